@@ -1,0 +1,41 @@
+// Identity of the running program and of the library a piece of code lives in.
+//
+// The original platform's application object answers a program's name, folder, version and thread
+// identifier; libraries answer the same about themselves. Components read it for titles, default
+// folders and error sources.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zrv::app {
+
+struct Version {
+  int major = 0;
+  int minor = 0;
+  int revision = 0;
+};
+
+// The running program's name without folder and extension ("ZRV_Pellor").
+std::string name();
+// The running program's folder in host form, without trailing separator.
+std::string hostFolder();
+// The program's version; programs set it once at start (defaults to 0.0.0).
+Version version();
+void setVersion(Version v);
+// Overrides the program name, for programs started under another name and for tests.
+void setName(std::string name);
+
+// The identifier of the calling thread, as a 32-bit number (the kernel's thread id).
+uint32_t threadId();
+
+// Identity of the shared library or program that contains an address (pass the address of a
+// function of your own library): its file name without extension and folder in host form.
+struct Module {
+  std::string name;
+  std::string hostFolder;
+  std::string hostFile;
+};
+Module moduleOf(const void* address);
+
+}  // namespace zrv::app

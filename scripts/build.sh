@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Configures and builds one tree. Usage: scripts/build.sh [release|ci]
+#   release: optimised build in build/release (the programs and benchmarks)
+#   ci:      clang with AddressSanitizer, UndefinedBehaviorSanitizer, warnings as errors and the
+#            fuzz targets, in build/ci
+set -euo pipefail
+cd "$(dirname "$0")/.."
+kind=${1:-release}
+case "$kind" in
+  release)
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZRV_WERROR=ON >/dev/null
+    cmake --build build/release
+    ;;
+  ci)
+    cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DCMAKE_CXX_FLAGS="-O1 -g" -DCMAKE_C_FLAGS="-O1 -g" \
+      -DZRV_WERROR=ON -DZRV_SANITIZE=ON -DZRV_FUZZ=ON >/dev/null
+    cmake --build build/ci
+    ;;
+  *) echo "unknown build kind: $kind" >&2; exit 2 ;;
+esac
