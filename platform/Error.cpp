@@ -35,6 +35,7 @@ std::string_view errorText(int32_t number) noexcept {
     case err::ObjectRequired: return "Object required";
     case err::CannotCreate: return "ActiveX component can't create object";
     case err::NoMember: return "Object doesn't support this property or method";
+    case err::NamedArgumentNotFound: return "Named argument not found";
     case err::ArgumentNotOptional: return "Argument not optional";
     case err::WrongArguments: return "Wrong number of arguments or invalid property assignment";
     case err::NoDefaultMember: return "Object not a collection";

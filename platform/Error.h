@@ -43,6 +43,7 @@ inline constexpr int32_t InvalidNull = 94;
 inline constexpr int32_t ObjectRequired = 424;
 inline constexpr int32_t CannotCreate = 429;
 inline constexpr int32_t NoMember = 438;
+inline constexpr int32_t NamedArgumentNotFound = 448;
 inline constexpr int32_t ArgumentNotOptional = 449;
 inline constexpr int32_t WrongArguments = 450;
 inline constexpr int32_t NoDefaultMember = 451;

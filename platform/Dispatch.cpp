@@ -1,0 +1,146 @@
+#include "platform/Dispatch.h"
+
+#include "platform/Declare.h"
+#include "platform/Error.h"
+
+namespace zrv {
+
+namespace detail {
+Param<Variant&>::Holder Param<Variant&>::acquire(Variant* slot) {
+  Holder h;
+  if (slot == nullptr) {
+    h.temp = Variant::missing();
+  } else if (slot->isByRef() && slot->refTargetType() == VarType::Variant) {
+    h.target = const_cast<Variant*>(&slot->deref());
+  } else if (slot->isByRef()) {
+    // A typed variable: work on a copy and convert back when the call returns.
+    h.temp = slot->value();
+    h.writeBack = true;
+  } else {
+    h.target = slot;
+  }
+  return h;
+}
+}  // namespace detail
+
+namespace dispatch {
+namespace {
+
+const Accessor* pick(const MemberInfo& m, CallKind kind) {
+  switch (kind) {
+    case CallKind::Method: return m.method ? &m.method : (m.get ? &m.get : nullptr);
+    case CallKind::Get: return m.get ? &m.get : (m.method ? &m.method : nullptr);
+    case CallKind::Let: return m.let ? &m.let : (m.set ? &m.set : nullptr);
+    case CallKind::Set: return m.set ? &m.set : (m.let ? &m.let : nullptr);
+  }
+  return nullptr;
+}
+
+Variant callAccessor(Object& o, const Accessor& a, std::span<Variant> args, std::span<NamedArg> named) {
+  const size_t n = a.params.size();
+  const bool hasArray = n > 0 && a.params.back().paramArray;
+  const size_t fixed = hasArray ? n - 1 : n;
+  if (args.size() > fixed && !hasArray) raise(err::WrongArguments);
+
+  constexpr size_t kInline = 12;
+  Variant* inlineSlots[kInline] = {};
+  std::vector<Variant*> heapSlots;
+  Variant** slots = inlineSlots;
+  if (n > kInline) {
+    heapSlots.assign(n, nullptr);
+    slots = heapSlots.data();
+  }
+  const size_t positional = args.size() < fixed ? args.size() : fixed;
+  for (size_t i = 0; i < positional; ++i) slots[i] = args[i].isMissing() ? nullptr : &args[i];
+  for (NamedArg& na : named) {
+    size_t idx = fixed;
+    for (size_t i = 0; i < fixed; ++i)
+      if (equalsNoCase(a.params[i].name, na.name)) idx = i;
+    if (idx == fixed) raise(err::NamedArgumentNotFound, na.name);
+    slots[idx] = na.value.isMissing() ? nullptr : &na.value;
+  }
+  std::vector<Variant> defaults;
+  for (size_t i = 0; i < fixed; ++i) {
+    if (slots[i] != nullptr) continue;
+    const ParamInfo& p = a.params[i];
+    if (p.defaultValue) {
+      if (defaults.capacity() == 0) defaults.reserve(fixed);  // keeps the pointers below stable
+      defaults.push_back(*p.defaultValue);
+      slots[i] = &defaults.back();
+    } else if (!p.optional) {
+      raise(err::ArgumentNotOptional);
+    }
+  }
+  CallFrame frame{std::span<Variant*>(slots, n),
+                  hasArray && args.size() > fixed ? args.subspan(fixed) : std::span<Variant>()};
+  return a.call(o, frame);
+}
+
+Variant callMember(const ObjectRef& object, const MemberInfo& m, CallKind kind, std::span<Variant> args,
+                   std::span<NamedArg> named) {
+  const Accessor* a = pick(m, kind);
+  if (a == nullptr) {
+    if ((kind == CallKind::Let || kind == CallKind::Set) && (m.get || m.method)) raise(err::WrongArguments);
+    raise(err::NoMember);
+  }
+  // A property without parameters given arguments hands them on to the default member of what it
+  // returns (obj.ITEMS(3) reads item 3 of the collection ITEMS returns).
+  if (a->params.empty() && (!args.empty() || !named.empty()) &&
+      (kind == CallKind::Get || kind == CallKind::Method)) {
+    Variant inner = callAccessor(*object, *a, {}, {});
+    ObjectRef o = inner.toObject();
+    if (!o) raise(err::ObjectNotSet);
+    return call(o, std::string_view(), kind, args, named);
+  }
+  return callAccessor(*object, *a, args, named);
+}
+
+}  // namespace
+
+Variant call(const ObjectRef& object, std::string_view member, CallKind kind, std::span<Variant> args,
+             std::span<NamedArg> named) {
+  if (!object) raise(err::ObjectNotSet);
+  const ClassInfo& ci = object->classInfo();
+  const MemberInfo* m = member.empty() ? ci.defaultMember() : ci.member(member);
+  if (m == nullptr) raise(err::NoMember, member);
+  return callMember(object, *m, kind, args, named);
+}
+
+Variant call(const ObjectRef& object, int32_t dispId, CallKind kind, std::span<Variant> args,
+             std::span<NamedArg> named) {
+  if (!object) raise(err::ObjectNotSet);
+  const MemberInfo* m = dispId == 0 ? object->classInfo().defaultMember() : object->classInfo().member(dispId);
+  if (m == nullptr) raise(err::NoMember);
+  return callMember(object, *m, kind, args, named);
+}
+
+Variant get(const ObjectRef& object, std::string_view member, std::span<Variant> args) {
+  return call(object, member, CallKind::Get, args);
+}
+
+void let(const ObjectRef& object, std::string_view member, const Variant& value) {
+  Variant v[] = {value};
+  call(object, member, CallKind::Let, v);
+}
+
+void set(const ObjectRef& object, std::string_view member, const ObjectRef& value) {
+  Variant v[] = {Variant(value)};
+  call(object, member, CallKind::Set, v);
+}
+
+Variant defaultValue(const ObjectRef& object) {
+  if (!object) raise(err::ObjectNotSet);
+  const MemberInfo* m = object->classInfo().defaultMember();
+  if (m == nullptr) raise(err::NoMember);
+  return callMember(object, *m, CallKind::Get, {}, {});
+}
+
+Connection connect(const ObjectRef& source, std::string_view event, EventHandler handler) {
+  if (!source) raise(err::ObjectNotSet);
+  const EventInfo* e = source->classInfo().event(event);
+  if (e == nullptr) raise(err::NoMember, event);
+  return e->connect(*source, std::move(handler));
+}
+
+}  // namespace dispatch
+}  // namespace zrv

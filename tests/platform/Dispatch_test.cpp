@@ -1,0 +1,305 @@
+#include "platform/Dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/ClassRegistry.h"
+#include "platform/Declare.h"
+#include "platform/Error.h"
+
+// Sample classes in the shape every framework class takes.
+class cls_TestList : public zrv::Object {
+  ZRV_OBJECT(cls_TestList)
+ public:
+  std::vector<std::string> items;
+
+  int32_t count() const { return static_cast<int32_t>(items.size()); }
+  std::string ITEM(int32_t pIndex) const {
+    return pIndex >= 1 && pIndex <= count() ? items[static_cast<size_t>(pIndex - 1)] : std::string();
+  }
+  void letITEM(int32_t pIndex, const std::string& pValue) {
+    if (pIndex >= 1 && pIndex <= count()) items[static_cast<size_t>(pIndex - 1)] = pValue;
+  }
+  // Optional parameters with and without defaults, and a named argument target.
+  int32_t add(const std::string& pText, bool pTrim, const zrv::Variant& pBefore) {
+    std::string t = pText;
+    if (pTrim) {
+      t.erase(0, t.find_first_not_of(' '));
+      t.erase(t.find_last_not_of(' ') + 1);
+    }
+    if (!pBefore.isMissing() && pBefore.toLong() >= 1 && pBefore.toLong() <= count())
+      items.insert(items.begin() + (pBefore.toLong() - 1), t);
+    else
+      items.push_back(t);
+    return count();
+  }
+  // By-reference results: a typed one and a variant one.
+  bool SPLIT(const std::string& pText, std::string& rFirst, zrv::Variant& rRest) {
+    auto comma = pText.find(',');
+    rFirst = pText.substr(0, comma);
+    rRest = comma == std::string::npos ? zrv::Variant() : zrv::Variant(pText.substr(comma + 1));
+    return comma != std::string::npos;
+  }
+  // A parameter array whose elements write into the caller's variables.
+  int32_t FILL(const std::string& pText, zrv::ParamArray rData) {
+    int32_t n = 0;
+    for (zrv::Variant& v : rData) v.let(zrv::Variant(pText + std::to_string(++n)));
+    return n;
+  }
+  zrv::Ref<cls_TestList> CLONE() const {
+    auto c = zrv::make<cls_TestList>();
+    c->items = items;
+    return c;
+  }
+};
+
+ZRV_CLASS(cls_TestList, "ZRV_Test", zrv::ClassKind::Creatable, "{6B1C2A10-0000-4000-8000-000000000001}") {
+  c.get("count", &cls_TestList::count);
+  c.prop("ITEM", &cls_TestList::ITEM, &cls_TestList::letITEM, {"pIndex"});
+  c.method("add", &cls_TestList::add, {"pText", zrv::opt("pTrim", true), zrv::opt("pBefore")});
+  c.method("SPLIT", &cls_TestList::SPLIT, {"pText", "rFirst", "rRest"});
+  c.method("FILL", &cls_TestList::FILL, {"pText", "rData"});
+  c.method("CLONE", &cls_TestList::CLONE);
+  c.defaultMember("ITEM");
+}
+
+class cls_TestHandedOut : public zrv::Object {
+  ZRV_OBJECT(cls_TestHandedOut)
+};
+ZRV_CLASS(cls_TestHandedOut, "ZRV_Test", zrv::ClassKind::NotCreatable, "") {}
+
+class cls_TestGlobal : public zrv::Object {
+  ZRV_OBJECT(cls_TestGlobal)
+ public:
+  std::string GREETING() const { return "Hallo"; }
+};
+ZRV_CLASS(cls_TestGlobal, "ZRV_Test", zrv::ClassKind::Global, "") { c.get("GREETING", &cls_TestGlobal::GREETING); }
+
+// A companion that raises events to its owner, and the owner that answers them.
+class cls_TestCompanion : public zrv::Object {
+  ZRV_OBJECT(cls_TestCompanion)
+ public:
+  zrv::Event<const std::string&, int32_t&> Compare;
+  int32_t COMPARE(const std::string& pOther) {
+    int32_t result = -66;  // stays when nobody answers
+    Compare.raise(pOther, result);
+    return result;
+  }
+};
+ZRV_CLASS(cls_TestCompanion, "ZRV_Test", zrv::ClassKind::Creatable, "") {
+  c.method("COMPARE", &cls_TestCompanion::COMPARE, {"pOther"});
+  c.event("Compare", &cls_TestCompanion::Compare, {"pOther", "pcCompare"});
+}
+
+class cls_TestOwner : public zrv::Object {
+  ZRV_OBJECT(cls_TestOwner)
+ public:
+  cls_TestOwner() : data(zrv::make<cls_TestCompanion>()) {
+    answer_ = data->Compare.connect([this](const std::string& other, int32_t& result) {
+      result = other == name ? 0 : 1;
+    });
+  }
+  zrv::Ref<cls_TestCompanion> data;
+  std::string name = "me";
+
+ private:
+  zrv::ScopedConnection answer_;
+};
+ZRV_CLASS(cls_TestOwner, "ZRV_Test", zrv::ClassKind::Creatable, "") {}
+
+class cls_TestNode : public zrv::Object {
+  ZRV_OBJECT(cls_TestNode)
+ public:
+  zrv::WeakLink<cls_TestNode> parent;  // does not keep the parent alive
+  std::vector<zrv::Ref<cls_TestNode>> children;
+  zrv::Ref<cls_TestNode> PARENT() const { return parent.get(); }
+};
+ZRV_CLASS(cls_TestNode, "ZRV_Test", zrv::ClassKind::Creatable, "") { c.get("PARENT", &cls_TestNode::PARENT); }
+
+namespace zrv {
+namespace {
+
+int errorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Error& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+ObjectRef newList() { return ClassRegistry::instance().create("zrv_test.CLS_TESTLIST"); }
+
+TEST(Dispatch, MembersAreFoundByNameWithoutRegardToCaseInSlotOrder) {
+  ObjectRef o = newList();
+  EXPECT_EQ(o->typeName(), "cls_TestList");
+  const ClassInfo& ci = o->classInfo();
+  EXPECT_EQ(ci.progId(), "ZRV_Test.cls_TestList");
+  EXPECT_EQ(ci.member("Count")->dispId, 1);
+  EXPECT_EQ(ci.member("ITEM")->dispId, 2);
+  EXPECT_EQ(ci.member("clone")->dispId, 6);
+  EXPECT_EQ(errorOf([&] { dispatch::invoke(o, "NOSUCH"); }), err::NoMember);
+}
+
+TEST(Dispatch, OptionalAndNamedArguments) {
+  ObjectRef o = newList();
+  EXPECT_EQ(dispatch::invoke(o, "ADD", " a ").toLong(), 1);  // pTrim defaults to True
+  EXPECT_EQ(dispatch::invoke(o, "ITEM", 1).toString(), "a");
+
+  std::vector<Variant> args{Variant(" b ")};
+  std::vector<NamedArg> named{{"ptrim", Variant(false)}};
+  dispatch::call(o, "add", CallKind::Method, args, named);
+  EXPECT_EQ(dispatch::invoke(o, "item", 2).toString(), " b ");
+
+  // A missing argument in the middle takes the default; the named one after it still applies.
+  std::vector<Variant> args2{Variant("c"), Variant::missing()};
+  std::vector<NamedArg> before{{"pBefore", Variant(1)}};
+  dispatch::call(o, "add", CallKind::Method, args2, before);
+  EXPECT_EQ(dispatch::invoke(o, "ITEM", 1).toString(), "c");
+
+  EXPECT_EQ(errorOf([&] { dispatch::invoke(o, "add"); }), err::ArgumentNotOptional);
+  EXPECT_EQ(errorOf([&] { dispatch::invoke(o, "add", "x", true, 1, 2); }), err::WrongArguments);
+  std::vector<NamedArg> wrong{{"pNope", Variant(1)}};
+  std::vector<Variant> one{Variant("x")};
+  EXPECT_EQ(errorOf([&] { dispatch::call(o, "add", CallKind::Method, one, wrong); }), err::NamedArgumentNotFound);
+  // Arguments convert to the declared type or fail with the platform's error.
+  EXPECT_EQ(errorOf([&] { dispatch::invoke(o, "add", "x", "perhaps"); }), err::TypeMismatch);
+}
+
+TEST(Dispatch, ByReferenceArgumentsWriteIntoTheCallersVariables) {
+  ObjectRef o = newList();
+  std::string first;
+  Variant rest;
+  int32_t typedRest = 0;
+  std::vector<Variant> args{Variant("1,2"), Variant::ref(first), Variant::ref(rest)};
+  EXPECT_TRUE(dispatch::call(o, "SPLIT", CallKind::Method, args).toBool());
+  EXPECT_EQ(first, "1");
+  EXPECT_EQ(rest.toString(), "2");
+  // A Variant parameter bound to a typed variable converts on the way back.
+  std::vector<Variant> args2{Variant("3,4"), Variant::ref(first), Variant::ref(typedRest)};
+  dispatch::call(o, "SPLIT", CallKind::Method, args2);
+  EXPECT_EQ(typedRest, 4);
+  // Values passed without a reference receive the result in the argument list itself.
+  std::vector<Variant> args3{Variant("5,6"), Variant(), Variant()};
+  dispatch::call(o, "SPLIT", CallKind::Method, args3);
+  EXPECT_EQ(args3[1].toString(), "5");
+}
+
+TEST(Dispatch, ParameterArraysReachEveryTrailingArgument) {
+  ObjectRef o = newList();
+  std::string a;
+  int32_t b = 0;
+  Variant c;
+  std::vector<Variant> args{Variant("7"), Variant::ref(a), Variant::ref(b), Variant::ref(c)};
+  EXPECT_EQ(dispatch::call(o, "FILL", CallKind::Method, args).toLong(), 3);
+  EXPECT_EQ(a, "71");
+  EXPECT_EQ(b, 72);
+  EXPECT_EQ(c.toString(), "73");
+  EXPECT_EQ(dispatch::invoke(o, "FILL", "x").toLong(), 0);
+}
+
+TEST(Dispatch, DefaultMemberAndPropertyAssignment) {
+  auto list = std::static_pointer_cast<cls_TestList>(newList());
+  list->items = {"x", "y"};
+  ObjectRef o = list;
+  std::vector<Variant> two{Variant(2)};
+  EXPECT_EQ(dispatch::call(o, "", CallKind::Get, two).toString(), "y");
+  std::vector<Variant> letArgs{Variant(1), Variant("z")};
+  dispatch::call(o, "ITEM", CallKind::Let, letArgs);
+  EXPECT_EQ(list->items[0], "z");
+  EXPECT_EQ(errorOf([&] { dispatch::let(o, "count", Variant(3)); }), err::WrongArguments);
+  // Arguments after a property without parameters go to the default member of its result.
+  EXPECT_EQ(dispatch::get(o, "CLONE", two).toString(), "y");
+  // A variant holding an object converts through the default member only when it has one.
+  EXPECT_EQ(errorOf([] { Variant(make<cls_TestHandedOut>()).toString(); }), err::NoMember);
+}
+
+TEST(Dispatch, ClassKindsDecideCreationByName) {
+  auto& reg = ClassRegistry::instance();
+  EXPECT_NE(reg.create("{6B1C2A10-0000-4000-8000-000000000001}"), nullptr);
+  EXPECT_EQ(errorOf([&] { reg.create("ZRV_Test.cls_TestHandedOut"); }), err::CannotCreate);
+  EXPECT_EQ(errorOf([&] { reg.create("ZRV_Test.cls_Unknown"); }), err::CannotCreate);
+  // A global class: one instance per thread, members found without naming the object.
+  ObjectRef g1 = reg.create("ZRV_Test.cls_TestGlobal");
+  EXPECT_TRUE(same(g1, reg.create("ZRV_Test.cls_TestGlobal")));
+  ObjectRef other;
+  std::thread([&] { other = reg.create("ZRV_Test.cls_TestGlobal"); }).join();
+  EXPECT_FALSE(same(g1, other));
+  const ClassInfo* owner = reg.findGlobalMember("greeting");
+  ASSERT_NE(owner, nullptr);
+  EXPECT_EQ(dispatch::get(reg.globalInstance(*owner), "GREETING").toString(), "Hallo");
+  // Classes without a given identifier get a stable one made from their name.
+  EXPECT_EQ(reg.find("ZRV_Test.cls_TestGlobal")->clsid(), Guid::fromName("ZRV_Test.cls_TestGlobal"));
+}
+
+TEST(Events, ByReferenceParametersAnsweredAndUnanswered) {
+  auto owner = make<cls_TestOwner>();
+  EXPECT_EQ(owner->data->COMPARE("me"), 0);
+  EXPECT_EQ(owner->data->COMPARE("you"), 1);
+  // Once the owner is gone its handler is disconnected and the sentinel shows through.
+  auto companion = owner->data;
+  owner.reset();
+  EXPECT_EQ(companion->COMPARE("me"), -66);
+}
+
+TEST(Events, LateBoundHandlersConnectByNameAndWriteThrough) {
+  auto companion = make<cls_TestCompanion>();
+  std::string seen;
+  Connection c = dispatch::connect(companion, "COMPARE", [&](std::span<Variant> args) {
+    seen = args[0].toString();
+    args[1].let(Variant("5"));
+  });
+  EXPECT_EQ(companion->COMPARE("abc"), 5);
+  EXPECT_EQ(seen, "abc");
+  c.disconnect();
+  EXPECT_EQ(companion->COMPARE("abc"), -66);
+  EXPECT_EQ(errorOf([&] { dispatch::connect(companion, "Nope", [](std::span<Variant>) {}); }), err::NoMember);
+}
+
+TEST(Events, HandlersMayDisconnectWhileTheEventIsRaised) {
+  Event<int32_t&> e;
+  Connection first, second;
+  first = e.connect([&](int32_t& n) {
+    n += 1;
+    first.disconnect();
+    second.disconnect();
+  });
+  second = e.connect([](int32_t& n) { n += 100; });
+  int32_t n = 0;
+  EXPECT_EQ(e.raise(n), 1u);
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(e.raise(n), 0u);
+  EXPECT_FALSE(e.hasSubscribers());
+}
+
+TEST(Objects, WeakLinksReadNothingOnceTheTargetIsGone) {
+  auto parent = make<cls_TestNode>();
+  auto child = make<cls_TestNode>();
+  child->parent = parent;
+  parent->children.push_back(child);
+  EXPECT_TRUE(same(child->PARENT(), parent));
+  EXPECT_TRUE(same(dispatch::get(child, "PARENT").toObject(), parent));
+  parent.reset();  // the child's link held nothing alive
+  EXPECT_EQ(child->PARENT(), nullptr);
+  EXPECT_TRUE(dispatch::get(child, "PARENT").isNothing());
+}
+
+TEST(Objects, AnOwnerBreaksAStrongCycleWhenReleased) {
+  // Strong links both ways keep each other alive until the owner clears its side.
+  struct Probe {
+    std::weak_ptr<cls_TestNode> a;
+  } probe;
+  {
+    auto a = make<cls_TestNode>();
+    auto b = make<cls_TestNode>();
+    a->children.push_back(b);
+    b->children.push_back(a);
+    probe.a = a;
+    a->children.clear();  // the owner's release breaks the cycle
+  }
+  EXPECT_TRUE(probe.a.expired());
+}
+
+}  // namespace
+}  // namespace zrv

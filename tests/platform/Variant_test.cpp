@@ -1,0 +1,210 @@
+#include "platform/Variant.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "platform/DateTime.h"
+#include "platform/Error.h"
+#include "platform/Locale.h"
+
+namespace zrv {
+namespace {
+
+// Runs with en-US settings unless a test switches them; restores afterwards.
+class VariantTest : public ::testing::Test {
+ protected:
+  void SetUp() override { locale::set(locale::forTag("en-US")); }
+  void TearDown() override { locale::set(locale::forTag("en-US")); }
+};
+
+int errorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Error& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+TEST_F(VariantTest, TypeCodesAreThePlatforms) {
+  EXPECT_EQ(Variant().vartype(), 0);
+  EXPECT_EQ(Variant::null().vartype(), 1);
+  EXPECT_EQ(Variant(int16_t{1}).vartype(), 2);
+  EXPECT_EQ(Variant(1).vartype(), 3);
+  EXPECT_EQ(Variant(1.0f).vartype(), 4);
+  EXPECT_EQ(Variant(1.0).vartype(), 5);
+  EXPECT_EQ(Variant(Currency{1}).vartype(), 6);
+  EXPECT_EQ(Variant(Date{1}).vartype(), 7);
+  EXPECT_EQ(Variant("a").vartype(), 8);
+  EXPECT_EQ(Variant::nothing().vartype(), 9);
+  EXPECT_EQ(Variant::missing().vartype(), 10);
+  EXPECT_EQ(Variant(true).vartype(), 11);
+  EXPECT_EQ(Variant(Decimal{}).vartype(), 14);
+  EXPECT_EQ(Variant(uint8_t{1}).vartype(), 17);
+  EXPECT_EQ(Variant(Array(VarType::Long, 0, 2)).vartype(), 8192 + 3);
+  EXPECT_EQ(Variant(Array::ofValues({1, "a"})).vartype(), 8192 + 12);
+  EXPECT_TRUE(Variant::missing().isMissing());
+  EXPECT_FALSE(Variant().isMissing());
+}
+
+TEST_F(VariantTest, ConversionTable) {
+  struct Case {
+    const char* name;
+    Variant in;
+    std::function<Variant(const Variant&)> convert;
+    Variant expected;  // Empty when an error is expected
+    int error;
+  };
+  auto lng = [](const Variant& v) { return Variant(v.toLong()); };
+  auto integer = [](const Variant& v) { return Variant(v.toInteger()); };
+  auto byte = [](const Variant& v) { return Variant(v.toByte()); };
+  auto dbl = [](const Variant& v) { return Variant(v.toDouble()); };
+  auto str = [](const Variant& v) { return Variant(v.toString()); };
+  auto boolean = [](const Variant& v) { return Variant(v.toBool()); };
+  auto cur = [](const Variant& v) { return Variant(v.toCurrency()); };
+  const Case cases[] = {
+      {"halves round to even (down)", Variant(2.5), lng, Variant(2), 0},
+      {"halves round to even (up)", Variant(3.5), lng, Variant(4), 0},
+      {"negative halves round to even", Variant(-2.5), lng, Variant(-2), 0},
+      {"text with blanks and sign", Variant("  -12 "), lng, Variant(-12), 0},
+      {"text halves round to even", Variant("0.5"), lng, Variant(0), 0},
+      {"hexadecimal text", Variant("&HFF"), lng, Variant(255), 0},
+      {"short hexadecimal text is 16-bit", Variant("&HFFFF"), lng, Variant(-1), 0},
+      {"long hexadecimal text is 32-bit", Variant("&HFFFFFFFF"), lng, Variant(-1), 0},
+      {"exponent", Variant("1.5E3"), lng, Variant(1500), 0},
+      {"thousands separators", Variant("1,234"), lng, Variant(1234), 0},
+      {"True is -1", Variant(true), lng, Variant(-1), 0},
+      {"Empty is 0", Variant(), lng, Variant(0), 0},
+      {"empty text is a type mismatch", Variant(""), lng, Variant(), 13},
+      {"word is a type mismatch", Variant("abc"), lng, Variant(), 13},
+      {"trailing junk is a type mismatch", Variant("12abc"), lng, Variant(), 13},
+      {"Long overflow", Variant(2147483647.5), lng, Variant(), 6},
+      {"Long minimum fits", Variant(-2147483648.0), lng, Variant(int32_t{-2147483647 - 1}), 0},
+      {"Integer overflow", Variant(32768), integer, Variant(), 6},
+      {"Byte rejects negatives", Variant(-1), byte, Variant(), 6},
+      {"Null is invalid use of Null", Variant::null(), lng, Variant(), 94},
+      {"object is not a number", Variant::nothing(), dbl, Variant(), 91},
+      {"Double prints 15 digits", Variant(1.0 / 3.0), str, Variant("0.333333333333333"), 0},
+      {"Double drops trailing zeros", Variant(2.5), str, Variant("2.5"), 0},
+      {"large Double uses an exponent", Variant(1e20), str, Variant("1E+20"), 0},
+      {"small Double uses an exponent", Variant(0.00001), str, Variant("1E-05"), 0},
+      {"Single prints 7 digits", Variant(0.1f), str, Variant("0.1"), 0},
+      {"Boolean text", Variant(false), str, Variant("False"), 0},
+      {"Currency prints up to 4 decimals", Variant(Currency{12345}), str, Variant("1.2345"), 0},
+      {"Currency rounds to 4 decimals half to even", Variant(0.00005), cur, Variant(Currency{0}), 0},
+      {"Empty prints nothing", Variant(), str, Variant(""), 0},
+      {"True word", Variant("true"), boolean, Variant(true), 0},
+      {"number text as Boolean", Variant("0"), boolean, Variant(false), 0},
+      {"word as Boolean", Variant("yes"), boolean, Variant(), 13},
+  };
+  for (const Case& c : cases) {
+    if (c.error != 0) {
+      EXPECT_EQ(errorOf([&] { c.convert(c.in); }), c.error) << c.name;
+    } else {
+      Variant got;
+      EXPECT_EQ(errorOf([&] { got = c.convert(c.in); }), 0) << c.name;
+      EXPECT_TRUE(got.sameAs(c.expected)) << c.name << ": got " << got.toString();
+    }
+  }
+}
+
+TEST_F(VariantTest, LocaleDecidesTheDecimalSeparator) {
+  locale::set(locale::forTag("de-DE"));
+  EXPECT_EQ(Variant(1.5).toString(), "1,5");
+  EXPECT_DOUBLE_EQ(Variant("1,5").toDouble(), 1.5);
+  EXPECT_DOUBLE_EQ(Variant("1.234,5").toDouble(), 1234.5);
+  locale::set(locale::forTag("en-US"));
+  EXPECT_EQ(Variant(1.5).toString(), "1.5");
+  EXPECT_DOUBLE_EQ(Variant("1,5").toDouble(), 15);  // "," groups thousands here
+}
+
+TEST_F(VariantTest, DatesConvertAndPrintByLocale) {
+  auto d = datetime::fromParts({2006, 5, 4, 13, 30, 0, 0});
+  ASSERT_TRUE(d);
+  EXPECT_EQ(Variant(*d).toString(), "5/4/2006 1:30:00 PM");
+  locale::set(locale::forTag("de-DE"));
+  EXPECT_EQ(Variant(*d).toString(), "04.05.2006 13:30:00");
+  EXPECT_TRUE(Variant("04.05.2006 13:30").toDate() == *d);
+  EXPECT_TRUE(Variant("2006-05-04T13:30:00").toDate() == *d);
+  EXPECT_EQ(Variant(Date{0}).toString(), "30.12.1899");
+  EXPECT_EQ(Variant(Date{0.5}).toString(), "12:00:00");
+  EXPECT_EQ(Variant(Date{-1.25}).toString(), "29.12.1899 06:00:00");
+  EXPECT_EQ(errorOf([] { Variant("31.02.2006").toDate(); }), 13);
+  EXPECT_EQ(errorOf([] { Variant(1e10).toDate(); }), 6);
+  // Serial 732800 - 693594 etc.: the serial of 2006-05-04 is 38841.
+  EXPECT_DOUBLE_EQ(std::floor(d->serial), 38841);
+}
+
+TEST_F(VariantTest, ReferencesReadAndWriteThroughConvertingToTheVariablesType) {
+  int32_t n = 5;
+  std::string s = "x";
+  bool b = false;
+  Variant any;
+  Variant rn = Variant::ref(n), rs = Variant::ref(s), rb = Variant::ref(b), rv = Variant::ref(any);
+  EXPECT_TRUE(rn.isByRef());
+  EXPECT_EQ(rn.vartype(), 3);
+  EXPECT_EQ(rn.toLong(), 5);
+  rn.let(Variant("41.5"));  // text converted to Long, half to even
+  EXPECT_EQ(n, 42);
+  rs.let(Variant(2.5));
+  EXPECT_EQ(s, "2.5");
+  rb.let(Variant("True"));
+  EXPECT_TRUE(b);
+  rv.let(Variant("anything"));
+  EXPECT_EQ(any.toString(), "anything");
+  EXPECT_EQ(errorOf([&] { rn.let(Variant("abc")); }), 13);
+  EXPECT_EQ(n, 42);  // a failed conversion leaves the variable as it was
+  // A copy of a reference still refers to the same variable; value() detaches.
+  Variant copy = rn;
+  copy.let(Variant(7));
+  EXPECT_EQ(n, 7);
+  Variant detached = rn.value();
+  detached.let(Variant(8));
+  EXPECT_EQ(n, 7);
+}
+
+TEST_F(VariantTest, ArraysHaveBoundsAndCopyOnAssignment) {
+  Array a(VarType::Long, 1, 3);
+  EXPECT_EQ(a.lbound(), 1);
+  EXPECT_EQ(a.ubound(), 3);
+  a.set(2, Variant("7"));
+  EXPECT_TRUE(a.get(2).sameAs(Variant(7)));
+  EXPECT_TRUE(a.get(1).sameAs(Variant(0)));  // new elements are the type's empty value
+  EXPECT_EQ(errorOf([&] { a.get(4); }), 9);
+  EXPECT_EQ(errorOf([&] { a.ubound(2); }), 9);
+
+  Variant v(a), w = v;
+  w.arrayMut().set(1, Variant(99));
+  EXPECT_TRUE(v.array().get(1).sameAs(Variant(0)));  // the copy was unshared before writing
+  EXPECT_TRUE(w.array().get(1).sameAs(Variant(99)));
+
+  Array m(VarType::Variant, {{0, 2}, {1, 3}});
+  int32_t idx[] = {1, 3};
+  m.set(idx, Variant("corner"));
+  EXPECT_EQ(m.get(idx).toString(), "corner");
+  m.redim({{0, 2}, {1, 4}}, true);
+  EXPECT_EQ(m.get(idx).toString(), "corner");
+  EXPECT_EQ(errorOf([&] { m.redim({{0, 3}, {1, 4}}, true); }), 9);
+
+  Array bytes = Array::ofBytes(std::string("\x00\xff", 2));
+  EXPECT_EQ(bytes.get(1).toLong(), 255);
+  EXPECT_EQ(Array().dimensions(), 0);
+  EXPECT_EQ(errorOf([] { Array().lbound(); }), 9);
+  Array empty(VarType::String, 1, 0);
+  EXPECT_EQ(empty.size(), 0u);
+  EXPECT_EQ(empty.ubound(), 0);
+}
+
+TEST_F(VariantTest, EqualityFollowsThePlatform) {
+  EXPECT_TRUE(Variant(1).equals(Variant(1.0)));
+  EXPECT_TRUE(Variant().equals(Variant(0)));
+  EXPECT_TRUE(Variant().equals(Variant("")));
+  EXPECT_FALSE(Variant(1).equals(Variant("1")));
+  EXPECT_FALSE(Variant::null().equals(Variant::null()));
+  EXPECT_FALSE(Variant("a").equals(Variant("A")));
+}
+
+}  // namespace
+}  // namespace zrv
