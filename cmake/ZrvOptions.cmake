@@ -23,3 +23,9 @@ function(zrv_add_tests name dir)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()
+
+# Fuzz targets learn from coverage of the libraries they drive, so everything is instrumented
+# for coverage when they are built; only the fuzz programs link libFuzzer's driver.
+if(ZRV_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

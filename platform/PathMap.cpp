@@ -1,0 +1,325 @@
+#include "platform/PathMap.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include "platform/Error.h"
+#include "platform/Text.h"
+
+namespace zrv::path {
+namespace {
+
+struct Table {
+  std::mutex mutex;
+  std::array<std::optional<std::string>, 26> roots;  // guarded by mutex
+  std::string network;                               // guarded by mutex
+  Table() { roots['C' - 'A'] = "/"; }
+};
+
+Table& table() {
+  static Table t;
+  return t;
+}
+
+bool isSep(char c) noexcept { return c == '\\' || c == '/'; }
+
+int driveIndex(char letter) noexcept {
+  if (letter >= 'A' && letter <= 'Z') return letter - 'A';
+  if (letter >= 'a' && letter <= 'z') return letter - 'a';
+  return -1;
+}
+
+std::optional<std::string> rootOf(int index) {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  return t.roots[static_cast<size_t>(index)];
+}
+
+// Splits at any run of separators; drops "." and resolves "..". With `clamp` a ".." at the top is
+// dropped (absolute paths cannot climb above their root), without it it is kept.
+template <typename IsSep>
+std::vector<std::string_view> elements(std::string_view s, bool clamp, IsSep sep) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && sep(s[i])) ++i;
+    size_t start = i;
+    while (i < s.size() && !sep(s[i])) ++i;
+    std::string_view e = s.substr(start, i - start);
+    if (e.empty() || e == ".") continue;
+    if (e == "..") {
+      if (!out.empty() && out.back() != "..") {
+        out.pop_back();
+      } else if (!clamp) {
+        out.push_back(e);
+      }
+      continue;
+    }
+    out.push_back(e);
+  }
+  return out;
+}
+
+// Lexically normal absolute host path without trailing "/" ("/" for the root itself).
+std::string normalHost(std::string_view host) {
+  std::string out;
+  for (std::string_view e : elements(host, true, [](char c) { return c == '/'; })) {
+    out += '/';
+    out += e;
+  }
+  return out.empty() ? std::string("/") : out;
+}
+
+// The one entry of `folder` whose name equals `name` (1252) without regard to case, in host
+// spelling; nothing when none or several match. Names that 1252 cannot spell are never matches,
+// since the framework cannot have written them.
+std::optional<std::string> findNoCase(const std::string& folder, std::string_view name) {
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.empty() ? "." : folder.c_str()), closedir);
+  if (!dir) return std::nullopt;
+  std::optional<std::string> found;
+  while (const dirent* entry = readdir(dir.get())) {
+    std::string_view host(entry->d_name);
+    // A 1252 character takes one to three UTF-8 bytes: a cheap filter before converting.
+    if (host.size() < name.size() || host.size() > name.size() * 3) continue;
+    if (host == "." || host == "..") continue;
+    std::string ansi = fromUtf8(host);
+    if (!equalsNoCase(ansi, name) || toUtf8(ansi) != host) continue;
+    if (found) return std::nullopt;
+    found = std::string(host);
+  }
+  return found;
+}
+
+bool exists(const std::string& hostPath) {
+  struct stat st {};
+  return ::lstat(hostPath.empty() ? "." : hostPath.c_str(), &st) == 0;
+}
+
+// The letter of the drive that holds the host's current folder, for rooted paths without a drive.
+int currentDrive() {
+  std::string cwd;
+  if (char* p = ::getcwd(nullptr, 0)) {
+    cwd = p;
+    std::free(p);  // NOLINT: getcwd allocates with malloc
+  }
+  std::string win = cwd.empty() ? std::string() : toWindows(cwd);
+  if (win.size() >= 2 && win[1] == ':') return driveIndex(win[0]);
+  return -1;
+}
+
+}  // namespace
+
+void setDrive(char letter, std::string_view hostRoot) {
+  int index = driveIndex(letter);
+  if (index < 0) raise(err::InvalidCall, std::string("drive letter ") + letter);
+  hostRoot = hostRoot.substr(0, hostRoot.find('\0'));
+  if (hostRoot.empty() || hostRoot[0] != '/') raise(err::InvalidCall, hostRoot);
+  std::string root = normalHost(hostRoot);
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  t.roots[static_cast<size_t>(index)] = std::move(root);
+}
+
+void clearDrive(char letter) {
+  int index = driveIndex(letter);
+  if (index < 0) return;
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  t.roots[static_cast<size_t>(index)].reset();
+}
+
+std::vector<Drive> drives() {
+  std::vector<Drive> out;
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  for (size_t i = 0; i < t.roots.size(); ++i) {
+    if (t.roots[i]) out.push_back(Drive{static_cast<char>('A' + i), *t.roots[i]});
+  }
+  return out;
+}
+
+std::optional<Drive> drive(char letter) {
+  int index = driveIndex(letter);
+  if (index < 0) return std::nullopt;
+  auto root = rootOf(index);
+  if (!root) return std::nullopt;
+  return Drive{static_cast<char>('A' + index), std::move(*root)};
+}
+
+void resetDrives() {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  t.roots = {};
+  t.roots['C' - 'A'] = "/";
+  t.network.clear();
+}
+
+void setNetworkRoot(std::string_view hostRoot) {
+  hostRoot = hostRoot.substr(0, hostRoot.find('\0'));
+  std::string root;
+  if (!hostRoot.empty()) {
+    if (hostRoot[0] != '/') raise(err::InvalidCall, hostRoot);
+    root = normalHost(hostRoot);
+  }
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  t.network = std::move(root);
+}
+
+std::string networkRoot() {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  return t.network;
+}
+
+std::string toHost(std::string_view in) {
+  in = in.substr(0, in.find('\0'));
+  if (in.empty()) return {};
+
+  bool network = false;
+  if (in.size() >= 4 && isSep(in[0]) && isSep(in[1]) && in[2] == '?' && isSep(in[3])) {
+    in.remove_prefix(4);
+    if (in.size() >= 4 && equalsNoCase(in.substr(0, 3), "UNC") && isSep(in[3])) {
+      in.remove_prefix(4);
+      network = true;
+    }
+  } else if (in.size() >= 2 && isSep(in[0]) && isSep(in[1])) {
+    in.remove_prefix(2);
+    network = true;
+  }
+
+  if (in.empty() && !network) return {};
+
+  std::optional<std::string> root;  // host root of an absolute path; none for a relative one
+  if (network) {
+    root = networkRoot();
+    if (root->empty()) return {};
+  } else if (in.size() >= 2 && in[1] == ':') {
+    int index = driveIndex(in[0]);
+    if (index < 0) return {};
+    root = rootOf(index);
+    if (!root) return {};
+    in.remove_prefix(2);
+  } else if (isSep(in[0])) {
+    int index = currentDrive();
+    if (index >= 0) root = rootOf(index);
+    if (!root) return {};
+  }
+
+  const bool absolute = root.has_value();
+  const bool trailing = !in.empty() && isSep(in.back());
+  const auto parts = elements(in, absolute, isSep);
+
+  std::string prefix;  // host text before the first element, ending in "/" unless relative
+  if (absolute) {
+    prefix = std::move(*root);
+    if (prefix.back() != '/') prefix += '/';
+  }
+  if (parts.empty()) {
+    if (absolute) return prefix;
+    return trailing ? "./" : ".";
+  }
+
+  // As written first: one lstat when the path exists with that spelling.
+  std::string written = prefix;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) written += '/';
+    written += toUtf8(parts[i]);
+  }
+  if (trailing) written += '/';
+  if (exists(written)) return written;
+
+  // Element by element: the host spelling where exactly one entry matches without regard to
+  // case. Once an element is missing altogether, nothing below it can exist.
+  std::string out = std::move(prefix);
+  bool missing = false;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string name = toUtf8(parts[i]);
+    if (!missing && parts[i] != "..") {
+      size_t folderEnd = out.size();
+      out += name;
+      if (!exists(out)) {
+        std::string folder = out.substr(0, folderEnd);
+        if (auto match = findNoCase(folder, parts[i])) {
+          out.resize(folderEnd);
+          out += *match;
+        } else {
+          missing = true;
+        }
+      }
+    } else {
+      out += name;
+    }
+    if (i + 1 < parts.size() || trailing) out += '/';
+  }
+  return out;
+}
+
+std::string toWindows(std::string_view host) {
+  host = host.substr(0, host.find('\0'));
+  if (host.empty()) return {};
+  if (host[0] != '/') {
+    std::string out = fromUtf8(host);
+    for (char& c : out) {
+      if (c == '/') c = '\\';
+    }
+    return out;
+  }
+
+  const bool trailing = host.back() == '/' || host.ends_with("/.") || host.ends_with("/..");
+  const std::string normal = normalHost(host);
+
+  // The longest drive root containing the path; the lowest letter among equal roots.
+  auto contains = [&](const std::string& root) {
+    if (root == "/") return true;
+    return normal.starts_with(root) && (normal.size() == root.size() || normal[root.size()] == '/');
+  };
+  std::string head;
+  size_t best = 0;
+  bool found = false;
+  {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    for (size_t i = 0; i < t.roots.size(); ++i) {
+      if (!t.roots[i] || !contains(*t.roots[i])) continue;
+      size_t length = *t.roots[i] == "/" ? 0 : t.roots[i]->size();
+      if (found && length <= best) continue;
+      found = true;
+      best = length;
+      head = std::string(1, static_cast<char>('A' + i)) + ":\\";
+    }
+    if (!t.network.empty() && contains(t.network)) {
+      size_t length = t.network == "/" ? 0 : t.network.size();
+      if (!found || length > best) {
+        found = true;
+        best = length;
+        head = "\\\\";
+      }
+    }
+  }
+  if (!found) return {};
+
+  std::string_view rest(normal);
+  rest.remove_prefix(best);
+  if (!rest.empty() && rest[0] == '/') rest.remove_prefix(1);
+  std::string out = head + fromUtf8(rest);
+  for (size_t i = head.size(); i < out.size(); ++i) {
+    if (out[i] == '/') out[i] = '\\';
+  }
+  if (trailing && !rest.empty()) out += '\\';
+  return out;
+}
+
+std::string folderForm(std::string_view windowsPath) {
+  std::string out(windowsPath);
+  if (!out.empty() && out.back() != '\\') out += '\\';
+  return out;
+}
+
+}  // namespace zrv::path

@@ -1,0 +1,78 @@
+// Windows paths of the framework and the host paths they stand for.
+//
+// Inside the framework every path is a Windows path exactly as components write it: 1252 bytes,
+// "\" separators, drive letters, folders ending in "\". They are compared, cut and joined as
+// texts, so they must stay in that form; only at the edge, where a file is opened or listed, does
+// a path become a host path. This module is that edge, in both directions:
+//
+// - toHost: "C:\Data\Report.txt" -> "/Data/Report.txt". A drive table says which host folder
+//   each drive letter stands for (by default only "C:" = "/"). "/" is taken as a separator too,
+//   as the original platform does; repeated separators count once. "." is dropped and ".." removes
+//   the element before it, lexically, like the platform's full-path rule; on an absolute path
+//   ".." stops at the drive root ("D:\..\x" is "D:\x"), so a path on a drive never names a host
+//   folder above that drive's root by its text alone (symbolic links on the host may still lead
+//   out: a drive is a mapping, not a sandbox). Relative paths stay relative to the host's current
+//   folder; a leading ".." of a relative path is kept. A trailing "\" stays a trailing "/".
+//   Host file systems tell case apart and the framework does not: an element that does not exist
+//   as written is looked up in its folder without regard to case (by the 1252 case table, on the
+//   host names converted to 1252) and replaced by the host's spelling when exactly one entry
+//   matches; with no match or several the element stays as written. Every element walks this rule.
+//   A path that exists as written costs one lstat. The lookup only reads folders.
+// - toWindows: "/home/ann/a.txt" -> "C:\home\ann\a.txt". The drive with the longest host root
+//   that contains the path gives the letter; UTF-8 names become 1252 ("?" for characters 1252
+//   cannot hold).
+//
+// Special forms:
+// - "\\?\C:\x" (the long-path prefix) is "C:\x".
+// - "X:name" (drive-relative; the platform keeps a current folder per drive, we do not) is
+//   "X:\name"; "\name" (rooted, no drive) is on the drive of the host's current folder.
+// - A drive letter that is not in the table and a network path "\\server\share\..." have no host
+//   path: toHost returns an empty text, which no host call can open, so such a path fails as
+//   "not found" rather than landing somewhere else. setNetworkRoot maps network paths below one
+//   host folder instead ("\\srv\pub\a" -> "<root>/srv/pub/a"); toWindows maps such host paths back.
+// - A path is cut at its first zero byte, as a C-string interface would read it.
+//
+// The drive table is process-wide and safe to use from several threads.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zrv::path {
+
+// One entry of the drive table. Kinds and labels join later; code that lists drives gets them
+// through this struct.
+struct Drive {
+  char letter = 'C';      // 'A' ... 'Z'
+  std::string hostRoot;   // absolute host folder (UTF-8) without trailing "/", except "/" itself
+};
+
+// Maps a drive letter (either case) to an absolute host folder. Raises InvalidCall (5) for a letter
+// outside A-Z or a host folder that is not absolute. The folder need not exist yet.
+void setDrive(char letter, std::string_view hostRoot);
+// Removes a drive (nothing happens when it is not mapped); "C:" may be removed too.
+void clearDrive(char letter);
+// The mapped drives in letter order.
+std::vector<Drive> drives();
+std::optional<Drive> drive(char letter);
+// Back to the default table: "C:" = "/" and nothing else; no network root.
+void resetDrives();
+
+// Host folder under which network paths "\\server\share\..." are found; empty (the default) means
+// network paths have no host path.
+void setNetworkRoot(std::string_view hostRoot);
+std::string networkRoot();
+
+// Windows path (1252) -> host path (UTF-8). Empty when the path has no host form (see above).
+std::string toHost(std::string_view windowsPath);
+// Host path (UTF-8) -> Windows path (1252). Relative host paths stay relative ("a/b" -> "a\b");
+// an absolute path outside every drive (and the network root) gives an empty text.
+std::string toWindows(std::string_view hostPath);
+
+// A Windows folder text in the form folders are handed around in: a "\" appended when the last
+// character is not one; an empty text stays empty.
+std::string folderForm(std::string_view windowsPath);
+
+}  // namespace zrv::path
