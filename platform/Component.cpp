@@ -1,0 +1,118 @@
+#include "platform/Component.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+
+#include "platform/AppInfo.h"
+#include "platform/ClassRegistry.h"
+#include "platform/Registry.h"
+
+namespace zrv::component {
+namespace {
+
+// Writes one key's default value below the classes root.
+bool writeDefault(const std::string& path, std::string_view value) {
+  reg::HKey k = 0;
+  if (reg::createKey(reg::ClassesRoot, path, k) != reg::Success) return false;
+  const bool ok = reg::setString(k, "", value) == reg::Success;
+  reg::closeKey(k);
+  return ok;
+}
+
+std::string readDefault(const std::string& path) {
+  reg::HKey k = 0;
+  if (reg::openKey(reg::ClassesRoot, path, k) != reg::Success) return std::string();
+  reg::Value v;
+  std::string out;
+  if (reg::queryValue(k, "", v) == reg::Success) out = reg::textOf(v.data);
+  reg::closeKey(k);
+  return out;
+}
+
+// Deletes a key and everything below it (the registry refuses keys that still have subkeys).
+void deleteTree(reg::HKey parent, const std::string& path) {
+  reg::HKey k = 0;
+  if (reg::openKey(parent, path, k) != reg::Success) return;
+  std::string child;
+  while (reg::enumKey(k, 0, child) == reg::Success) {
+    deleteTree(k, child);
+    std::string again;
+    if (reg::enumKey(k, 0, again) == reg::Success && again == child) break;  // could not delete
+  }
+  reg::closeKey(k);
+  reg::deleteKey(parent, path);
+}
+
+// The installer of the loader when the platform library is loaded.
+const bool kLoaderInstalled = [] {
+  ClassRegistry::instance().setLoader(&loadRegistered);
+  return true;
+}();
+
+}  // namespace
+
+int32_t registerLibrary(std::string_view library, std::string_view hostFile) {
+  bool ok = true;
+  for (const ClassInfo* c : ClassRegistry::instance().classesOf(library)) {
+    if (c->kind() == ClassKind::NotCreatable) continue;
+    const std::string clsid = c->clsid().toString();
+    ok = writeDefault(c->progId(), c->name()) && ok;
+    ok = writeDefault(c->progId() + "\\CLSID", clsid) && ok;
+    ok = writeDefault("CLSID\\" + clsid, c->name()) && ok;
+    ok = writeDefault("CLSID\\" + clsid + "\\ProgID", c->progId()) && ok;
+    ok = writeDefault("CLSID\\" + clsid + "\\InprocServer32", hostFile) && ok;
+  }
+  return ok ? kOk : kRegistryError;
+}
+
+int32_t unregisterLibrary(std::string_view library) {
+  for (const ClassInfo* c : ClassRegistry::instance().classesOf(library)) {
+    if (c->kind() == ClassKind::NotCreatable) continue;
+    deleteTree(reg::ClassesRoot, c->progId());
+    deleteTree(reg::ClassesRoot, "CLSID\\" + c->clsid().toString());
+  }
+  return kOk;
+}
+
+std::string registeredFile(std::string_view name) {
+  std::string clsid;
+  if (!name.empty() && name.front() == '{') {
+    auto g = Guid::parse(name);
+    if (!g) return std::string();
+    clsid = g->toString();
+  } else {
+    clsid = readDefault(std::string(name) + "\\CLSID");
+  }
+  if (clsid.empty()) return std::string();
+  return readDefault("CLSID\\" + clsid + "\\InprocServer32");
+}
+
+bool loadRegistered(std::string_view name) {
+  const std::string file = registeredFile(name);
+  if (file.empty()) return false;
+  // RTLD_GLOBAL: component libraries that use each other's classes share one set of symbols.
+  void* h = dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL);
+  if (h == nullptr) {
+    std::fprintf(stderr, "component library %s failed to load: %s\n", file.c_str(), dlerror());
+    return false;
+  }
+  return true;  // never closed: its classes stay registered
+}
+
+namespace detail {
+
+std::string fileOf(const void* addressInLibrary) { return app::moduleOf(addressInLibrary).hostFile; }
+
+int32_t classObject(std::string_view library, const char* clsid, const void** classInfo) {
+  if (classInfo != nullptr) *classInfo = nullptr;
+  auto g = clsid ? Guid::parse(clsid) : std::nullopt;
+  if (!g) return kClassNotAvailable;
+  const ClassInfo* c = ClassRegistry::instance().findByClsid(*g);
+  if (c == nullptr || !equalsNoCase(c->library(), library)) return kClassNotAvailable;
+  if (classInfo != nullptr) *classInfo = c;
+  return kOk;
+}
+
+}  // namespace detail
+}  // namespace zrv::component
