@@ -69,6 +69,10 @@ LocaleSettings forTag(const std::string& tag) {
     s.longTime = "HH:mm:ss";
     s.am = "";
     s.pm = "";
+  } else if (t.rfind("IT", 0) == 0) {
+    s.languageId = 0x0410;  // formats stay en-US; only the language is told apart
+  } else if (t.rfind("PL", 0) == 0) {
+    s.languageId = 0x0415;
   } else if (t.rfind("EN", 0) != 0) {
     // Formats of unknown languages stay en-US; the language identifier is all we can tell.
     s.languageId = 0x0409;

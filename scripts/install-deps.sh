@@ -4,7 +4,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev libcurl4-openssl-dev libssl-dev libjpeg-dev
+  libsqlite3-dev libcurl4-openssl-dev libssl-dev libjpeg-dev libmuparser-dev pkg-config
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
