@@ -166,10 +166,15 @@ struct Param<ParamArray> {
 template <class T>
 Variant toVariant(T&& v) {
   using D = std::remove_cvref_t<T>;
-  if constexpr (IsRef<D>::value)
-    return Variant(ObjectRef(std::forward<T>(v)));
-  else
+  if constexpr (IsRef<D>::value) {
+    using E = typename IsRef<D>::element;
+    if constexpr (std::is_base_of_v<Object, E>)
+      return Variant(ObjectRef(std::forward<T>(v)));
+    else  // an interface: the object that implements it
+      return Variant(std::dynamic_pointer_cast<Object>(v));
+  } else {
     return Variant(std::forward<T>(v));
+  }
 }
 
 template <class P>

@@ -1,0 +1,212 @@
+#include "classlib/data/int_Data.h"
+
+#include <sys/stat.h>
+
+#include "classlib/Library.h"
+#include "classlib/collections/mdl_ObjectServer.h"
+#include "classlib/data/cls_File.h"
+#include "classlib/data/cls_StringPackage.h"
+#include "platform/Error.h"
+#include "platform/PathMap.h"
+
+namespace zrv::stavik {
+namespace {
+
+bool fileExists(const std::string& windowsName) {
+  const std::string host = path::toHost(windowsName);
+  struct stat st{};
+  return !host.empty() && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int32_t compareBytes(const std::string& a, const std::string& b) {
+  const int c = a.compare(b);  // char_traits<char> compares as unsigned bytes
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+Variant deepCopy(const Variant& v) {
+  const Variant& d = v.deref();
+  if (d.isArray()) {
+    Array a = d.array();
+    for (size_t i = 0; i < a.size(); ++i) {
+      const Variant e = a.at(i);
+      if (e.isObject() || e.isArray()) a.setAt(i, deepCopy(e));
+    }
+    return Variant(std::move(a));
+  }
+  if (d.isObject()) {
+    auto data = as<tmp_Data>(d.objectRef());
+    if (!data) return d;  // objects without a companion are shared, not copied
+    Ref<tmp_Data> copy = data->DATA()->SPAWN();
+    copy->DATA()->COPY(data);
+    return Variant(objectOf(copy));
+  }
+  return d;
+}
+
+Variant int_Data::ID() const { return deepCopy(id_); }
+
+void int_Data::letID(const Variant& pValue) {
+  id_ = deepCopy(pValue);
+  DataRenamed.raise();
+}
+
+std::string int_Data::ACTIVEX() const {
+  if (activeX_.empty())
+    raise(err::Framework, "DATA.ACTIVEX", "ActiveX server not defined by connected class");
+  return activeX_;
+}
+
+void int_Data::letACTIVEX(const std::string& pValue) { activeX_ = pValue; }
+
+std::string int_Data::DEFAULT() {
+  std::string package;
+  DataPack.raise(package);
+  return package;
+}
+
+void int_Data::letDEFAULT(std::string& pValue) { DataUnpack.raise(pValue); }
+
+std::string int_Data::PACKAGE() {
+  if (!autoPack_) return DEFAULT();
+  auto package = make<cls_StringPackage>();
+  std::string empty;
+  package->OPENBUFFER(empty, 1, "");
+  STORE(package);
+  return package->CLOSEBUFFER();
+}
+
+void int_Data::letPACKAGE(std::string& pValue) {
+  if (!autoPack_) {
+    letDEFAULT(pValue);
+    return;
+  }
+  auto package = make<cls_StringPackage>();
+  package->OPENBUFFER(pValue, 1, "");
+  READ(package);
+  package->CLOSEBUFFER();
+}
+
+void int_Data::STORE(const Ref<tmp_FileIO>& pFile) {
+  if (!pFile) raise(err::ObjectNotSet);
+  const int32_t before = pFile->POSITION();
+  DataStore.raise(pFile);
+  if (pFile->POSITION() == before) {
+    // The owner wrote nothing: its packed form is the record.
+    Variant item[] = {Variant(PACKAGE())};
+    pFile->STORE(item);
+  }
+}
+
+void int_Data::READ(const Ref<tmp_FileIO>& pFile) {
+  if (!pFile) raise(err::ObjectNotSet);
+  const int32_t before = pFile->POSITION();
+  DataRead.raise(pFile);
+  if (pFile->POSITION() == before) {
+    std::string package = pFile->READFNC().toString();
+    letPACKAGE(package);
+  }
+}
+
+void int_Data::COPY(const Ref<tmp_Data>& pOther) {
+  if (!pOther) raise(err::ObjectNotSet);
+  bool done = false;
+  DataCopy.raise(pOther, done);
+  if (!done) {
+    std::string package = pOther->DATA()->PACKAGE();
+    letPACKAGE(package);
+  }
+}
+
+void int_Data::COPYCONTENT(const Ref<tmp_Data>& pOther) {
+  const Variant keep = id_;
+  COPY(pOther);
+  letID(keep);
+}
+
+Ref<tmp_Data> int_Data::SPAWN() {
+  Ref<tmp_Data> instance;
+  DataSpawn.raise(instance);
+  if (!instance && !activeX_.empty()) instance = as<tmp_Data>(mdl_ObjectServer::hCreateObject(activeX_));
+  if (!instance)
+    raise(err::Framework, "DATA.SPAWN",
+          "Can't spawn a new instance! Add SPAWN-Event to data class or set ACTIVEX to class!");
+  return instance;
+}
+
+int32_t int_Data::COMPARE(const Ref<tmp_Data>& pOther) {
+  if (!pOther) raise(err::ObjectNotSet);
+  int32_t result = -66;  // stays when the owner does not answer
+  DataCompare.raise(pOther, result);
+  if (result != -66) return result;
+  return compareBytes(PACKAGE(), pOther->DATA()->PACKAGE());
+}
+
+bool int_Data::DATAEQUALS(const Ref<tmp_Data>& pOther) {
+  if (!pOther) raise(err::ObjectNotSet);
+  bool result = false, done = false;
+  DataEqualsEvent.raise(pOther, result, done);
+  if (done) return result;
+  return PACKAGE() == pOther->DATA()->PACKAGE();
+}
+
+bool int_Data::LOAD(const std::string& pFile, const std::string& pPW, bool pRaiseErrors) {
+  try {
+    if (!fileExists(pFile)) {
+      if (pRaiseErrors)
+        raise(err::Framework, "DATA.LOAD", "Could not read from file: File '" + pFile + "' does not exist!");
+      return false;
+    }
+    auto file = make<cls_File>();
+    file->OPENURL(pFile, 1, pPW);
+    READ(file);
+    file->CLOSEURL();
+    return true;
+  } catch (const Error& e) {
+    if (!pRaiseErrors) return false;
+    if (e.source() == "DATA.LOAD") throw;
+    raise(err::Framework, "DATA.LOAD", "Could not read from file: " + e.description());
+  }
+}
+
+bool int_Data::SAVE(const std::string& pFile, const std::string& pPW, bool pRaiseErrors) {
+  try {
+    auto file = make<cls_File>();
+    file->OPENURL(pFile, 2, pPW);
+    STORE(file);
+    file->CLOSEURL();
+    return true;
+  } catch (const Error& e) {
+    if (!pRaiseErrors) return false;
+    raise(err::Framework, "DATA.SAVE", "Could not write to file: " + e.description());
+  }
+}
+
+ZRV_CLASS(int_Data, kLibrary, ClassKind::Creatable, "") {
+  c.prop("ID", &int_Data::ID, &int_Data::letID);
+  c.prop("ACTIVEX", &int_Data::ACTIVEX, &int_Data::letACTIVEX);
+  c.prop("PACKAGE", &int_Data::PACKAGE, &int_Data::letPACKAGE);
+  c.prop("DEFAULT", &int_Data::DEFAULT, &int_Data::letDEFAULT);
+  c.prop("AUTOPACK", &int_Data::AUTOPACK, &int_Data::letAUTOPACK);
+  c.method("READ", &int_Data::READ, {"pFile"});
+  c.method("STORE", &int_Data::STORE, {"pFile"});
+  c.method("COPY", &int_Data::COPY, {"pOther"});
+  c.method("COPYCONTENT", &int_Data::COPYCONTENT, {"pOther"});
+  c.method("SPAWN", &int_Data::SPAWN);
+  c.method("COMPARE", &int_Data::COMPARE, {"pOther"});
+  c.method("DATAEQUALS", &int_Data::DATAEQUALS, {"pOther"});
+  c.method("LOAD", &int_Data::LOAD, {"pFile", opt("pPW", ""), opt("pRaiseErrors", false)});
+  c.method("SAVE", &int_Data::SAVE, {"pFile", opt("pPW", ""), opt("pRaiseErrors", false)});
+  c.event("DataRenamed", &int_Data::DataRenamed);
+  c.event("DataRead", &int_Data::DataRead, {"pFile"});
+  c.event("DataStore", &int_Data::DataStore, {"pFile"});
+  c.event("DataCopy", &int_Data::DataCopy, {"pOther", "pcDone"});
+  c.event("DataPack", &int_Data::DataPack, {"pcPackage"});
+  c.event("DataUnpack", &int_Data::DataUnpack, {"prPackage"});
+  c.event("DataSpawn", &int_Data::DataSpawn, {"pcNewInstance"});
+  c.event("DataCompare", &int_Data::DataCompare, {"pOther", "pcCompare"});
+  c.event("DATAEQUALS", &int_Data::DataEqualsEvent, {"pOther", "pcResult", "pcDone"});
+}
+
+}  // namespace zrv::stavik
