@@ -1,0 +1,139 @@
+// The calculator on one-off terms (each term parsed and evaluated once, as the library's callers
+// use it), side by side with muparser doing the same: set the expression, evaluate it. Both get
+// the same terms in their own syntax; the set-up checks that both give the same values and stops
+// the program when they do not. Also the number reader alone, and long terms.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "classlib/script/cls_Math.h"
+
+#ifdef ZRV_HAVE_MUPARSER
+#include <muParser.h>
+#endif
+
+namespace {
+
+using zrv::stavik::cls_Math;
+
+struct Term {
+  const char* calc;  // the calculator's syntax
+  const char* mu;    // muparser's syntax
+};
+
+// Terms whose intermediate results are exact in 15 digits, so that the calculator's passage of
+// results through text and muparser's plain doubles agree to the last bit.
+const Term kTerms[] = {
+    {"1 + 2 * 3", "1 + 2 * 3"},
+    {"(4 + 5) * (2 - 7) / 5", "(4 + 5) * (2 - 7) / 5"},
+    {"2^10 - 3 * (7 + 1)", "2^10 - 3 * (7 + 1)"},
+    {"SIN(0) + COS(0) * 3.5", "sin(0) + cos(0) * 3.5"},
+    {"ABS(-2.5) * 4 + SQR(16)", "abs(-2.5) * 4 + sqrt(16)"},
+    {"((1.5 + 2.5) * (3 - 1)) / (4 * 0.5)", "((1.5 + 2.5) * (3 - 1)) / (4 * 0.5)"},
+    {"EXP(0) + 10 / 4 - 0.25", "exp(0) + 10 / 4 - 0.25"},
+    {"1 + 2 - 3 + 4 * 5 / 2 - 6 + 7 * 8 - 9 / 3 + 10", "1 + 2 - 3 + 4 * 5 / 2 - 6 + 7 * 8 - 9 / 3 + 10"},
+    {"12.75 * 8 - (3.5 + 0.25) * 16", "12.75 * 8 - (3.5 + 0.25) * 16"},
+    {"-(2 + 3) * -4", "-(2 + 3) * -4"},
+};
+
+// The same text in both syntaxes.
+std::string longTerm() {
+  std::string t = "1";
+  for (int i = 0; i < 250; ++i) t += (i % 4 == 0) ? " + 2 * (3 - 1.5)" : (i % 4 == 1 ? " - 0.5" : " + 1.25 * 4");
+  return t;
+}
+
+void fail(const char* what, const char* term, double a, double b) {
+  std::fprintf(stderr, "bench_math: %s differ for \"%s\": %.17g vs %.17g\n", what, term, a, b);
+  std::abort();
+}
+
+#ifdef ZRV_HAVE_MUPARSER
+double muEval(mu::Parser& p, const std::string& term) {
+  p.SetExpr(term);
+  return p.Eval();
+}
+#endif
+
+// Runs once before the benchmarks: every term must give the same value in both evaluators.
+const bool kChecked = [] {
+  auto math = zrv::make<cls_Math>();
+#ifdef ZRV_HAVE_MUPARSER
+  mu::Parser p;
+  for (const Term& t : kTerms) {
+    const double a = math->CALC(t.calc);
+    const double b = muEval(p, t.mu);
+    if (a != b) fail("results", t.calc, a, b);
+  }
+  const double a = math->CALC(longTerm());
+  const double b = muEval(p, longTerm());
+  if (a != b) fail("results", "long term", a, b);
+#else
+  std::fprintf(stderr, "bench_math: built without muparser, only the calculator runs\n");
+  (void)math;
+#endif
+  return true;
+}();
+
+void BM_CalcOneOff(benchmark::State& state) {
+  auto math = zrv::make<cls_Math>();
+  std::vector<std::string> terms;
+  for (const Term& t : kTerms) terms.emplace_back(t.calc);
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(math->CALC(terms[i]));
+    if (++i == terms.size()) i = 0;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_CalcOneOff);
+
+void BM_CalcLongTerm(benchmark::State& state) {
+  auto math = zrv::make<cls_Math>();
+  const std::string term = longTerm();
+  for (auto _ : state) benchmark::DoNotOptimize(math->CALC(term));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * term.size()));
+}
+BENCHMARK(BM_CalcLongTerm);
+
+#ifdef ZRV_HAVE_MUPARSER
+void BM_MuparserOneOff(benchmark::State& state) {
+  mu::Parser p;
+  std::vector<std::string> terms;
+  for (const Term& t : kTerms) terms.emplace_back(t.mu);
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(muEval(p, terms[i]));
+    if (++i == terms.size()) i = 0;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_MuparserOneOff);
+
+void BM_MuparserLongTerm(benchmark::State& state) {
+  mu::Parser p;
+  const std::string term = longTerm();
+  for (auto _ : state) benchmark::DoNotOptimize(muEval(p, term));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * term.size()));
+}
+BENCHMARK(BM_MuparserLongTerm);
+#endif
+
+// The number reader as the tolerant conversions use it.
+void BM_Value(benchmark::State& state) {
+  auto math = zrv::stavik::mdl_Global::hMath();
+  const char* texts[] = {"12,5", "2E+3", "-7", "3.14159265358979", "1 000", "12ABC"};
+  size_t i = 0;
+  for (auto _ : state) {
+    std::string t = texts[i];
+    benchmark::DoNotOptimize(math->VALUE(t));
+    if (++i == 6) i = 0;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_Value);
+
+}  // namespace
