@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/Error.h"
 #include "platform/Text.h"
 
 namespace zrv::datetime {
@@ -100,7 +101,12 @@ std::optional<Date> fromParts(const Parts& p) {
 }
 
 Parts toParts(Date date) {
+  // Serials outside the platform's years cannot be split; they are clamped to the nearest valid
+  // day so no arithmetic below overflows (callers that print such dates raise first).
   double s = date.serial;
+  if (!std::isfinite(s)) s = 0;
+  if (s < -657434.0) s = -657434.0;
+  if (s >= 2958466.0) s = 2958465.0 + 86399.0 / 86400.0;
   int64_t day = static_cast<int64_t>(std::trunc(s));
   double frac = std::fabs(s - static_cast<double>(day));
   int64_t ms = static_cast<int64_t>(std::llround(frac * static_cast<double>(kMsPerDay)));
@@ -126,6 +132,7 @@ int weekday(Date d) {
 }
 
 std::string format(Date d, const LocaleSettings& loc) {
+  if (!isValidSerial(d.serial)) raise(err::Overflow);
   // Shown to the second: round on a continuous millisecond line, so 23:59:59.6 becomes the next
   // day, then split again.
   Parts p = toParts(d);
@@ -155,6 +162,7 @@ std::string format(Date d, const LocaleSettings& loc) {
 }
 
 std::string formatInvariant(Date d) {
+  if (!isValidSerial(d.serial)) raise(err::Overflow);
   Parts p = toParts(d);
   char b[32];
   std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,

@@ -2,6 +2,7 @@
 #include "classlib/core/cls_StringParse.h"
 
 #include "classlib/Library.h"
+#include "classlib/data/cls_Propertylist.h"
 
 namespace zrv::stavik {
 
@@ -9,6 +10,9 @@ ZRV_CLASS(cls_StringParse, kLibrary, ClassKind::NotCreatable, "") {
   c.method("FIELD", &cls_StringParse::FIELD, {"prText", "pCutChar"});
   c.method("COMPLEX", &cls_StringParse::COMPLEX, {"prText", "pCutChar", "pBracketOpen", "pBracketClose", "pTextChar"});
   c.method("COMMANDS", &cls_StringParse::COMMANDS, {"prText", "pCutChar", "pBracketOpen", "pBracketClose"});
+  c.method("PROPERTIES", &cls_StringParse::PROPERTIES,
+           {"pText", opt("pAssign", "="), opt("pSeperator", " "), opt("pAutoTrim", true), opt("pAutoUpperCase", true),
+            opt("pAutoFormat", true)});
 }
 
 namespace {

@@ -14,6 +14,8 @@
 
 namespace zrv::stavik {
 
+class cls_Propertylist;
+
 class cls_StringParse : public Object {
   ZRV_OBJECT(cls_StringParse)
  public:
@@ -28,6 +30,13 @@ class cls_StringParse : public Object {
   // The same cut without quoting: the commands of a command string.
   Ref<cls_Collection> COMMANDS(std::string& prText, const std::string& pCutChar, const std::string& pBracketOpen,
                                const std::string& pBracketClose);
+  // name=value pairs of a markup or settings text as a property list: quoted runs taken as they
+  // are, pAssign and pSeperator outside quotes cut; names trimmed and upper-cased on request; a
+  // name without "=" value gets True; with pAutoFormat numbers, Boolean words and "#RRGGBB"
+  // colours become values of their own type.
+  Ref<cls_Propertylist> PROPERTIES(const std::string& pText, const std::string& pAssign,
+                                   const std::string& pSeperator, bool pAutoTrim, bool pAutoUpperCase,
+                                   bool pAutoFormat);
 
   // Direct forms.
   static Ref<cls_Collection> field(std::string_view text, std::string_view cut);

@@ -12,8 +12,11 @@ std::string trimUpper(const std::string& s) {
 }
 }  // namespace
 
-DataOwner::DataOwner(const std::string& activeX) : data_(make<int_Data>()) {
-  data_->letACTIVEX(activeX);
+DataOwner::DataOwner(const std::string& activeX) : activeX_(activeX) {}
+
+void DataOwner::attach() {
+  data_ = make<int_Data>();
+  data_->letACTIVEX(activeX_);
   connections_.emplace_back(data_->DataRenamed.connect([this] { dataRenamed(); }));
   connections_.emplace_back(data_->DataRead.connect([this](const Ref<tmp_FileIO>& f) { dataRead(f); }));
   connections_.emplace_back(data_->DataStore.connect([this](const Ref<tmp_FileIO>& f) { dataStore(f); }));

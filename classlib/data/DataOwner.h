@@ -19,7 +19,11 @@ namespace zrv::stavik {
 
 class DataOwner : public tmp_Data {
  public:
-  Ref<int_Data> DATA() override { return data_; }
+  // The companion, made on first use (lists that are never stored or copied never pay for it).
+  Ref<int_Data> DATA() override {
+    if (!data_) attach();
+    return data_;
+  }
 
  protected:
   // activeX: "library.class", the name the object factory re-creates the class by.
@@ -39,6 +43,8 @@ class DataOwner : public tmp_Data {
   virtual void dataEquals(const Ref<tmp_Data>& /*pOther*/, bool& /*pcResult*/, bool& /*pcDone*/) {}
 
  private:
+  void attach();
+  std::string activeX_;
   Ref<int_Data> data_;
   std::vector<ScopedConnection> connections_;
 };

@@ -1,6 +1,8 @@
 // The general list of texts; see cls_Collection.h.
 #include "classlib/data/cls_Collection.h"
 
+#include "classlib/data/mdl_package.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -28,7 +30,9 @@ ZRV_CLASS(cls_Collection, kLibrary, ClassKind::Creatable, "") {
   c.method("DIFFERENCE", &cls_Collection::DIFFERENCE, {"pCol"});
   c.method("IMPORT", &cls_Collection::IMPORT, {"pData", opt("pSeperatorChar", "")});
   c.method("IMPORTARRAY", &cls_Collection::IMPORTARRAY, {"pArray"});
+  c.get("DATA", &cls_Collection::DATA);
   c.defaultMember("ITEM");
+  c.implements("tmp_Data");
 }
 
 namespace {
@@ -444,6 +448,80 @@ void cls_Collection::IMPORTARRAY(const Variant& pArray) {
     }
     add(text);
   }
+}
+
+}  // namespace zrv::stavik
+
+namespace zrv::stavik {
+
+cls_Collection::cls_Collection() : DataOwner(std::string(kLibrary) + ".cls_Collection") {}
+
+void cls_Collection::dataStore(const Ref<tmp_FileIO>& pFile) {
+  Variant head[] = {Variant("1.1"), DATA()->ID(), Variant(RULE), Variant(count())};
+  pFile->STORE(head);
+  for (const std::string& t : items_) {
+    Variant item[] = {Variant(t)};
+    pFile->STORE(item);
+  }
+}
+
+void cls_Collection::dataRead(const Ref<tmp_FileIO>& pFile) {
+  std::string version;
+  Variant v[] = {Variant::ref(version)};
+  pFile->READ(v);
+  if (version != "1.0" && version != "1.1") return;  // an unknown version consumes only itself
+  Variant id;
+  int32_t rule = ID_CollRule_Unique, n = 0;
+  if (version == "1.1") {
+    Variant fields[] = {Variant::ref(id), Variant::ref(rule), Variant::ref(n)};
+    pFile->READ(fields);
+  } else {
+    Variant fields[] = {Variant::ref(id), Variant::ref(n)};
+    pFile->READ(fields);
+  }
+  // Texts are read one by one: a stored count never reserves more than the stream delivers.
+  std::vector<std::string> texts;
+  for (int32_t i = 0; i < n; ++i) {
+    std::string t;
+    Variant item[] = {Variant::ref(t)};
+    pFile->READ(item);
+    texts.push_back(std::move(t));
+  }
+  DATA()->letID(id);
+  RULE = rule;
+  assign(std::move(texts));
+}
+
+void cls_Collection::dataPack(std::string& pcPackage) {
+  Array texts(VarType::String, 1, count());
+  for (int32_t i = 0; i < count(); ++i) texts.set(i + 1, Variant(items_[static_cast<size_t>(i)]));
+  const Variant values[] = {DATA()->ID(), Variant(std::move(texts)), Variant(RULE), Variant(MAX()), Variant(count())};
+  pcPackage = mdl_package::pack(values);
+}
+
+void cls_Collection::dataUnpack(std::string& prPackage) {
+  Variant id, texts;
+  int32_t rule = RULE, capacity = capacity_, n = 0;
+  Variant targets[] = {Variant::ref(id), Variant::ref(texts), Variant::ref(rule), Variant::ref(capacity),
+                       Variant::ref(n)};
+  mdl_package::unpack(prPackage, targets);
+  DATA()->letID(id);
+  if (!texts.isArray()) return;  // an empty package sets only the identifier
+  std::vector<std::string> list;
+  const Array& a = texts.array();
+  for (size_t i = 0; i < a.size(); ++i) list.push_back(a.at(i).toString());
+  RULE = rule;
+  assign(std::move(list));
+  letMAX(capacity);
+}
+
+void cls_Collection::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
+  auto other = std::dynamic_pointer_cast<cls_Collection>(pOther);
+  if (!other) return;
+  DATA()->letID(other->DATA()->ID());
+  RULE = other->RULE;
+  assign(other->items_);
+  pcDone = true;
 }
 
 }  // namespace zrv::stavik

@@ -18,14 +18,16 @@
 #include <vector>
 
 #include "classlib/core/Enums.h"
+#include "classlib/data/DataOwner.h"
 #include "platform/Declare.h"
 #include "platform/Text.h"
 
 namespace zrv::stavik {
 
-class cls_Collection : public Object {
+class cls_Collection : public Object, public DataOwner {
   ZRV_OBJECT(cls_Collection)
  public:
+  cls_Collection();
   // enm_CollectionRule flags; 0 turns the uniqueness test off.
   int32_t RULE = ID_CollRule_Unique;
 
@@ -67,8 +69,9 @@ class cls_Collection : public Object {
   // A text -> IMPORT; an array -> each element of the first dimension as text through add.
   void IMPORTARRAY(const Variant& pArray);
 
-  // The persistence companion DATA (record "1.1", package, COPY) joins with the record file work;
-  // it will read and write through items() / assign() below.
+  // DATA: the stored record "1.1" (version, identifier, RULE, count, each text; "1.0" lacks RULE),
+  // the package (identifier, the texts as an array 1 to count, RULE, capacity, count) and COPY
+  // (identifier, RULE and texts).
 
   // Direct access for C++ callers.
   const std::vector<std::string>& items() const noexcept { return items_; }
@@ -79,6 +82,13 @@ class cls_Collection : public Object {
   void appendAsIs(std::string text);
   // Replaces all texts as they are (no trimming, no rule), e.g. when a stored list is read back.
   void assign(std::vector<std::string> texts);
+
+ protected:
+  void dataStore(const Ref<tmp_FileIO>& pFile) override;
+  void dataRead(const Ref<tmp_FileIO>& pFile) override;
+  void dataPack(std::string& pcPackage) override;
+  void dataUnpack(std::string& prPackage) override;
+  void dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) override;
 
  private:
   // The case-insensitive index: folded text -> number of entries, in an open-addressing table

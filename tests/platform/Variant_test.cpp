@@ -133,6 +133,7 @@ TEST_F(VariantTest, DatesConvertAndPrintByLocale) {
   EXPECT_EQ(Variant(Date{-1.25}).toString(), "29.12.1899 06:00:00");
   EXPECT_EQ(errorOf([] { Variant("31.02.2006").toDate(); }), 13);
   EXPECT_EQ(errorOf([] { Variant(1e10).toDate(); }), 6);
+  EXPECT_EQ(errorOf([] { Variant(Date{-4e52}).toString(); }), 6);  // no such day to print
   // Serial 732800 - 693594 etc.: the serial of 2006-05-04 is 38841.
   EXPECT_DOUBLE_EQ(std::floor(d->serial), 38841);
 }

@@ -233,7 +233,7 @@ class RecordFile : public ::testing::Test {
 // ---- Bytes on disk ----
 
 TEST_F(RecordFile, ArchiveStartItemsAreByteExact) {
-  // X4: a written-back archive; X4b: a new archive closed unchanged (Integer items).
+  // A written-back archive's start items, and those of a new archive closed unchanged (Integers).
   EXPECT_EQ(stored({Variant("Talvor Package File"), Variant(12345), Variant(12400)}),
             " 8 \r\nTalvor Package File\r\n 3 \r\n12345\r\n 3 \r\n12400\r\n");
   EXPECT_EQ(stored({Variant("Talvor Archive File"), Variant(int16_t{100}), Variant(int16_t{0})}),
@@ -250,7 +250,7 @@ TEST_F(RecordFile, ArchiveStartItemsAreByteExact) {
 }
 
 TEST_F(RecordFile, TypeLinesStayPlainWithAPasswordAndValueLinesArePrintable) {
-  // X5: the first line of a record that starts with a version text is " 8 ", with or without password.
+  // The first line of a record that starts with a version text is " 8 ", with or without password.
   const std::string coded = stored({Variant("1.0"), Variant(-7), Variant("Geheimer Text\r\nzwei"),
                                     Variant(Array::ofValues({Variant(1), Variant("x")}, -1))},
                                    "geheim");
@@ -274,7 +274,7 @@ TEST_F(RecordFile, TypeLinesStayPlainWithAPasswordAndValueLinesArePrintable) {
 }
 
 TEST_F(RecordFile, CollectionRecordOfASampleCollectionIsByteExact) {
-  // X18's layout through a sample collection of texts (RULE 1, ID empty, texts "a" and "b").
+  // The general collection's record through a sample collection of texts (RULE 1, ID empty, "a", "b").
   auto list = make<cls_FileTestTexts>();
   list->TEXTS = {"a", "b"};
   ASSERT_TRUE(list->DATA()->SAVE(name("list.rec")));
@@ -292,11 +292,6 @@ TEST_F(RecordFile, CollectionRecordOfASampleCollectionIsByteExact) {
   EXPECT_EQ(back->RULE, 1);
   EXPECT_EQ(back->DATA()->ID().toString(), "key");
   EXPECT_EQ(back->TEXTS, std::vector<std::string>{"z"});
-}
-
-TEST(RecordFileCollection, X18OfTheGeneralCollection) {
-  GTEST_SKIP() << "cls_Collection has no DATA companion yet; its record is checked here once it has "
-                  "(the same bytes as CollectionRecordOfASampleCollectionIsByteExact).";
 }
 
 // ---- Open modes ----
