@@ -36,11 +36,19 @@ const Accessor* pick(const MemberInfo& m, CallKind kind) {
   return nullptr;
 }
 
-Variant callAccessor(Object& o, const Accessor& a, std::span<Variant> args, std::span<NamedArg> named) {
+// valueLast: a property assignment, whose last argument is the new value and belongs to the last
+// parameter even when optional indexes before it are left out.
+Variant callAccessor(Object& o, const Accessor& a, std::span<Variant> args, std::span<NamedArg> named,
+                     bool valueLast = false) {
   const size_t n = a.params.size();
   const bool hasArray = n > 0 && a.params.back().paramArray;
   const size_t fixed = hasArray ? n - 1 : n;
   if (args.size() > fixed && !hasArray) raise(err::WrongArguments);
+  Variant* value = nullptr;
+  if (valueLast && !hasArray && !args.empty() && args.size() < n) {
+    value = &args.back();
+    args = args.first(args.size() - 1);
+  }
 
   constexpr size_t kInline = 12;
   Variant* inlineSlots[kInline] = {};
@@ -59,6 +67,7 @@ Variant callAccessor(Object& o, const Accessor& a, std::span<Variant> args, std:
     if (idx == fixed) raise(err::NamedArgumentNotFound, na.name);
     slots[idx] = na.value.isMissing() ? nullptr : &na.value;
   }
+  if (value != nullptr) slots[n - 1] = value;
   std::vector<Variant> defaults;
   for (size_t i = 0; i < fixed; ++i) {
     if (slots[i] != nullptr) continue;
@@ -92,7 +101,7 @@ Variant callMember(const ObjectRef& object, const MemberInfo& m, CallKind kind, 
     if (!o) raise(err::ObjectNotSet);
     return call(o, std::string_view(), kind, args, named);
   }
-  return callAccessor(*object, *a, args, named);
+  return callAccessor(*object, *a, args, named, kind == CallKind::Let || kind == CallKind::Set);
 }
 
 }  // namespace

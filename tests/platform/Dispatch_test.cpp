@@ -47,6 +47,12 @@ class cls_TestList : public zrv::Object {
     for (zrv::Variant& v : rData) v.let(zrv::Variant(pText + std::to_string(++n)));
     return n;
   }
+  // A property with an optional index before its value.
+  std::string MARK(const zrv::Variant& pWhere) const { return pWhere.isMissing() ? mark : mark + "@" + pWhere.toString(); }
+  void letMARK(const zrv::Variant& pWhere, const std::string& pValue) {
+    mark = pWhere.isMissing() ? pValue : pValue + "@" + pWhere.toString();
+  }
+  std::string mark;
   zrv::Ref<cls_TestList> CLONE() const {
     auto c = zrv::make<cls_TestList>();
     c->items = items;
@@ -61,6 +67,7 @@ ZRV_CLASS(cls_TestList, "ZRV_Test", zrv::ClassKind::Creatable, "{6B1C2A10-0000-4
   c.method("SPLIT", &cls_TestList::SPLIT, {"pText", "rFirst", "rRest"});
   c.method("FILL", &cls_TestList::FILL, {"pText", "rData"});
   c.method("CLONE", &cls_TestList::CLONE);
+  c.prop("MARK", &cls_TestList::MARK, &cls_TestList::letMARK, {zrv::opt("pWhere")});
   c.defaultMember("ITEM");
 }
 
@@ -213,6 +220,16 @@ TEST(Dispatch, DefaultMemberAndPropertyAssignment) {
   EXPECT_EQ(dispatch::get(o, "CLONE", two).toString(), "y");
   // A variant holding an object converts through the default member only when it has one.
   EXPECT_EQ(errorOf([] { Variant(make<cls_TestHandedOut>()).toString(); }), err::NoMember);
+}
+
+TEST(Dispatch, AssignmentsGiveTheirValueToTheLastParameterWhenOptionalIndexesAreLeftOut) {
+  auto list = std::static_pointer_cast<cls_TestList>(newList());
+  ObjectRef o = list;
+  dispatch::let(o, "MARK", Variant("x"));
+  EXPECT_EQ(list->mark, "x");
+  std::vector<Variant> both{Variant(2), Variant("y")};
+  dispatch::call(o, "MARK", CallKind::Let, both);
+  EXPECT_EQ(list->mark, "y@2");
 }
 
 TEST(Dispatch, ClassKindsDecideCreationByName) {
