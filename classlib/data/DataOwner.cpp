@@ -41,8 +41,10 @@ bool identifierMatches(const Variant& searched, const Variant& id) {
   }
 }
 
-DataCollection::DataCollection(const std::string& activeX)
-    : DataOwner(activeX), database_(make<int_Database>()) {
+DataCollection::DataCollection(const std::string& activeX) : DataOwner(activeX) {}
+
+void DataCollection::attachDatabase() {
+  database_ = make<int_Database>();
   auto& db = *database_;
   dbConnections_.emplace_back(db.DatabaseCount.connect([this](int32_t& n) { n = size(); }));
   dbConnections_.emplace_back(db.DatabaseSearch.connect([this](int32_t& pos, const Variant& id) {

@@ -51,7 +51,11 @@ class DataOwner : public tmp_Data {
 
 class DataCollection : public DataOwner, public tmp_Database {
  public:
-  Ref<int_Database> DATABASE() override { return database_; }
+  // The collection companion, made on first use like DATA.
+  Ref<int_Database> DATABASE() override {
+    if (!database_) attachDatabase();
+    return database_;
+  }
   int32_t size() const { return static_cast<int32_t>(items_.size()); }
   // The entry at a 1-based position, or null.
   ObjectRef at(int32_t position) const;
@@ -64,6 +68,7 @@ class DataCollection : public DataOwner, public tmp_Database {
   void clearEntries() { items_.clear(); }
 
  private:
+  void attachDatabase();
   std::vector<ObjectRef> items_;
   Ref<int_Database> database_;
   std::vector<ScopedConnection> dbConnections_;

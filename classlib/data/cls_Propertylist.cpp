@@ -30,8 +30,12 @@ ZRV_CLASS(cls_Propertylist, kLibrary, ClassKind::Creatable, "") {
   c.implements("tmp_Database");
 }
 
-cls_Propertylist::cls_Propertylist()
-    : DataOwner(std::string(kLibrary) + ".cls_Propertylist"), database_(make<int_Database>()) {
+cls_Propertylist::cls_Propertylist() : DataOwner(std::string(kLibrary) + ".cls_Propertylist") {}
+
+// The companion is made on first use: attribute lists of parsed documents are many and rarely
+// asked for it.
+void cls_Propertylist::attachDatabase() {
+  database_ = make<int_Database>();
   auto& db = *database_;
   dbConnections_.emplace_back(db.DatabaseCount.connect([this](int32_t& n) { n = count(); }));
   dbConnections_.emplace_back(db.DatabaseSearch.connect([this](int32_t& pos, const Variant& id) {

@@ -32,7 +32,10 @@ class cls_Propertylist : public Object, public DataOwner, public tmp_Database {
  public:
   cls_Propertylist();
 
-  Ref<int_Database> DATABASE() override { return database_; }
+  Ref<int_Database> DATABASE() override {
+    if (!database_) attachDatabase();
+    return database_;
+  }
 
   // A copy of the named property's value; Empty when there is none. Raises nothing.
   Variant PROPERTY(const std::string& pName) const;
@@ -75,6 +78,7 @@ class cls_Propertylist : public Object, public DataOwner, public tmp_Database {
   void invalidateIndex() const noexcept { indexed_ = false; }
 
   std::vector<Ref<cls_Property>> items_;
+  void attachDatabase();
   Ref<int_Database> database_;
   std::vector<ScopedConnection> dbConnections_;
   // Key -> first 0-based position; valid while indexed_ and no property was renamed since.

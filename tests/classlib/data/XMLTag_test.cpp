@@ -1,0 +1,623 @@
+// The XML tag tree: scanning (the historical rules, malformed text, deep and long documents),
+// writing (layout, attribute forms, entity round trip), links (PARENT, CONNECT, NEXTTAG chain),
+// drawing into a headless tree, copies, stored records and packages, and the HTML2TEXT stand-in
+// that decodes names and values.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "classlib/Library.h"
+#include "classlib/core/Services.h"
+#include "classlib/core/cls_Internet.h"
+#include "classlib/data/XmlTreeNodes.h"
+#include "classlib/data/cls_XMLTag.h"
+#include "classlib/data/cls_XMLTags.h"
+#include "platform/DateTime.h"
+#include "platform/Dispatch.h"
+#include "platform/Locale.h"
+#include "platform/PathMap.h"
+#include "platform/TempFile.h"
+
+namespace zrv::stavik {
+
+// A headless tree: every node added is recorded with its parent's index (-1 for a root).
+class cls_XmlTestNode : public Object {
+  ZRV_OBJECT(cls_XmlTestNode)
+ public:
+  int index = 0;
+};
+ZRV_CLASS(cls_XmlTestNode, kLibrary, ClassKind::NotCreatable, "") {}
+
+class cls_XmlTestTree : public Object, public tmp_TreeNodes {
+  ZRV_OBJECT(cls_XmlTestTree)
+ public:
+  struct Node {
+    int parent;
+    std::string text, image, selected;
+  };
+  std::vector<Node> nodes;
+  ObjectRef ADDNODE(const ObjectRef& pParentNode, const std::string&, const std::string& pText,
+                    const std::string& pImage, const std::string& pSelectedImage) override {
+    auto parent = std::dynamic_pointer_cast<cls_XmlTestNode>(pParentNode);
+    nodes.push_back({parent ? parent->index : -1, pText, pImage, pSelectedImage});
+    auto node = make<cls_XmlTestNode>();
+    node->index = static_cast<int>(nodes.size()) - 1;
+    return node;
+  }
+};
+ZRV_CLASS(cls_XmlTestTree, kLibrary, ClassKind::NotCreatable, "") {}
+
+namespace {
+
+const std::string kHeader = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>";
+
+Ref<cls_XMLTag> parsed(const std::string& text, int32_t* result = nullptr) {
+  auto tag = make<cls_XMLTag>();
+  const int32_t r = tag->PARSE(text);
+  if (result) *result = r;
+  return tag;
+}
+
+std::string attr(const Ref<cls_XMLTag>& tag, const std::string& name) {
+  return tag->PROPERTIES()->PROPERTY(name).toString();
+}
+
+std::string repeat(const std::string& s, size_t n) {
+  std::string out;
+  out.reserve(s.size() * n);
+  for (size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+void expectError(const std::function<void()>& f, const std::string& source, const std::string& description) {
+  try {
+    f();
+    ADD_FAILURE() << "no error, expected " << description;
+  } catch (const Error& e) {
+    EXPECT_EQ(e.number(), 4000);
+    EXPECT_EQ(e.source(), source);
+    EXPECT_EQ(e.description(), description);
+  }
+}
+
+TEST(InternetStandIn, Html2TextDecodesTheListOnceFromLeftToRight) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"a<BR>b<br>c<Br>", "a\r\nb\r\nc<Br>"},
+      {"&Auml;&auml;&Ouml;&ouml;&Uuml;&uuml;&szlig;", "\xC4\xE4\xD6\xF6\xDC\xFC\xDF"},
+      {"&lt;&gt;&amp;&quot;&euro;", "<>&\"\x80"},
+      {"&amp;lt; &amp;quot;", "&lt; &quot;"},  // what decoding produced is not decoded again
+      {"&AMP; &nbsp; &amp &#38;", "&AMP; &nbsp; &amp &#38;"},
+      {"", ""},
+  };
+  auto html = mdl_Global::hInternet()->HTML();
+  for (const Case& c : cases) EXPECT_EQ(html->HTML2TEXT(c.in), c.out) << c.in;
+  EXPECT_TRUE(Services::isStandIn("INTERNET"));
+  EXPECT_EQ(html, mdl_Global::hInternet()->HTML());  // created once, kept
+}
+
+TEST(XMLTagParse, DeclarationChainsToTheRoot) {
+  int32_t result = 0;
+  auto decl = parsed(kHeader + "\r\n<root a=\"1\">x</root>", &result);
+  EXPECT_EQ(result, static_cast<int32_t>(kHeader.size()) + 1);
+  EXPECT_EQ(decl->SORT(), ID_Tag_Comment);
+  EXPECT_EQ(decl->NAME(), "xml");
+  EXPECT_EQ(attr(decl, "version"), "1.0");
+  EXPECT_EQ(attr(decl, "encoding"), "ISO-8859-1");
+  auto root = decl->SKIPCOMMENTS();
+  ASSERT_EQ(root, decl->NEXTTAG());
+  EXPECT_EQ(root->NAME(), "root");
+  EXPECT_EQ(root->VALUE(), "x");
+  EXPECT_EQ(root->PARENT(), nullptr);
+  EXPECT_EQ(root->SKIPCOMMENTS(), root);
+  // Only declarations: the last one.
+  auto only = parsed("<?a?>\n<?b?>");
+  EXPECT_EQ(only->SKIPCOMMENTS()->NAME(), "b");
+}
+
+TEST(XMLTagParse, EdgeCases) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int32_t result;
+    const char* name;
+    int32_t sort;
+    const char* value;
+    int32_t children;
+  };
+  const Case cases[] = {
+      {"empty element", "<a/>", 5, "a", ID_Tag_Closed, "", 0},
+      {"empty element with blank", "<a />", 6, "a", ID_Tag_Closed, "", 0},
+      {"empty element after attribute", "<a b=\"1\"/>", 11, "a", ID_Tag_Closed, "", 0},
+      {"declaration keeps its kind", "<?pi x='1'?>", 13, "pi", ID_Tag_Comment, "", 0},
+      {"blanks before the name", "<  a></a>", 10, "a", ID_Tag_Normal, "", 0},
+      {"line breaks inside the name are dropped", "<a\r\nb/>", 8, "ab", ID_Tag_Closed, "", 0},
+      {"words lose their blanks", "<a>two words\r\n\there</a>", 24, "a", ID_Tag_Normal, "twowordshere", 0},
+      {"entities in content stay", "<a>x &amp; y</a>", 17, "a", ID_Tag_Normal, "x&amp;y", 0},
+      {"entities in the name are decoded", "<a&amp;b/>", 11, "a&b", ID_Tag_Closed, "", 0},
+      {"only the first of two roots", "<a>x</a><b>y</b>", 9, "a", ID_Tag_Normal, "x", 0},
+      {"closing name not compared", "<a><b></c></d>", 15, "a", ID_Tag_Normal, "", 1},
+      {"missing closing tag of a child", "<a><b>text", 0, "a", ID_Tag_Normal, "", 1},
+      {"missing closing tag", "<a>text", 0, "a", ID_Tag_Normal, "text", 0},
+      {"leading text skipped", "junk <a/>", 10, "a", ID_Tag_Closed, "", 0},
+  };
+  for (const Case& c : cases) {
+    int32_t result = -1;
+    auto tag = parsed(c.text, &result);
+    EXPECT_EQ(result, c.result) << c.what;
+    EXPECT_EQ(tag->NAME(), c.name) << c.what;
+    EXPECT_EQ(tag->SORT(), c.sort) << c.what;
+    EXPECT_EQ(tag->VALUE(), c.value) << c.what;
+    EXPECT_EQ(tag->TAGCOUNT(), c.children) << c.what;
+    EXPECT_EQ(tag->NEXTTAG() != nullptr, false) << c.what;
+  }
+}
+
+TEST(XMLTagParse, AttributeQuotingRules) {
+  struct Case {
+    const char* text;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"<a v=\"x y\"/>", "x y"},   {"<a v='x y'/>", "x y"},        {"<a v=xy/>", "xy"},
+      {"<a v=xy />", "xy"},        {"<a v=\"\" w=1/>", ""},       {"<a v= \"x\" />", "x"},
+      {"<a v=\"&amp;\"/>", "&"},   {"<a v=\"a>b/>c\"/>", "a>b/>c"}, {"<a v=\"'\" />", "'"},
+      {"<a v='\"'/>", "\""},       {"<a v=\"1\" v=\"2\"/>", "2"},   {"<a v=\"l1\r\nl2\"/>", "l1\r\nl2"},
+      {"<a   v=x   >", "x"},
+  };
+  for (const Case& c : cases) {
+    auto tag = parsed(c.text);
+    ASSERT_TRUE(tag->PROPERTIES()->EXISTS("v")) << c.text;
+    EXPECT_EQ(attr(tag, "v"), c.value) << c.text;
+    EXPECT_TRUE(tag->PROPERTIES()->PROPERTY("v").isString()) << c.text;
+  }
+  auto two = parsed("<a v=\"1\" v=\"2\"/>");
+  EXPECT_EQ(two->PROPERTIES()->count(), 1);  // a repeated name replaces
+  auto dropped = parsed("<a x=\"1\" y>");
+  EXPECT_EQ(dropped->PROPERTIES()->count(), 1);  // a token without "=" before ">" is dropped
+}
+
+TEST(XMLTagParse, MalformedTextRaisesTheScannersErrors) {
+  const std::string eof = "Can't parse XML file. EOF";
+  const std::string noName = "Can't parse XML file. = without property name";
+  const std::string invalid = "Can't parse XML file. Invalid property";
+  struct Case {
+    const char* text;
+    const std::string& error;
+  };
+  const Case cases[] = {
+      {"", eof},          {"no tag at all", eof}, {"<abc", eof},           {"<a b=\"1\"", eof},
+      {"<a b=\"1>", eof}, {"<a>x</a", eof},       {"<a><b></b", eof},      {"<a =1>", noName},
+      {"<a b==1>", noName}, {"<a b =1>", invalid}, {"<a b=1=2>", invalid}, {"<a b c=1>", invalid},
+  };
+  for (const Case& c : cases) expectError([&] { parsed(c.text); }, "XML.PARSE", c.error);
+  // What was read before the error stays.
+  auto tag = make<cls_XMLTag>();
+  EXPECT_THROW(tag->PARSE("<r><a/><b x=1 y =2>"), Error);
+  EXPECT_EQ(tag->NAME(), "r");
+  ASSERT_EQ(tag->TAGCOUNT(), 2);
+  EXPECT_EQ(tag->TAGS()->at(2)->NAME(), "b");
+  EXPECT_EQ(tag->TAGS()->at(2)->PROPERTIES()->PROPERTY("x").toString(), "1");
+}
+
+TEST(XMLTagParse, TopLevelChainNeedsAtMostOneLineBreak) {
+  EXPECT_NE(parsed(kHeader + "\r\n<r/>")->NEXTTAG(), nullptr);
+  EXPECT_NE(parsed(kHeader + "\n<r/>")->NEXTTAG(), nullptr);
+  EXPECT_NE(parsed(kHeader + "   <r/>")->NEXTTAG(), nullptr);
+  EXPECT_EQ(parsed(kHeader + "\r\n\r\n<r/>")->NEXTTAG(), nullptr);  // two line breaks end the chain
+  EXPECT_EQ(parsed(kHeader + "\r\nx<r/>")->NEXTTAG(), nullptr);
+  // Children never chain.
+  auto root = parsed("<r><a/>\r\n<b/></r>");
+  EXPECT_EQ(root->TAGCOUNT(), 2);
+  EXPECT_EQ(root->TAGS()->at(1)->NEXTTAG(), nullptr);
+  // An empty element at the top chains as a declaration does.
+  auto first = parsed("<a/><b/><c>x</c><d/>");
+  ASSERT_NE(first->NEXTTAG(), nullptr);
+  ASSERT_NE(first->NEXTTAG()->NEXTTAG(), nullptr);
+  EXPECT_EQ(first->NEXTTAG()->NEXTTAG()->NAME(), "c");
+  EXPECT_EQ(first->NEXTTAG()->NEXTTAG()->NEXTTAG(), nullptr);  // an element with content ends it
+}
+
+TEST(XMLTagParse, ParseAddsToWhatTheTagHolds) {
+  auto tag = parsed("<a x=\"1\">one<c/></a>");
+  tag->PARSE("<b y=\"2\" x=\"3\">two<d/></b>");
+  EXPECT_EQ(tag->NAME(), "b");
+  EXPECT_EQ(tag->VALUE(), "onetwo");
+  EXPECT_EQ(attr(tag, "x"), "3");
+  EXPECT_EQ(attr(tag, "y"), "2");
+  ASSERT_EQ(tag->TAGCOUNT(), 1);  // the children are read afresh
+  EXPECT_EQ(tag->TAGS()->at(1)->NAME(), "d");
+}
+
+TEST(XMLTagParse, DeepNestingEndsWithTheDepthError) {
+  const std::string deepest = repeat("<a>", cls_XMLTag::kMaxDepth);
+  int32_t result = -1;
+  auto ok = parsed(deepest, &result);
+  EXPECT_EQ(result, 0);  // the text ended inside the content
+  EXPECT_EQ(ok->XMLDATA(false, false, false).size(), 8u * cls_XMLTag::kMaxDepth);  // "<a >" + "</a>"
+  expectError([&] { parsed(repeat("<a>", cls_XMLTag::kMaxDepth + 1)); }, "XML.PARSE",
+              "Can't parse XML file. Nesting too deep");
+  // No element below the deepest level, empty ones included; what was read can be written.
+  auto partial = make<cls_XMLTag>();
+  expectError([&] { partial->PARSE(repeat("<a>", cls_XMLTag::kMaxDepth) + "<b/>"); }, "XML.PARSE",
+              "Can't parse XML file. Nesting too deep");
+  EXPECT_NO_THROW(partial->XMLDATA());
+  expectError([&] { parsed(repeat("<a>", 100000) + repeat("</a>", 100000)); }, "XML.PARSE",
+              "Can't parse XML file. Nesting too deep");
+  // The tree that was read so far is released without recursion.
+}
+
+TEST(XMLTagParse, HundredThousandSiblingsAndTopLevelTags) {
+  auto root = parsed("<r>" + repeat("<i/>", 100000) + "</r>");
+  ASSERT_EQ(root->TAGCOUNT(), 100000);
+  EXPECT_EQ(root->TAGS()->at(100000)->PARENT(), root);
+  const std::string text = root->XMLDATA(false, false, false);
+  EXPECT_EQ(text, "<r >" + repeat("<i />", 100000) + "</r>");
+  EXPECT_EQ(parsed(text)->XMLDATA(false, false, false), text);
+
+  auto first = parsed(repeat("<a/>", 100000));
+  int32_t chain = 0;
+  for (auto t = first; t; t = t->NEXTTAG()) ++chain;
+  EXPECT_EQ(chain, 100000);
+  EXPECT_EQ(first->XMLDATA(false, true, true).size(), 100000u * 7);  // "<a />\r\n" each
+  EXPECT_EQ(first->SKIPCOMMENTS(), first);
+  first->CONNECT();
+  auto copy = make<cls_XMLTag>();
+  copy->DATA()->COPY(first);
+  EXPECT_EQ(copy->XMLDATA(false), first->XMLDATA(false));
+  first.reset();  // a long chain goes without recursion
+  copy.reset();
+}
+
+TEST(XMLTagWrite, LayoutOfAThreeLevelTree) {
+  auto a = parsed("<a><b>text<c x=\"1\"/></b></a>");
+  const std::string expected = kHeader + "\r\n<a >\r\n    <b >\r\n        text\r\n        <c x=\"1\" />\r\n"
+                                         "    </b>\r\n</a>\r\n";
+  EXPECT_EQ(a->XMLDATA(), expected);
+  EXPECT_EQ(a->XMLDATA(false, false, false), "<a ><b >text<c x=\"1\" /></b></a>");
+  EXPECT_EQ(a->XMLDATA(true, false, true), kHeader + "<a >    <b >        text        <c x=\"1\" />    </b></a>");
+  auto b = a->TAGS()->at(1);
+  auto c = b->TAGS()->at(1);
+  EXPECT_EQ(c->PARENT(), b);
+  EXPECT_EQ(b->PARENT(), a);
+  EXPECT_EQ(c->LEVEL(), 3);
+  EXPECT_EQ(c->PATH(), "a\\b\\c\\");
+  // A child written on its own: its level, no header.
+  EXPECT_EQ(b->XMLDATA(), "    <b >\r\n        text\r\n        <c x=\"1\" />\r\n    </b>\r\n");
+  // A declaration writes nothing, its next tag carries the header.
+  auto decl = parsed(kHeader + "\r\n<r/>");
+  EXPECT_EQ(decl->XMLDATA(), "");
+  EXPECT_EQ(decl->NEXTTAG()->XMLDATA(), kHeader + "\r\n<r />\r\n");
+  // Any other kind ends after its attributes, and the next tag follows.
+  auto odd = make<cls_XMLTag>();
+  odd->letNAME("o");
+  odd->letSORT(7);
+  odd->setNEXTTAG(parsed("<n/>"));
+  EXPECT_EQ(odd->XMLDATA(false, false, false), "<o <n />");
+}
+
+TEST(XMLTagWrite, AttributeFormsByType) {
+  setenv("ZRV_LOCALE", "de-DE", 1);
+  locale::reload();
+  auto tag = make<cls_XMLTag>();
+  tag->letNAME("t");
+  tag->letSORT(ID_Tag_Closed);
+  auto& p = *tag->PROPERTIES();
+  p.letPROPERTY("s", Variant("text"));
+  p.letPROPERTY("l", Variant(int32_t{-5}));
+  p.letPROPERTY("i", Variant(int16_t{3}));
+  p.letPROPERTY("d", Variant(1.5));
+  p.letPROPERTY("f", Variant(0.25f));
+  p.letPROPERTY("b", Variant(true));
+  p.letPROPERTY("n", Variant(false));
+  p.letPROPERTY("dt", Variant(*datetime::fromParts({2004, 5, 1, 13, 14, 15, 0})));
+  p.letPROPERTY("e", Variant());
+  const std::string text = tag->XMLDATA(false, false, false);
+  unsetenv("ZRV_LOCALE");
+  locale::reload();
+  EXPECT_EQ(text, "<t s=\"text\" l=-5 i=3 d=1.5 f=0.25 b=True n=False dt=\"2004-05-01 13:14:15\" e=\"\" />");
+  // Read back, every value is a text.
+  auto back = parsed(text);
+  EXPECT_EQ(attr(back, "d"), "1.5");
+  EXPECT_EQ(attr(back, "b"), "True");
+  EXPECT_EQ(attr(back, "dt"), "2004-05-01 13:14:15");
+  // A value without text form raises the conversion error.
+  p.letPROPERTY("o", Variant(ObjectRef(make<cls_XMLTag>())));
+  EXPECT_THROW(tag->XMLDATA(), Error);
+}
+
+TEST(XMLTagWrite, NamesAndValuesWithMarkupComeBackUnchanged) {
+  auto tag = make<cls_XMLTag>();
+  tag->letNAME("r&d<1>");
+  tag->letVALUE("content");
+  const char* values[] = {"say \"hi\"", "<b>bold</b>", "a & b", "&amp; stays", "&quot;", "it's",
+                          "  padded  ", "line\r\nbreak", "/>", "?>", "x=y", ""};
+  int k = 0;
+  for (const char* v : values) tag->PROPERTIES()->letPROPERTY("v" + std::to_string(k++), Variant(v));
+  tag->PROPERTIES()->letPROPERTY("q\"&<>", Variant("name"));
+  auto child = tag->TAGS()->CREATE(tag, "kid\"", ID_Tag_Closed);
+  child->PROPERTIES()->letPROPERTY("w", Variant("<&>"));
+  const std::string first = tag->XMLDATA();
+  auto decl = parsed(first);
+  auto back = decl->NEXTTAG();
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->NAME(), "r&d<1>");
+  k = 0;
+  for (const char* v : values) EXPECT_EQ(attr(back, "v" + std::to_string(k++)), v);
+  ASSERT_EQ(back->PROPERTIES()->count(), static_cast<int32_t>(std::size(values)) + 1);
+  EXPECT_EQ(back->PROPERTIES()->ITEM(back->PROPERTIES()->count())->NAME(), "q\"&<>");
+  EXPECT_EQ(back->TAGS()->at(1)->NAME(), "kid\"");
+  EXPECT_EQ(attr(back->TAGS()->at(1), "w"), "<&>");
+  EXPECT_EQ(back->XMLDATA(), first);
+  // Element text is written as it is and read without decoding.
+  tag->letVALUE("a&amp;b");
+  EXPECT_EQ(parsed(tag->XMLDATA())->NEXTTAG()->VALUE(), "a&amp;b");
+}
+
+TEST(XMLTagDocuments, UpdateTagListingAndPackageIndex) {
+  auto update = parsed(kHeader +
+                       "\r\n<updatetag name=\"ZRV_Core\" version=\"3.1.0\" size=1024 required=True "
+                       "date=\"2004-05-01 12:00:00\" />\r\n")
+                    ->SKIPCOMMENTS();
+  EXPECT_EQ(update->NAME(), "updatetag");
+  EXPECT_EQ(update->SORT(), ID_Tag_Closed);
+  EXPECT_EQ(attr(update, "size"), "1024");
+  EXPECT_EQ(attr(update, "required"), "True");
+  EXPECT_EQ(attr(update, "date"), "2004-05-01 12:00:00");
+
+  auto listing = parsed(kHeader + "\r\n<directory path=\"C:\\zrv\\\" >\r\n    <updatetag name=\"a.dll\" />\r\n"
+                                  "    <updatetag name=\"b.dll\" />\r\n</directory>\r\n")
+                     ->SKIPCOMMENTS();
+  EXPECT_EQ(attr(listing, "path"), "C:\\zrv\\");
+  ASSERT_EQ(listing->TAGCOUNT(), 2);
+  EXPECT_EQ(listing->TAGS()->ITEM(Variant("updatetag"), "name", Variant(" B.DLL "))->PATH(),
+            "directory\\updatetag\\");
+  EXPECT_EQ(listing->TAGS()->FIND(Variant("updatetag"), "name", Variant("b.dll")), 2);
+
+  auto index = parsed("<?xml version=\"1.0\"?>\n<index>\n <package id=\"zrv.core\" title=\"Core &amp; Tools\" "
+                      "version=\"3.1\"/>\n <package id='zrv.dlg' title=Dialogs version=2.0 />\n</index>")
+                   ->SKIPCOMMENTS();
+  EXPECT_EQ(index->NAME(), "index");
+  ASSERT_EQ(index->TAGCOUNT(), 2);
+  EXPECT_EQ(attr(index->TAGS()->at(1), "title"), "Core & Tools");
+  EXPECT_EQ(attr(index->TAGS()->at(2), "id"), "zrv.dlg");
+  EXPECT_EQ(attr(index->TAGS()->at(2), "version"), "2.0");
+}
+
+TEST(XMLTagLinks, ParentIsAWeakLinkAndConnectRelinks) {
+  auto a = parsed("<a><b><c/></b></a>");
+  auto b = a->TAGS()->at(1);
+  auto c = b->TAGS()->at(1);
+  a.reset();
+  EXPECT_EQ(b->PARENT(), nullptr);  // the parent is gone
+  EXPECT_EQ(c->PARENT(), b);
+  EXPECT_EQ(b->LEVEL(), 1);
+
+  auto other = make<cls_XMLTag>();
+  other->letNAME("o");
+  auto next = make<cls_XMLTag>();
+  next->setPARENT(c);
+  b->setNEXTTAG(next);
+  c->setPARENT(nullptr);
+  b->CONNECT(other);
+  EXPECT_EQ(b->PARENT(), other);
+  EXPECT_EQ(c->PARENT(), b);
+  EXPECT_EQ(next->PARENT(), nullptr);
+  EXPECT_EQ(c->PATH(), "o\\b\\c\\");
+}
+
+TEST(XMLTagLinks, CyclesRaiseInsteadOfHanging) {
+  auto a = make<cls_XMLTag>(), b = make<cls_XMLTag>();
+  a->setNEXTTAG(b);
+  expectError([&] { b->setNEXTTAG(a); }, "XML.NEXTTAG", "A tag can't follow itself in the chain of next tags.");
+  expectError([&] { a->setNEXTTAG(a); }, "XML.NEXTTAG", "A tag can't follow itself in the chain of next tags.");
+  EXPECT_EQ(a->NEXTTAG(), b);
+
+  auto p = make<cls_XMLTag>(), q = make<cls_XMLTag>();
+  p->setPARENT(q);
+  q->setPARENT(p);
+  expectError([&] { p->LEVEL(); }, "XML.PARENT", "The parent links of the XML tags form a cycle.");
+  EXPECT_THROW(q->PATH(), Error);
+
+  // A tag stored in its own child list: walks stop at the depth limit.
+  auto loop = parsed("<l/>");
+  loop->letSORT(ID_Tag_Normal);
+  loop->TAGS()->DATABASE()->IMPORT(loop);
+  EXPECT_THROW(loop->XMLDATA(), Error);
+  EXPECT_THROW(loop->CONNECT(), Error);
+  auto copy = make<cls_XMLTag>();
+  EXPECT_THROW(copy->DATA()->COPY(loop), Error);
+  loop->TAGS()->CLEAR();
+}
+
+TEST(XMLTagLinks, DeepTreesBuiltByCodeAreReleasedWithoutRecursion) {
+  auto root = make<cls_XMLTag>();
+  root->letNAME("d");
+  auto cur = root;
+  for (int i = 0; i < 100000; ++i) {
+    auto child = cur->TAGS()->CREATE(cur, "d");
+    child->setPARENT(cur);
+    cur = child;
+  }
+  EXPECT_EQ(cur->LEVEL(), 100001);
+  expectError([&] { root->XMLDATA(); }, "XML.DEPTH", "The XML tree is nested more than 1000 levels deep.");
+  root.reset();
+  EXPECT_EQ(cur->PARENT(), nullptr);  // held by nothing but the test, everything above is gone
+}
+
+TEST(XMLTagTree, DrawsTagsAttributesChildrenAndTheChain) {
+  auto decl = parsed("<?xml version=\"1.0\"?>\r\n<a x=\"1\" y=\"two\"><b/><c><d/></c></a>");
+  auto tree = make<cls_XmlTestTree>();
+  decl->TREE(tree);
+  struct Expected {
+    int parent;
+    const char* text;
+    const char* image;
+  };
+  const Expected expected[] = {
+      {-1, "xml", "tag.closed"}, {0, "version = 1.0", "property"}, {-1, "a", "tag.closed"},
+      {2, "x = 1", "property"},  {2, "y = two", "property"},      {2, "b", "tag.closed"},
+      {2, "c", "tag.closed"},    {6, "d", "tag.closed"},
+  };
+  ASSERT_EQ(tree->nodes.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(tree->nodes[i].parent, expected[i].parent) << i;
+    EXPECT_EQ(tree->nodes[i].text, expected[i].text) << i;
+    EXPECT_EQ(tree->nodes[i].image, expected[i].image) << i;
+    EXPECT_EQ(tree->nodes[i].selected, expected[i].image == std::string("property") ? "property" : "tag.open");
+  }
+  // Below a given node; a tree that is no tree fails quietly.
+  auto below = make<cls_XmlTestTree>();
+  auto top = below->ADDNODE(nullptr, "", "top", "", "");
+  decl->NEXTTAG()->TAGS()->TREE(below, top);
+  ASSERT_EQ(below->nodes.size(), 4u);
+  EXPECT_EQ(below->nodes[1].parent, 0);
+  EXPECT_NO_THROW(decl->TREE(make<cls_XMLTag>()));
+  EXPECT_NO_THROW(decl->TREE(nullptr));
+}
+
+TEST(XMLTagInspect, AnswersNothingUntilTheDialogBridgeExists) {
+  auto tag = parsed("<a/>");
+  EXPECT_NO_THROW(tag->INSPECT("Title"));
+  EXPECT_NO_THROW(dispatch::invoke(tag, "INSPECT"));
+}
+
+TEST(XMLTagData, CopyIsExactAndIndependent) {
+  auto source = parsed(kHeader + "\r\n<a x=\"  blanks kept  \"><b>v</b><c/></a>");
+  auto copy = make<cls_XMLTag>();
+  copy->DATA()->COPY(source);
+  EXPECT_EQ(copy->SORT(), ID_Tag_Comment);
+  ASSERT_NE(copy->NEXTTAG(), nullptr);
+  EXPECT_NE(copy->NEXTTAG(), source->NEXTTAG());
+  EXPECT_EQ(copy->NEXTTAG()->XMLDATA(), source->NEXTTAG()->XMLDATA());
+  EXPECT_EQ(attr(copy->NEXTTAG(), "x"), "  blanks kept  ");
+  EXPECT_EQ(copy->NEXTTAG()->TAGS()->at(1)->PARENT(), copy->NEXTTAG());
+  source->NEXTTAG()->TAGS()->at(1)->letVALUE("changed");
+  EXPECT_EQ(copy->NEXTTAG()->TAGS()->at(1)->VALUE(), "v");
+  // From its own child: the copy is made before anything is replaced.
+  auto root = source->NEXTTAG();
+  root->DATA()->COPY(root->TAGS()->at(1));
+  EXPECT_EQ(root->NAME(), "b");
+  EXPECT_EQ(root->VALUE(), "changed");
+  EXPECT_EQ(root->TAGCOUNT(), 0);
+  // The factory and SPAWN make tags.
+  auto spawned = std::dynamic_pointer_cast<cls_XMLTag>(objectOf(copy->DATA()->SPAWN()));
+  ASSERT_NE(spawned, nullptr);
+  EXPECT_EQ(copy->DATA()->ACTIVEX(), "ZRV_Stavik.cls_XMLTag");
+}
+
+class XMLTagFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = temp::folder().host + "xmltag-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern + "/";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::string name(const std::string& leaf) const { return path::toWindows(dir_ + leaf); }
+
+  // A document with a declaration, typed attributes, text, children and grandchildren.
+  static Ref<cls_XMLTag> sample() {
+    auto decl = parsed(kHeader + "\r\n<r a=\"x\"><k n=\"1\">one</k><k n=\"2\"><g/></k></r>");
+    auto root = decl->NEXTTAG();
+    root->PROPERTIES()->letPROPERTY("count", Variant(int32_t{2}));
+    root->PROPERTIES()->letPROPERTY("ok", Variant(true));
+    return decl;
+  }
+  static void expectSame(const Ref<cls_XMLTag>& a, const Ref<cls_XMLTag>& b) {
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->SORT(), b->SORT());
+    EXPECT_EQ(a->NAME(), b->NAME());
+    ASSERT_NE(b->NEXTTAG(), nullptr);
+    EXPECT_EQ(a->NEXTTAG()->XMLDATA(), b->NEXTTAG()->XMLDATA());
+    EXPECT_EQ(b->NEXTTAG()->PROPERTIES()->PROPERTY("count").type(), VarType::Long);
+    EXPECT_EQ(b->NEXTTAG()->PROPERTIES()->PROPERTY("ok").type(), VarType::Boolean);
+    auto g = b->NEXTTAG()->TAGS()->at(2)->TAGS()->at(1);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->PATH(), "r\\k\\g\\");
+  }
+
+  std::string dir_;
+};
+
+TEST_F(XMLTagFiles, StoredRecordRoundTrip) {
+  auto original = sample();
+  ASSERT_TRUE(original->DATA()->SAVE(name("tag.dat"), "", true));
+  auto back = make<cls_XMLTag>();
+  ASSERT_TRUE(back->DATA()->LOAD(name("tag.dat"), "", true));
+  expectSame(original, back);
+  // With a password, too.
+  ASSERT_TRUE(original->DATA()->SAVE(name("coded.dat"), "secret", true));
+  auto coded = make<cls_XMLTag>();
+  ASSERT_TRUE(coded->DATA()->LOAD(name("coded.dat"), "secret", true));
+  expectSame(original, coded);
+}
+
+TEST_F(XMLTagFiles, StoredRecordOfALongChain) {
+  auto first = parsed(repeat("<a x=\"1\"/>", 5000) + "<r><c/></r>");
+  ASSERT_TRUE(first->DATA()->SAVE(name("chain.dat"), "", true));
+  auto back = make<cls_XMLTag>();
+  ASSERT_TRUE(back->DATA()->LOAD(name("chain.dat"), "", true));
+  EXPECT_EQ(back->XMLDATA(), first->XMLDATA());
+}
+
+TEST(XMLTagPackage, RoundTripAndLayout) {
+  auto decl = parsed(kHeader + "\r\n<r a=\"x\"><k n=\"1\">one</k><k n=\"2\"><g/></k></r>");
+  std::string package = decl->DATA()->PACKAGE();
+  auto back = make<cls_XMLTag>();
+  back->DATA()->letPACKAGE(package);
+  EXPECT_EQ(back->SORT(), ID_Tag_Comment);
+  EXPECT_EQ(attr(back, "encoding"), "ISO-8859-1");
+  ASSERT_NE(back->NEXTTAG(), nullptr);
+  EXPECT_EQ(back->NEXTTAG()->XMLDATA(), decl->NEXTTAG()->XMLDATA());
+  EXPECT_EQ(back->NEXTTAG()->TAGS()->at(2)->TAGS()->at(1)->PARENT(), back->NEXTTAG()->TAGS()->at(2));
+  // Unpacking turns the lists' identifiers into texts; from then on the package is stable.
+  const std::string again = back->DATA()->PACKAGE();
+  auto third = make<cls_XMLTag>();
+  std::string copy = again;
+  third->DATA()->letPACKAGE(copy);
+  EXPECT_EQ(third->DATA()->PACKAGE(), again);
+  // Five values without a next tag, six with one; the kind as a Long.
+  auto leaf = decl->NEXTTAG()->TAGS()->at(1);
+  const std::string own = leaf->DATA()->PACKAGE();
+  EXPECT_EQ(own.substr(0, 16), std::string("8\bone\b3\b0\b8\bk\b8\b"));
+  // Through late binding, as other classes reach it.
+  EXPECT_EQ(dispatch::get(leaf, "DATA").toObject(), ObjectRef(leaf->DATA()));
+}
+
+TEST(XMLTagPackage, ChildrenNestInsideThePackageFormatsLimit) {
+  auto deep = parsed(repeat("<a>", 32));
+  std::string package = deep->DATA()->PACKAGE();
+  auto back = make<cls_XMLTag>();
+  back->DATA()->letPACKAGE(package);
+  EXPECT_EQ(back->XMLDATA(false, false, false), deep->XMLDATA(false, false, false));
+  // Deeper trees are refused by the package format's own error; records have no such limit.
+  try {
+    parsed(repeat("<a>", 40))->DATA()->PACKAGE();
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_EQ(e.source(), "PACK");
+    EXPECT_EQ(e.description(), "Nesting too deep");
+  }
+}
+
+TEST(XMLTagLateBinding, MembersByName) {
+  auto tag = make<cls_XMLTag>();
+  EXPECT_EQ(dispatch::invoke(tag, "PARSE", "<a><b/></a>").toLong(), 12);
+  Variant args[] = {Variant(false), Variant(false), Variant(false)};
+  EXPECT_EQ(dispatch::get(tag, "XMLDATA", args).toString(), "<a ><b /></a>");
+  EXPECT_EQ(dispatch::invoke(tag, "TAGCOUNT").toLong(), 1);
+  EXPECT_EQ(dispatch::invoke(tag, "LEVEL").toLong(), 1);
+  auto created = ClassRegistry::instance().create("ZRV_Stavik.cls_XMLTag");
+  ASSERT_NE(std::dynamic_pointer_cast<cls_XMLTag>(created), nullptr);
+}
+
+}  // namespace
+}  // namespace zrv::stavik
