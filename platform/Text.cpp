@@ -156,6 +156,17 @@ int compareNoCase(std::string_view a, std::string_view b) noexcept {
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
+int compareOrdinal(std::string_view a, std::string_view b) noexcept {
+  const size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] == b[i]) continue;
+    const char32_t x = ansiToCodePoint(static_cast<unsigned char>(a[i]));
+    const char32_t y = ansiToCodePoint(static_cast<unsigned char>(b[i]));
+    return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 size_t NoCaseHash::operator()(std::string_view s) const noexcept {
   // FNV-1a over the folded bytes.
   uint64_t h = 1469598103934665603ull;

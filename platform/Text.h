@@ -36,6 +36,13 @@ bool equalsNoCase(std::string_view a, std::string_view b) noexcept;
 // Negative, zero or positive like strcmp, after folding both sides to upper case.
 int compareNoCase(std::string_view a, std::string_view b) noexcept;
 
+// Ordinal order by the 16-bit code of each character (the 1252 byte's code point), case-sensitive:
+// the order in which the framework's lists sort texts ("\xE4" before the euro sign 0x80).
+int compareOrdinal(std::string_view a, std::string_view b) noexcept;
+struct OrdinalLess {
+  bool operator()(std::string_view a, std::string_view b) const noexcept { return compareOrdinal(a, b) < 0; }
+};
+
 // Hash and equality functors for case-insensitive maps keyed by framework text.
 struct NoCaseHash {
   using is_transparent = void;

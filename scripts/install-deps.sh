@@ -5,6 +5,7 @@ PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libcurl4-openssl-dev libssl-dev libjpeg-dev libmuparser-dev pkg-config
+  python3-pyftpdlib
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -2,6 +2,7 @@
 #include "classlib/core/cls_Internet.h"
 
 #include "classlib/Library.h"
+#include "classlib/internet/cls_InternetHTTP.h"
 #include "classlib/core/Services.h"
 
 namespace zrv::stavik {
@@ -10,7 +11,10 @@ ZRV_CLASS(cls_InternetHTML, kLibrary, ClassKind::NotCreatable, "") {
   c.method("HTML2TEXT", &cls_InternetHTML::HTML2TEXT, {"pHTML"});
 }
 
-ZRV_CLASS(cls_Internet, kLibrary, ClassKind::NotCreatable, "") { c.get("HTML", &cls_Internet::HTML); }
+ZRV_CLASS(cls_Internet, kLibrary, ClassKind::NotCreatable, "") {
+  c.get("HTML", &cls_Internet::HTML);
+  c.get("HTTP", &cls_Internet::HTTP);
+}
 ZRV_SERVICE_STANDIN("INTERNET", cls_Internet);
 
 namespace {
@@ -61,6 +65,8 @@ Ref<cls_InternetHTML> cls_Internet::HTML() {
   if (!html_) html_ = make<cls_InternetHTML>();
   return html_;
 }
+
+ObjectRef cls_Internet::HTTP() { return mdl_Global::hInternetHTTP(); }
 
 Ref<cls_Internet> mdl_Global::hInternet() { return Services::get<cls_Internet>("INTERNET"); }
 

@@ -32,6 +32,8 @@ class cls_Internet : public Object {
  public:
   // The service's HTML tool, created on first use and kept.
   Ref<cls_InternetHTML> HTML();
+  // The thread's HTTP download tool (cls_InternetHTTP).
+  ObjectRef HTTP();
 
  private:
   Ref<cls_InternetHTML> html_;

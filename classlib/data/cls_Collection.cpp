@@ -49,9 +49,10 @@ std::string_view trimBlanks(std::string_view s) noexcept {
   return s.substr(b, e - b + 1);
 }
 
-// Ordinal order of character codes (bytes compared unsigned, as std::string compares).
+// Ordinal order of the characters' 16-bit codes, as every list of the framework sorts.
 bool inOrder(const std::string& a, const std::string& b, int direction) noexcept {
-  return direction == ID_CollRule_SortedDescending ? !(a < b) : !(b < a);
+  const int c = compareOrdinal(a, b);
+  return direction == ID_CollRule_SortedDescending ? c >= 0 : c <= 0;
 }
 
 }  // namespace
@@ -180,8 +181,8 @@ void cls_Collection::placeSorted(size_t at) {
   auto pos = first + static_cast<std::ptrdiff_t>(at);
   if (sortedAs_ == dir || at <= 1) {
     auto place = dir == ID_CollRule_SortedDescending
-                     ? std::upper_bound(first, pos, x, [](const std::string& a, const std::string& b) { return b < a; })
-                     : std::upper_bound(first, pos, x);
+                     ? std::upper_bound(first, pos, x, [](const std::string& a, const std::string& b) { return compareOrdinal(b, a) < 0; })
+                     : std::upper_bound(first, pos, x, OrdinalLess());
     std::rotate(place, pos, pos + 1);
     sortedAs_ = dir;
   } else {
@@ -395,10 +396,11 @@ void cls_Collection::MERGE(const Ref<cls_Collection>& pCollection) {
 
 void cls_Collection::SORT(bool pAscending) {
   if (pAscending) {
-    std::sort(items_.begin(), items_.end());
+    std::stable_sort(items_.begin(), items_.end(), OrdinalLess());
     sortedAs_ = ID_CollRule_SortedAscending;
   } else {
-    std::sort(items_.begin(), items_.end(), [](const std::string& a, const std::string& b) { return b < a; });
+    std::stable_sort(items_.begin(), items_.end(),
+                     [](const std::string& a, const std::string& b) { return compareOrdinal(b, a) < 0; });
     sortedAs_ = ID_CollRule_SortedDescending;
   }
 }

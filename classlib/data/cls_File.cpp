@@ -52,8 +52,16 @@ constexpr const char* kClosedRead = "Can't read from file while file is closed."
 constexpr const char* kWriteFailed = "Can't write to file. Access denied.";
 constexpr const char* kReadFailed = "Can't write to file. Access denied or end of file reached.";
 
-std::mutex gFetchMutex;
-InternetFetch gFetch;
+// Function-local so the hook is usable whatever the order in which the library's files start up
+// (the transfer layer sets it from its own start-up code).
+std::mutex& fetchMutex() {
+  static std::mutex m;
+  return m;
+}
+InternetFetch& fetchHook() {
+  static InternetFetch f;
+  return f;
+}
 
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && equalsNoCase(s.substr(0, prefix.size()), prefix);
@@ -108,8 +116,8 @@ double leadingNumber(std::string_view s) {
 }  // namespace
 
 void setInternetFetch(InternetFetch pFetch) {
-  std::lock_guard<std::mutex> lock(gFetchMutex);
-  gFetch = std::move(pFetch);
+  std::lock_guard<std::mutex> lock(fetchMutex());
+  fetchHook() = std::move(pFetch);
 }
 
 struct cls_File::State {
@@ -454,8 +462,8 @@ bool cls_File::OPENURL(const std::string& pFilename, int32_t pOpenMode, const st
         (startsWithNoCase(pFilename, "HTTP://") || startsWithNoCase(pFilename, "FTP://"))) {
       InternetFetch fetch;
       {
-        std::lock_guard<std::mutex> lock(gFetchMutex);
-        fetch = gFetch;
+        std::lock_guard<std::mutex> lock(fetchMutex());
+        fetch = fetchHook();
       }
       temp::Name got;
       try {

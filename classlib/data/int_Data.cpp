@@ -2,15 +2,23 @@
 
 #include <sys/stat.h>
 
+#include <climits>
+#include <optional>
+#include <string_view>
+
 #include "classlib/Library.h"
 #include "classlib/collections/mdl_ObjectServer.h"
 #include "classlib/data/cls_File.h"
 #include "classlib/data/cls_StringPackage.h"
+#include "classlib/system/mdl_Registry.h"
 #include "platform/Error.h"
 #include "platform/PathMap.h"
 
 namespace zrv::stavik {
 namespace {
+
+// Registry values are kept short: a package goes into the registry in pieces of this length.
+constexpr size_t kRegistryPiece = 200;
 
 bool fileExists(const std::string& windowsName) {
   const std::string host = path::toHost(windowsName);
@@ -151,6 +159,57 @@ bool int_Data::DATAEQUALS(const Ref<tmp_Data>& pOther) {
   return PACKAGE() == pOther->DATA()->PACKAGE();
 }
 
+// The registry list: the count value is removed while the pieces are rewritten and set last, so a
+// failed write leaves a list that reads as missing, never one that mixes two packages.
+bool int_Data::STOREREG(int32_t pHKey, const std::string& pKey) {
+  using namespace mdl_Registry;
+  const std::string package = PACKAGE();
+  const KeyText k = hSplitKey(pKey);
+  const OpenKey key(hCreateKey(pHKey, k.path));
+  if (!key) return false;
+  const std::string countName = hCountName(k.name);
+  int64_t old = hQueryLong(key.get(), countName).value_or(0);
+  reg::KeyInfo info;
+  // No more pieces can exist than the key holds values (a damaged count cannot make this loop long).
+  if (old > 0 && reg::queryInfoKey(key.get(), info) == reg::Success && old > static_cast<int64_t>(info.values))
+    old = static_cast<int64_t>(info.values);
+  reg::deleteValue(key.get(), countName);
+  reg::deleteValue(key.get(), hRuleName(k.name));  // the list is no collection: no rule value
+  const size_t pieces = (package.size() + kRegistryPiece - 1) / kRegistryPiece;
+  if (pieces > static_cast<size_t>(INT32_MAX)) return false;
+  for (size_t i = 0; i < pieces; ++i) {
+    const std::string_view piece = std::string_view(package).substr(i * kRegistryPiece, kRegistryPiece);
+    if (!hSetText(key.get(), hItemName(k.name, static_cast<int32_t>(i + 1)), piece)) return false;
+  }
+  if (!hSetLong(key.get(), countName, static_cast<int32_t>(pieces))) return false;
+  for (int64_t i = static_cast<int64_t>(pieces) + 1; i <= old; ++i)
+    reg::deleteValue(key.get(), hItemName(k.name, static_cast<int32_t>(i)));
+  return true;
+}
+
+bool int_Data::READREG(int32_t pHKey, const std::string& pKey) {
+  using namespace mdl_Registry;
+  std::string package;
+  {
+    const KeyText k = hSplitKey(pKey);
+    const OpenKey key(hOpenKeyRead(pHKey, k.path));  // reading creates no keys
+    if (!key) return false;
+    const std::optional<int32_t> count = hQueryLong(key.get(), hCountName(k.name));
+    if (!count || *count <= 0) return false;
+    reg::KeyInfo info;
+    if (reg::queryInfoKey(key.get(), info) != reg::Success || static_cast<uint32_t>(*count) > info.values)
+      return false;  // a count the key cannot hold: damaged
+    // Every piece exactly as stored (blanks, empty and repeated pieces included), whatever its length.
+    for (int32_t i = 1; i <= *count; ++i) {
+      std::optional<std::string> piece = hQueryText(key.get(), hItemName(k.name, i), INT32_MAX);
+      if (!piece) return false;  // a missing piece: the list cannot be read
+      package += *piece;
+    }
+  }
+  letPACKAGE(package);
+  return true;
+}
+
 bool int_Data::LOAD(const std::string& pFile, const std::string& pPW, bool pRaiseErrors) {
   try {
     if (!fileExists(pFile)) {
@@ -196,6 +255,8 @@ ZRV_CLASS(int_Data, kLibrary, ClassKind::Creatable, "") {
   c.method("SPAWN", &int_Data::SPAWN);
   c.method("COMPARE", &int_Data::COMPARE, {"pOther"});
   c.method("DATAEQUALS", &int_Data::DATAEQUALS, {"pOther"});
+  c.method("STOREREG", &int_Data::STOREREG, {"pHKey", "pKey"});
+  c.method("READREG", &int_Data::READREG, {"pHKey", "pKey"});
   c.method("LOAD", &int_Data::LOAD, {"pFile", opt("pPW", ""), opt("pRaiseErrors", false)});
   c.method("SAVE", &int_Data::SAVE, {"pFile", opt("pPW", ""), opt("pRaiseErrors", false)});
   c.event("DataRenamed", &int_Data::DataRenamed);

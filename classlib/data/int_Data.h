@@ -45,6 +45,14 @@ class int_Data : public Object {
   Ref<tmp_Data> SPAWN();
   int32_t COMPARE(const Ref<tmp_Data>& pOther);
   bool DATAEQUALS(const Ref<tmp_Data>& pOther);
+  // PACKAGE kept in the registry as the list pKey of hive pHKey (an enm_RegKey): the values
+  // pKey + ".COUNT" (number of pieces) and pKey + "." + i (i = 1 ..., texts of at most 200
+  // characters). Pieces of an older, longer package are removed. False when the key cannot be
+  // opened or a value cannot be written; errors of the owner's DataPack pass to the caller.
+  bool STOREREG(int32_t pHKey, const std::string& pKey);
+  // Joins the pieces of such a list in order, exactly as stored, and assigns the text to PACKAGE
+  // (so DataUnpack runs). False and nothing changed when the list is missing, empty or damaged.
+  bool READREG(int32_t pHKey, const std::string& pKey);
   bool LOAD(const std::string& pFile, const std::string& pPW = "", bool pRaiseErrors = false);
   bool SAVE(const std::string& pFile, const std::string& pPW = "", bool pRaiseErrors = false);
 

@@ -52,3 +52,16 @@ TEST(Text, CaseFollowsTheCodePage) {
 
 }  // namespace
 }  // namespace zrv
+
+namespace zrv {
+namespace {
+TEST(Text, OrdinalOrderFollowsTheCharactersSixteenBitCodes) {
+  EXPECT_LT(compareOrdinal("a", "b"), 0);
+  EXPECT_LT(compareOrdinal("B", "a"), 0);          // case-sensitive: capitals first
+  EXPECT_LT(compareOrdinal("\xE4", "\x80"), 0);    // U+00E4 before the euro sign U+20AC
+  EXPECT_GT(compareOrdinal("\x80", "\x7F"), 0);
+  EXPECT_LT(compareOrdinal("ab", "abc"), 0);
+  EXPECT_EQ(compareOrdinal("same", "same"), 0);
+}
+}  // namespace
+}  // namespace zrv
