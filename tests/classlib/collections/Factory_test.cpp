@@ -3,6 +3,8 @@
 // create registered data classes.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,6 +23,8 @@
 #include "platform/ClassRegistry.h"
 #include "platform/Dispatch.h"
 #include "platform/Registry.h"
+
+#include "tests/support/ScratchRegistry.h"
 
 namespace zrv::stavik {
 
@@ -100,19 +104,11 @@ namespace {
 // fresh, empty registry of the test's own.
 class IsolatedRegistry : public ::testing::Environment {
  public:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("zrv-factory-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    setenv("ZRV_REGISTRY_DIR", dir_.c_str(), 1);
-    reg::reset();
-  }
-  void TearDown() override {
-    reg::reset();
-    std::filesystem::remove_all(dir_);
-  }
+  void SetUp() override { registry_.emplace(); }
+  void TearDown() override { registry_.reset(); }
 
  private:
-  std::filesystem::path dir_;
+  std::optional<test::ScratchRegistry> registry_;
 };
 [[maybe_unused]] ::testing::Environment* const kRegistry = ::testing::AddGlobalTestEnvironment(new IsolatedRegistry);
 

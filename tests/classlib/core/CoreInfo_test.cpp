@@ -2,6 +2,8 @@
 // read from the registry substitute and what they keep.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -26,6 +28,8 @@
 #include "platform/Registry.h"
 #include "platform/SpecialFolders.h"
 #include "platform/Text.h"
+
+#include "tests/support/ScratchRegistry.h"
 
 namespace zrv::stavik {
 
@@ -58,16 +62,8 @@ namespace {
 
 class CoreInfo : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("zrv-coreinfo-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    setenv("ZRV_REGISTRY_DIR", dir_.c_str(), 1);
-    reg::reset();
-  }
-  void TearDown() override {
-    reg::reset();
-    std::filesystem::remove_all(dir_);
-  }
+  void SetUp() override { registry_.emplace(); }
+  void TearDown() override { registry_.reset(); }
   static void setValue(reg::HKey hive, const char* subKey, const char* name, const std::string& value) {
     std::string key = "Software\\Talvor\\Core";
     if (*subKey != 0) key += std::string("\\") + subKey;
@@ -76,7 +72,8 @@ class CoreInfo : public ::testing::Test {
     ASSERT_EQ(reg::setString(k, name, value), reg::Success);
     reg::closeKey(k);
   }
-  std::filesystem::path dir_;
+  std::optional<test::ScratchRegistry> registry_;
+  const std::filesystem::path& dir() const { return registry_->folder(); }
 };
 
 TEST_F(CoreInfo, CorePartsAreMadeOnceAndReachedLateBound) {
@@ -198,9 +195,9 @@ TEST_F(CoreInfo, CodebaseIsTheFirstStoredFolderThatExists) {
   EXPECT_TRUE(same(develop, mdl_Global::hDevelop()));
   EXPECT_EQ(dispatch::invoke(develop, "CODEBASE").toString(), "");
 
-  const std::filesystem::path userBase = dir_ / "userbase", userCode = dir_ / "usercode", machine = dir_ / "machine";
+  const std::filesystem::path userBase = dir() / "userbase", userCode = dir() / "usercode", machine = dir() / "machine";
   for (const auto& d : {userBase, userCode, machine}) std::filesystem::create_directories(d);
-  const std::string missing = path::toWindows((dir_ / "missing").string());
+  const std::string missing = path::toWindows((dir() / "missing").string());
   auto develop2 = mdl_Global::hDevelop();
   // Stored but missing: answered until someone can be asked.
   setValue(reg::LocalMachine, "Settings", "Codebase", missing);

@@ -2,6 +2,8 @@
 // conversions.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -17,6 +19,8 @@
 #include "platform/Locale.h"
 #include "platform/Registry.h"
 #include "platform/TempFile.h"
+
+#include "tests/support/ScratchRegistry.h"
 
 namespace zrv::stavik {
 namespace {
@@ -147,23 +151,15 @@ TEST(Tools, BytesAndTexts) {
 
 class CoreFolders : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("zrv-core-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    setenv("ZRV_REGISTRY_DIR", dir_.c_str(), 1);
-    reg::reset();
-  }
-  void TearDown() override {
-    reg::reset();
-    std::filesystem::remove_all(dir_);
-  }
+  void SetUp() override { registry_.emplace(); }
+  void TearDown() override { registry_.reset(); }
   static void setCore(const char* name, const char* value) {
     reg::HKey k = 0;
     ASSERT_EQ(reg::createKey(reg::LocalMachine, "Software\\Talvor\\Core", k), reg::Success);
     reg::setString(k, name, value);
     reg::closeKey(k);
   }
-  std::filesystem::path dir_;
+  std::optional<test::ScratchRegistry> registry_;
 };
 
 TEST_F(CoreFolders, RootAndResourceFolderFollowTheInstalledVersion) {

@@ -13,6 +13,8 @@
 #include "platform/Dispatch.h"
 #include "platform/Registry.h"
 
+#include "tests/support/ScratchRegistry.h"
+
 namespace zrv::stavik {
 
 // A data class whose package is its text; counts how often DataUnpack ran.
@@ -43,30 +45,8 @@ const std::string kKey = std::string(kPath) + "\\Obj";
 // Each test gets empty hives in a folder of its own.
 class RegistryStorage : public ::testing::Test {
  protected:
-  void SetUp() override {
-    for (const char* v : {"ZRV_REGISTRY_DIR", "ZRV_REGISTRY_USER", "ZRV_REGISTRY_MACHINE"}) {
-      const char* value = getenv(v);
-      saved_.emplace_back(v, value ? std::optional<std::string>(value) : std::nullopt);
-      unsetenv(v);
-    }
-    std::string pattern = (fs::temp_directory_path() / "zrv-regstore-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    setenv("ZRV_REGISTRY_DIR", dir_.c_str(), 1);
-    reg::reset();
-  }
-  void TearDown() override {
-    reg::reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
-    reg::reset();
-  }
+  void SetUp() override { registry_.emplace(); }
+  void TearDown() override { registry_.reset(); }
 
   // Direct access to the values, past the registry service.
   struct Key {
@@ -95,8 +75,7 @@ class RegistryStorage : public ::testing::Test {
   }
 
  private:
-  fs::path dir_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  std::optional<test::ScratchRegistry> registry_;
 };
 
 TEST_F(RegistryStorage, APackageOf1000CharactersTravelsInFivePieces) {

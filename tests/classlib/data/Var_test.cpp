@@ -1,6 +1,8 @@
 // The value tools: SWAP and the deep COPY of values, data objects and arrays.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +17,8 @@
 #include "classlib/data/cls_VAR.h"
 #include "platform/Dispatch.h"
 #include "platform/Registry.h"
+
+#include "tests/support/ScratchRegistry.h"
 
 namespace zrv::stavik {
 
@@ -38,28 +42,11 @@ namespace {
 // that in a fresh, empty registry of the test's own.
 class VarCopy : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("zrv-var-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    const char* old = std::getenv("ZRV_REGISTRY_DIR");
-    if (old != nullptr) previous_ = old;
-    hadPrevious_ = old != nullptr;
-    setenv("ZRV_REGISTRY_DIR", dir_.c_str(), 1);
-    reg::reset();
-  }
-  void TearDown() override {
-    if (hadPrevious_)
-      setenv("ZRV_REGISTRY_DIR", previous_.c_str(), 1);
-    else
-      unsetenv("ZRV_REGISTRY_DIR");
-    reg::reset();
-    std::filesystem::remove_all(dir_);
-  }
+  void SetUp() override { registry_.emplace(); }
+  void TearDown() override { registry_.reset(); }
 
  private:
-  std::filesystem::path dir_;
-  std::string previous_;
-  bool hadPrevious_ = false;
+  std::optional<test::ScratchRegistry> registry_;
 };
 
 Ref<cls_Flag> flag(const std::string& name, bool value) {
