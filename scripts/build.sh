@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds one tree. Usage: scripts/build.sh [release|ci]
-#   release: optimised build in build/release (the programs and benchmarks)
+#   release: optimised clang build in build/release (the programs and benchmarks); the same
+#            compiler as the checked build, so warnings that are errors there are errors here
 #   ci:      clang with AddressSanitizer, UndefinedBehaviorSanitizer, warnings as errors and the
 #            fuzz targets, in build/ci
 set -euo pipefail
@@ -8,7 +9,8 @@ cd "$(dirname "$0")/.."
 kind=${1:-release}
 case "$kind" in
   release)
-    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZRV_WERROR=ON >/dev/null
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZRV_WERROR=ON >/dev/null
     cmake --build build/release
     ;;
   ci)
