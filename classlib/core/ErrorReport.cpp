@@ -9,7 +9,7 @@
 
 #include "platform/AppInfo.h"
 #include "platform/PathMap.h"
-#include "platform/SpecialFolders.h"
+#include "platform/SystemFolders.h"
 #include "platform/TempFile.h"
 #include "platform/Text.h"
 

@@ -4,7 +4,7 @@
 
 #include "classlib/Library.h"
 #include "platform/AppInfo.h"
-#include "platform/SpecialFolders.h"
+#include "platform/SystemFolders.h"
 #include "platform/Text.h"
 
 namespace zrv::stavik {

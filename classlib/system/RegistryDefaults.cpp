@@ -6,7 +6,7 @@
 
 #include "classlib/system/mdl_Registry.h"
 #include "platform/Registry.h"
-#include "platform/SpecialFolders.h"
+#include "platform/SystemFolders.h"
 #include "platform/Text.h"
 
 namespace zrv::stavik::mdl_Registry {

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "platform/Error.h"
-#include "platform/SpecialFolders.h"
+#include "platform/SystemFolders.h"
 
 namespace zrv::path {
 namespace {

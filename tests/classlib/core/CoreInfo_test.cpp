@@ -26,7 +26,7 @@
 #include "platform/Dispatch.h"
 #include "platform/PathMap.h"
 #include "platform/Registry.h"
-#include "platform/SpecialFolders.h"
+#include "platform/SystemFolders.h"
 #include "platform/Text.h"
 
 #include "tests/support/ScratchRegistry.h"

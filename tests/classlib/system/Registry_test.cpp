@@ -29,7 +29,7 @@
 #include "classlib/system/mdl_Registry.h"
 #include "platform/Dispatch.h"
 #include "platform/Registry.h"
-#include "platform/SpecialFolders.h"
+#include "platform/SystemFolders.h"
 
 namespace zrv::stavik {
 
