@@ -1,5 +1,6 @@
 // The record file; see cls_File.h and docs/FORMATS.md ("Record file").
 #include "classlib/data/cls_File.h"
+#include "classlib/data/FileMembers.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,27 +23,7 @@
 
 namespace zrv::stavik {
 
-ZRV_CLASS(cls_File, kLibrary, ClassKind::Creatable, "") {
-  c.implements("tmp_FileIO");
-  c.method("OPENURL", &cls_File::OPENURL,
-           {"pFilename", opt("pOpenMode", int32_t{1}), opt("pPassword", ""), opt("pRaiseError", true),
-            opt("pAllowInternet", true), opt("pProcess")});
-  c.method("CLOSEURL", &cls_File::CLOSEURL);
-  c.method("PASSWORD", &cls_File::PASSWORD, {opt("pNewPassword", ""), opt("pMorphing", true)});
-  c.prop("POSITION", &cls_File::POSITION, &cls_File::letPOSITION);
-  c.get("SIZE", &cls_File::SIZE);
-  c.method("ENDOFFILE", &cls_File::ENDOFFILE);
-  c.method("STOREDIRECT", &cls_File::STOREDIRECT, {"rData"});
-  c.method("STORELINE", &cls_File::STORELINE, {"rData"});
-  c.method("READDIRECT", &cls_File::READDIRECT, {"pLen"});
-  c.method("READLINE", &cls_File::READLINE, {"rData"});
-  c.method("READALL", &cls_File::READALL);
-  c.method("STORE", &cls_File::STORE, {"rData"});
-  c.method("READ", &cls_File::READ, {"rData"});
-  c.method("READFNC", &cls_File::READFNC);
-  c.method("STOREPROPERTY", &cls_File::STOREPROPERTY, {"pName", "pValue", opt("pIndent", int32_t{4})});
-  c.method("READPROPERTY", &cls_File::READPROPERTY, {"rName", "rValue", opt("pRaiseError", true)});
-}
+ZRV_CLASS(cls_File, kLibrary, ClassKind::Creatable, "") { describeFileMembers(c); }
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The compact record file; see cls_FileCompact.h and docs/FORMATS.md ("Compact record file").
 #include "classlib/data/cls_FileCompact.h"
+#include "classlib/data/FileMembers.h"
 
 #include <cmath>
 #include <cstring>
@@ -13,27 +14,7 @@
 
 namespace zrv::stavik {
 
-ZRV_CLASS(cls_FileCompact, kLibrary, ClassKind::Creatable, "") {
-  c.implements("tmp_FileIO");
-  c.method("OPENURL", &cls_FileCompact::OPENURL,
-           {"pFilename", opt("pOpenMode", int32_t{1}), opt("pPassword", ""), opt("pRaiseError", true),
-            opt("pAllowInternet", true), opt("pProcess")});
-  c.method("CLOSEURL", &cls_FileCompact::CLOSEURL);
-  c.method("PASSWORD", &cls_FileCompact::PASSWORD, {opt("pNewPassword", ""), opt("pMorphing", true)});
-  c.prop("POSITION", &cls_FileCompact::POSITION, &cls_FileCompact::letPOSITION);
-  c.get("SIZE", &cls_FileCompact::SIZE);
-  c.method("ENDOFFILE", &cls_FileCompact::ENDOFFILE);
-  c.method("STOREDIRECT", &cls_FileCompact::STOREDIRECT, {"rData"});
-  c.method("STORELINE", &cls_FileCompact::STORELINE, {"rData"});
-  c.method("READDIRECT", &cls_FileCompact::READDIRECT, {"pLen"});
-  c.method("READLINE", &cls_FileCompact::READLINE, {"rData"});
-  c.method("READALL", &cls_FileCompact::READALL);
-  c.method("STORE", &cls_FileCompact::STORE, {"rData"});
-  c.method("READ", &cls_FileCompact::READ, {"rData"});
-  c.method("READFNC", &cls_FileCompact::READFNC);
-  c.method("STOREPROPERTY", &cls_FileCompact::STOREPROPERTY, {"pName", "pValue", opt("pIndent", int32_t{4})});
-  c.method("READPROPERTY", &cls_FileCompact::READPROPERTY, {"rName", "rValue", opt("pRaiseError", true)});
-}
+ZRV_CLASS(cls_FileCompact, kLibrary, ClassKind::Creatable, "") { describeFileMembers(c); }
 
 void setCompactInternetFetch(InternetFetch pFetch) { tufcompact::setInternetFetch(std::move(pFetch)); }
 

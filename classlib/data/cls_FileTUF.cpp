@@ -1,5 +1,6 @@
 // The universal text file; see cls_FileTUF.h and docs/FORMATS.md ("Universal text file").
 #include "classlib/data/cls_FileTUF.h"
+#include "classlib/data/FileMembers.h"
 
 #include <charconv>
 #include <climits>
@@ -16,27 +17,7 @@
 
 namespace zrv::stavik {
 
-ZRV_CLASS(cls_FileTUF, kLibrary, ClassKind::Creatable, "") {
-  c.implements("tmp_FileIO");
-  c.method("OPENURL", &cls_FileTUF::OPENURL,
-           {"pFilename", opt("pOpenMode", int32_t{1}), opt("pPassword", ""), opt("pRaiseError", true),
-            opt("pAllowInternet", true), opt("pProcess")});
-  c.method("CLOSEURL", &cls_FileTUF::CLOSEURL);
-  c.method("PASSWORD", &cls_FileTUF::PASSWORD, {opt("pNewPassword", ""), opt("pMorphing", true)});
-  c.prop("POSITION", &cls_FileTUF::POSITION, &cls_FileTUF::letPOSITION);
-  c.get("SIZE", &cls_FileTUF::SIZE);
-  c.method("ENDOFFILE", &cls_FileTUF::ENDOFFILE);
-  c.method("STOREDIRECT", &cls_FileTUF::STOREDIRECT, {"rData"});
-  c.method("STORELINE", &cls_FileTUF::STORELINE, {"rData"});
-  c.method("READDIRECT", &cls_FileTUF::READDIRECT, {"pLen"});
-  c.method("READLINE", &cls_FileTUF::READLINE, {"rData"});
-  c.method("READALL", &cls_FileTUF::READALL);
-  c.method("STORE", &cls_FileTUF::STORE, {"rData"});
-  c.method("READ", &cls_FileTUF::READ, {"rData"});
-  c.method("READFNC", &cls_FileTUF::READFNC);
-  c.method("STOREPROPERTY", &cls_FileTUF::STOREPROPERTY, {"pName", "pValue", opt("pIndent", int32_t{4})});
-  c.method("READPROPERTY", &cls_FileTUF::READPROPERTY, {"rName", "rValue", opt("pRaiseError", true)});
-}
+ZRV_CLASS(cls_FileTUF, kLibrary, ClassKind::Creatable, "") { describeFileMembers(c); }
 
 namespace {
 
