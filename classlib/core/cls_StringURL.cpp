@@ -45,21 +45,21 @@ std::string cls_StringURL::RELATION(const std::string& pChildPath, const std::st
 namespace {
 
 constexpr char kSep = '\\';
-constexpr auto npos = std::string_view::npos;
+constexpr auto kNoPos = std::string_view::npos;
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The text before the last "\" (the folder part without its closing separator).
 std::string_view folderPart(std::string_view x) {
   const size_t p = x.rfind(kSep);
-  return p == npos ? std::string_view() : x.substr(0, p);
+  return p == kNoPos ? std::string_view() : x.substr(0, p);
 }
 
 // The names of a folder path ending in "\" (a leading "\" gives a first empty name).
 std::vector<std::string_view> folderNames(std::string_view folder) {
   std::vector<std::string_view> names;
   size_t start = 0;
-  for (size_t p = folder.find(kSep); p != npos; p = folder.find(kSep, start)) {
+  for (size_t p = folder.find(kSep); p != kNoPos; p = folder.find(kSep, start)) {
     names.push_back(folder.substr(start, p - start));
     start = p + 1;
   }
@@ -75,21 +75,21 @@ std::string cls_StringURL::path(std::string_view x) {
 
 std::string cls_StringURL::file(std::string_view x) {
   const size_t p = x.rfind(kSep);
-  return std::string(p == npos ? x : x.substr(p + 1));
+  return std::string(p == kNoPos ? x : x.substr(p + 1));
 }
 
 std::string cls_StringURL::postfix(std::string_view x) {
   const size_t p = x.rfind('.');
-  if (p == npos) return std::string();
+  if (p == kNoPos) return std::string();
   const std::string_view ext = x.substr(p + 1);
-  return ext.find(kSep) == npos ? std::string(ext) : std::string();
+  return ext.find(kSep) == kNoPos ? std::string(ext) : std::string();
 }
 
 std::string cls_StringURL::prefix(std::string_view x) {
   const size_t s = x.rfind(kSep);
-  const std::string_view name = s == npos ? x : x.substr(s + 1);
+  const std::string_view name = s == kNoPos ? x : x.substr(s + 1);
   const size_t p = name.rfind('.');
-  return std::string(p == npos ? name : name.substr(0, p));
+  return std::string(p == kNoPos ? name : name.substr(0, p));
 }
 
 std::string cls_StringURL::noPostfix(std::string_view x) { return path(x) + prefix(x); }
@@ -107,33 +107,33 @@ std::string cls_StringURL::pathPure(std::string_view x) {
 
 std::string cls_StringURL::pathFirst(std::string_view x) {
   std::string_view part = folderPart(x);
-  if (const size_t colon = part.find(':'); colon != npos) part.remove_prefix(colon + 1);
+  if (const size_t colon = part.find(':'); colon != kNoPos) part.remove_prefix(colon + 1);
   // A leading "\" belongs to the name; the name ends at the next "\".
   const size_t end = part.find(kSep, part.empty() || part.front() != kSep ? 0 : 1);
-  return std::string(end == npos ? part : part.substr(0, end));
+  return std::string(end == kNoPos ? part : part.substr(0, end));
 }
 
 std::string cls_StringURL::pathLast(std::string_view x) {
   const std::string_view part = folderPart(x);
   const size_t p = part.rfind(kSep);
-  return std::string(p == npos ? part : part.substr(p + 1));
+  return std::string(p == kNoPos ? part : part.substr(p + 1));
 }
 
 std::string cls_StringURL::pathExceptLast(std::string_view x) { return path(pathPure(path(x))); }
 
 std::string cls_StringURL::drive(std::string_view x) {
-  if (x.size() >= 2 && isLetter(x[0]) && x[1] == ':') return std::string(x.substr(0, 2));
+  if (x.size() >= 2 && isDriveLetter(x[0]) && x[1] == ':') return std::string(x.substr(0, 2));
   return std::string();
 }
 
 std::string cls_StringURL::trace(std::string_view basePath, std::string_view tracePath) {
-  if (tracePath.size() == 2 && isLetter(tracePath[0]) && tracePath[1] == ':') return std::string(tracePath) + kSep;
+  if (tracePath.size() == 2 && isDriveLetter(tracePath[0]) && tracePath[1] == ':') return std::string(tracePath) + kSep;
   std::string current = path(basePath);
   const std::string baseDrive = drive(basePath);
   const std::string baseRoot = baseDrive + kSep;
   // Segments are only used when a "\" ends them: the loop never sees a trailing file name.
   size_t start = 0;
-  for (size_t p = tracePath.find(kSep); p != npos; p = tracePath.find(kSep, start)) {
+  for (size_t p = tracePath.find(kSep); p != kNoPos; p = tracePath.find(kSep, start)) {
     const std::string_view segment = tracePath.substr(start, p - start);
     start = p + 1;
     if (segment.empty()) {
@@ -144,7 +144,7 @@ std::string cls_StringURL::trace(std::string_view basePath, std::string_view tra
       if (current.empty()) return std::string(basePath);
       const std::string_view inner(current.data(), current.size() - 1);  // without the closing "\"
       const size_t up = inner.rfind(kSep);
-      if (up != npos)
+      if (up != kNoPos)
         current.resize(up + 1);
       else if (!(inner.empty() || inner.back() == ':'))  // a relative single folder; roots stay
         current.clear();

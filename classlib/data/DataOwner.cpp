@@ -4,7 +4,7 @@
 
 namespace zrv::stavik {
 namespace {
-std::string trimUpper(const std::string& s) {
+std::string trimmedUpper(const std::string& s) {
   const auto b = s.find_first_not_of(' ');
   if (b == std::string::npos) return std::string();
   const auto e = s.find_last_not_of(' ');
@@ -32,7 +32,7 @@ void DataOwner::attach() {
 }
 
 bool identifierMatches(const Variant& searched, const Variant& id) {
-  if (searched.isString() && id.isString()) return trimUpper(searched.stringRef()) == trimUpper(id.stringRef());
+  if (searched.isString() && id.isString()) return trimmedUpper(searched.stringRef()) == trimmedUpper(id.stringRef());
   if (searched.isArray() || id.isArray() || searched.isObject() || id.isObject()) return false;
   try {
     return searched.equals(id);

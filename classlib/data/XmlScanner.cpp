@@ -20,10 +20,10 @@
 namespace zrv::stavik {
 namespace {
 
-constexpr const char* kSource = "XML.PARSE";
+constexpr const char* kXmlSource = "XML.PARSE";
 
 [[noreturn]] void parseError(const char* what) {
-  raise(err::Framework, kSource, std::string("Can't parse XML file. ") + what);
+  raise(err::Framework, kXmlSource, std::string("Can't parse XML file. ") + what);
 }
 [[noreturn]] void endOfText() { parseError("EOF"); }
 

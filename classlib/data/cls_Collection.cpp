@@ -38,11 +38,11 @@ ZRV_CLASS(cls_Collection, kLibrary, ClassKind::Creatable, "") {
 namespace {
 
 // Below this size a lookup scans the list; from it on the index is built and kept.
-constexpr size_t kIndexFrom = 16;
+constexpr size_t kHashIndexFrom = 16;
 // MAX reserves room up to this many texts at once; larger capacities are only remembered.
 constexpr int32_t kReserveLimit = 1 << 16;
 
-std::string_view trimBlanks(std::string_view s) noexcept {
+std::string_view stripSpaces(std::string_view s) noexcept {
   size_t b = s.find_first_not_of(' ');
   if (b == std::string_view::npos) return {};
   size_t e = s.find_last_not_of(' ');
@@ -143,7 +143,7 @@ void cls_Collection::Index::clear() noexcept {
 
 bool cls_Collection::buildIndexIfWorthIt() const {
   if (indexed_) return true;
-  if (items_.size() < kIndexFrom) return false;
+  if (items_.size() < kHashIndexFrom) return false;
   index_.clear();
   while (index_.slots.size() * 3 < items_.size() * 4) index_.grow();
   for (const auto& s : items_) index_.add(s);
@@ -214,8 +214,8 @@ void cls_Collection::appendTrimmed(std::string_view text) {
     afterPlainChange(items_.size() - 1);
 }
 
-void cls_Collection::add(const std::string& pText) { appendTrimmed(trimBlanks(pText)); }
-void cls_Collection::addText(std::string_view text) { appendTrimmed(trimBlanks(text)); }
+void cls_Collection::add(const std::string& pText) { appendTrimmed(stripSpaces(pText)); }
+void cls_Collection::addText(std::string_view text) { appendTrimmed(stripSpaces(text)); }
 
 void cls_Collection::appendAsIs(std::string text) {
   items_.push_back(std::move(text));
@@ -233,7 +233,7 @@ void cls_Collection::assign(std::vector<std::string> texts) {
 // Equal entries are removed keeping the order of the rest, so INSERT at 1 moves a text to the
 // front of a most-recently-used list without disturbing the others.
 void cls_Collection::INSERT(const std::string& pText, int32_t pIndex) {
-  std::string_view text = trimBlanks(pText);
+  std::string_view text = stripSpaces(pText);
   if (text.empty() && (RULE & ID_CollRule_AllowEmpty) == 0) return;
   if (sortDirection() != 0) {
     appendTrimmed(text);

@@ -73,7 +73,7 @@ int32_t clamp32(int64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<int3
 }
 
 // The leading number of a text, as the platform's Val reads it (blanks skipped, "." as point).
-double leadingNumber(std::string_view s) {
+double fileLeadingNumber(std::string_view s) {
   std::string digits;
   bool point = false, any = false;
   for (char c : s) {
@@ -353,7 +353,7 @@ struct cls_File::State {
       return true;
     }
     if (name.size() >= 7 && upper(std::string_view(name).substr(name.size() - 7)) == ".LBOUND") {
-      const double lowerValue = numtext::roundHalfEven(leadingNumber(value));
+      const double lowerValue = numtext::roundHalfEven(fileLeadingNumber(value));
       std::string upperName;
       Variant upperValue;
       readProperty(upperName, upperValue, pRaiseError);

@@ -26,7 +26,7 @@ constexpr uint8_t kArrayBit = 0x80;
 constexpr double kFirstDate = -657434.0;
 constexpr double kLastDate = 2958466.0;
 
-[[noreturn]] void damaged(const std::string& what) {
+[[noreturn]] void compactDamaged(const std::string& what) {
   raise(err::Framework, "FILE_READ", "The compact file is damaged: " + what);
 }
 
@@ -105,7 +105,7 @@ struct cls_FileCompact::State {
     Nest(State& s, bool reading) : st(s) {
       if (++st.depth > record::kMaxDepth) {
         --st.depth;
-        if (reading) damaged("arrays and objects are nested too deeply");
+        if (reading) compactDamaged("arrays and objects are nested too deeply");
         raise(err::Framework, "FILE_STORE", "The value is nested too deeply to be stored.");
       }
     }
@@ -240,7 +240,7 @@ struct cls_FileCompact::State {
       case VarType::Currency: return Variant(Currency::fromScaled(getLE<int64_t>(p)));
       case VarType::Date: {
         const double serial = floatOf<double, uint64_t>(getLE<uint64_t>(p));
-        if (!(serial >= kFirstDate && serial < kLastDate)) damaged("a date outside the years 100 to 9999");
+        if (!(serial >= kFirstDate && serial < kLastDate)) compactDamaged("a date outside the years 100 to 9999");
         return Variant(Date{serial});
       }
       case VarType::Error: return Variant(ErrorValue{getLE<int32_t>(p)});
@@ -251,11 +251,11 @@ struct cls_FileCompact::State {
         d.lo = getLE<uint64_t>(p);
         d.hi = getLE<uint32_t>(p, 8);
         d.scale = static_cast<uint8_t>(p[12]);
-        if (d.scale > 28 || static_cast<uint8_t>(p[13]) > 1) damaged("a decimal with a bad scale or sign");
+        if (d.scale > 28 || static_cast<uint8_t>(p[13]) > 1) compactDamaged("a decimal with a bad scale or sign");
         d.negative = p[13] != 0;
         return Variant(d);
       }
-      default: damaged("no value type");
+      default: compactDamaged("no value type");
     }
   }
 
@@ -264,20 +264,20 @@ struct cls_FileCompact::State {
     if ((code & kArrayBit) != 0) {
       const auto element = static_cast<VarType>(code & ~kArrayBit);
       if (!record::isStorableType(kArrayFlag + static_cast<int64_t>(element)))
-        damaged("the type byte " + std::to_string(code) + " names no array type");
+        compactDamaged("the type byte " + std::to_string(code) + " names no array type");
       const std::string bounds = takeCoded(8);
       const int64_t lower = getLE<int32_t>(bounds);
       const int64_t upper = getLE<int32_t>(bounds, 4);
       const int64_t count = upper - lower + 1;
       // Never allocate what the rest of the file cannot fill.
       if (count < 0 || count > file.ch.remaining() / minElementBytes(element))
-        damaged("array bounds " + std::to_string(lower) + " to " + std::to_string(upper) + " exceed the file");
+        compactDamaged("array bounds " + std::to_string(lower) + " to " + std::to_string(upper) + " exceed the file");
       Nest nest(*this, true);
       Array a(element, static_cast<int32_t>(lower), static_cast<int32_t>(upper));
       for (size_t i = 0; i < static_cast<size_t>(count); ++i) a.setAt(i, readItem());
       return Variant(std::move(a));
     }
-    if (!record::isStorableType(code)) damaged("the type byte " + std::to_string(code) + " names no value type");
+    if (!record::isStorableType(code)) compactDamaged("the type byte " + std::to_string(code) + " names no value type");
     const auto type = static_cast<VarType>(code);
     if (type != VarType::Object) return readScalar(type);
     const std::string name = takeText();

@@ -24,18 +24,18 @@ namespace {
 // The fewest characters an element and the blank (or closing brace) after it take: "0:0:" + 1.
 constexpr size_t kMinElementChars = 5;
 
-[[noreturn]] void damaged(const std::string& what) {
+[[noreturn]] void tufDamaged(const std::string& what) {
   raise(err::Framework, "FILE_READ", "The universal text file is damaged: " + what);
 }
 
-std::string_view trimBlanks(std::string_view s) {
+std::string_view trimFieldBlanks(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
 }
 
 std::optional<int64_t> wholeNumber(std::string_view s) {
-  s = trimBlanks(s);
+  s = trimFieldBlanks(s);
   if (s.empty() || s.size() > 12) return std::nullopt;
   int64_t v = 0;
   const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -58,7 +58,7 @@ struct cls_FileTUF::State {
     Nest(State& s, bool reading) : st(s) {
       if (++st.depth > record::kMaxDepth) {
         --st.depth;
-        if (reading) damaged("arrays and objects are nested too deeply");
+        if (reading) tufDamaged("arrays and objects are nested too deeply");
         raise(err::Framework, "FILE_STORE", "The value is nested too deeply to be stored.");
       }
     }
@@ -163,7 +163,7 @@ struct cls_FileTUF::State {
     size_t at = 0;
     size_t left() const { return line.size() - at; }
     void expect(char c, const char* what) {
-      if (at >= line.size() || line[at] != c) damaged(std::string("expected ") + what);
+      if (at >= line.size() || line[at] != c) tufDamaged(std::string("expected ") + what);
       ++at;
     }
     // Unsigned decimal digits up to the given stop character (consumed).
@@ -171,11 +171,11 @@ struct cls_FileTUF::State {
       uint64_t v = 0;
       size_t digits = 0;
       while (at < line.size() && line[at] >= '0' && line[at] <= '9') {
-        if (++digits > 10) damaged("a number is too long");
+        if (++digits > 10) tufDamaged("a number is too long");
         v = v * 10 + static_cast<uint64_t>(line[at] - '0');
         ++at;
       }
-      if (digits == 0) damaged("a number is missing");
+      if (digits == 0) tufDamaged("a number is missing");
       if (stop != 0) expect(stop, "a separator after a number");
       return v;
     }
@@ -190,23 +190,23 @@ struct cls_FileTUF::State {
   Variant parseElement(Cursor& c, std::vector<ObjectRef>& objects) {
     const uint64_t code = c.number(':');
     if (!record::isStorableType(static_cast<int64_t>(code)))
-      damaged("the type code " + std::to_string(code) + " names no value type");
+      tufDamaged("the type code " + std::to_string(code) + " names no value type");
     const uint64_t length = c.number(':');
-    if (length > c.left()) damaged("a value is longer than its line");
+    if (length > c.left()) tufDamaged("a value is longer than its line");
     const std::string_view raw = c.line.substr(c.at, length);
     c.at += length;
     if (code >= kArrayFlag) {
       const std::string bounds = decoded(raw, false);
-      const std::string_view b = trimBlanks(bounds);
+      const std::string_view b = trimFieldBlanks(bounds);
       const size_t blank = b.find(' ');
       const auto lower = blank == std::string_view::npos ? std::nullopt : wholeNumber(b.substr(0, blank));
       const auto upper = blank == std::string_view::npos ? std::nullopt : wholeNumber(b.substr(blank + 1));
       if (!lower || !upper || *lower < INT32_MIN || *lower > INT32_MAX || *upper < INT32_MIN || *upper > INT32_MAX)
-        damaged("array bounds are no numbers");
+        tufDamaged("array bounds are no numbers");
       const int64_t count = *upper - *lower + 1;
       // Never allocate what the rest of the line cannot fill.
       if (count < 0 || static_cast<uint64_t>(count) > c.left() / kMinElementChars)
-        damaged("array bounds " + std::to_string(*lower) + " to " + std::to_string(*upper) + " exceed the line");
+        tufDamaged("array bounds " + std::to_string(*lower) + " to " + std::to_string(*upper) + " exceed the line");
       c.expect('{', "'{' after array bounds");
       Nest nest(*this, true);
       Array a(static_cast<VarType>(code - kArrayFlag), static_cast<int32_t>(*lower), static_cast<int32_t>(*upper));
@@ -219,7 +219,7 @@ struct cls_FileTUF::State {
     }
     const auto type = static_cast<VarType>(code);
     if (type == VarType::Object) {
-      const std::string name(trimBlanks(decoded(raw, false)));
+      const std::string name(trimFieldBlanks(decoded(raw, false)));
       if (equalsNoCase(name, "Nothing")) return Variant::nothing();
       // Only registered classes are created; a stored name is never run as anything else.
       ObjectRef o = mdl_ObjectServer::hCreateObject(name);
@@ -240,7 +240,7 @@ struct cls_FileTUF::State {
     const std::string line(view);  // the channel's view does not survive nested reads
     Cursor c{line};
     const uint64_t count = c.number(0);
-    if (count > c.left() / kMinElementChars) damaged("the element count exceeds the line");
+    if (count > c.left() / kMinElementChars) tufDamaged("the element count exceeds the line");
     std::vector<Variant> elements;
     elements.reserve(static_cast<size_t>(count));
     std::vector<ObjectRef> objects;
@@ -248,7 +248,7 @@ struct cls_FileTUF::State {
       c.expect(' ', "a blank before an element");
       elements.push_back(parseElement(c, objects));
     }
-    if (c.at != line.size()) damaged("text after the last element");
+    if (c.at != line.size()) tufDamaged("text after the last element");
     // The objects' own records follow the line, in the order the objects appear in it.
     for (const ObjectRef& o : objects) {
       Nest nest(*this, true);

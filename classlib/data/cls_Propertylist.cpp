@@ -12,7 +12,7 @@ namespace {
 // Lists up to this size are scanned; longer ones keep an index of names.
 constexpr size_t kScanLimit = 16;
 // A stored count is only trusted as far as the items behind it can be read.
-constexpr int32_t kReserveLimit = 1024;
+constexpr int32_t kPropertyReserveLimit = 1024;
 }  // namespace
 
 ZRV_CLASS(cls_Propertylist, kLibrary, ClassKind::Creatable, "") {
@@ -150,7 +150,7 @@ void cls_Propertylist::dataRead(const Ref<tmp_FileIO>& pFile) {
   DATA()->letID(pFile->READFNC());
   const int32_t n = pFile->READFNC().toLong();
   clear();
-  items_.reserve(static_cast<size_t>(std::clamp(n, 0, kReserveLimit)));
+  items_.reserve(static_cast<size_t>(std::clamp(n, 0, kPropertyReserveLimit)));
   // Reading past the end raises the stream's read error, so a hostile count ends there; what
   // was read before stays. A name read twice keeps its first place.
   for (int32_t i = 0; i < n; ++i) {

@@ -33,7 +33,7 @@ thread_local uint64_t tVisits = 0;
 // repeated, which keeps every read and write linear in its input.
 bool worthRetrying(uint64_t visitsBefore) { return tVisits == visitsBefore; }
 
-[[noreturn]] void damaged(const char* source, const std::string& what) {
+[[noreturn]] void packageDamaged(const char* source, const std::string& what) {
   raise(err::Framework, source, "The package is damaged: " + what);
 }
 
@@ -343,13 +343,13 @@ class ItemReader {
     const std::optional<int64_t> upper = strictInt(piece(i + 1));
     i += 2;
     if (!lower || !upper || *lower < INT32_MIN || *lower > INT32_MAX || *upper < INT32_MIN || *upper > INT32_MAX)
-      damaged("UNPACK", "array bounds are no numbers");
+      packageDamaged("UNPACK", "array bounds are no numbers");
     const VarType type = validElementType(element) ? static_cast<VarType>(element) : VarType::Variant;
     if (*upper < *lower) return Variant(Array(type, std::vector<Array::Bound>{}));  // erased
     const int64_t n = *upper - *lower + 1;
     // Every element is an item of at least two pieces: bounds the rest cannot fill are damage,
     // found before anything is allocated.
-    if (n > (count_ - i + 1) / 2) damaged("UNPACK", "array bounds beyond its end");
+    if (n > (count_ - i + 1) / 2) packageDamaged("UNPACK", "array bounds beyond its end");
     Array a(type, static_cast<int32_t>(*lower), static_cast<int32_t>(*upper));
     for (int64_t k = 0; k < n; ++k) a.setAt(static_cast<size_t>(k), read(i));
     return Variant(std::move(a));
@@ -501,7 +501,7 @@ std::string propertyValueText(const Variant& v) {
 }
 
 // The leading number of a text, as the platform's Val reads it ("12abc" -> 12, "x" -> 0).
-double leadingNumber(std::string_view s) {
+double packageLeadingNumber(std::string_view s) {
   s = trimBlanks(s);
   size_t i = 0;
   if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
@@ -569,7 +569,7 @@ bool readPropertyLine(const std::function<std::string()>& nextLine, const std::f
     return true;
   }
   if (name.size() >= 7 && upper(std::string_view(name).substr(name.size() - 7)) == ".LBOUND") {
-    const int32_t lower = toLongChecked(leadingNumber(value));
+    const int32_t lower = toLongChecked(packageLeadingNumber(value));
     int32_t upperBound = 0;
     {
       std::string boundName;

@@ -58,7 +58,7 @@ double cls_Math::pI() const { return std::bit_cast<double>(uint64_t{0x400921FB54
 
 namespace {
 
-constexpr uint32_t kNone = 0xFFFFFFFFu;
+constexpr uint32_t kUnmatched = 0xFFFFFFFFu;
 
 bool isOperandChar(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == ',';
@@ -251,7 +251,7 @@ double cls_Math::evaluate(std::string_view term, size_t begin, size_t end, int d
       tokens_.push_back(op);
     } else if (c == '(') {
       size_t close = match_[i];
-      if (close == kNone || close > end) close = end;  // never closed: the group runs to the end
+      if (close == kUnmatched || close > end) close = end;  // never closed: the group runs to the end
       double x = evaluate(term, i + 1, close, depth + 1);
       if (open) {
         // The operand right before the group: a function name unless it starts like a number.
@@ -380,7 +380,7 @@ double cls_Math::evaluate(std::string_view term, size_t begin, size_t end, int d
 
 bool cls_Math::tryCalc(std::string_view term, double& result) {
   lastError_.clear();
-  if (term.size() >= kNone) return false;
+  if (term.size() >= kUnmatched) return false;
   // Exponent signs become letters before the term is split at its operators: "E+" -> "EP",
   // "E-" -> "EM" (upper-case E only).
   std::string replaced;
@@ -395,7 +395,7 @@ bool cls_Math::tryCalc(std::string_view term, double& result) {
 
   // Matching parentheses once for the whole term, so nested groups cost nothing to find.
   if (std::memchr(t.data(), '(', t.size()) != nullptr) {
-    match_.assign(t.size(), kNone);
+    match_.assign(t.size(), kUnmatched);
     open_.clear();
     for (size_t i = 0; i < t.size(); ++i) {
       if (t[i] == '(') {

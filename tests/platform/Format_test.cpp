@@ -34,7 +34,7 @@ Date at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
   return *datetime::fromParts(p);
 }
 
-int errorOf(const std::function<void()>& f) {
+int formatErrorOf(const std::function<void()>& f) {
   try {
     f();
   } catch (const Error& e) {
@@ -196,9 +196,9 @@ TEST_F(FormatTest, WithoutPatternAndForValuesWithoutTextForm) {
   use("en-US");
   EXPECT_EQ(format(Variant(1.5), "0.00"), "1.50");  // the current locale by default
 
-  EXPECT_EQ(errorOf([] { format(Variant::null()); }), err::InvalidNull);
-  EXPECT_EQ(errorOf([] { format(Variant::null(), "0.00"); }), err::InvalidNull);
-  EXPECT_EQ(errorOf([] { format(Variant(Array(VarType::Long, 0, 1)), "0"); }), err::TypeMismatch);
+  EXPECT_EQ(formatErrorOf([] { format(Variant::null()); }), err::InvalidNull);
+  EXPECT_EQ(formatErrorOf([] { format(Variant::null(), "0.00"); }), err::InvalidNull);
+  EXPECT_EQ(formatErrorOf([] { format(Variant(Array(VarType::Long, 0, 1)), "0"); }), err::TypeMismatch);
 }
 
 }  // namespace

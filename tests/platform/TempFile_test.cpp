@@ -25,7 +25,7 @@ struct stat statOf(const std::string& path) {
   return st;
 }
 
-int errorOf(const std::function<void()>& f) {
+int tempErrorOf(const std::function<void()>& f) {
   try {
     f();
   } catch (const Error& e) {
@@ -155,14 +155,14 @@ TEST_F(TempFileTest, CreateNameLeavesAnEmptyFileWithTheFrameworkPrefix) {
 }
 
 TEST_F(TempFileTest, Failures) {
-  EXPECT_EQ(errorOf([] { create("..\\x", ""); }), err::InvalidCall);
-  EXPECT_EQ(errorOf([] { create("a", "/b"); }), err::InvalidCall);
-  EXPECT_EQ(errorOf([] { create(std::string_view("a\0b", 3), ""); }), err::InvalidCall);
-  EXPECT_EQ(errorOf([&] { createIn(base_ + "/missing", "a", ""); }), err::PathNotFound);
+  EXPECT_EQ(tempErrorOf([] { create("..\\x", ""); }), err::InvalidCall);
+  EXPECT_EQ(tempErrorOf([] { create("a", "/b"); }), err::InvalidCall);
+  EXPECT_EQ(tempErrorOf([] { create(std::string_view("a\0b", 3), ""); }), err::InvalidCall);
+  EXPECT_EQ(tempErrorOf([&] { createIn(base_ + "/missing", "a", ""); }), err::PathNotFound);
   if (::geteuid() != 0) {
     const std::string locked = base_ + "/locked";
     ASSERT_EQ(::mkdir(locked.c_str(), 0500), 0);
-    EXPECT_EQ(errorOf([&] { createIn(locked, "a", ""); }), err::PermissionDenied);
+    EXPECT_EQ(tempErrorOf([&] { createIn(locked, "a", ""); }), err::PermissionDenied);
   }
 }
 

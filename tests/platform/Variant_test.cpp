@@ -19,7 +19,7 @@ class VariantTest : public ::testing::Test {
   void TearDown() override { locale::set(locale::forTag("en-US")); }
 };
 
-int errorOf(const std::function<void()>& f) {
+int variantErrorOf(const std::function<void()>& f) {
   try {
     f();
   } catch (const Error& e) {
@@ -101,10 +101,10 @@ TEST_F(VariantTest, ConversionTable) {
   };
   for (const Case& c : cases) {
     if (c.error != 0) {
-      EXPECT_EQ(errorOf([&] { c.convert(c.in); }), c.error) << c.name;
+      EXPECT_EQ(variantErrorOf([&] { c.convert(c.in); }), c.error) << c.name;
     } else {
       Variant got;
-      EXPECT_EQ(errorOf([&] { got = c.convert(c.in); }), 0) << c.name;
+      EXPECT_EQ(variantErrorOf([&] { got = c.convert(c.in); }), 0) << c.name;
       EXPECT_TRUE(got.sameAs(c.expected)) << c.name << ": got " << got.toString();
     }
   }
@@ -131,9 +131,9 @@ TEST_F(VariantTest, DatesConvertAndPrintByLocale) {
   EXPECT_EQ(Variant(Date{0}).toString(), "30.12.1899");
   EXPECT_EQ(Variant(Date{0.5}).toString(), "12:00:00");
   EXPECT_EQ(Variant(Date{-1.25}).toString(), "29.12.1899 06:00:00");
-  EXPECT_EQ(errorOf([] { Variant("31.02.2006").toDate(); }), 13);
-  EXPECT_EQ(errorOf([] { Variant(1e10).toDate(); }), 6);
-  EXPECT_EQ(errorOf([] { Variant(Date{-4e52}).toString(); }), 6);  // no such day to print
+  EXPECT_EQ(variantErrorOf([] { Variant("31.02.2006").toDate(); }), 13);
+  EXPECT_EQ(variantErrorOf([] { Variant(1e10).toDate(); }), 6);
+  EXPECT_EQ(variantErrorOf([] { Variant(Date{-4e52}).toString(); }), 6);  // no such day to print
   // Serial 732800 - 693594 etc.: the serial of 2006-05-04 is 38841.
   EXPECT_DOUBLE_EQ(std::floor(d->serial), 38841);
 }
@@ -155,7 +155,7 @@ TEST_F(VariantTest, ReferencesReadAndWriteThroughConvertingToTheVariablesType) {
   EXPECT_TRUE(b);
   rv.let(Variant("anything"));
   EXPECT_EQ(any.toString(), "anything");
-  EXPECT_EQ(errorOf([&] { rn.let(Variant("abc")); }), 13);
+  EXPECT_EQ(variantErrorOf([&] { rn.let(Variant("abc")); }), 13);
   EXPECT_EQ(n, 42);  // a failed conversion leaves the variable as it was
   // A copy of a reference still refers to the same variable; value() detaches.
   Variant copy = rn;
@@ -173,8 +173,8 @@ TEST_F(VariantTest, ArraysHaveBoundsAndCopyOnAssignment) {
   a.set(2, Variant("7"));
   EXPECT_TRUE(a.get(2).sameAs(Variant(7)));
   EXPECT_TRUE(a.get(1).sameAs(Variant(0)));  // new elements are the type's empty value
-  EXPECT_EQ(errorOf([&] { a.get(4); }), 9);
-  EXPECT_EQ(errorOf([&] { a.ubound(2); }), 9);
+  EXPECT_EQ(variantErrorOf([&] { a.get(4); }), 9);
+  EXPECT_EQ(variantErrorOf([&] { a.ubound(2); }), 9);
 
   Variant v(a), w = v;
   w.arrayMut().set(1, Variant(99));
@@ -187,12 +187,12 @@ TEST_F(VariantTest, ArraysHaveBoundsAndCopyOnAssignment) {
   EXPECT_EQ(m.get(idx).toString(), "corner");
   m.redim({{0, 2}, {1, 4}}, true);
   EXPECT_EQ(m.get(idx).toString(), "corner");
-  EXPECT_EQ(errorOf([&] { m.redim({{0, 3}, {1, 4}}, true); }), 9);
+  EXPECT_EQ(variantErrorOf([&] { m.redim({{0, 3}, {1, 4}}, true); }), 9);
 
   Array bytes = Array::ofBytes(std::string("\x00\xff", 2));
   EXPECT_EQ(bytes.get(1).toLong(), 255);
   EXPECT_EQ(Array().dimensions(), 0);
-  EXPECT_EQ(errorOf([] { Array().lbound(); }), 9);
+  EXPECT_EQ(variantErrorOf([] { Array().lbound(); }), 9);
   Array empty(VarType::String, 1, 0);
   EXPECT_EQ(empty.size(), 0u);
   EXPECT_EQ(empty.ubound(), 0);

@@ -102,7 +102,7 @@ ZRV_CLASS(cls_TufLoop, kLibrary, ClassKind::Creatable, "") {}
 
 namespace {
 
-Ref<cls_TufSample> sample(const std::string& name, int32_t count = 0, Variant extra = Variant()) {
+Ref<cls_TufSample> tufSample(const std::string& name, int32_t count = 0, Variant extra = Variant()) {
   auto s = make<cls_TufSample>();
   s->NAME = name;
   s->COUNT = count;
@@ -110,12 +110,12 @@ Ref<cls_TufSample> sample(const std::string& name, int32_t count = 0, Variant ex
   return s;
 }
 
-Date dateOf(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
+Date tufDate(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
   return *datetime::fromParts({y, mo, d, h, mi, s, ms});
 }
 
 // One value of every kind the file carries, arrays and Nothing included.
-std::vector<Variant> everyKind() {
+std::vector<Variant> everyTufKind() {
   Array longs(VarType::Long, -1, 1);
   for (int32_t i = -1; i <= 1; ++i) longs.set(i, Variant(i * 1000));
   Array texts(VarType::String, 0, 2);
@@ -136,7 +136,7 @@ std::vector<Variant> everyKind() {
           Variant(1.5f),
           Variant(0.1 + 0.2),
           Variant(Currency::fromScaled(-123456789)),
-          Variant(dateOf(2024, 2, 29, 13, 5, 7, 250)),
+          Variant(tufDate(2024, 2, 29, 13, 5, 7, 250)),
           Variant(std::string("text: with 1:2 {braces}\r\n\x01\x1f" "AA and \xe4\xdf")),
           Variant(std::string()),
           Variant(ErrorValue{448}),
@@ -151,7 +151,7 @@ std::vector<Variant> everyKind() {
           Variant::nothing()};
 }
 
-void expectSameValue(const Variant& got, const Variant& want, const std::string& where) {
+void expectSameTufValue(const Variant& got, const Variant& want, const std::string& where) {
   const Variant& w = want.deref();
   if (w.isArray()) {
     ASSERT_TRUE(got.isArray()) << where;
@@ -165,27 +165,27 @@ void expectSameValue(const Variant& got, const Variant& want, const std::string&
     }
     ASSERT_EQ(a.lbound(), b.lbound()) << where;
     ASSERT_EQ(a.ubound(), b.ubound()) << where;
-    for (size_t i = 0; i < b.size(); ++i) expectSameValue(a.at(i), b.at(i), where + "[" + std::to_string(i) + "]");
+    for (size_t i = 0; i < b.size(); ++i) expectSameTufValue(a.at(i), b.at(i), where + "[" + std::to_string(i) + "]");
     return;
   }
   EXPECT_TRUE(got.sameAs(w)) << where << ": " << typeName(got) << " " << (got.isObject() ? "" : got.toString());
 }
 
-std::string stored(std::span<Variant> values, const std::string& password = "") {
+std::string tufStored(std::span<Variant> values, const std::string& password = "") {
   auto f = make<cls_FileTUF>();
   TufFileAccess::openMemory(*f, std::string(), password);
   f->STORE(values);
   return TufFileAccess::memoryContent(*f);
 }
 
-Ref<cls_FileTUF> over(std::string bytes, const std::string& password = "") {
+Ref<cls_FileTUF> tufOver(std::string bytes, const std::string& password = "") {
   auto f = make<cls_FileTUF>();
   TufFileAccess::openMemory(*f, std::move(bytes), password);
   return f;
 }
 
 template <class F>
-Error errorOf(F&& f) {
+Error tufError(F&& f) {
   try {
     f();
   } catch (const Error& e) {
@@ -202,7 +202,7 @@ TEST(FileTUF, EachStoreCallIsOneLineHoldingItsElements) {
   a.set(0, Variant(int32_t{6}));
   Variant second[] = {Variant(std::move(a))};
   Variant none[1];
-  auto f = over("");
+  auto f = tufOver("");
   f->STORE(first);
   f->STORE(second);
   f->STORE(std::span<Variant>(none, 0));
@@ -216,7 +216,7 @@ TEST(FileTUF, EachStoreCallIsOneLineHoldingItsElements) {
   std::vector<Variant> matrix;
   for (int i = 0; i < 16; ++i) matrix.emplace_back(i * 0.5);
   Variant version[] = {Variant("1.0")};
-  auto tuf = over("");
+  auto tuf = tufOver("");
   tuf->STORE(version);
   tuf->STORE(matrix);
   const std::string text = TufFileAccess::memoryContent(*tuf);
@@ -234,8 +234,8 @@ TEST(FileTUF, EachStoreCallIsOneLineHoldingItsElements) {
 
 TEST(FileTUF, EveryValueKindComesBackWithAndWithoutPassword) {
   for (const std::string password : {"", "secret"}) {
-    std::vector<Variant> values = everyKind();
-    const std::string bytes = stored(values, password);
+    std::vector<Variant> values = everyTufKind();
+    const std::string bytes = tufStored(values, password);
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 1) << "one call, one line";
     // Printable in the framework's sense: controls only as MODULATE's chr 31 marks.
     for (char c : bytes.substr(0, bytes.size() - 2)) EXPECT_TRUE(c == '\x1f' || static_cast<unsigned char>(c) >= 32);
@@ -244,24 +244,24 @@ TEST(FileTUF, EveryValueKindComesBackWithAndWithoutPassword) {
     std::vector<Variant> got(values.size());
     std::vector<Variant> refs;
     for (Variant& g : got) refs.push_back(Variant::ref(g));
-    over(bytes, password)->READ(refs);
-    for (size_t i = 0; i < values.size(); ++i) expectSameValue(got[i], values[i], password + "#" + std::to_string(i));
+    tufOver(bytes, password)->READ(refs);
+    for (size_t i = 0; i < values.size(); ++i) expectSameTufValue(got[i], values[i], password + "#" + std::to_string(i));
 
     // READFNC hands the same elements out one at a time.
-    auto f = over(bytes, password);
+    auto f = tufOver(bytes, password);
     for (size_t i = 0; i < values.size(); ++i) {
       ASSERT_FALSE(f->ENDOFFILE());
-      expectSameValue(f->READFNC(), values[i], "fnc#" + std::to_string(i));
+      expectSameTufValue(f->READFNC(), values[i], "fnc#" + std::to_string(i));
     }
     EXPECT_TRUE(f->ENDOFFILE());
-    EXPECT_EQ(errorOf([&] { f->READFNC(); }).number(), err::InputPastEnd);
+    EXPECT_EQ(tufError([&] { f->READFNC(); }).number(), err::InputPastEnd);
   }
 }
 
 TEST(FileTUF, APasswordCodesTheValuesButNotTheTypes) {
   Variant values[] = {Variant("very secret text"), Variant(int32_t{424242})};
-  const std::string plain = stored(values);
-  const std::string coded = stored(values, "pw");
+  const std::string plain = tufStored(values);
+  const std::string coded = tufStored(values, "pw");
   EXPECT_NE(plain.find("very secret text"), std::string::npos);
   EXPECT_EQ(coded.find("very secret text"), std::string::npos);
   EXPECT_EQ(coded.find("424242"), std::string::npos);
@@ -272,7 +272,7 @@ TEST(FileTUF, APasswordCodesTheValuesButNotTheTypes) {
   int32_t number = 0;
   Variant targets[] = {Variant::ref(text), Variant::ref(number)};
   try {
-    over(coded, "other")->READ(targets);
+    tufOver(coded, "other")->READ(targets);
   } catch (const Error&) {
   }
   EXPECT_NE(text, "very secret text");
@@ -283,12 +283,12 @@ TEST(FileTUF, NestedObjectsAndArraysRoundTripThroughADiskFile) {
   const std::string name = path::toWindows((dir / "tuf-nested.tuf").string());
   for (const std::string password : {"", "pw"}) {
     auto list = make<cls_TufSamples>();
-    Array arr = Array::ofValues({Variant(sample("deep", 3)), Variant::nothing(), Variant(2.25)}, 0);
-    list->put(sample("one", 1, Variant(sample("inner", 2, Variant(std::move(arr))))));
+    Array arr = Array::ofValues({Variant(tufSample("deep", 3)), Variant::nothing(), Variant(2.25)}, 0);
+    list->put(tufSample("one", 1, Variant(tufSample("inner", 2, Variant(std::move(arr))))));
     auto packed = make<cls_TufPacked>();
     packed->TEXT = "packed only";
-    list->put(sample("two", 2, Variant(packed)));
-    list->put(sample("three"));
+    list->put(tufSample("two", 2, Variant(packed)));
+    list->put(tufSample("three"));
 
     auto out = make<cls_FileTUF>();
     ASSERT_TRUE(out->OPENURL(name, 2, password));
@@ -325,20 +325,20 @@ TEST(FileTUF, ObjectRecordsFollowTheLineThatNamesThem) {
   auto packed = make<cls_TufPacked>();
   packed->TEXT = "p";
   Variant values[] = {Variant(packed), Variant(int32_t{1})};
-  EXPECT_EQ(stored(values), "2 9:24:ZRV_Stavik.cls_TufPacked 3:1:1\r\n1 8:1:p\r\n");
+  EXPECT_EQ(tufStored(values), "2 9:24:ZRV_Stavik.cls_TufPacked 3:1:1\r\n1 8:1:p\r\n");
 }
 
 TEST(FileTUF, ReadingIsRecordWise) {
   Variant rec1[] = {Variant("a"), Variant("b"), Variant("c")};
   Variant rec2[] = {Variant(int32_t{2})};
-  auto f = over("");
+  auto f = tufOver("");
   f->STORE(rec1);
   f->STORE(rec2);
   f->STORE(rec1);
   f->STORE(rec2);
   const std::string bytes = TufFileAccess::memoryContent(*f);
 
-  auto in = over(bytes);
+  auto in = tufOver(bytes);
   // Fewer targets than elements: the rest of the record is dropped.
   std::string x = "keep", y = "keep";
   Variant two[] = {Variant::ref(x), Variant::ref(y)};
@@ -357,7 +357,7 @@ TEST(FileTUF, ReadingIsRecordWise) {
   EXPECT_EQ(y, "c");
   EXPECT_EQ(in->READFNC().toLong(), 2);
   EXPECT_TRUE(in->ENDOFFILE());
-  EXPECT_EQ(errorOf([&] { in->READ(one); }).number(), err::InputPastEnd);
+  EXPECT_EQ(tufError([&] { in->READ(one); }).number(), err::InputPastEnd);
 
   // A file that never opened reads nothing and raises nothing; writing to it raises.
   auto closed = make<cls_FileTUF>();
@@ -367,7 +367,7 @@ TEST(FileTUF, ReadingIsRecordWise) {
   EXPECT_EQ(x, "keep");
   EXPECT_TRUE(closed->READFNC().isEmpty());
   EXPECT_TRUE(closed->ENDOFFILE());
-  EXPECT_EQ(errorOf([&] { closed->STORE(one); }).source(), "FILE_STORE");
+  EXPECT_EQ(tufError([&] { closed->STORE(one); }).source(), "FILE_STORE");
 }
 
 TEST(FileTUF, DamagedLinesRaiseTheReadErrorWithoutAllocating) {
@@ -394,27 +394,27 @@ TEST(FileTUF, DamagedLinesRaiseTheReadErrorWithoutAllocating) {
       {deep + "\r\n", err::Framework},                             // nested too deep
   };
   for (const auto& c : cases) {
-    auto f = over(c.bytes);
-    const Error e = errorOf([&] { f->READFNC(); });
+    auto f = tufOver(c.bytes);
+    const Error e = tufError([&] { f->READFNC(); });
     EXPECT_EQ(e.number(), c.number) << c.bytes;
     if (c.number == err::Framework) EXPECT_EQ(e.source(), "FILE_READ") << c.bytes;
   }
 }
 
 TEST(FileTUF, AnObjectThatHoldsItselfStopsTheWriter) {
-  auto f = over("");
+  auto f = tufOver("");
   Variant loop[] = {Variant(make<cls_TufLoop>())};
-  const Error e = errorOf([&] { f->STORE(loop); });
+  const Error e = tufError([&] { f->STORE(loop); });
   EXPECT_EQ(e.source(), "FILE_STORE");
 }
 
 TEST(FileTUF, PropertyAndRawLines) {
   for (const std::string password : {"", "pw"}) {
-    auto f = over("", password);
+    auto f = tufOver("", password);
     f->STOREPROPERTY("Width", Variant(1.5), 4);
     f->STOREPROPERTY("List", Variant(Array::ofValues({Variant("a"), Variant(int32_t{2})}, 1)), 4);
     f->STORELINE("raw line");
-    auto in = over(TufFileAccess::memoryContent(*f), password);
+    auto in = tufOver(TufFileAccess::memoryContent(*f), password);
     std::string name;
     Variant value;
     in->READPROPERTY(name, value, true);
@@ -432,7 +432,7 @@ TEST(FileTUF, PropertyAndRawLines) {
 
 TEST(FileTUF, InternetNamesGoThroughTheDownloadHook) {
   auto f = make<cls_FileTUF>();
-  const Error e = errorOf([&] { f->OPENURL("http://example.invalid/x.tuf"); });
+  const Error e = tufError([&] { f->OPENURL("http://example.invalid/x.tuf"); });
   EXPECT_EQ(e.source(), "FILE_OPEN_xxx");
   EXPECT_EQ(e.description(), "Can't get internet file");
 

@@ -128,7 +128,7 @@ class LocaleScope {
   ~LocaleScope() { locale::reload(); }
 };
 
-Date dateOf(int y, int m, int d, int h = 0, int n = 0, int s = 0, int ms = 0) {
+Date packageDate(int y, int m, int d, int h = 0, int n = 0, int s = 0, int ms = 0) {
   datetime::Parts p;
   p.year = y;
   p.month = m;
@@ -195,9 +195,9 @@ TEST(Package, ItemsOfEveryKindAreWrittenTheSameInEveryLocale) {
       {Variant(123456789012345.0), "5" + B + "123456789012345" + B},
       {Variant(Currency::fromScaled(123450)), "6" + B + "12.345" + B},
       {Variant(Currency::fromScaled(-5)), "6" + B + "-0.0005" + B},
-      {Variant(dateOf(2024, 3, 5, 14, 7, 9)), "7" + B + "2024-03-05 14:07:09" + B},
-      {Variant(dateOf(2024, 3, 5)), "7" + B + "2024-03-05" + B},
-      {Variant(dateOf(2024, 3, 5, 0, 0, 1, 250)), "7" + B + "2024-03-05 00:00:01.250" + B},
+      {Variant(packageDate(2024, 3, 5, 14, 7, 9)), "7" + B + "2024-03-05 14:07:09" + B},
+      {Variant(packageDate(2024, 3, 5)), "7" + B + "2024-03-05" + B},
+      {Variant(packageDate(2024, 3, 5, 0, 0, 1, 250)), "7" + B + "2024-03-05 00:00:01.250" + B},
       {Variant("a" + B + "b\r\n"), "8" + B + "a\x1f" "AIb\x1f" "AN\x1f" "AK" + B},
       {Variant(ErrorValue{7}), "10" + B + "7" + B},
       {Variant(true), "11" + B + "True" + B},
@@ -266,9 +266,9 @@ TEST(Package, EveryValueKindRoundTripsExactlyInEveryLocale) {
       Variant(4.9e-324),
       Variant(Currency::fromScaled(INT64_MIN)),
       Variant(Currency::fromScaled(INT64_MAX)),
-      Variant(dateOf(1899, 12, 30, 6, 0, 0)),
-      Variant(dateOf(100, 1, 1)),
-      Variant(dateOf(9999, 12, 31, 23, 59, 59, 999)),
+      Variant(packageDate(1899, 12, 30, 6, 0, 0)),
+      Variant(packageDate(100, 1, 1)),
+      Variant(packageDate(9999, 12, 31, 23, 59, 59, 999)),
       Variant("tab\tnew\nline" + B + "sep\x1f" "AA" + std::string(1, '\0') + "ü"),
       Variant(ErrorValue{kParamNotFound}),
       Variant(false),
@@ -296,7 +296,7 @@ TEST(Package, DataObjectsRoundTripWithAndWithoutAutopack) {
   parent->AMOUNT = 2.75;
   parent->VALUES = Variant(Array::ofValues({Variant("a"), Variant(int32_t{1})}, 1));
   parent->CHILD = child;
-  parent->DATA()->letID(Variant(dateOf(2020, 1, 2)));
+  parent->DATA()->letID(Variant(packageDate(2020, 1, 2)));
 
   const Variant back = roundTrip(Variant(ObjectRef(parent)));
   auto copy = std::dynamic_pointer_cast<cls_PackSample>(back.toObject());
@@ -515,7 +515,7 @@ TEST(PropertyBag, EveryValueKindAndNestedBagsRoundTrip) {
   const Variant values[] = {
       Variant(),         Variant::null(),          Variant(int16_t{-1}),  Variant(int32_t{-2}),
       Variant(0.5f),     Variant(0.1),             Variant(Currency::fromScaled(-1)),
-      Variant(dateOf(2001, 2, 3, 4, 5, 6)),        Variant("text "),      Variant(ErrorValue{5}),
+      Variant(packageDate(2001, 2, 3, 4, 5, 6)),        Variant("text "),      Variant(ErrorValue{5}),
       Variant(true),     Variant(decimalOf("1.5")), Variant(uint8_t{200}), Variant::nothing(),
       Variant(Array::ofValues({Variant(int32_t{1}), Variant(Array(VarType::String, 2, 3))}, -1)),
   };

@@ -19,7 +19,7 @@ namespace zrv::stavik {
 namespace {
 
 // A stream of typed items in memory: shows exactly which items a record writes and reads.
-class MemoryStream : public tmp_FileIO {
+class PropertyStream : public tmp_FileIO {
  public:
   std::vector<Variant> items;
   size_t pos = 0;
@@ -46,9 +46,9 @@ class MemoryStream : public tmp_FileIO {
 };
 
 // The string package and record file land separately; until then their placeholders say so.
-bool notAvailable(const Error& e) { return e.description().find("not available") != std::string::npos; }
+bool propertyNotAvailable(const Error& e) { return e.description().find("not available") != std::string::npos; }
 
-Ref<cls_Propertylist> sample() {
+Ref<cls_Propertylist> propertySample() {
   auto l = make<cls_Propertylist>();
   l->DATA()->letID(Variant("attrs"));
   l->add("Width", Variant(int32_t{12}));
@@ -85,7 +85,7 @@ TEST(Propertylist, NamesMatchInUpperCaseWithoutBlanksAndNuls) {
 }
 
 TEST(Propertylist, SettingReplacesInPlaceAndAppendsNewNames) {
-  auto l = sample();
+  auto l = propertySample();
   l->letPROPERTY("CAPTION", Variant("Neu"));
   l->add("width ", Variant(int32_t{99}));
   l->add("Tag", Variant("t"));
@@ -108,7 +108,7 @@ TEST(Propertylist, SettingReplacesInPlaceAndAppendsNewNames) {
 }
 
 TEST(Propertylist, LateBoundMembers) {
-  auto l = sample();
+  auto l = propertySample();
   ObjectRef o = l;
   Variant key("caption");
   EXPECT_EQ(dispatch::call(o, "", CallKind::Get, std::span<Variant>(&key, 1)).toString(), "Hallo Welt");
@@ -127,7 +127,7 @@ TEST(Propertylist, LateBoundMembers) {
 }
 
 TEST(Propertylist, TheCollectionCompanionWorksByName) {
-  auto l = sample();
+  auto l = propertySample();
   auto db = l->DATABASE();
   EXPECT_EQ(db->count(), 4);
   EXPECT_TRUE(db->EXISTS(Variant(" vis ible")));
@@ -176,8 +176,8 @@ TEST(Propertylist, LookupsStayRightOnLongListsAfterRemovalsAndRenames) {
 }
 
 TEST(Propertylist, RecordLayoutIsFrozen) {
-  auto l = sample();
-  auto s = std::make_shared<MemoryStream>();
+  auto l = propertySample();
+  auto s = std::make_shared<PropertyStream>();
   l->DATA()->STORE(s);
   const std::vector<Variant> expected = {
       Variant("1.0"),   Variant("attrs"),  Variant(int32_t{4}), Variant("Width"),  Variant(int32_t{12}),
@@ -195,7 +195,7 @@ TEST(Propertylist, RecordLayoutIsFrozen) {
   EXPECT_FALSE(back->EXISTS("old"));
 
   auto p = make<cls_Property>("Name", Variant(int16_t{3}));
-  auto ps = std::make_shared<MemoryStream>();
+  auto ps = std::make_shared<PropertyStream>();
   p->DATA()->STORE(ps);
   ASSERT_EQ(ps->items.size(), 3u);
   EXPECT_TRUE(ps->items[0].sameAs(Variant("1.0")));
@@ -204,8 +204,8 @@ TEST(Propertylist, RecordLayoutIsFrozen) {
 }
 
 TEST(Propertylist, ReadingStopsAtUnknownVersionsAndAtTheEndOfHostileCounts) {
-  auto l = sample();
-  auto s = std::make_shared<MemoryStream>();
+  auto l = propertySample();
+  auto s = std::make_shared<PropertyStream>();
   Variant unknown[] = {Variant("1.1"), Variant("next")};
   s->STORE(unknown);
   s->rewind();
@@ -213,7 +213,7 @@ TEST(Propertylist, ReadingStopsAtUnknownVersionsAndAtTheEndOfHostileCounts) {
   EXPECT_EQ(s->pos, 1u);  // only the version item was consumed
   EXPECT_EQ(l->count(), 4);
 
-  auto h = std::make_shared<MemoryStream>();
+  auto h = std::make_shared<PropertyStream>();
   Variant hostile[] = {Variant("1.0"), Variant("id"), Variant(int32_t{2147483647}), Variant("a"), Variant(1),
                        Variant("b"),   Variant(2)};
   h->STORE(hostile);
@@ -227,7 +227,7 @@ TEST(Propertylist, ReadingStopsAtUnknownVersionsAndAtTheEndOfHostileCounts) {
   }
   EXPECT_EQ(back->count(), 2);  // what was read stays
 
-  auto d = std::make_shared<MemoryStream>();
+  auto d = std::make_shared<PropertyStream>();
   Variant twice[] = {Variant("1.0"), Variant(), Variant(int32_t{2}), Variant("Key"), Variant(1), Variant("K E Y"),
                      Variant(2)};
   d->STORE(twice);
@@ -239,7 +239,7 @@ TEST(Propertylist, ReadingStopsAtUnknownVersionsAndAtTheEndOfHostileCounts) {
 }
 
 TEST(Propertylist, CopyIsDeepAndSpawnGivesAnEmptyList) {
-  auto l = sample();
+  auto l = propertySample();
   auto flag = make<cls_Flag>();
   flag->VALUE = true;
   flag->letNAME("f");
@@ -270,13 +270,13 @@ TEST(Propertylist, CopyIsDeepAndSpawnGivesAnEmptyList) {
 }
 
 TEST(Propertylist, PackageRoundTripTurnsTheKeyIntoText) {
-  auto l = sample();
+  auto l = propertySample();
   l->DATA()->letID(Variant(int32_t{5}));
   std::string package;
   try {
     package = l->DATA()->PACKAGE();
   } catch (const Error& e) {
-    if (notAvailable(e)) GTEST_SKIP() << "package packer not built yet";
+    if (propertyNotAvailable(e)) GTEST_SKIP() << "package packer not built yet";
     throw;
   }
   // The frozen layout: the key, then the names and the values as arrays from 1 to count.
@@ -310,7 +310,7 @@ TEST(Propertylist, PackageRoundTripTurnsTheKeyIntoText) {
 }
 
 TEST(Propertylist, StoredFormRoundTripsThroughStringPackageAndRecordFile) {
-  auto l = sample();
+  auto l = propertySample();
   try {
     auto out = make<cls_StringPackage>();
     std::string buffer;
@@ -334,7 +334,7 @@ TEST(Propertylist, StoredFormRoundTripsThroughStringPackageAndRecordFile) {
       EXPECT_TRUE(loaded->DATA()->ID().sameAs(Variant("attrs")));
     }
   } catch (const Error& e) {
-    if (notAvailable(e)) GTEST_SKIP() << "string package or record file not built yet";
+    if (propertyNotAvailable(e)) GTEST_SKIP() << "string package or record file not built yet";
     throw;
   }
 }

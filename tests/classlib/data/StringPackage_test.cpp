@@ -11,12 +11,12 @@
 namespace zrv::stavik {
 namespace {
 
-const std::string B = "\x08";
+const std::string BS = "\x08";
 
-class LocaleScope {
+class PackageLocale {
  public:
-  explicit LocaleScope(const char* tag) { locale::set(locale::forTag(tag)); }
-  ~LocaleScope() { locale::reload(); }
+  explicit PackageLocale(const char* tag) { locale::set(locale::forTag(tag)); }
+  ~PackageLocale() { locale::reload(); }
 };
 
 Ref<cls_StringPackage> openOn(std::string text) {
@@ -25,7 +25,7 @@ Ref<cls_StringPackage> openOn(std::string text) {
   return p;
 }
 
-void expectError(const std::function<void()>& f, int32_t number, const std::string& source = "",
+void expectPackageError(const std::function<void()>& f, int32_t number, const std::string& source = "",
                  const std::string& description = "") {
   try {
     f();
@@ -38,7 +38,7 @@ void expectError(const std::function<void()>& f, int32_t number, const std::stri
 }
 
 // All property lines a package holds, in order.
-std::vector<std::string> linesOf(const std::string& package) {
+std::vector<std::string> packageLines(const std::string& package) {
   auto p = openOn(package);
   std::vector<std::string> lines;
   while (!p->ENDOFFILE()) {
@@ -50,7 +50,7 @@ std::vector<std::string> linesOf(const std::string& package) {
 }
 
 TEST(StringPackage, ReadingOneItemMovesToTheEnd) {
-  auto p = openOn("3" + B + "7" + B);
+  auto p = openOn("3" + BS + "7" + BS);
   EXPECT_TRUE(p->OPENED());
   EXPECT_EQ(p->SIZE(), 3);
   EXPECT_FALSE(p->ENDOFFILE());
@@ -58,7 +58,7 @@ TEST(StringPackage, ReadingOneItemMovesToTheEnd) {
   EXPECT_TRUE(p->ENDOFFILE());
   EXPECT_EQ(p->POSITION(), 3);
   EXPECT_TRUE(p->READFNC().isEmpty());
-  EXPECT_EQ(p->READALL(), "3" + B + "7" + B);
+  EXPECT_EQ(p->READALL(), "3" + BS + "7" + BS);
 }
 
 TEST(StringPackage, WritingTextItemsAndClosing) {
@@ -69,13 +69,13 @@ TEST(StringPackage, WritingTextItemsAndClosing) {
   EXPECT_EQ(p->POSITION(), 5);
   EXPECT_EQ(p->SIZE(), 5);
   const std::string first = p->CLOSEBUFFER();
-  EXPECT_EQ(first, "8" + B + "ab" + B);
+  EXPECT_EQ(first, "8" + BS + "ab" + BS);
   EXPECT_EQ(p->CLOSEBUFFER(), first);  // kept until the next OPENBUFFER
   EXPECT_FALSE(p->OPENED());
   EXPECT_EQ(p->POSITION(), 0);
   EXPECT_EQ(p->SIZE(), 0);
   EXPECT_TRUE(p->ENDOFFILE());
-  std::string text = "3" + B + "1" + B;
+  std::string text = "3" + BS + "1" + BS;
   EXPECT_TRUE(p->OPENBUFFER(text, 2));  // a non-empty buffer opens for input whatever the mode
   EXPECT_EQ(p->CLOSEBUFFER(), "");
 
@@ -87,11 +87,11 @@ TEST(StringPackage, WritingTextItemsAndClosing) {
   one->STORE(values);
   for (Variant& v : values) many->STORE(std::span<Variant>(&v, 1));
   EXPECT_EQ(one->CLOSEBUFFER(), many->CLOSEBUFFER());
-  EXPECT_EQ(one->CLOSEBUFFER(), "8" + B + "1.0" + B + "3" + B + "3" + B + "5" + B + "2.5" + B);
+  EXPECT_EQ(one->CLOSEBUFFER(), "8" + BS + "1.0" + BS + "3" + BS + "3" + BS + "5" + BS + "2.5" + BS);
 }
 
 TEST(StringPackage, ReadStopsAtTheEndOfEitherSide) {
-  auto p = openOn("3" + B + "1" + B + "3" + B + "2" + B + "3" + B + "3" + B);
+  auto p = openOn("3" + BS + "1" + BS + "3" + BS + "2" + BS + "3" + BS + "3" + BS);
   int32_t a = 0, b = 0;
   Variant two[] = {Variant::ref(a), Variant::ref(b)};
   p->READ(two);
@@ -108,7 +108,7 @@ TEST(StringPackage, ReadStopsAtTheEndOfEitherSide) {
 }
 
 TEST(StringPackage, PositionAndTextItems) {
-  auto p = openOn("8" + B + "  padded  " + B + "8" + B + "x" + B);
+  auto p = openOn("8" + BS + "  padded  " + BS + "8" + BS + "x" + BS);
   p->letPOSITION(99);
   EXPECT_EQ(p->POSITION(), 5);  // cut to the number of pieces
   p->letPOSITION(3);
@@ -117,12 +117,12 @@ TEST(StringPackage, PositionAndTextItems) {
   std::string line;
   p->READLINE(line);
   EXPECT_EQ(line, "padded");  // pieces lose their blanks
-  EXPECT_EQ(p->READALL(), "8" + B + "  padded  " + B + "8" + B + "x" + B);
+  EXPECT_EQ(p->READALL(), "8" + BS + "  padded  " + BS + "8" + BS + "x" + BS);
   p->letPOSITION(-4);  // kept as given
   EXPECT_EQ(p->POSITION(), -4);
 
   // Separators and line breaks inside texts survive both ways of storing.
-  const std::string tricky = "a" + B + "b\r\nc;=\"";
+  const std::string tricky = "a" + BS + "b\r\nc;=\"";
   auto w = make<cls_StringPackage>();
   std::string empty;
   w->OPENBUFFER(empty);
@@ -141,44 +141,44 @@ TEST(StringPackage, PositionAndTextItems) {
 TEST(StringPackage, ErrorsOfTheStream) {
   auto p = make<cls_StringPackage>();
   std::string data = "x";
-  expectError([&] { p->STOREDIRECT(data); }, 4000, "FILE_STORE_DIRECT", "Can't write to file while file is closed.");
-  expectError([&] { p->READDIRECT(1); }, 4000, "FILE_READ_DIRECT", "Can't read from file while file is closed.");
-  expectError([&] { p->READALL(); }, 4000, "FILE_READ_ALL", "Cant't read from file while file is closed.");
-  expectError([&] { p->letPOSITION(1); }, 4000, "POSITION = ", "Can't set position while file is closed.");
+  expectPackageError([&] { p->STOREDIRECT(data); }, 4000, "FILE_STORE_DIRECT", "Can't write to file while file is closed.");
+  expectPackageError([&] { p->READDIRECT(1); }, 4000, "FILE_READ_DIRECT", "Can't read from file while file is closed.");
+  expectPackageError([&] { p->READALL(); }, 4000, "FILE_READ_ALL", "Cant't read from file while file is closed.");
+  expectPackageError([&] { p->letPOSITION(1); }, 4000, "POSITION = ", "Can't set position while file is closed.");
   // Closed: the readers have no pieces (91); ENDOFFILE and SIZE answer.
-  expectError([&] { p->READFNC(); }, err::ObjectNotSet);
+  expectPackageError([&] { p->READFNC(); }, err::ObjectNotSet);
   EXPECT_TRUE(p->ENDOFFILE());
   p->STORELINE("after close");  // writers do not look at the state
-  EXPECT_EQ(p->CLOSEBUFFER(), "8" + B + "after close" + B);
+  EXPECT_EQ(p->CLOSEBUFFER(), "8" + BS + "after close" + BS);
 
   std::string empty;
   p->OPENBUFFER(empty);  // open for output
-  expectError([&] { p->READFNC(); }, err::ObjectNotSet);
-  expectError([&] {
+  expectPackageError([&] { p->READFNC(); }, err::ObjectNotSet);
+  expectPackageError([&] {
     Variant v;
     p->READ(std::span<Variant>(&v, 1));
   }, err::ObjectNotSet);
-  expectError([&] {
+  expectPackageError([&] {
     std::string n;
     Variant v;
     p->READPROPERTY(n, v);
   }, err::ObjectNotSet);
-  expectError([&] { p->ENDOFFILE(); }, err::ObjectNotSet);
-  expectError([&] { p->SIZE(); }, err::ObjectNotSet);
-  expectError([&] { p->READDIRECT(1); }, 4000, "FILE_READ_DIRECT",
+  expectPackageError([&] { p->ENDOFFILE(); }, err::ObjectNotSet);
+  expectPackageError([&] { p->SIZE(); }, err::ObjectNotSet);
+  expectPackageError([&] { p->READDIRECT(1); }, 4000, "FILE_READ_DIRECT",
               "Can't write to file. Access denied or end of file reached.");
-  expectError([&] { p->READALL(); }, 4000, "FILE_READ_DIRECT",
+  expectPackageError([&] { p->READALL(); }, 4000, "FILE_READ_DIRECT",
               "Can't write to file. Access denied or end of file reached.");
   p->STOREDIRECT(data);
   EXPECT_EQ(p->SIZE(), 4);
   // An item that cannot become text fails READDIRECT with its read error.
-  auto q = openOn("9" + B + "ZRV_Stavik.cls_PackPlain" + B + B);
-  expectError([&] { q->READDIRECT(1); }, 4000, "FILE_READ_DIRECT");
+  auto q = openOn("9" + BS + "ZRV_Stavik.cls_PackPlain" + BS + BS);
+  expectPackageError([&] { q->READDIRECT(1); }, 4000, "FILE_READ_DIRECT");
 }
 
 // ---- property lines -------------------------------------------------------------------------
 
-Date dateOf(int y, int m, int d, int h, int n, int s) {
+Date stringPackageDate(int y, int m, int d, int h, int n, int s) {
   datetime::Parts p;
   p.year = y;
   p.month = m;
@@ -204,20 +204,20 @@ TEST(StringPackage, PropertyLinesAreTheSameInEveryLocaleAndReadBack) {
       {Variant(int16_t{-3}), "n=-3;", Variant(int32_t{-3})},
       {Variant(uint8_t{9}), "n=9;", Variant(int32_t{9})},
       {Variant(Currency::fromScaled(-123456)), "n=-12.3456$;", Variant(Currency::fromScaled(-123456))},
-      {Variant(dateOf(2024, 1, 5, 9, 3, 0)), "n=2024-1-5 9:3:0;", Variant(dateOf(2024, 1, 5, 9, 3, 0))},
+      {Variant(stringPackageDate(2024, 1, 5, 9, 3, 0)), "n=2024-1-5 9:3:0;", Variant(stringPackageDate(2024, 1, 5, 9, 3, 0))},
       {Variant(true), "n=True;", Variant(true)},
       {Variant(" x\ty "), "n=\" x\x1f" "AJy \";", Variant(" x\ty ")},
       {Variant::nothing(), "n=Nothing;", Variant::nothing()},
   };
   for (const char* tag : {"en-US", "de-DE"}) {
-    LocaleScope scope(tag);
+    PackageLocale scope(tag);
     for (const Case& c : cases) {
       auto w = make<cls_StringPackage>();
       std::string empty;
       w->OPENBUFFER(empty);
       w->STOREPROPERTY("n", c.value);
       const std::string package = w->CLOSEBUFFER();
-      EXPECT_EQ(linesOf(package), std::vector<std::string>{c.line}) << tag;
+      EXPECT_EQ(packageLines(package), std::vector<std::string>{c.line}) << tag;
       auto r = openOn(package);
       std::string name;
       Variant back;
@@ -234,8 +234,8 @@ TEST(StringPackage, ArrayPropertiesAndDataObjects) {
   w->OPENBUFFER(empty);
   w->STOREPROPERTY("list", Variant(Array::ofValues({Variant(int32_t{7}), Variant("s")}, 0)), 2);
   const std::string package = w->CLOSEBUFFER();
-  EXPECT_EQ(package, "8" + B + "  list.LBound = 0;" + B + "8" + B + "  list.UBound = 1;" + B + "8" + B +
-                         "list.Item[0]=7;" + B + "8" + B + "list.Item[1]=\"s\";" + B);
+  EXPECT_EQ(package, "8" + BS + "  list.LBound = 0;" + BS + "8" + BS + "  list.UBound = 1;" + BS + "8" + BS +
+                         "list.Item[0]=7;" + BS + "8" + BS + "list.Item[1]=\"s\";" + BS);
   auto r = openOn(package);
   std::string name;
   Variant back;
@@ -269,7 +269,7 @@ TEST(StringPackage, LinesThatAreNoProperty) {
     std::string name = "old";
     Variant value = Variant("old");
     auto r = openOn(w->CLOSEBUFFER());
-    expectError([&] { r->READPROPERTY(name, value); }, 4000, "READPROPERTY", "No property in this line");
+    expectPackageError([&] { r->READPROPERTY(name, value); }, 4000, "READPROPERTY", "No property in this line");
     EXPECT_TRUE(r->ENDOFFILE());  // the item is consumed anyway
     r->letPOSITION(1);
     r->READPROPERTY(name, value, false);
@@ -281,7 +281,7 @@ TEST(StringPackage, LinesThatAreNoProperty) {
   std::string empty;
   w->OPENBUFFER(empty);
   w->STOREPROPERTY("e", Variant());
-  EXPECT_EQ(linesOf(w->CLOSEBUFFER()), std::vector<std::string>{"e="});
+  EXPECT_EQ(packageLines(w->CLOSEBUFFER()), std::vector<std::string>{"e="});
   // Unquoted values that are no number: type mismatch; too large: overflow.
   for (auto [line, number] : {std::pair{"n=abc;", err::TypeMismatch}, std::pair{"n=99999999999;", err::Overflow}}) {
     auto w3 = make<cls_StringPackage>();
@@ -290,7 +290,7 @@ TEST(StringPackage, LinesThatAreNoProperty) {
     auto r = openOn(w3->CLOSEBUFFER());
     std::string n;
     Variant v;
-    expectError([&] { r->READPROPERTY(n, v); }, number);
+    expectPackageError([&] { r->READPROPERTY(n, v); }, number);
   }
 }
 
@@ -304,7 +304,7 @@ TEST(StringPackage, HostileArrayPropertiesAreRefused) {
   auto r = openOn(w->CLOSEBUFFER());
   std::string n;
   Variant v;
-  expectError([&] { r->READPROPERTY(n, v); }, 4000, "READPROPERTY");
+  expectPackageError([&] { r->READPROPERTY(n, v); }, 4000, "READPROPERTY");
 
   auto deep = make<cls_StringPackage>();
   deep->OPENBUFFER(empty);
@@ -313,15 +313,15 @@ TEST(StringPackage, HostileArrayPropertiesAreRefused) {
     deep->STORELINE("a.UBound = 0;");
   }
   auto r2 = openOn(deep->CLOSEBUFFER());
-  expectError([&] { r2->READPROPERTY(n, v); }, 4000, "READPROPERTY", "Nesting too deep");
+  expectPackageError([&] { r2->READPROPERTY(n, v); }, 4000, "READPROPERTY", "Nesting too deep");
 }
 
 TEST(StringPackage, LateBoundMembers) {
   ObjectRef p = ClassRegistry::instance().create("ZRV_Stavik.cls_StringPackage");
   dispatch::invoke(p, "OPENBUFFER");
   dispatch::invoke(p, "STORE", Variant("x"), Variant(int32_t{2}));
-  EXPECT_EQ(dispatch::invoke(p, "CLOSEBUFFER").toString(), "8" + B + "x" + B + "3" + B + "2" + B);
-  std::string text = "3" + B + "5" + B;
+  EXPECT_EQ(dispatch::invoke(p, "CLOSEBUFFER").toString(), "8" + BS + "x" + BS + "3" + BS + "2" + BS);
+  std::string text = "3" + BS + "5" + BS;
   std::vector<Variant> args{Variant::ref(text)};
   dispatch::call(p, "OPENBUFFER", CallKind::Method, args);
   EXPECT_EQ(dispatch::invoke(p, "READFNC").toLong(), 5);

@@ -16,7 +16,7 @@
 namespace zrv::stavik {
 namespace {
 
-Ref<cls_XMLTag> parsed(const std::string& text) {
+Ref<cls_XMLTag> parsedTags(const std::string& text) {
   auto tag = make<cls_XMLTag>();
   tag->PARSE(text);
   return tag;
@@ -24,7 +24,7 @@ Ref<cls_XMLTag> parsed(const std::string& text) {
 
 // <r> with: 1 item id="a", 2 entry id=" B ", 3 item id="c" kind=5 (a Long), 4 item (no attributes).
 Ref<cls_XMLTags> sampleList() {
-  auto root = parsed("<r><item id=\"a\"/><entry id=\" B \"/><item id=\"c\"/><item/></r>");
+  auto root = parsedTags("<r><item id=\"a\"/><entry id=\" B \"/><item id=\"c\"/><item/></r>");
   root->TAGS()->at(3)->PROPERTIES()->letPROPERTY("kind", Variant(int32_t{5}));
   return root->TAGS();
 }
@@ -84,7 +84,7 @@ TEST(XMLTagsFind, ItemOfAnUnknownNameIsANewEmptyTagOutsideTheList) {
 
 TEST(XMLTagsCollection, AddStoresACopyAndRemoveMovesTheLast) {
   auto list = make<cls_XMLTags>();
-  auto mine = parsed("<one a=\"1\"><kid/></one>");
+  auto mine = parsedTags("<one a=\"1\"><kid/></one>");
   auto stored = list->add(mine, Variant("k1"));
   EXPECT_NE(stored, mine);
   mine->letNAME("changed");
@@ -163,7 +163,7 @@ class XMLTagsFiles : public ::testing::Test {
 };
 
 TEST_F(XMLTagsFiles, SaveAndLoadTwoTagsWithAttributesAndChildren) {
-  auto root = parsed("<r><a x=\"1\" y=\"two\">text<c/><d z=\"3\"><e/></d></a><b w=\"\"/></r>");
+  auto root = parsedTags("<r><a x=\"1\" y=\"two\">text<c/><d z=\"3\"><e/></d></a><b w=\"\"/></r>");
   auto list = root->TAGS();
   ASSERT_TRUE(list->SAVE(name("list.dat")));
   auto back = make<cls_XMLTags>();
@@ -192,7 +192,7 @@ TEST(XMLTagsStored, DamagedCountsAndVersionsEndTheReading) {
   writer->OPENBUFFER(buffer, 2);
   Variant head[] = {Variant("1.0"), Variant(), Variant(true), Variant(int32_t{2000000000})};
   writer->STORE(head);
-  auto one = parsed("<a/>");
+  auto one = parsedTags("<a/>");
   one->DATA()->STORE(writer);
   std::string damaged = writer->CLOSEBUFFER();
   auto reader = make<cls_StringPackage>();
@@ -213,7 +213,7 @@ TEST(XMLTagsStored, DamagedCountsAndVersionsEndTheReading) {
   r2->OPENBUFFER(unknown, 1);
   list->DATA()->READ(r2);
   EXPECT_EQ(list->count(), 0);
-  auto tag = parsed("<keep/>");
+  auto tag = parsedTags("<keep/>");
   auto r3 = make<cls_StringPackage>();
   r3->OPENBUFFER(unknown, 1);
   tag->DATA()->READ(r3);
