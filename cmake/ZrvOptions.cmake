@@ -12,6 +12,55 @@ if(ZRV_SANITIZE)
   add_link_options(${ZRV_SAN_FLAGS})
 endif()
 
+# Fuzz targets learn from coverage of the libraries they drive, so the libraries are instrumented
+# for coverage when they are built; only the fuzz programs link libFuzzer's driver.
+if(ZRV_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# Programs that only drive the libraries (tests, benchmarks, examples) are not instrumented for
+# fuzz coverage: nothing fuzzes them.
+add_library(zrv_driver INTERFACE)
+target_link_libraries(zrv_driver INTERFACE zrv_options)
+if(ZRV_FUZZ)
+  target_compile_options(zrv_driver INTERFACE -fno-sanitize=fuzzer-no-link)
+endif()
+
+# Unity builds: each library and test program is compiled as batches of its sources, so the
+# headers every file includes are parsed and their inline code compiled once per batch instead of
+# once per file. Helpers in anonymous namespaces therefore need names unique within their target.
+if(ZRV_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${ZRV_UNITY_BATCH})
+endif()
+
+# Precompiled headers: the standard library and the runtime's widely included headers, parsed once
+# per target (test, fuzz and benchmark programs share one per kind). The names are given as the
+# sources write them, never as absolute paths, so the compiler cache matches a clone elsewhere.
+set(ZRV_PCH_STD
+  <algorithm> <array> <chrono> <cstdint> <cstdlib> <cstring> <functional> <map> <memory> <mutex>
+  <optional> <span> <string> <string_view> <unordered_map> <utility> <vector>)
+set(ZRV_PCH_RUNTIME
+  [["platform/Declare.h"]] [["platform/Text.h"]] [["platform/Error.h"]] [["platform/Variant.h"]]
+  [["platform/Dispatch.h"]])
+# zrv_precompile(<target> <kind> [headers...]): the target precompiles the common headers and the
+# extra ones given. Targets of one kind (a name of the caller's choosing) share the first one's
+# precompiled header, so their compile flags must agree.
+function(zrv_precompile target kind)
+  if(NOT ZRV_PCH)
+    return()
+  endif()
+  get_property(owner GLOBAL PROPERTY ZRV_PCH_OWNER_${kind})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${ZRV_PCH_STD} ${ZRV_PCH_RUNTIME} ${ARGN})
+    set_property(GLOBAL PROPERTY ZRV_PCH_OWNER_${kind} ${target})
+  endif()
+  # Without its timestamp the header is the same bytes on every build, which the cache needs.
+  target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+endfunction()
+
 # zrv_add_tests(<name> <source dir>): one test program per source folder, each file a group of cases.
 function(zrv_add_tests name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -19,13 +68,8 @@ function(zrv_add_tests name dir)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE zrv_options GTest::gtest GTest::gtest_main GTest::gmock ${ARGN})
+  target_link_libraries(${name} PRIVATE zrv_driver GTest::gtest GTest::gtest_main GTest::gmock ${ARGN})
+  zrv_precompile(${name} tests <gtest/gtest.h>)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()
-
-# Fuzz targets learn from coverage of the libraries they drive, so everything is instrumented
-# for coverage when they are built; only the fuzz programs link libFuzzer's driver.
-if(ZRV_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link)
-endif()

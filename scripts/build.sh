@@ -22,8 +22,8 @@ case "$kind" in
   ci)
     cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DCMAKE_CXX_FLAGS="-O1 -g" -DCMAKE_C_FLAGS="-O1 -g" \
-      -DZRV_WERROR=ON -DZRV_SANITIZE=ON -DZRV_FUZZ=ON >/dev/null
+      -DCMAKE_CXX_FLAGS="-O0 -g" -DCMAKE_C_FLAGS="-O0 -g" \
+      -DZRV_WERROR=ON -DZRV_SANITIZE=ON -DZRV_FUZZ=ON -DZRV_UNITY=ON -DZRV_PCH=ON >/dev/null
     cmake --build build/ci
     ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
