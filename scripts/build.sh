@@ -3,16 +3,13 @@
 #   release: optimised clang build in build/release (the programs and benchmarks); the same
 #            compiler as the checked build, so warnings that are errors there are errors here
 #   ci:      clang with AddressSanitizer, UndefinedBehaviorSanitizer, warnings as errors and the
-#            fuzz targets, in build/ci
+#            fuzz targets, in build/ci; unoptimised, compiled as unity batches with precompiled
+#            headers (what CI runs, so CI finds this tree's results in the cache)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-release}
-# The compiler cache lives outside the checkout; paths under the checkout are hashed relative to it
-# and the working folder is left out, so another clone on this machine hits the same entries.
-export CCACHE_BASEDIR="$PWD"
-export CCACHE_NOHASHDIR=true
-export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
-export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
+# Compiles go through ccache by way of cmake/compile.sh, which sets the cache up so that another
+# clone on this machine hits the same entries. CMAKE_BUILD_PARALLEL_LEVEL limits the parallel jobs.
 case "$kind" in
   release)
     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
