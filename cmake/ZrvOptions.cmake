@@ -72,6 +72,9 @@ endfunction()
 # Precompiled headers: the standard library and the runtime's widely included headers, parsed once
 # per target (test, fuzz and benchmark programs share one per kind). The names are given as the
 # sources write them, never as absolute paths, so the compiler cache matches a clone elsewhere.
+# CMake marks its precompiled header a system header, which would silence warnings in the runtime's
+# headers for every file that uses it; they stay ordinary headers here.
+set(CMAKE_PCH_PROLOGUE "")
 set(ZRV_PCH_STD
   <algorithm> <array> <chrono> <cstdint> <cstdlib> <cstring> <functional> <map> <memory> <mutex>
   <optional> <span> <string> <string_view> <unordered_map> <utility> <vector>)
