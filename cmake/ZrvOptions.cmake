@@ -110,5 +110,8 @@ function(zrv_add_tests name dir)
   zrv_unity(${name})
   zrv_precompile(${name} tests <gtest/gtest.h>)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  # A fresh tree has no timings yet; the number of files stands in for them, so that ctest starts
+  # the larger programs first and the smaller ones fill the cores beside them.
+  list(LENGTH srcs cost)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600 COST ${cost})
 endfunction()
