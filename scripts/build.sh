@@ -3,8 +3,9 @@
 #   release: optimised clang build in build/release (the programs and benchmarks); the same
 #            compiler as the checked build, so warnings that are errors there are errors here
 #   ci:      clang with AddressSanitizer, UndefinedBehaviorSanitizer, warnings as errors and the
-#            fuzz targets, in build/ci; unoptimised, compiled as unity batches with precompiled
-#            headers (what CI runs, so CI finds this tree's results in the cache)
+#            fuzz targets, in build/ci. Built for compile speed: unoptimised, line tables only
+#            (all a sanitizer report needs), unity batches, precompiled headers. CI builds exactly
+#            this, so it finds what this tree compiled in the cache.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-release}
@@ -19,7 +20,8 @@ case "$kind" in
   ci)
     cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DCMAKE_CXX_FLAGS="-O0 -g" -DCMAKE_C_FLAGS="-O0 -g" \
+      -DCMAKE_CXX_FLAGS="" -DCMAKE_C_FLAGS="" \
+      -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="-O0 -gline-tables-only" \
       -DZRV_WERROR=ON -DZRV_SANITIZE=ON -DZRV_FUZZ=ON -DZRV_UNITY=ON -DZRV_PCH=ON >/dev/null
     cmake --build build/ci
     ;;
