@@ -83,11 +83,15 @@ set(ZRV_PCH_RUNTIME
   [["platform/Dispatch.h"]])
 # zrv_precompile(<target> <kind> [headers...]): the target precompiles the common headers and the
 # extra ones given. Targets of one kind (a name of the caller's choosing) share the first one's
-# precompiled header, so their compile flags must agree.
+# precompiled header, so their compile flags and definitions must agree: a target that needs its
+# own flags takes a kind of its own. A header pays off only when several units share it.
 function(zrv_precompile target kind)
   if(NOT ZRV_PCH)
     return()
   endif()
+  # CMake defines <target>_EXPORTS in each shared library, which would part the libraries' headers;
+  # nothing uses it.
+  set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "")
   get_property(owner GLOBAL PROPERTY ZRV_PCH_OWNER_${kind})
   if(owner)
     target_precompile_headers(${target} REUSE_FROM ${owner})
