@@ -1,13 +1,19 @@
 // The XML scanner behind cls_XMLTag.PARSE.
 //
-// It reads one character at a time by offset into the caller's text (no copies of the rest per
-// child), so a parse is linear in the text. Elements that are open are kept on a stack of their
-// own, not on the call stack; more than cls_XMLTag::kMaxDepth open elements end the parse with an
-// error. The rules are the scanner's historical ones, kept because stored listings and indexes
-// depend on them: text content loses every whitespace character (blanks between words too) and
-// is not decoded; names and attribute values are decoded through the internet service's
-// HTML2TEXT; a closing tag's name is not compared; the top-level declarations and empty elements
-// of a document chain through NEXTTAG to the root.
+// It reads by offset into the caller's text (no copies of the rest per child), so a parse is
+// linear in the text. Elements that are open are kept on a stack of their own, not on the call
+// stack; more than cls_XMLTag::kMaxDepth open elements end the parse with an error. The rules are
+// the scanner's historical ones, kept because stored listings and indexes depend on them: text
+// content loses every whitespace character (blanks between words too) and is not decoded; names
+// and attribute values are decoded through the internet service's HTML2TEXT; a closing tag's
+// name is not compared; the top-level declarations and empty elements of a document chain
+// through NEXTTAG to the root.
+//
+// Documents written by other programs are read too: a tab or line end separates a name from the
+// attributes and the attributes from each other as a blank does; comments and a document type
+// before, between and after the top-level tags are passed over, as are comments and processing
+// instructions inside elements; any run of white space (blank lines included) lies between the
+// top-level tags. Everything XMLDATA writes reads as before: it writes none of these.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,23 +27,28 @@ namespace zrv::stavik {
 namespace {
 
 constexpr const char* kSource = "XML.PARSE";
+constexpr size_t npos = std::string_view::npos;
 
 [[noreturn]] void parseError(const char* what) {
   raise(err::Framework, kSource, std::string("Can't parse XML file. ") + what);
 }
 [[noreturn]] void endOfText() { parseError("EOF"); }
 
-// Blank, CR, LF, TAB and BS (chr 8): what the library's white-space test names.
+// Blank, CR, LF, TAB and BS (chr 8): what the library's white-space test names. Text content
+// loses all of them; inside a tag BS is dropped and the others separate.
 constexpr bool isWhite(char c) noexcept { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\b'; }
+constexpr bool isSeparator(char c) noexcept { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
 
 // Names and attribute values go through the internet service's HTML2TEXT, which changes only texts
 // holding "&" or "<"; the service is looked up once per parse, and only when needed.
 class Decoder {
  public:
-  std::string operator()(std::string_view s) {
-    if (s.find_first_of("&<") == std::string_view::npos) return std::string(s);
+  // The decoded text: s itself, or the decoded form kept in buffer.
+  std::string_view operator()(std::string_view s, std::string& buffer) {
+    if (s.find_first_of("&<") == npos) return s;
     if (!html_) html_ = dispatch::get(Services::get("INTERNET"), "HTML").toObject();
-    return dispatch::invoke(html_, "HTML2TEXT", std::string(s)).toString();
+    buffer = dispatch::invoke(html_, "HTML2TEXT", std::string(s)).toString();
+    return buffer;
   }
 
  private:
@@ -52,47 +63,98 @@ class XmlTree::Scanner {
 
   int32_t run(const Ref<cls_XMLTag>& top) {
     Ref<cls_XMLTag> cur = top;
-    size_t start = 0;
+    size_t lt = firstTag(0);
     int32_t result = 0;
     for (bool first = true;; first = false) {
-      const size_t close = readHead(*cur, start);
+      const size_t close = readHead(*cur, lt);
       if (cur->sort_ != ID_Tag_Normal) {
-        if (first) result = position(close, start);
-        // Top-level declarations and empty elements chain to what follows them: one CR, then one
-        // LF is dropped; a "<" after blanks starts the next tag.
+        if (first) result = position(close);
+        // Top-level declarations and empty elements chain to the tag that follows them.
         if (!cur->parent_.isNothing()) return result;
-        size_t rest = close + 1;
-        if (rest < n_ && t_[rest] == '\r') ++rest;
-        if (rest < n_ && t_[rest] == '\n') ++rest;
-        size_t k = rest;
-        while (k < n_ && t_[k] == ' ') ++k;
-        if (k >= n_ || t_[k] != '<') return result;
+        lt = nextTopLevelTag(close + 1);
+        if (lt == npos) return result;
         auto next = make<cls_XMLTag>();
         cur->next_ = next;
         cur = std::move(next);
-        start = rest;
         continue;
       }
-      const int32_t end = readContent(cur, start, close + 1);
+      const int32_t end = readContent(cur, close + 1);
       return first ? end : result;
     }
   }
 
  private:
-  static int32_t position(size_t closeIndex, size_t start) {
-    // 1-based position after the ">" in the text the tag was handed (which began at start).
-    const size_t p = closeIndex - start + 2;
+  static int32_t position(size_t closeIndex) {
+    // 1-based position after the ">".
+    const size_t p = closeIndex + 2;
     return p > static_cast<size_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(p);
   }
 
   char at(size_t i) const noexcept { return i < n_ ? t_[i] : '\0'; }
   bool has(size_t i) const noexcept { return i < n_; }
+  bool startsWith(size_t i, std::string_view s) const noexcept { return t_.substr(i).starts_with(s); }
 
-  // Reads "<name attributes>" from the first "<" at or after from into the tag (NAME, SORT,
-  // attributes); returns the index of the ">" that ends it.
-  size_t readHead(cls_XMLTag& tag, size_t from) {
-    const size_t lt = t_.find('<', from);
-    if (lt == std::string_view::npos) endOfText();
+  // What may stand between tags without being one: "<!-- -->" anywhere, "<!DOCTYPE ...>" at the
+  // top. Answers the index after it, npos when it is none, or n_ + 1 when the text ends inside.
+  size_t skipComment(size_t lt) const {
+    if (!startsWith(lt, "<!--")) return npos;
+    const size_t end = t_.find("-->", lt + 4);
+    return end == npos ? n_ + 1 : end + 3;
+  }
+  size_t skipDocumentType(size_t lt) const {
+    if (!startsWith(lt, "<!DOCTYPE")) return npos;
+    // Its internal subset in "[...]" holds declarations with ">" of their own, and quoted texts
+    // may hold any of these characters.
+    bool subset = false;
+    for (size_t i = lt + 9; i < n_; ++i) {
+      const char c = t_[i];
+      if (c == '"' || c == '\'') {
+        i = t_.find(c, i + 1);
+        if (i == npos) break;
+      } else if (c == '[') {
+        subset = true;
+      } else if (c == ']') {
+        subset = false;
+      } else if (c == '>' && !subset) {
+        return i + 1;
+      }
+    }
+    return n_ + 1;
+  }
+  size_t skipTopLevel(size_t lt) const {
+    const size_t after = skipComment(lt);
+    return after != npos ? after : skipDocumentType(lt);
+  }
+
+  // The "<" of the document's first tag: text before it is skipped, and so are comments and a
+  // document type.
+  size_t firstTag(size_t from) const {
+    for (;;) {
+      const size_t lt = t_.find('<', from);
+      if (lt == npos) endOfText();
+      const size_t after = skipTopLevel(lt);
+      if (after == npos) return lt;
+      if (after > n_) endOfText();
+      from = after;
+    }
+  }
+
+  // After a top-level tag: the "<" of the tag that follows it across white space, comments and a
+  // document type, or npos when text or the end of the text comes first.
+  size_t nextTopLevelTag(size_t i) const {
+    for (;;) {
+      while (i < n_ && isSeparator(t_[i])) ++i;
+      if (i >= n_ || t_[i] != '<') return npos;
+      const size_t after = skipTopLevel(i);
+      if (after == npos) return i;
+      if (after > n_) endOfText();
+      i = after;
+    }
+  }
+
+  // Reads "<name attributes>" starting at the "<" at lt into the tag (NAME, SORT, attributes);
+  // returns the index of the ">" that ends it.
+  size_t readHead(cls_XMLTag& tag, size_t lt) {
     size_t i = lt + 1;
     name_.clear();
     bool closingMark = false;
@@ -100,18 +162,18 @@ class XmlTree::Scanner {
     for (;; ++i) {
       if (!has(i)) endOfText();
       const char c = t_[i];
-      if (c == ' ' || c == '>') {
+      if (c == '>' || isSeparator(c)) {
         if (!name_.empty() || (c == '>' && closingMark)) {
           ended = c;
           break;
         }
         continue;
       }
-      if ((c == '/' || c == '?') && at(i + 1) == '>' && has(i + 1)) {
+      if ((c == '/' || c == '?') && has(i + 1) && t_[i + 1] == '>') {
         closingMark = true;
         continue;
       }
-      if (isWhite(c)) continue;
+      if (c == '\b') continue;
       name_.push_back(c);
     }
     int32_t sort = ID_Tag_Normal;
@@ -120,109 +182,145 @@ class XmlTree::Scanner {
       name.remove_prefix(1);
       sort = ID_Tag_Comment;
     }
-    tag.name_ = decode_(name);
+    tag.name_ = decode_(name, decoded_);
     if (closingMark && sort != ID_Tag_Comment) sort = ID_Tag_Closed;
     tag.sort_ = sort;
     if (ended == '>') return i;
     return readAttributes(tag, i + 1);
   }
 
-  // The attributes after the blank that ended the name, up to and including ">".
+  // The attributes after the separator that ended the name, up to and including ">".
   size_t readAttributes(cls_XMLTag& tag, size_t i) {
-    std::string& token = token_;
-    token.clear();
-    std::string pending;
-    bool havePending = false, quoted = false;
-    char quote = 0;
-    auto assign = [&] {
-      if (!tag.properties_) tag.properties_ = make<cls_Propertylist>();
-      tag.properties_->set(pending, Variant(decode_(token)));
-      token.clear();
-      pending.clear();
-      havePending = false;
-      quoted = false;
-    };
+    token_.clear();
+    havePending_ = false;
+    quoted_ = false;
+    // A fresh tag's attributes are packed in a scratch list and handed over in one piece, also
+    // when an error ends the parse: what was read before it stays with the tag.
+    fresh_ = !tag.properties_ && tag.attributes_.empty();
+    scratch_.reuse();
+    try {
+      i = scanAttributes(tag, i);
+    } catch (...) {
+      handOver(tag);
+      throw;
+    }
+    handOver(tag);
+    if ((t_[i - 1] == '/' || t_[i - 1] == '?') && tag.sort_ == ID_Tag_Normal) tag.sort_ = ID_Tag_Closed;
+    return i;
+  }
+
+  size_t scanAttributes(cls_XMLTag& tag, size_t i) {
     for (;; ++i) {
       if (!has(i)) endOfText();
       const char c = t_[i];
-      if (quote != 0) {
-        quoted = true;
-        if (c == quote)
-          quote = 0;
-        else
-          token.push_back(c);
-        continue;
-      }
       if ((c == '/' || c == '?') && has(i + 1) && t_[i + 1] == '>') continue;
       if (c == '"' || c == '\'') {
-        quote = c;
+        // A quoted run: everything up to the same quote belongs to the token.
+        const size_t end = t_.find(c, i + 1);
+        if (end == npos) endOfText();
+        token_.append(t_.substr(i + 1, end - i - 1));
+        quoted_ = true;
+        i = end;
         continue;
       }
       if (c == '>') {
-        if (havePending) assign();
-        if (i > 0 && (t_[i - 1] == '/' || t_[i - 1] == '?') && tag.sort_ == ID_Tag_Normal) tag.sort_ = ID_Tag_Closed;
+        if (havePending_) assign(tag);
         return i;
       }
       if (c == '=') {
-        if (token.empty()) parseError("= without property name");
-        if (havePending) parseError("Invalid property");
-        pending = decode_(token);
-        havePending = true;
-        token.clear();
-        quoted = false;
+        if (token_.empty()) parseError("= without property name");
+        if (havePending_) parseError("Invalid property");
+        pending_.assign(decode_(token_, decoded_));
+        havePending_ = true;
+        token_.clear();
+        quoted_ = false;
         continue;
       }
-      if (c != ' ') {
-        if (!isWhite(c)) token.push_back(c);
+      if (!isSeparator(c)) {
+        if (c != '\b') token_.push_back(c);
         continue;
       }
-      // A blank: ends a value, unless it repeats a blank or nothing was read yet.
-      if ((i > 0 && t_[i - 1] == ' ') || (token.empty() && !quoted)) continue;
-      if (!havePending) parseError("Invalid property");
-      assign();
+      // A separator: ends a value, unless it repeats one or nothing was read yet.
+      if (isSeparator(t_[i - 1]) || (token_.empty() && !quoted_)) continue;
+      if (!havePending_) parseError("Invalid property");
+      assign(tag);
     }
+  }
+
+  // The pending name takes the token as its value, replacing an earlier attribute of that name.
+  void assign(cls_XMLTag& tag) {
+    const std::string_view value = decode_(token_, decoded_);
+    if (!tag.properties_) {
+      XmlAttributes& into = fresh_ ? scratch_ : tag.attributes_;
+      if (!into.set(pending_, value)) {
+        // Too many to keep packed: from here on they go to the tag's property list.
+        handOver(tag);
+        tag.PROPERTIES();
+      }
+    }
+    if (tag.properties_) tag.properties_->set(pending_, Variant(std::string(value)));
+    token_.clear();
+    havePending_ = false;
+    quoted_ = false;
+  }
+
+  void handOver(cls_XMLTag& tag) {
+    if (fresh_ && !tag.properties_ && !scratch_.empty()) tag.attributes_ = scratch_;
+    scratch_.reuse();
   }
 
   // The content of an element whose head ended just before i, with every nested element; returns
   // the top element's result (0 when the text ends inside the content).
-  int32_t readContent(const Ref<cls_XMLTag>& element, size_t start, size_t i) {
-    struct Open {
-      cls_XMLTag* tag;  // owned through its parent's TAGS, or by the caller for the first
-      size_t start;
-    };
-    std::vector<Open> open;
+  int32_t readContent(const Ref<cls_XMLTag>& element, size_t i) {
+    std::vector<Ref<cls_XMLTag>> open;  // the elements whose closing tag is still to come
     if (element->tags_) element->tags_->clearItems();
-    open.push_back({element.get(), start});
+    open.push_back(element);
     for (;;) {
       if (!has(i)) return 0;  // the text ended inside an element: every open element answers 0
-      cls_XMLTag& tag = *open.back().tag;
+      cls_XMLTag& tag = *open.back();
       const char c = t_[i];
       if (c != '<') {
         // Content text: every white-space character is dropped, entities stay as written.
         const size_t lt = t_.find('<', i);
-        const size_t end = lt == std::string_view::npos ? n_ : lt;
+        const size_t end = lt == npos ? n_ : lt;
         for (; i < end; ++i)
           if (!isWhite(t_[i])) tag.value_.push_back(t_[i]);
         continue;
       }
-      if (at(i + 1) == '/' && has(i + 1)) {
+      const char c1 = at(i + 1);
+      if (c1 == '/' && has(i + 1)) {
         const size_t gt = t_.find('>', i + 2);
-        if (gt == std::string_view::npos) endOfText();
-        const size_t elementStart = open.back().start;
+        if (gt == npos) endOfText();
         open.pop_back();
-        if (open.empty()) return position(gt, elementStart);
+        if (open.empty()) return position(gt);
         i = gt + 1;
         continue;
+      }
+      // Comments and processing instructions are no children; the text may end inside them.
+      if (c1 == '?') {
+        const size_t end = t_.find("?>", i + 1);
+        if (end == npos) return 0;
+        i = end + 2;
+        continue;
+      }
+      if (c1 == '!') {
+        const size_t end = skipComment(i);
+        if (end > n_ && end != npos) return 0;
+        if (end != npos) {
+          i = end;
+          continue;
+        }
       }
       // A child element: a fresh tag appended to this tag's TAGS, linked to it, then read. No
       // element may lie deeper than the limit, whatever its kind.
       if (open.size() >= static_cast<size_t>(cls_XMLTag::kMaxDepth)) parseError("Nesting too deep");
       auto child = make<cls_XMLTag>();
-      child->parent_ = std::static_pointer_cast<cls_XMLTag>(tag.shared_from_this());
+      cls_XMLTag& kid = *child;
+      kid.parent_ = open.back();
       if (!tag.tags_) tag.tags_ = make<cls_XMLTags>();
       tag.tags_->append(child);
-      const size_t close = readHead(*child, i);
-      if (child->sort_ == ID_Tag_Normal) open.push_back({child.get(), i});
+      const size_t close = readHead(kid, i);
+      if (kid.sort_ == ID_Tag_Normal) open.push_back(std::move(child));
       i = close + 1;
     }
   }
@@ -232,6 +330,10 @@ class XmlTree::Scanner {
   Decoder decode_;
   std::string name_;
   std::string token_;
+  std::string pending_;
+  std::string decoded_;
+  XmlAttributes scratch_;
+  bool havePending_ = false, quoted_ = false, fresh_ = false;
 };
 
 int32_t XmlTree::parse(const Ref<cls_XMLTag>& top, std::string_view text) { return Scanner(text).run(top); }

@@ -30,6 +30,13 @@ struct XmlTree {
   // may overlap (the copy is made first).
   static void copyTag(cls_XMLTag& target, const cls_XMLTag& source);
   static void copyList(cls_XMLTags& target, const cls_XMLTags& source);
+  // The attributes of source into target (a copy): packed ones stay packed; a list that the
+  // target hands out already stays the same list and takes them.
+  static void copyAttributes(cls_XMLTag& target, const cls_XMLTag& source);
+  static void setAttributes(cls_XMLTag& target, const Ref<cls_Propertylist>& list, const XmlAttributes& packed);
+  // The tag's attributes as a list: its own, or a fresh one made from the packed attributes
+  // (for records and packages, which are written from lists).
+  static Ref<cls_Propertylist> attributeList(const cls_XMLTag& tag);
   // Stored records of a tag (with its chain) and of a list, written and read in one walk.
   static void storeTag(const Ref<cls_XMLTag>& tag, const Ref<tmp_FileIO>& file);
   static void storeList(const Ref<cls_XMLTags>& list, const Ref<tmp_FileIO>& file);

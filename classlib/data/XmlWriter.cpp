@@ -7,6 +7,7 @@
 // anything behind them. Names and attribute values have "&", "<", ">" and the double quote written
 // as entities, which the scanner decodes, so a value holding a quote or "<" survives the round
 // trip; element text is written as it is, since the scanner does not decode it.
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,22 +20,29 @@ namespace {
 
 constexpr std::string_view kHeader = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>";
 
+// The characters written as entities, marked in a table: names and values are scanned for them
+// byte by byte, and most hold none.
+constexpr std::array<bool, 256> kMarkup = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : {'&', '<', '>', '"'}) t[c] = true;
+  return t;
+}();
+
 void appendEscaped(std::string& out, std::string_view s) {
-  for (;;) {
-    const size_t mark = s.find_first_of("&<>\"");
-    if (mark == std::string_view::npos) {
-      out.append(s);
-      return;
-    }
-    out.append(s.substr(0, mark));
-    switch (s[mark]) {
+  size_t from = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (!kMarkup[static_cast<unsigned char>(c)]) continue;
+    out.append(s.data() + from, i - from);
+    switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       default: out += "&quot;"; break;
     }
-    s.remove_prefix(mark + 1);
+    from = i + 1;
   }
+  out.append(s.data() + from, s.size() - from);
 }
 
 void appendQuoted(std::string& out, std::string_view s) {
@@ -151,8 +159,16 @@ class XmlTree::Writer {
     out_.push_back('<');
     appendEscaped(out_, tag.NAME());
     out_.push_back(' ');
-    if (const auto& props = tag.properties())
-      for (const auto& p : props->items()) appendAttribute(out_, *p);
+    if (tag.properties_) {
+      for (const auto& p : tag.properties_->items()) appendAttribute(out_, *p);
+    } else {
+      // Packed attributes are texts.
+      tag.attributes_.forEach([&](std::string_view name, std::string_view value) {
+        appendEscaped(out_, name);
+        out_.push_back('=');
+        appendQuoted(out_, value);
+      });
+    }
     if (sort != ID_Tag_Normal) {
       // An empty element closes itself; any other kind ends after its attributes.
       if (sort == ID_Tag_Closed) {

@@ -64,8 +64,26 @@ ObjectRef inspectorForm() { return nullptr; }
 cls_XMLTag::~cls_XMLTag() { XmlTree::releaseOwned(*this); }
 
 Ref<cls_Propertylist> cls_XMLTag::PROPERTIES() {
-  if (!properties_) properties_ = make<cls_Propertylist>();
+  if (!properties_) {
+    auto list = make<cls_Propertylist>();
+    attributes_.moveTo(*list);
+    properties_ = std::move(list);
+  }
   return properties_;
+}
+
+void cls_XMLTag::setPROPERTIES(const Ref<cls_Propertylist>& pValue) {
+  properties_ = pValue;
+  attributes_.clear();
+}
+
+Variant cls_XMLTag::attribute(std::string_view name) const {
+  if (properties_) {
+    const Variant* v = properties_->find(name);
+    return v ? *v : Variant();
+  }
+  if (const auto v = attributes_.find(name)) return Variant(std::string(*v));
+  return Variant();
 }
 
 Ref<cls_XMLTags> cls_XMLTag::TAGS() {

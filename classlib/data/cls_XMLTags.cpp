@@ -209,8 +209,7 @@ int32_t cls_XMLTags::FIND(const Variant& pIndexOrName, const std::string& pWhere
     const cls_XMLTag& tag = *items_[i];
     if (!anyName && trimUpper(tag.NAME()) != name) continue;
     if (pWhereProperty.empty()) return static_cast<int32_t>(i + 1);
-    const Variant* found = tag.properties() ? tag.properties()->find(pWhereProperty) : nullptr;
-    const Variant value = found ? *found : Variant();
+    const Variant value = tag.attribute(pWhereProperty);
     bool match;
     if (byText) {
       match = trimUpper(value.toString()) == wantedText;
