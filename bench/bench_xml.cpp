@@ -5,8 +5,9 @@
 // document beside it; the gap shows what the object model costs.
 //
 // Memory: the program counts what it allocates (the global operator new, and pugixml's own
-// allocation functions), so each parse reports the peak it needed on top of the document text
-// ("peak_bytes") and what the finished tree keeps ("tree_bytes", also per element).
+// allocation functions) during one parse outside the timed loop, and reports the peak it needed
+// on top of the document text ("peak_bytes") and what the finished tree keeps ("tree_bytes", also
+// per element).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -28,21 +29,23 @@ using namespace zrv;
 using namespace zrv::stavik;
 
 // ---- allocation counting -------------------------------------------------------------------
-// Single-threaded benchmarks: plain counters suffice.
+// Single-threaded benchmarks: plain counters suffice. Counting is on only around the measured
+// parse, so the timed loops run without it; what that parse allocates it also frees.
 
 namespace {
-size_t gLive = 0;
-size_t gPeak = 0;
+bool gCounting = false;
+int64_t gLive = 0;
+int64_t gPeak = 0;
 
 void* counted(void* p) {
-  if (!p) return p;
-  gLive += malloc_usable_size(p);
+  if (!p || !gCounting) return p;
+  gLive += static_cast<int64_t>(malloc_usable_size(p));
   if (gLive > gPeak) gPeak = gLive;
   return p;
 }
 void uncounted(void* p) noexcept {
   if (!p) return;
-  gLive -= malloc_usable_size(p);
+  if (gCounting) gLive -= static_cast<int64_t>(malloc_usable_size(p));
   std::free(p);
 }
 void* countedNew(size_t n) {
@@ -107,15 +110,16 @@ size_t elements(const std::string& doc) {
 // and kept (what the result holds when build() returns it).
 template <class Build>
 void memoryCounters(benchmark::State& state, const std::string& doc, Build build) {
-  const size_t before = gLive;
-  gPeak = gLive;
+  gLive = gPeak = 0;
+  gCounting = true;
   {
     auto kept = build();
-    const size_t tree = gLive - before;
-    state.counters["peak_bytes"] = static_cast<double>(gPeak - before);
-    state.counters["tree_bytes"] = static_cast<double>(tree);
-    state.counters["bytes_per_element"] = static_cast<double>(tree) / static_cast<double>(elements(doc));
+    const auto tree = static_cast<double>(gLive);
+    state.counters["peak_bytes"] = static_cast<double>(gPeak);
+    state.counters["tree_bytes"] = tree;
+    state.counters["bytes_per_element"] = tree / static_cast<double>(elements(doc));
   }
+  gCounting = false;
 }
 
 void BM_Xml_Parse(benchmark::State& state) {

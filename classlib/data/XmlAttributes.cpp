@@ -37,14 +37,10 @@ bool sameName(std::string_view a, std::string_view b) noexcept {
 
 }  // namespace
 
-void XmlAttributes::append(std::string& out, std::string_view text) {
-  size_t length = text.size();
-  do {
-    const auto low = static_cast<unsigned char>(length & 0x7F);
-    length >>= 7;
-    out.push_back(static_cast<char>(length ? low | 0x80 : low));
-  } while (length);
-  out.append(text);
+unsigned char XmlAttributes::keyChar(std::string_view name) noexcept {
+  for (const char c : name)
+    if (c != ' ' && c != '\0') return upperTable()[static_cast<unsigned char>(c)];
+  return 0;
 }
 
 bool XmlAttributes::set(std::string_view name, std::string_view value) {

@@ -11,6 +11,7 @@
 // tree.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -31,6 +32,25 @@ class XmlAttributes {
   // Replaces the value of the attribute of that name, or appends a new one; answers false, and
   // changes nothing, when that would hold more than kMaxPacked attributes.
   bool set(std::string_view name, std::string_view value);
+  // Appends an attribute that the caller knows is not there yet.
+  void add(std::string_view name, std::string_view value) {
+    // Most attributes are short: they go in as one piece.
+    char entry[128];
+    if (name.size() + value.size() <= sizeof entry - 2 && name.size() < 0x80 && value.size() < 0x80) {
+      char* p = entry;
+      *p++ = static_cast<char>(name.size());
+      p = std::copy(name.begin(), name.end(), p);
+      *p++ = static_cast<char>(value.size());
+      p = std::copy(value.begin(), value.end(), p);
+      packed_.append(entry, static_cast<size_t>(p - entry));
+      return;
+    }
+    append(packed_, name);
+    append(packed_, value);
+  }
+  // The first character of a name as names are matched (upper case, blanks and NUL skipped), or
+  // 0 for a name of nothing else: names whose first characters differ are different names.
+  static unsigned char keyChar(std::string_view name) noexcept;
   // The value of the named attribute, if there is one.
   std::optional<std::string_view> find(std::string_view name) const;
   // Calls visit(name, value) for each attribute in order.
@@ -44,8 +64,8 @@ class XmlAttributes {
   // Sets every attribute, in order, into the list, and leaves this empty.
   void moveTo(cls_Propertylist& list);
   void clear() noexcept { std::string().swap(packed_); }
-  // Empties the list but keeps its room, for a scratch list that is filled again and again.
-  void reuse() noexcept { packed_.clear(); }
+  // Room for attributes whose packed form takes about this many bytes.
+  void reserve(size_t bytes) { packed_.reserve(bytes); }
 
  private:
   // Reads the packed texts one after the other.
@@ -71,7 +91,15 @@ class XmlAttributes {
     std::string_view p_;
   };
 
-  static void append(std::string& out, std::string_view text);
+  static void append(std::string& out, std::string_view text) {
+    size_t length = text.size();
+    while (length >= 0x80) {
+      out.push_back(static_cast<char>((length & 0x7F) | 0x80));
+      length >>= 7;
+    }
+    out.push_back(static_cast<char>(length));
+    out.append(text);
+  }
 
   std::string packed_;
 };

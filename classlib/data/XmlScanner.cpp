@@ -14,6 +14,9 @@
 // before, between and after the top-level tags are passed over, as are comments and processing
 // instructions inside elements; any run of white space (blank lines included) lies between the
 // top-level tags. Everything XMLDATA writes reads as before: it writes none of these.
+#include <algorithm>
+#include <array>
+#include <bitset>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,13 +42,25 @@ constexpr size_t npos = std::string_view::npos;
 constexpr bool isWhite(char c) noexcept { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\b'; }
 constexpr bool isSeparator(char c) noexcept { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
 
+// The characters with a rule of their own inside a tag, and the two that make a text need
+// decoding; runs of all others are taken at once.
+constexpr std::array<bool, 256> kTagSpecial = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : {' ', '\r', '\n', '\t', '\b', '/', '?', '"', '\'', '>', '=', '<', '&'}) t[c] = true;
+  return t;
+}();
+constexpr bool isTagSpecial(char c) noexcept { return kTagSpecial[static_cast<unsigned char>(c)]; }
+
+constexpr bool isMarkup(char c) noexcept { return c == '&' || c == '<'; }
+
 // Names and attribute values go through the internet service's HTML2TEXT, which changes only texts
-// holding "&" or "<"; the service is looked up once per parse, and only when needed.
+// holding "&" or "<" (the scanner notes which do); the service is looked up once per parse, and
+// only when needed.
 class Decoder {
  public:
   // The decoded text: s itself, or the decoded form kept in buffer.
-  std::string_view operator()(std::string_view s, std::string& buffer) {
-    if (s.find_first_of("&<") == npos) return s;
+  std::string_view operator()(std::string_view s, bool markup, std::string& buffer) {
+    if (!markup) return s;
     if (!html_) html_ = dispatch::get(Services::get("INTERNET"), "HTML").toObject();
     buffer = dispatch::invoke(html_, "HTML2TEXT", std::string(s)).toString();
     return buffer;
@@ -53,6 +68,47 @@ class Decoder {
 
  private:
   ObjectRef html_;
+};
+
+// A name or value being read: the pieces of the text it is made of. Mostly that is one
+// contiguous piece, which is then used where it lies; pieces that are not adjacent (a value
+// with a quoted and an unquoted part, a name with a backspace inside) are copied together.
+class Slices {
+ public:
+  void clear() noexcept {
+    begin_ = end_ = 0;
+    joined_ = false;
+    markup_ = false;
+  }
+  bool empty() const noexcept { return joined_ ? buffer_.empty() : begin_ == end_; }
+  // Whether a piece holds "&" or "<", as the one who added it said.
+  bool markup() const noexcept { return markup_; }
+  void add(std::string_view text, size_t from, size_t to, bool markup) {
+    if (from == to) return;
+    markup_ |= markup;
+    if (!joined_) {
+      if (begin_ == end_) {
+        begin_ = from;
+        end_ = to;
+        return;
+      }
+      if (from == end_) {
+        end_ = to;
+        return;
+      }
+      buffer_.assign(text.substr(begin_, end_ - begin_));
+      joined_ = true;
+    }
+    buffer_.append(text.substr(from, to - from));
+  }
+  std::string_view text(std::string_view text) const noexcept {
+    return joined_ ? std::string_view(buffer_) : text.substr(begin_, end_ - begin_);
+  }
+
+ private:
+  size_t begin_ = 0, end_ = 0;
+  bool joined_ = false, markup_ = false;
+  std::string buffer_;
 };
 
 }  // namespace
@@ -91,6 +147,14 @@ class XmlTree::Scanner {
   }
 
   char at(size_t i) const noexcept { return i < n_ ? t_[i] : '\0'; }
+
+  // Whether t_[from, to) holds "&" or "<". Asked with ever larger positions, so the next of each
+  // is looked up once and kept.
+  bool hasMarkup(size_t from, size_t to) {
+    if (nextAmp_ < from) nextAmp_ = std::min(t_.find('&', from), n_);
+    if (nextLt_ < from) nextLt_ = std::min(t_.find('<', from), n_);
+    return nextAmp_ < to || nextLt_ < to;
+  }
   bool has(size_t i) const noexcept { return i < n_; }
   bool startsWith(size_t i, std::string_view s) const noexcept { return t_.substr(i).starts_with(s); }
 
@@ -162,6 +226,12 @@ class XmlTree::Scanner {
     for (;; ++i) {
       if (!has(i)) endOfText();
       const char c = t_[i];
+      if (!isTagSpecial(c)) {
+        const size_t from = i;
+        while (i + 1 < n_ && !isTagSpecial(t_[i + 1])) ++i;
+        name_.add(t_, from, i + 1, false);
+        continue;
+      }
       if (c == '>' || isSeparator(c)) {
         if (!name_.empty() || (c == '>' && closingMark)) {
           ended = c;
@@ -174,15 +244,15 @@ class XmlTree::Scanner {
         continue;
       }
       if (c == '\b') continue;
-      name_.push_back(c);
+      name_.add(t_, i, i + 1, isMarkup(c));
     }
     int32_t sort = ID_Tag_Normal;
-    std::string_view name = name_;
+    std::string_view name = name_.text(t_);
     if (!name.empty() && name.front() == '?') {
       name.remove_prefix(1);
       sort = ID_Tag_Comment;
     }
-    tag.name_ = decode_(name, decoded_);
+    tag.name_ = decode_(name, name_.markup(), decoded_);
     if (closingMark && sort != ID_Tag_Comment) sort = ID_Tag_Closed;
     tag.sort_ = sort;
     if (ended == '>') return i;
@@ -194,50 +264,61 @@ class XmlTree::Scanner {
     token_.clear();
     havePending_ = false;
     quoted_ = false;
-    // A fresh tag's attributes are packed in a scratch list and handed over in one piece, also
-    // when an error ends the parse: what was read before it stays with the tag.
+    // A fresh tag's packed attributes take no more room than their text up to the next ">".
+    // While their names begin with different characters, none can repeat an earlier one.
     fresh_ = !tag.properties_ && tag.attributes_.empty();
-    scratch_.reuse();
-    try {
-      i = scanAttributes(tag, i);
-    } catch (...) {
-      handOver(tag);
-      throw;
+    if (fresh_) {
+      keys_.reset();
+      packed_ = 0;
+      const size_t gt = t_.find('>', i);
+      if (gt != npos) tag.attributes_.reserve(gt - i + 2);
     }
-    handOver(tag);
-    if ((t_[i - 1] == '/' || t_[i - 1] == '?') && tag.sort_ == ID_Tag_Normal) tag.sort_ = ID_Tag_Closed;
-    return i;
-  }
-
-  size_t scanAttributes(cls_XMLTag& tag, size_t i) {
     for (;; ++i) {
       if (!has(i)) endOfText();
       const char c = t_[i];
+      if (!isTagSpecial(c)) {
+        const size_t from = i;
+        while (i + 1 < n_ && !isTagSpecial(t_[i + 1])) ++i;
+        if (at(i + 1) == '=' && token_.empty() && !havePending_) {
+          // "name=": the name is complete, the "=" is taken here.
+          pending_.clear();
+          pending_.add(t_, from, i + 1, false);
+          pendingName_ = pending_.text(t_);
+          havePending_ = true;
+          quoted_ = false;
+          ++i;
+          continue;
+        }
+        token_.add(t_, from, i + 1, false);
+        continue;
+      }
       if ((c == '/' || c == '?') && has(i + 1) && t_[i + 1] == '>') continue;
       if (c == '"' || c == '\'') {
         // A quoted run: everything up to the same quote belongs to the token.
         const size_t end = t_.find(c, i + 1);
         if (end == npos) endOfText();
-        token_.append(t_.substr(i + 1, end - i - 1));
+        token_.add(t_, i + 1, end, hasMarkup(i + 1, end));
         quoted_ = true;
         i = end;
         continue;
       }
       if (c == '>') {
         if (havePending_) assign(tag);
+        if ((t_[i - 1] == '/' || t_[i - 1] == '?') && tag.sort_ == ID_Tag_Normal) tag.sort_ = ID_Tag_Closed;
         return i;
       }
       if (c == '=') {
         if (token_.empty()) parseError("= without property name");
         if (havePending_) parseError("Invalid property");
-        pending_.assign(decode_(token_, decoded_));
+        std::swap(pending_, token_);
+        pendingName_ = decode_(pending_.text(t_), pending_.markup(), decodedName_);
         havePending_ = true;
         token_.clear();
         quoted_ = false;
         continue;
       }
       if (!isSeparator(c)) {
-        if (c != '\b') token_.push_back(c);
+        if (c != '\b') token_.add(t_, i, i + 1, isMarkup(c));
         continue;
       }
       // A separator: ends a value, unless it repeats one or nothing was read yet.
@@ -248,25 +329,26 @@ class XmlTree::Scanner {
   }
 
   // The pending name takes the token as its value, replacing an earlier attribute of that name.
+  // Attributes stay packed until there are too many; then they go to the tag's property list.
   void assign(cls_XMLTag& tag) {
-    const std::string_view value = decode_(token_, decoded_);
+    const std::string_view value = decode_(token_.text(t_), token_.markup(), decoded_);
+    bool packed = false;
     if (!tag.properties_) {
-      XmlAttributes& into = fresh_ ? scratch_ : tag.attributes_;
-      if (!into.set(pending_, value)) {
-        // Too many to keep packed: from here on they go to the tag's property list.
-        handOver(tag);
-        tag.PROPERTIES();
+      const unsigned char key = XmlAttributes::keyChar(pendingName_);
+      if (fresh_ && packed_ < XmlAttributes::kMaxPacked && !keys_[key]) {
+        keys_.set(key);
+        ++packed_;
+        tag.attributes_.add(pendingName_, value);
+        packed = true;
+      } else {
+        fresh_ = false;
+        packed = tag.attributes_.set(pendingName_, value);
       }
     }
-    if (tag.properties_) tag.properties_->set(pending_, Variant(std::string(value)));
+    if (!packed) tag.PROPERTIES()->set(pendingName_, Variant(std::string(value)));
     token_.clear();
     havePending_ = false;
     quoted_ = false;
-  }
-
-  void handOver(cls_XMLTag& tag) {
-    if (fresh_ && !tag.properties_ && !scratch_.empty()) tag.attributes_ = scratch_;
-    scratch_.reuse();
   }
 
   // The content of an element whose head ended just before i, with every nested element; returns
@@ -314,13 +396,11 @@ class XmlTree::Scanner {
       // A child element: a fresh tag appended to this tag's TAGS, linked to it, then read. No
       // element may lie deeper than the limit, whatever its kind.
       if (open.size() >= static_cast<size_t>(cls_XMLTag::kMaxDepth)) parseError("Nesting too deep");
-      auto child = make<cls_XMLTag>();
-      cls_XMLTag& kid = *child;
-      kid.parent_ = open.back();
       if (!tag.tags_) tag.tags_ = make<cls_XMLTags>();
-      tag.tags_->append(child);
-      const size_t close = readHead(kid, i);
-      if (kid.sort_ == ID_Tag_Normal) open.push_back(std::move(child));
+      const Ref<cls_XMLTag>& child = tag.tags_->items_.emplace_back(make<cls_XMLTag>());
+      child->parent_ = open.back();
+      const size_t close = readHead(*child, i);
+      if (child->sort_ == ID_Tag_Normal) open.push_back(child);
       i = close + 1;
     }
   }
@@ -328,12 +408,14 @@ class XmlTree::Scanner {
   std::string_view t_;
   size_t n_;
   Decoder decode_;
-  std::string name_;
-  std::string token_;
-  std::string pending_;
-  std::string decoded_;
-  XmlAttributes scratch_;
-  bool havePending_ = false, quoted_ = false, fresh_ = false;
+  size_t nextAmp_ = 0, nextLt_ = 0;
+  Slices name_, token_, pending_;
+  std::string_view pendingName_;
+  std::string decoded_, decodedName_;
+  bool havePending_ = false, quoted_ = false;
+  bool fresh_ = false;          // the tag had no attributes; keys_ and packed_ count what it has
+  std::bitset<256> keys_;       // first characters of its names
+  size_t packed_ = 0;
 };
 
 int32_t XmlTree::parse(const Ref<cls_XMLTag>& top, std::string_view text) { return Scanner(text).run(top); }
