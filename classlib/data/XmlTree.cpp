@@ -130,9 +130,11 @@ void XmlTree::connect(const TagRef& tag, const TagRef& parent) {
     if (t->tags_ && !t->tags_->items_.empty()) {
       checkDepth(depth + 1);
       const TagRef self = std::static_pointer_cast<cls_XMLTag>(t->shared_from_this());
+      // Each child is visited once: only those with something below or after them are walked
+      // again, so a long list of leaves is not brought back from memory a second time.
       for (const auto& child : t->tags_->items_) {
         child->parent_ = self;
-        work.emplace_back(child.get(), depth + 1);
+        if ((child->tags_ && !child->tags_->items_.empty()) || child->next_) work.emplace_back(child.get(), depth + 1);
       }
     }
     if (t->next_) {
