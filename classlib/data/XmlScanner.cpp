@@ -264,15 +264,24 @@ class XmlTree::Scanner {
     token_.clear();
     havePending_ = false;
     quoted_ = false;
-    // A fresh tag's packed attributes take no more room than their text up to the next ">".
-    // While their names begin with different characters, none can repeat an earlier one.
+    // A fresh tag's attributes are packed in a scratch text and placed in one piece, also when an
+    // error ends the parse: what was read before it stays with the tag.
     fresh_ = !tag.properties_ && tag.attributes_.empty();
-    if (fresh_) {
-      keys_.reset();
-      packed_ = 0;
-      const size_t gt = t_.find('>', i);
-      if (gt != npos) tag.attributes_.reserve(gt - i + 2);
+    distinct_ = fresh_;
+    keys_.reset();
+    scratch_.clear();
+    try {
+      i = scanAttributes(tag, i);
+    } catch (...) {
+      handOver(tag);
+      throw;
     }
+    handOver(tag);
+    if ((t_[i - 1] == '/' || t_[i - 1] == '?') && tag.sort_ == ID_Tag_Normal) tag.sort_ = ID_Tag_Closed;
+    return i;
+  }
+
+  size_t scanAttributes(cls_XMLTag& tag, size_t i) {
     for (;; ++i) {
       if (!has(i)) endOfText();
       const char c = t_[i];
@@ -304,7 +313,6 @@ class XmlTree::Scanner {
       }
       if (c == '>') {
         if (havePending_) assign(tag);
-        if ((t_[i - 1] == '/' || t_[i - 1] == '?') && tag.sort_ == ID_Tag_Normal) tag.sort_ = ID_Tag_Closed;
         return i;
       }
       if (c == '=') {
@@ -333,17 +341,21 @@ class XmlTree::Scanner {
   void assign(cls_XMLTag& tag) {
     const std::string_view value = decode_(token_.text(t_), token_.markup(), decoded_);
     bool packed = false;
-    if (!tag.properties_) {
-      const unsigned char key = XmlAttributes::keyChar(pendingName_);
-      if (fresh_ && packed_ < XmlAttributes::kMaxPacked && !keys_[key]) {
+    if (!tag.properties_ && fresh_) {
+      // While the names begin with different characters, none can repeat an earlier one.
+      const unsigned char key = XmlPacked::keyChar(pendingName_);
+      if (distinct_ && keys_.count() < XmlPacked::kMaxPacked && !keys_[key]) {
         keys_.set(key);
-        ++packed_;
-        tag.attributes_.add(pendingName_, value);
+        XmlPacked::add(scratch_, pendingName_, value);
         packed = true;
       } else {
-        fresh_ = false;
-        packed = tag.attributes_.set(pendingName_, value);
+        distinct_ = false;
+        packed = XmlPacked::set(scratch_, pendingName_, value);
       }
+      // Too many to keep packed: from here on they go to the tag's property list.
+      if (!packed) handOver(tag);
+    } else if (!tag.properties_) {
+      packed = tag.attributes_.set(pendingName_, value);
     }
     if (!packed) tag.PROPERTIES()->set(pendingName_, Variant(std::string(value)));
     token_.clear();
@@ -413,9 +425,17 @@ class XmlTree::Scanner {
   std::string_view pendingName_;
   std::string decoded_, decodedName_;
   bool havePending_ = false, quoted_ = false;
-  bool fresh_ = false;          // the tag had no attributes; keys_ and packed_ count what it has
-  std::bitset<256> keys_;       // first characters of its names
-  size_t packed_ = 0;
+  // The attributes of a tag that had none are packed into scratch_; while distinct_, keys_ holds
+  // the first characters of their names, all different.
+  bool fresh_ = false, distinct_ = false;
+  std::bitset<256> keys_;
+  std::string scratch_;
+  XmlAttributeBlocks blocks_;
+
+  void handOver(cls_XMLTag& tag) {
+    if (fresh_ && !tag.properties_) blocks_.place(tag.attributes_, scratch_);
+    scratch_.clear();
+  }
 };
 
 int32_t XmlTree::parse(const Ref<cls_XMLTag>& top, std::string_view text) { return Scanner(text).run(top); }

@@ -1,6 +1,8 @@
 // Linking, drawing, copying, storing, reading, packing and releasing XML tag trees; see XmlTree.h.
 #include "classlib/data/XmlTree.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "classlib/data/XmlTreeNodes.h"
@@ -441,9 +443,21 @@ void XmlTree::unpackTag(const TagRef& tag, std::string_view package) {
 
 void XmlTree::releaseOwned(cls_XMLTag& dying) {
   std::vector<TagRef> pending;
-  if (dying.tags_ && dying.tags_.use_count() == 1) pending.swap(dying.tags_->items_);
   if (dying.next_) pending.push_back(std::move(dying.next_));
+  if (dying.tags_ && dying.tags_.use_count() == 1) releaseList(dying.tags_->items_, pending);
   release(pending);
+}
+
+void XmlTree::releaseList(std::vector<TagRef>& items, std::vector<TagRef>& pending) {
+  // The last is taken first: the tags go in document order, the order in which the scanner
+  // allocated them, so a long list is walked through memory front to back.
+  if (pending.empty()) {
+    pending.swap(items);
+    std::reverse(pending.begin(), pending.end());
+  } else {
+    pending.insert(pending.end(), std::make_move_iterator(items.rbegin()), std::make_move_iterator(items.rend()));
+  }
+  items.clear();
 }
 
 void XmlTree::release(std::vector<TagRef>& pending) {
@@ -454,10 +468,7 @@ void XmlTree::release(std::vector<TagRef>& pending) {
     pending.pop_back();
     if (!t || t.use_count() != 1) continue;
     if (t->next_) pending.push_back(std::move(t->next_));
-    if (t->tags_ && t->tags_.use_count() == 1) {
-      for (auto& child : t->tags_->items_) pending.push_back(std::move(child));
-      t->tags_->items_.clear();
-    }
+    if (t->tags_ && t->tags_.use_count() == 1) releaseList(t->tags_->items_, pending);
   }
 }
 

@@ -47,8 +47,15 @@ struct XmlTree {
   static void unpackTag(const Ref<cls_XMLTag>& tag, std::string_view package);
   // Releases tags that only the caller still holds, their descendants and chains, without recursion.
   static void release(std::vector<Ref<cls_XMLTag>>& pending);
-  // The same for what a dying tag owns.
+  // The same for what a dying tag owns, and for the tags of a list (which it empties).
   static void releaseOwned(cls_XMLTag& dying);
+  static void releaseList(std::vector<Ref<cls_XMLTag>>& items) {
+    std::vector<Ref<cls_XMLTag>> pending;
+    releaseList(items, pending);
+    release(pending);
+  }
+  // Moves a list's tags onto pending so that they come off it in list order.
+  static void releaseList(std::vector<Ref<cls_XMLTag>>& items, std::vector<Ref<cls_XMLTag>>& pending);
 
   // The walks behind the four above; a walk starts at a tag or at a list.
   static void storeWalk(const Ref<cls_XMLTag>& tag, const Ref<cls_XMLTags>& list, const Ref<tmp_FileIO>& file);

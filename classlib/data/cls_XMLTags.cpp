@@ -38,10 +38,7 @@ std::string trimUpper(const std::string& s) {
 }
 }  // namespace
 
-cls_XMLTags::~cls_XMLTags() {
-  std::vector<Ref<cls_XMLTag>> pending = std::move(items_);
-  XmlTree::release(pending);
-}
+cls_XMLTags::~cls_XMLTags() { XmlTree::releaseList(items_); }
 
 Variant cls_XMLTags::id() const { return data_ ? data_->ID() : Variant(); }
 
@@ -58,11 +55,7 @@ void cls_XMLTags::removeAt(int32_t position) {
   XmlTree::release(removed);
 }
 
-void cls_XMLTags::clearItems() {
-  std::vector<Ref<cls_XMLTag>> pending = std::move(items_);
-  items_.clear();
-  XmlTree::release(pending);
-}
+void cls_XMLTags::clearItems() { XmlTree::releaseList(items_); }
 
 // ---- companions ----------------------------------------------------------------------------
 
