@@ -168,9 +168,9 @@ class XmlTree::Writer {
           break;
         case Kind::Children: {
           // One child at a time, taken from the list when its turn comes.
-          const auto& items = w.tag->tags()->items();
-          if (w.index >= items.size()) break;
-          Ref<cls_XMLTag> child = items[w.index];
+          const auto& list = w.tag->tags();
+          if (!list || w.index >= list->items().size()) break;
+          Ref<cls_XMLTag> child = list->items()[w.index];
           work_.push_back({Kind::Children, std::move(w.tag), w.level, w.depth, true, w.index + 1});
           work_.push_back({Kind::Open, std::move(child), w.level + 1, w.depth + 1, true});
           break;
