@@ -13,6 +13,8 @@
 #include "classlib/data/cls_FileCompact.h"
 #include "classlib/data/cls_FileTUF.h"
 #include "classlib/data/cls_Propertylist.h"
+#include "platform/ClassRegistry.h"
+#include "platform/Dispatch.h"
 #include "platform/PathMap.h"
 #include "platform/TempFile.h"
 
@@ -131,6 +133,33 @@ TEST_F(FileKinds, ACollectionReadsItsOwnRecordThroughTheCompanion) {
     expectTexts(back, "own record");
     EXPECT_EQ(in->READFNC().toString(), "next");
     k.close(in);
+  }
+}
+
+TEST_F(FileKinds, TheSameLateBoundMembersInTheSameSlots) {
+  const std::vector<std::string> slots = {"OPENURL", "CLOSEURL", "PASSWORD", "POSITION", "SIZE", "ENDOFFILE",
+                                          "STOREDIRECT", "STORELINE", "READDIRECT", "READLINE", "READALL",
+                                          "STORE", "READ", "READFNC", "STOREPROPERTY", "READPROPERTY"};
+  for (const char* cls : {"ZRV_Stavik.cls_File", "ZRV_Stavik.cls_FileTUF", "ZRV_Stavik.cls_FileCompact"}) {
+    SCOPED_TRACE(cls);
+    ObjectRef f = ClassRegistry::instance().create(cls);
+    std::vector<std::string> names;
+    for (const MemberInfo& m : f->classInfo().members()) names.push_back(m.name);
+    EXPECT_EQ(names, slots);
+    for (size_t i = 0; i < slots.size(); ++i) EXPECT_EQ(f->classInfo().member(slots[i])->dispId, int32_t(i + 1));
+
+    // Called by name, the members reach the shared base and the kind's own codec.
+    const std::string file = name("late.dat");
+    dispatch::invoke(f, "OPENURL", file, int32_t{2});
+    dispatch::invoke(f, "STORE", "text", int32_t{7});
+    dispatch::invoke(f, "CLOSEURL");
+    dispatch::invoke(f, "OPENURL", file);
+    EXPECT_EQ(dispatch::invoke(f, "READFNC").toString(), "text");
+    EXPECT_EQ(dispatch::invoke(f, "READFNC").toLong(), 7);
+    std::vector<Variant> first{Variant(int32_t{1})};
+    dispatch::call(f, "POSITION", CallKind::Let, first);
+    EXPECT_EQ(dispatch::invoke(f, "READFNC").toString(), "text");
+    dispatch::invoke(f, "CLOSEURL");
   }
 }
 
