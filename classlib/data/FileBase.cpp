@@ -10,7 +10,7 @@
 #include <fstream>
 #include <mutex>
 
-#include "classlib/core/cls_StringCode.h"
+#include "classlib/tools/cls_StringCode.h"
 #include "classlib/data/mdl_package.h"
 #include "platform/Error.h"
 #include "platform/PathMap.h"
