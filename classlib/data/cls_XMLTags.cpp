@@ -182,7 +182,7 @@ bool cls_XMLTags::SAVE(const std::string& pFile, const std::string& pPW) {
     auto file = make<cls_File>();
     file->OPENURL(pFile, ID_FileOpen_Output, pPW, true, true);
     DATA()->STORE(file);
-    file->CLOSEURL();
+    file->CLOSEURL();  // only this puts the new file in place: a failed STORE leaves the old one
     return true;
   } catch (const std::exception&) {
     return false;
