@@ -85,11 +85,34 @@ FileBase::FileBase(const char* kindName, double fetchTimeLimit) : kindName_(kind
 FileBase::~FileBase() {
   if (replaceTemp_.empty()) {
     ch_.closeQuietly();
+  } else if (storeFailed_) {
+    discard();  // a half-written replacement never takes the target's place
   } else {
-    ch_.abandon();  // never closed: the target keeps its old content
-    discardReplacement();
+    // Released without CLOSEURL: written out as a closed file would be, silently.
+    try {
+      CLOSEURL();
+    } catch (const Error&) {
+      // CLOSEURL already left the target as it was.
+    }
   }
   deleteDownload();
+}
+
+void FileBase::discard() noexcept {
+  dropItems();
+  if (replaceTemp_.empty()) return;
+  ch_.abandon();
+  discardReplacement();
+}
+
+template <class F>
+void FileBase::storing(F&& write) {
+  try {
+    write();
+  } catch (...) {
+    storeFailed_ = true;
+    throw;
+  }
 }
 
 FileBase::Nest::Nest(FileBase& file, bool reading) : file_(file) {
@@ -170,6 +193,7 @@ bool FileBase::OPENURL(const std::string& pFilename, int32_t pOpenMode, const st
   if (pFilename.empty()) raise(err::Framework, "OPENURL", "No filename specified");
   try {
     CLOSEURL();
+    storeFailed_ = false;
     PASSWORD(pPassword, true);
     if (pOpenMode < ID_FileOpen_Input || pOpenMode > ID_FileOpen_Binary) raise(err::InvalidCall);
     std::string host;
@@ -261,21 +285,25 @@ bool FileBase::ENDOFFILE() { return !holdsItems() && (!ch_.isOpen() || ch_.atEnd
 
 void FileBase::STOREDIRECT(std::string& rData) {
   if (!ch_.isOpen()) raise(err::Framework, "FILE_STORE_DIRECT", kClosedWrite);
-  try {
-    ch_.write(rData);
-  } catch (const Error&) {
-    raise(err::Framework, "FILE_STORE_DIRECT", kWriteFailed);
-  }
+  storing([&] {
+    try {
+      ch_.write(rData);
+    } catch (const Error&) {
+      raise(err::Framework, "FILE_STORE_DIRECT", kWriteFailed);
+    }
+  });
 }
 
 void FileBase::STORELINE(const std::string& rData) {
   if (!ch_.isOpen()) raise(err::Framework, "FILE_STORE_LINE", kClosedWrite);
-  try {
-    ch_.write(rData);
-    ch_.write(kCrLf);
-  } catch (const Error&) {
-    raise(err::Framework, "FILE_STORE_LINE", kWriteFailed);
-  }
+  storing([&] {
+    try {
+      ch_.write(rData);
+      ch_.write(kCrLf);
+    } catch (const Error&) {
+      raise(err::Framework, "FILE_STORE_LINE", kWriteFailed);
+    }
+  });
 }
 
 std::string FileBase::READDIRECT(int32_t pLen) {
@@ -319,7 +347,7 @@ std::string FileBase::READALL() {
 
 void FileBase::STORE(ParamArray rData) {
   if (!ch_.isOpen()) raise(err::Framework, "FILE_STORE", kClosedWrite);
-  storeItems(rData);
+  storing([&] { storeItems(rData); });
 }
 
 void FileBase::readItems(ParamArray targets) {
@@ -338,9 +366,11 @@ Variant FileBase::READFNC() {
 
 void FileBase::STOREPROPERTY(const std::string& pName, const Variant& pValue, int32_t pIndent) {
   if (!ch_.isOpen()) raise(err::Framework, "FILE_STORE_LINE", kClosedWrite);
-  mdl_package::hWriteProperty(pName, pValue, pIndent, [&](const std::string& l) {
-    ch_.write(password_.empty() ? l : cls_StringCode::crypt(l, password_, false));
-    ch_.write(kCrLf);
+  storing([&] {
+    mdl_package::hWriteProperty(pName, pValue, pIndent, [&](const std::string& l) {
+      ch_.write(password_.empty() ? l : cls_StringCode::crypt(l, password_, false));
+      ch_.write(kCrLf);
+    });
   });
 }
 

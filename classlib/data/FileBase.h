@@ -10,8 +10,9 @@
 //
 // Output (mode 2, what every SAVE uses) never touches the old file until it is complete: it goes
 // to an exclusive temporary file beside the target, and CLOSEURL writes it out, syncs it and
-// renames it over the target. A file dropped without CLOSEURL, or whose writing fails, leaves the
-// old file as it was and removes its temporary file. A link at the target is replaced by the new
+// renames it over the target. A file released without CLOSEURL is written out the same way, unless
+// one of its store members failed or discard() was called: then the old file stays as it was and the
+// temporary file goes. A link at the target is replaced by the new
 // file, never followed. The new file keeps the permission bits of the regular file it replaces
 // (and its owner and group where allowed); a new name gets 0666 less the umask, as creating it
 // directly would. A target that is a folder or another special file, or a regular file we may not
@@ -59,6 +60,9 @@ class FileBase : public Object, public tmp_FileIO {
   // replace its target, raises 4000 "FILE_STORE" (a silently short file would let SAVE answer
   // True). Every other failure of closing is ignored.
   void CLOSEURL();
+  // Drops what output mode (2) wrote so far without touching the target, and closes. Savers call
+  // it when storing failed half-way, so a cut-off file never replaces a complete one.
+  void discard() noexcept;
   // The morphing flag is kept but codes nothing differently, so seeking readers find every line.
   void PASSWORD(const std::string& pNewPassword = "", bool pMorphing = true);
   int32_t POSITION() override;  // 1-based byte position; 0 when closed
@@ -118,6 +122,9 @@ class FileBase : public Object, public tmp_FileIO {
   void commitReplacement();
   void discardReplacement() noexcept;
   void deleteDownload() noexcept;
+  // Runs a store member's writing; a failure marks the output as not to be written out on release.
+  template <class F>
+  void storing(F&& write);
 
   const char* kindName_;
   double fetchTimeLimit_;
@@ -125,6 +132,7 @@ class FileBase : public Object, public tmp_FileIO {
   std::string password_;
   bool morphing_ = true;
   int depth_ = 0;
+  bool storeFailed_ = false;  // a store member raised since the file was opened
   std::string downloadHost_;  // a downloaded file that CLOSEURL deletes
   std::string replaceTemp_;   // output mode: the temporary file being written ...
   std::string replaceHost_;   // ... and the target it replaces at CLOSEURL

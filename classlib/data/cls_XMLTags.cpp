@@ -181,8 +181,13 @@ bool cls_XMLTags::SAVE(const std::string& pFile, const std::string& pPW) {
   try {
     auto file = make<cls_File>();
     file->OPENURL(pFile, ID_FileOpen_Output, pPW, true, true);
-    DATA()->STORE(file);
-    file->CLOSEURL();  // only this puts the new file in place: a failed STORE leaves the old one
+    try {
+      DATA()->STORE(file);
+    } catch (...) {
+      file->discard();  // the old file stays as it was
+      throw;
+    }
+    file->CLOSEURL();
     return true;
   } catch (const std::exception&) {
     return false;

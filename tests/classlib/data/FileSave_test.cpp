@@ -102,11 +102,12 @@ TEST_F(FileSave, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(content(host("data.dat")), "old content");
     EXPECT_EQ(entries(), std::vector<std::string>{"data.dat"});
 
-    // The old file stays in place until CLOSEURL, and is replaced then.
+    // A file released without CLOSEURL after good writes is written out, as a closed one is.
     Variant good[] = {Variant("new")};
-    w.write(name("data.dat"), good, false);  // dropped without CLOSEURL: nothing changes
-    EXPECT_EQ(content(host("data.dat")), "old content");
+    w.write(name("data.dat"), good, false);
+    EXPECT_NE(content(host("data.dat")), "old content");
     EXPECT_EQ(entries(), std::vector<std::string>{"data.dat"});
+    put(host("data.dat"), "old content");
     w.write(name("data.dat"), good, true);
     EXPECT_NE(content(host("data.dat")), "old content");
     EXPECT_EQ(entries(), std::vector<std::string>{"data.dat"});

@@ -426,7 +426,7 @@ TEST_F(RecordFile, InternetNamesGoThroughTheFetcher) {
   setInternetFetch(nullptr);
 }
 
-TEST_F(RecordFile, ReleasingTheFileWritesOutOnlyWhatIsWrittenInPlace) {
+TEST_F(RecordFile, ReleasingTheFileWritesItOut) {
   put(host("r.rec"), " 3 \r\n1\r\n");
   Variant v[] = {Variant(5)};
   {
@@ -436,13 +436,28 @@ TEST_F(RecordFile, ReleasingTheFileWritesOutOnlyWhatIsWrittenInPlace) {
     f->STORE(v);
   }
   EXPECT_EQ(bytes(host("r.rec")), " 3 \r\n1\r\n 3 \r\n5\r\n");
-  // Output meant to replace the file replaces it only at CLOSEURL.
+  // Output replaces the file when it is released, as at CLOSEURL ...
   {
     auto f = make<cls_File>();
     f->OPENURL(name("r.rec"), 2);
     f->STORE(v);
   }
-  EXPECT_EQ(bytes(host("r.rec")), " 3 \r\n1\r\n 3 \r\n5\r\n");
+  EXPECT_EQ(bytes(host("r.rec")), " 3 \r\n5\r\n");
+  // ... but not after discard(), nor after a store member failed.
+  {
+    auto f = make<cls_File>();
+    f->OPENURL(name("r.rec"), 2);
+    f->STORE(v);
+    f->discard();
+  }
+  EXPECT_EQ(bytes(host("r.rec")), " 3 \r\n5\r\n");
+  {
+    auto f = make<cls_File>();
+    f->OPENURL(name("r.rec"), 2);
+    Variant nested[] = {Variant(Array(VarType::Variant, std::vector<Array::Bound>{{0, 1}, {0, 1}}))};
+    EXPECT_THROW(f->STORE(nested), Error);
+  }
+  EXPECT_EQ(bytes(host("r.rec")), " 3 \r\n5\r\n");
 }
 
 TEST_F(RecordFile, OutputThatCannotBeWrittenOutIsReportedAtClosing) {
