@@ -121,10 +121,10 @@ void XmlAttributes::moveTo(cls_Propertylist& list) {
   clear();
 }
 
-void XmlAttributeBlocks::place(XmlAttributes& into, std::string_view packed) {
+void XmlAttributeBlocks::place(XmlAttributes& into, std::string_view packed, size_t rest) {
   if (packed.empty()) return;
   if (size_ - used_ < packed.size()) {
-    size_ = std::max(kBlockSize, packed.size());
+    size_ = std::max(packed.size(), std::clamp(rest, kMinBlock, kMaxBlock));
     block_ = std::shared_ptr<char>(new char[size_], std::default_delete<char[]>());
     used_ = 0;
   }

@@ -106,12 +106,14 @@ class XmlAttributes {
 // allocation of their own.
 class XmlAttributeBlocks {
  public:
-  // Copies a tag's packed attributes into the current block (a new one when it is full) and
-  // hands them to the tag.
-  void place(XmlAttributes& into, std::string_view packed);
+  // Copies a tag's packed attributes into the current block and hands them to the tag. A new
+  // block, when the current one is full, is made for about `rest` more bytes of attributes (the
+  // length of the text still to read bounds them), between 256 bytes and 64 kB: a parse of one
+  // small tag takes little, a long listing few blocks.
+  void place(XmlAttributes& into, std::string_view packed, size_t rest);
 
  private:
-  static constexpr size_t kBlockSize = 64 * 1024;
+  static constexpr size_t kMinBlock = 256, kMaxBlock = 64 * 1024;
   std::shared_ptr<char> block_;
   size_t used_ = 0, size_ = 0;
 };

@@ -273,10 +273,10 @@ class XmlTree::Scanner {
     try {
       i = scanAttributes(tag, i);
     } catch (...) {
-      handOver(tag);
+      handOver(tag, i);
       throw;
     }
-    handOver(tag);
+    handOver(tag, i);
     if ((t_[i - 1] == '/' || t_[i - 1] == '?') && tag.sort_ == ID_Tag_Normal) tag.sort_ = ID_Tag_Closed;
     return i;
   }
@@ -353,7 +353,10 @@ class XmlTree::Scanner {
         packed = XmlPacked::set(scratch_, pendingName_, value);
       }
       // Too many to keep packed: from here on they go to the tag's property list.
-      if (!packed) handOver(tag);
+      if (!packed) {
+        tag.attributes_.adopt(std::move(scratch_));
+        scratch_.clear();
+      }
     } else if (!tag.properties_) {
       packed = tag.attributes_.set(pendingName_, value);
     }
@@ -432,8 +435,9 @@ class XmlTree::Scanner {
   std::string scratch_;
   XmlAttributeBlocks blocks_;
 
-  void handOver(cls_XMLTag& tag) {
-    if (fresh_ && !tag.properties_) blocks_.place(tag.attributes_, scratch_);
+  // Places the packed attributes of the tag whose attributes end near `at`.
+  void handOver(cls_XMLTag& tag, size_t at) {
+    if (fresh_ && !tag.properties_) blocks_.place(tag.attributes_, scratch_, scratch_.size() + (n_ - std::min(at, n_)));
     scratch_.clear();
   }
 };
