@@ -1,5 +1,6 @@
-// The XML tag tree: scanning (the historical rules, malformed text, deep and long documents),
-// writing (layout, attribute forms, entity round trip), links (PARENT, CONNECT, NEXTTAG chain),
+// The XML tag tree: scanning (the historical rules, documents of other programs, malformed text,
+// deep and long documents, attributes kept packed until asked for), writing (layout, attribute
+// forms, entity round trip), links (PARENT, CONNECT, NEXTTAG chain),
 // drawing into a headless tree, copies, stored records and packages, and the HTML2TEXT stand-in
 // that decodes names and values.
 #include <gtest/gtest.h>
