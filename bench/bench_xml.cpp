@@ -4,6 +4,11 @@
 // ZRV_HAVE_TINYXML2: Debian's libpugixml-dev and libtinyxml2-dev), they parse and write the same
 // document beside it; the gap shows what the object model costs.
 //
+// The C library hands freed memory back to the system by thresholds that move with what the process
+// allocated before, so one parse of the 10 MB document ran at 45 or at 90 ms depending on the
+// benchmarks before it, mostly clearing fresh pages. The thresholds are fixed instead, alike for
+// every parser: freed memory stays in the process and the figures measure the parsers.
+//
 // Memory: the program counts what it allocates (the global operator new, and pugixml's own
 // allocation functions) during one parse outside the timed loop, and reports the peak it needed
 // on top of the document text ("peak_bytes") and what the finished tree keeps ("tree_bytes", also
@@ -52,6 +57,13 @@ void* countedNew(size_t n) {
   if (void* p = counted(std::malloc(n ? n : 1))) return p;
   throw std::bad_alloc();
 }
+struct FixedThresholds {
+  FixedThresholds() {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  }
+} fixedThresholds;
+
 void* countedAligned(size_t n, std::align_val_t a) {
   const size_t align = static_cast<size_t>(a);
   if (void* p = counted(std::aligned_alloc(align, (n + align - 1) / align * align))) return p;

@@ -269,6 +269,7 @@ class XmlTree::Scanner {
     fresh_ = !tag.properties_ && tag.attributes_.empty();
     distinct_ = fresh_;
     keys_.reset();
+    packedCount_ = 0;
     scratch_.clear();
     try {
       i = scanAttributes(tag, i);
@@ -344,8 +345,9 @@ class XmlTree::Scanner {
     if (!tag.properties_ && fresh_) {
       // While the names begin with different characters, none can repeat an earlier one.
       const unsigned char key = XmlPacked::keyChar(pendingName_);
-      if (distinct_ && keys_.count() < XmlPacked::kMaxPacked && !keys_[key]) {
+      if (distinct_ && packedCount_ < XmlPacked::kMaxPacked && !keys_[key]) {
         keys_.set(key);
+        ++packedCount_;
         XmlPacked::add(scratch_, pendingName_, value);
         packed = true;
       } else {
@@ -429,9 +431,10 @@ class XmlTree::Scanner {
   std::string decoded_, decodedName_;
   bool havePending_ = false, quoted_ = false;
   // The attributes of a tag that had none are packed into scratch_; while distinct_, keys_ holds
-  // the first characters of their names, all different.
+  // the first characters of their names, all different, and packedCount_ counts them.
   bool fresh_ = false, distinct_ = false;
   std::bitset<256> keys_;
+  size_t packedCount_ = 0;
   std::string scratch_;
   XmlAttributeBlocks blocks_;
 
