@@ -28,6 +28,12 @@ class Output {
   void put(std::string_view s) { text_.append(s); }
   void put(char c) { text_.push_back(c); }
   void blanks(size_t n) { text_.append(n, ' '); }
+  // Room for exactly n more bytes, to be written through the pointer answered.
+  char* extend(size_t n) {
+    const size_t at = text_.size();
+    text_.resize(at + n);
+    return text_.data() + at;
+  }
   // Room for n more bytes, so a long listing is not copied at every doubling of the text.
   void reserve(size_t n) { text_.reserve(text_.size() + n); }
   std::string take() { return std::move(text_); }
@@ -212,11 +218,7 @@ class XmlTree::Writer {
     if (tag.properties_) {
       for (const auto& p : tag.properties_->items()) putAttribute(out_, *p);
     } else {
-      // Packed attributes are texts.
-      tag.attributes_.forEach([&](std::string_view name, std::string_view value) {
-        putEscaped(out_, name);
-        putQuoted(out_, value);
-      });
+      putPacked(tag.attributes_);
     }
     if (sort != ID_Tag_Normal) {
       // An empty element closes itself; any other kind ends after its attributes.
@@ -244,6 +246,32 @@ class XmlTree::Writer {
       out_.reserve(tags->items().size() * 64);
       work_.push_back({Kind::Children, w.tag, w.level, w.depth, true, 0});
     }
+  }
+
+  // Packed attributes are texts, each written as name="value" and a blank. Mostly none of them
+  // holds a character to be written as an entity, which one test of the packed text shows (a
+  // length that happens to be such a character only sends it the long way); then they are copied
+  // in one piece of known length.
+  void putPacked(const XmlAttributes& attributes) {
+    const std::string_view packed = attributes.packed();
+    if (firstMarkup(packed) != packed.size()) {
+      attributes.forEach([&](std::string_view name, std::string_view value) {
+        putEscaped(out_, name);
+        putQuoted(out_, value);
+      });
+      return;
+    }
+    size_t length = 0;
+    attributes.forEach([&](std::string_view name, std::string_view value) { length += name.size() + value.size() + 4; });
+    char* p = out_.extend(length);
+    attributes.forEach([&](std::string_view name, std::string_view value) {
+      p = std::copy(name.begin(), name.end(), p);
+      *p++ = '=';
+      *p++ = '"';
+      p = std::copy(value.begin(), value.end(), p);
+      *p++ = '"';
+      *p++ = ' ';
+    });
   }
 
   Output out_;
