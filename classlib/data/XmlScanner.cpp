@@ -13,7 +13,9 @@
 // attributes and the attributes from each other as a blank does; comments and a document type
 // before, between and after the top-level tags are passed over, as are comments and processing
 // instructions inside elements; any run of white space (blank lines included) lies between the
-// top-level tags. Everything XMLDATA writes reads as before: it writes none of these.
+// top-level tags. What XMLDATA writes reads as before, since it writes none of these, except
+// where code made names or text that never came back whole anyway: a name holding a tab, line
+// end or quote, a blank name or one beginning with "!" or "?", element text holding "<".
 #include <algorithm>
 #include <array>
 #include <bitset>
@@ -147,6 +149,8 @@ class XmlTree::Scanner {
   }
 
   char at(size_t i) const noexcept { return i < n_ ? t_[i] : '\0'; }
+  bool has(size_t i) const noexcept { return i < n_; }
+  bool startsWith(size_t i, std::string_view s) const noexcept { return t_.substr(i).starts_with(s); }
 
   // Whether t_[from, to) holds "&" or "<". Asked with ever larger positions, so the next of each
   // is looked up once and kept.
@@ -155,8 +159,6 @@ class XmlTree::Scanner {
     if (nextLt_ < from) nextLt_ = std::min(t_.find('<', from), n_);
     return nextAmp_ < to || nextLt_ < to;
   }
-  bool has(size_t i) const noexcept { return i < n_; }
-  bool startsWith(size_t i, std::string_view s) const noexcept { return t_.substr(i).starts_with(s); }
 
   // What may stand between tags without being one: "<!-- -->" anywhere, "<!DOCTYPE ...>" at the
   // top. Answers the index after it, npos when it is none, or n_ + 1 when the text ends inside.
