@@ -595,6 +595,8 @@ TEST_F(RecordFile, ValueLinesAreReadTolerantly) {
       {" 3 ", " 42 ", Variant(42)},
       {" 3 ", "2.5", Variant(2)},                          // rounded half to even
       {" 2 ", "&H10", Variant(int16_t{16})},
+      {" 2 ", "&HFFFF", Variant(int16_t{-1})},  // 16 bits for an Integer, as CInt reads it
+      {" 3 ", "&HFFFF", Variant(65535)},        // the plain value for a Long, as CLng reads it
       {" 17 ", "200", Variant(uint8_t{200})},
   };
   for (const Case& c : cases) {
