@@ -86,6 +86,13 @@ class cls_TestHandedOut : public zrv::Object {
 };
 ZRV_CLASS(cls_TestHandedOut, "ZRV_Test", zrv::ClassKind::NotCreatable, "") {}
 
+class cls_TestGreedy : public zrv::Object {
+  ZRV_OBJECT(cls_TestGreedy)
+ public:
+  cls_TestGreedy() { throw std::bad_alloc(); }
+};
+ZRV_CLASS(cls_TestGreedy, "ZRV_Test", zrv::ClassKind::Creatable, "") {}
+
 class cls_TestGlobal : public zrv::Object {
   ZRV_OBJECT(cls_TestGlobal)
  public:
@@ -251,7 +258,8 @@ TEST(Dispatch, MethodsGivenTooManyArgumentsDoNotRun) {
   EXPECT_EQ(list->count(), 0);
 }
 
-// Running out of memory inside a member reaches a late-bound caller as the platform's error 7.
+// Running out of memory inside a member (or a constructor, for creation by name) reaches a
+// late-bound caller as the platform's error 7.
 TEST(Dispatch, OutOfMemoryInAMemberIsError7) {
   ObjectRef o = newList();
   std::vector<Variant> one{Variant(1)};
@@ -260,6 +268,7 @@ TEST(Dispatch, OutOfMemoryInAMemberIsError7) {
            [&] { dispatch::get(o, "BIGTEXT"); },
            [&] { dispatch::get(o, "BIGTEXT", one); },  // the property's result would take the index
            [&] { dispatch::call(o, o->classInfo().member("GROW")->dispId, CallKind::Method); },
+           [] { ClassRegistry::instance().create("ZRV_Test.cls_TestGreedy"); },
        }) {
     try {
       call();
