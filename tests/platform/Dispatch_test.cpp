@@ -9,6 +9,7 @@
 #include "platform/ClassRegistry.h"
 #include "platform/Declare.h"
 #include "platform/Error.h"
+#include "tests/support/Helpers.h"
 
 // Sample classes in the shape every framework class takes.
 class cls_TestList : public zrv::Object {
@@ -144,14 +145,7 @@ ZRV_CLASS(cls_TestNode, "ZRV_Test", zrv::ClassKind::Creatable, "") { c.get("PARE
 namespace zrv {
 namespace {
 
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
-}
+using test::errorOf;
 
 ObjectRef newList() { return ClassRegistry::instance().create("zrv_test.CLS_TESTLIST"); }
 

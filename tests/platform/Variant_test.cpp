@@ -8,9 +8,12 @@
 #include "platform/DateTime.h"
 #include "platform/Error.h"
 #include "platform/Locale.h"
+#include "tests/support/Helpers.h"
 
 namespace zrv {
 namespace {
+
+using test::errorOf;
 
 // Runs with en-US settings unless a test switches them; restores afterwards.
 class VariantTest : public ::testing::Test {
@@ -18,15 +21,6 @@ class VariantTest : public ::testing::Test {
   void SetUp() override { locale::set(locale::forTag("en-US")); }
   void TearDown() override { locale::set(locale::forTag("en-US")); }
 };
-
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 TEST_F(VariantTest, TypeCodesAreThePlatforms) {
   EXPECT_EQ(Variant().vartype(), 0);

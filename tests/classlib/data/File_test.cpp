@@ -23,6 +23,7 @@
 #include "platform/NumberText.h"
 #include "platform/PathMap.h"
 #include "platform/TempFile.h"
+#include "tests/support/Helpers.h"
 
 namespace zrv::stavik {
 
@@ -123,6 +124,8 @@ ZRV_CLASS(cls_FileTestLoop, kLibrary, ClassKind::Creatable, "") {}
 
 namespace {
 
+using test::dateOf;
+
 const char* const kCrLf = "\r\n";
 
 Ref<cls_FileTestItem> item(const std::string& name, int32_t count = 0, Variant extra = Variant()) {
@@ -131,10 +134,6 @@ Ref<cls_FileTestItem> item(const std::string& name, int32_t count = 0, Variant e
   r->COUNT = count;
   r->EXTRA = std::move(extra);
   return r;
-}
-
-Date dateOf(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-  return *datetime::fromParts({y, mo, d, h, mi, s, ms});
 }
 
 template <class F>

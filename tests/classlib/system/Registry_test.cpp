@@ -30,24 +30,12 @@
 #include "platform/Dispatch.h"
 #include "platform/Registry.h"
 #include "platform/SystemFolders.h"
+#include "tests/support/Helpers.h"
+#include "tests/support/SampleData.h"
 
 namespace zrv::stavik {
 
-// A data class whose content is its NAME, for copies of stored objects.
-class cls_SysTestRecord : public Object, public DataOwner {
-  ZRV_OBJECT(cls_SysTestRecord)
- public:
-  cls_SysTestRecord() : DataOwner(std::string(kLibrary) + ".cls_SysTestRecord") {}
-  std::string NAME;
-
- protected:
-  void dataPack(std::string& p) override { p = NAME; }
-  void dataUnpack(std::string& p) override { NAME = p; }
-};
-ZRV_CLASS(cls_SysTestRecord, kLibrary, ClassKind::Creatable, "") {
-  c.method("DATA", &cls_SysTestRecord::DATA);
-  c.field("NAME", &cls_SysTestRecord::NAME);
-}
+using test::cls_SamplePacked;
 
 // An object without a persistence companion.
 class cls_SysTestPlain : public Object {
@@ -57,6 +45,8 @@ ZRV_CLASS(cls_SysTestPlain, kLibrary, ClassKind::NotCreatable, "") {}
 
 namespace {
 
+using test::errorOf;
+
 namespace fs = std::filesystem;
 using namespace mdl_Registry;
 
@@ -64,15 +54,6 @@ constexpr int32_t kRoot = ID_RegKey_Root;
 constexpr int32_t kUser = ID_RegKey_User;
 constexpr int32_t kMachine = ID_RegKey_Machine;
 constexpr int32_t kUsers = ID_RegKey_Users;
-
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 TEST(RegistryModule, HiveNumbersAreThePlatformHandles) {
   EXPECT_EQ(hHive(ID_RegKey_Root), 0x80000000u);
@@ -140,13 +121,13 @@ TEST(RegistryModule, CopyValueCopiesDataObjectsAndArrays) {
   hCopyValue(Variant::nothing(), target);
   EXPECT_TRUE(target.isNothing());
 
-  auto record = make<cls_SysTestRecord>();
-  record->NAME = "first";
+  auto record = make<cls_SamplePacked>();
+  record->TEXT = "first";
   hCopyValue(Variant(ObjectRef(record)), target);
-  auto copy = std::dynamic_pointer_cast<cls_SysTestRecord>(target.toObject());
+  auto copy = std::dynamic_pointer_cast<cls_SamplePacked>(target.toObject());
   ASSERT_TRUE(copy);
   EXPECT_FALSE(same(copy, record));
-  EXPECT_EQ(copy->NAME, "first");
+  EXPECT_EQ(copy->TEXT, "first");
 
   // An object that cannot copy itself is handed on.
   auto plain = make<cls_SysTestPlain>();
@@ -542,8 +523,8 @@ TEST_F(Registry, ArraysAreNotReadFromTextsThatAreNoPackages) {
 
 TEST_F(Registry, ArraysRoundTripAsOnePackage) {
   if (!packagesAvailable()) GTEST_SKIP() << "the package packer is not built yet";
-  auto record = make<cls_SysTestRecord>();
-  record->NAME = "rec";
+  auto record = make<cls_SamplePacked>();
+  record->TEXT = "rec";
   Variant data{Array::ofValues({Variant(int32_t{3}), Variant("text"), Variant(true), Variant(2.5),
                                 Variant(ObjectRef(record))})};
   ASSERT_TRUE(store->VALUE(kUser, "Software\\ZrvTest\\arr", data));
@@ -560,9 +541,9 @@ TEST_F(Registry, ArraysRoundTripAsOnePackage) {
 
   Variant all{Array(VarType::Variant, 0, 4)};
   EXPECT_TRUE(read->VALUE(kUser, "Software\\ZrvTest\\arr", all));
-  auto copy = std::dynamic_pointer_cast<cls_SysTestRecord>(all.array().get(4).toObject());
+  auto copy = std::dynamic_pointer_cast<cls_SamplePacked>(all.array().get(4).toObject());
   ASSERT_TRUE(copy);
-  EXPECT_EQ(copy->NAME, "rec");
+  EXPECT_EQ(copy->TEXT, "rec");
 
   // An index the stored array lacks raises 9; the elements before it are filled.
   Variant tooLong{Array(VarType::Variant, 0, 6)};
