@@ -52,7 +52,8 @@ class cls_SharedEvents : public Object {
   // The lowest free slot; when none is free the table grows by 20 and the new highest slot is
   // returned.
   int32_t FREEINDEX();
-  // Slots in use.
+  // Topics still waiting, timed and repeating ones included (the timer keeps running until REMOVE
+  // finds the table empty, so 0 does not mean the timer has stopped).
   int32_t count() const;
   bool ISEMPTY() const;
   // Queues an immediate one-shot entry unless the callback object and topic (compared exactly)
