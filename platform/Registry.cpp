@@ -330,16 +330,18 @@ Status valueAt(State& g, HKey key, const Location& at, uint32_t index, std::stri
   });
   if (st != Success) return st;
   if (index >= l.values.size()) return NoMoreItems;
-  Query q(s, detail::kValueById, l.values[index]);
-  if (Status rc = q.step(); rc != Success) return rc;
-  if (!q.row()) {
-    // Cannot happen while the version holds; should it, the next call reads the list again.
-    l.valuesVersion = 0;
-    return NoMoreItems;
+  {
+    Query q(s, detail::kValueById, l.values[index]);
+    if (Status rc = q.step(); rc != Success) return rc;
+    if (!q.row()) {
+      // Cannot happen while the version holds; should it, the next call reads the list again.
+      l.valuesVersion = 0;
+      return NoMoreItems;
+    }
+    name = q.bytes(0);
+    value.type = static_cast<uint32_t>(q.integer(1));
+    value.data = q.bytes(2);
   }
-  name = q.bytes(0);
-  value.type = static_cast<uint32_t>(q.integer(1));
-  value.data = q.bytes(2);
   return t.commit();
 }
 
