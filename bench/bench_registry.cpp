@@ -13,7 +13,7 @@
 #include "classlib/data/cls_Collection.h"
 #include "classlib/system/cls_RegistryDel.h"
 #include "classlib/system/cls_RegistryEnum.h"
-#include "classlib/system/mdl_Registry.h"
+#include "classlib/tools/mdl_Registry.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
