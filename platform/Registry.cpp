@@ -1,9 +1,9 @@
 // Registry on SQLite: handles, hives and paths here; the database side in RegistryStore.
 //
 // A handle stands for (database, key id). Listing a key by index, the way callers walk it, reads the
-// whole list once into a snapshot kept on the handle (Listing) and answers the following indexes
-// from it, as long as the database has not changed since; a change by any handle or process makes
-// the next call read the list afresh, so every answer is what the key holds at that moment.
+// whole list once into a copy kept on the handle (Listing) and answers the following indexes from
+// it, as long as the database has not changed since; a change by any handle or process makes the
+// next call read the list afresh, so every answer is what the key holds at that moment.
 #include "platform/Registry.h"
 
 #include "platform/RegistryStore.h"
@@ -36,13 +36,18 @@ struct Location {
   int64_t id = 0;
 };
 
-// What a handle last listed: its subkey names in order and its value ids in order, each with the
-// store version it was read at (0: not read).
+// What a handle last listed: its subkey names in order and its values (id, name, type) in order,
+// each with the store version it was read at (0: not read). Value data is read when asked for.
+struct ListedValue {
+  int64_t id;
+  std::string name;
+  uint32_t type;
+};
 struct Listing {
   uint64_t keysVersion = 0;
   std::vector<std::string> subkeys;
   uint64_t valuesVersion = 0;
-  std::vector<int64_t> values;
+  std::vector<ListedValue> values;
 };
 
 struct State {
@@ -277,21 +282,9 @@ std::vector<std::string> usersSubkeys(State& g) {
   return names;
 }
 
-// Opens a read transaction on the handle's key and brings the handle's snapshot of one kind of
-// list up to date: load fills it when the database changed since it was read.
-template <class Load>
-Status readListing(Store& s, Transaction& t, const Location& at, uint64_t& version, Load load) {
-  if (Status st = t.begin(false); st != Success) return st;
-  bool found = false;
-  if (Status st = s.exists(at.id, found); st != Success) return st;
-  if (!found) return KeyDeleted;
-  const uint64_t now = s.version();  // the read above has fixed the transaction's view
-  if (version == now) return Success;
-  version = 0;
-  if (Status st = load(); st != Success) return st;
-  version = now;
-  return Success;
-}
+// Listing calls read without BEGIN and COMMIT: the statement that finds the handle's key stays
+// open until the call is done, which holds one read snapshot for every statement the call runs.
+// The store version read under it tells whether the handle's list still shows that snapshot.
 
 Status subkeyAt(State& g, HKey key, const Location& at, uint32_t index, std::string& name) {
   if (at.where == Where::UsersRoot) {
@@ -301,48 +294,66 @@ Status subkeyAt(State& g, HKey key, const Location& at, uint32_t index, std::str
     return Success;
   }
   Store& s = g.store(at.where);
+  Query snapshot(s, detail::kKeyExists, at.id);
+  if (Status st = snapshot.step(); st != Success) return st;
+  if (!snapshot.row()) return KeyDeleted;
   Listing& l = g.listings[key];
-  Transaction t(s);
-  Status st = readListing(s, t, at, l.keysVersion, [&] {
+  if (const uint64_t now = s.version(); l.keysVersion != now) {
+    l.keysVersion = 0;
     l.subkeys.clear();
     Query q(s, detail::kListKeys, at.id);
-    Status rc;
-    while ((rc = q.step()) == Success && q.row()) l.subkeys.push_back(q.bytes(0));
-    return rc;
-  });
-  if (st != Success) return st;
+    Status st;
+    while ((st = q.step()) == Success && q.row()) l.subkeys.push_back(q.bytes(0));
+    if (st != Success) return st;
+    l.keysVersion = now;
+  }
   if (index >= l.subkeys.size()) return NoMoreItems;
   name = l.subkeys[index];
-  return t.commit();
+  return Success;
 }
 
-Status valueAt(State& g, HKey key, const Location& at, uint32_t index, std::string& name, Value& value) {
+// type and data may be null when the caller does not want them.
+Status valueAt(State& g, HKey key, const Location& at, uint32_t index, std::string& name, uint32_t* type,
+               std::string* data) {
   if (at.where == Where::UsersRoot) return NoMoreItems;
   Store& s = g.store(at.where);
+  Query snapshot(s, detail::kKeyExists, at.id);
+  if (Status st = snapshot.step(); st != Success) return st;
+  if (!snapshot.row()) return KeyDeleted;
   Listing& l = g.listings[key];
-  Transaction t(s);
-  Status st = readListing(s, t, at, l.valuesVersion, [&] {
+  if (const uint64_t now = s.version(); l.valuesVersion != now) {
+    l.valuesVersion = 0;
     l.values.clear();
     Query q(s, detail::kListValues, at.id);
-    Status rc;
-    while ((rc = q.step()) == Success && q.row()) l.values.push_back(q.integer(0));
-    return rc;
-  });
-  if (st != Success) return st;
+    Status st;
+    while ((st = q.step()) == Success && q.row())
+      l.values.push_back(ListedValue{q.integer(0), q.bytes(1), static_cast<uint32_t>(q.integer(2))});
+    if (st != Success) return st;
+    l.valuesVersion = now;
+  }
   if (index >= l.values.size()) return NoMoreItems;
-  {
-    Query q(s, detail::kValueById, l.values[index]);
-    if (Status rc = q.step(); rc != Success) return rc;
+  const ListedValue& v = l.values[index];
+  if (data) {
+    Query q(s, detail::kValueData, v.id);
+    if (Status st = q.step(); st != Success) return st;
     if (!q.row()) {
       // Cannot happen while the version holds; should it, the next call reads the list again.
       l.valuesVersion = 0;
       return NoMoreItems;
     }
-    name = q.bytes(0);
-    value.type = static_cast<uint32_t>(q.integer(1));
-    value.data = q.bytes(2);
+    *data = q.bytes(0);
   }
-  return t.commit();
+  name = v.name;
+  if (type) *type = v.type;
+  return Success;
+}
+
+Status enumValueLocked(HKey key, uint32_t index, std::string& name, uint32_t* type, std::string* data) {
+  State& g = state();
+  std::lock_guard lock(g.mutex);
+  Location at;
+  if (Status st = locate(g, key, at); st != Success) return st;
+  return valueAt(g, key, at, index, name, type, data);
 }
 
 }  // namespace
@@ -504,13 +515,10 @@ Status enumKey(HKey key, uint32_t index, char* name, uint32_t* nameSize) {
 }
 
 Status enumValue(HKey key, uint32_t index, std::string& name, Value* value) {
-  State& g = state();
-  std::lock_guard lock(g.mutex);
-  Location at;
-  if (Status st = locate(g, key, at); st != Success) return st;
+  if (!value) return enumValueLocked(key, index, name, nullptr, nullptr);
   Value v;
-  if (Status st = valueAt(g, key, at, index, name, v); st != Success) return st;
-  if (value) *value = std::move(v);
+  if (Status st = enumValueLocked(key, index, name, &v.type, &v.data); st != Success) return st;
+  *value = std::move(v);
   return Success;
 }
 
@@ -519,7 +527,9 @@ Status enumValue(HKey key, uint32_t index, char* name, uint32_t* nameSize, uint3
   if (!name || !nameSize || (data && !dataSize)) return InvalidParameter;
   std::string found;
   Value v;
-  if (Status st = enumValue(key, index, found, &v); st != Success) return st;
+  const bool wantData = data || dataSize;
+  if (Status st = enumValueLocked(key, index, found, &v.type, wantData ? &v.data : nullptr); st != Success)
+    return st;
   if (type) *type = v.type;
   Status nameStatus = copyName(found, name, nameSize);
   Status dataStatus = copyOut(v.data, data, dataSize);

@@ -62,8 +62,8 @@ constexpr Statement kStatements[kSqlCount] = {
      " FROM keys k WHERE k.id=?1",
      "reading key information"},
     {"SELECT name FROM keys WHERE parent=?1 ORDER BY fold", "listing keys"},
-    {"SELECT id FROM vals WHERE key=?1 ORDER BY id", "listing values"},
-    {"SELECT name, type, data FROM vals WHERE id=?1", "listing values"},
+    {"SELECT id, name, type FROM vals WHERE key=?1 ORDER BY id", "listing values"},
+    {"SELECT data FROM vals WHERE id=?1", "listing values"},
 };
 
 // Creates the folders above a file, owner-only; existing ones are left as they are.

@@ -44,7 +44,7 @@ enum Sql {
   kKeyInfo,
   kListKeys,
   kListValues,
-  kValueById,
+  kValueData,
   kSqlCount
 };
 
