@@ -28,7 +28,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "classlib/core/Interfaces.h"
@@ -101,6 +103,9 @@ class cls_SharedEvents : public Object {
     ObjectRef dataObject;
   };
 
+  // An entry's identity: its callback object and its topic.
+  using EntryKey = std::pair<uintptr_t, std::string>;
+
   void post(const Ref<tmp_Callback>& callback, const ObjectRef& caller, const std::string& topic,
             const Variant& data1, const Variant& data2, const ObjectRef& dataObject, double interval,
             double timeTarget);
@@ -108,6 +113,11 @@ class cls_SharedEvents : public Object {
   void switchOffWhenEmpty();
 
   std::vector<Slot> slots_;  // index 0 never used
+  // Kept beside the table so that a post, a removal by topic and the choice of a slot cost a
+  // lookup rather than a scan of every slot: the slots in use by identity, and a min-heap of free
+  // slots (it may also hold slots taken since they went in; those are dropped when they surface).
+  std::map<EntryKey, size_t> entries_;
+  std::vector<size_t> freeSlots_;
   bool busy_ = false;
   uint64_t nextSerial_ = 1;
   uint64_t passes_ = 0;
