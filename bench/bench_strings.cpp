@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "classlib/core/cls_String.h"
+#include "classlib/strings/cls_String.h"
 #include "platform/Text.h"
 
 namespace {
