@@ -260,6 +260,37 @@ class RestartingReplacer {
     size_t fresh = 0;  // characters at the front of the searched part that the last step put there
     bool restarting = true;
     for (;;) {
+      if (front_.size() == 0) {
+        // Nothing put back (so nothing fresh either): the next occurrence lies in the rest of the
+        // text. Its replacement is written at once, and so is every chained occurrence that starts
+        // around it and reaches its end; one that ends inside it is left to the general steps.
+        const size_t p = hay_.find(search_, cursor_);
+        if (p == npos) break;
+        out_.append(text_.data() + cursor_, p - cursor_);
+        cursor_ = p + search_.size();
+        for (;;) {
+          const size_t back = std::min(search_.size() - 1, out_.size());
+          const std::optional<ptrdiff_t> d = restarting ? chainStart(back) : std::nullopt;
+          if (!d) {
+            out_.append(with_);
+            break;
+          }
+          const ptrdiff_t end = *d + static_cast<ptrdiff_t>(search_.size());
+          if (end < static_cast<ptrdiff_t>(with_.size())) {
+            putBack(back);
+            fresh = back + with_.size();
+            break;
+          }
+          spent += with_.size() + search_.size();
+          if (spent > budget) restarting = false;
+          if (*d < 0)
+            out_.resize(out_.size() - static_cast<size_t>(-*d));
+          else
+            out_.append(with_.substr(0, static_cast<size_t>(*d)));
+          cursor_ += static_cast<size_t>(end) - with_.size();
+        }
+        continue;
+      }
       const size_t q = find();
       if (q == npos) break;
       if (q < fresh) {
@@ -270,21 +301,13 @@ class RestartingReplacer {
       skip(search_.size());
       if (restarting) {
         const size_t back = std::min(search_.size() - 1, out_.size());
-        if (front_.size() == 0 && !chainsOn(back)) {
+        if (front_.size() == 0 && !chainStart(back)) {
           // Nothing can start before the untouched rest: the replacement is settled at once.
           out_.append(with_);
           fresh = 0;
           continue;
         }
-        const std::string_view moved = std::string_view(out_).substr(out_.size() - back);
-        front_.insert(with_);
-        front_.insert(moved);
-        if (ignoreCase_) {
-          folded_.insert(foldedWith_);
-          scratch_ = upper(moved);
-          folded_.insert(scratch_);
-        }
-        out_.resize(out_.size() - back);
+        putBack(back);
         fresh = back + with_.size();
       } else {
         out_.append(with_);
@@ -316,12 +339,13 @@ class RestartingReplacer {
     return p == npos ? npos : m + (p - cursor_);
   }
 
-  // With nothing put back yet: whether an occurrence starts among the last `back` characters of
-  // the result or in the replacement about to follow them. Where the shifts at which one can
-  // overlap the replacement are known, only the characters around it that those shifts need are
-  // compared; otherwise the search runs over those characters, the replacement and the next
+  // With nothing put back yet: where the first occurrence starts, relative to the replacement
+  // about to follow the result, that begins among the last `back` characters of the result or in
+  // the replacement (none when no occurrence does). Where the shifts at which one can overlap the
+  // replacement are known, only the characters around it that those shifts need are compared;
+  // otherwise the search runs over those characters, the replacement and the next
   // len(search) - 1 characters of the text, which hold any such occurrence.
-  bool chainsOn(size_t back) {
+  std::optional<ptrdiff_t> chainStart(size_t back) {
     if (shifts_) {
       for (const ptrdiff_t d : *shifts_) {
         const size_t before = d < 0 ? static_cast<size_t>(-d) : 0;
@@ -329,10 +353,10 @@ class RestartingReplacer {
         const size_t end = static_cast<size_t>(d + static_cast<ptrdiff_t>(search_.size()));  // behind the start
         const size_t after = end > with_.size() ? end - with_.size() : 0;
         if (after > hay_.size() - cursor_) continue;
-        if (hay_.compare(cursor_, after, search_, search_.size() - after, after) != 0) continue;
-        if (settledEndsWith(search_.substr(0, before))) return true;
+        if (after > 0 && hay_.compare(cursor_, after, search_, search_.size() - after, after) != 0) continue;
+        if (settledEndsWith(search_.substr(0, before))) return d;
       }
-      return false;
+      return std::nullopt;
     }
     scratch_.assign(std::string_view(out_).substr(out_.size() - back));
     if (ignoreCase_)
@@ -340,17 +364,33 @@ class RestartingReplacer {
     scratch_.append(ignoreCase_ ? std::string_view(foldedWith_) : with_);
     scratch_.append(hay_.substr(cursor_, search_.size() - 1));
     const size_t at = scratch_.find(search_);
-    return at != npos && at < back + with_.size();
+    if (at == npos || at >= back + with_.size()) return std::nullopt;
+    return static_cast<ptrdiff_t>(at) - static_cast<ptrdiff_t>(back);
   }
 
   // Whether the result ends in `part` (compared in capitals when case is ignored).
   bool settledEndsWith(std::string_view part) const {
     if (part.size() > out_.size()) return false;
-    const std::string_view tail = std::string_view(out_).substr(out_.size() - part.size());
-    if (!ignoreCase_) return tail == part;
-    for (size_t i = 0; i < part.size(); ++i)
-      if (upperChar(static_cast<unsigned char>(tail[i])) != static_cast<unsigned char>(part[i])) return false;
+    const char* tail = out_.data() + (out_.size() - part.size());
+    for (size_t i = 0; i < part.size(); ++i) {
+      const auto c = static_cast<unsigned char>(tail[i]);
+      if ((ignoreCase_ ? upperChar(c) : c) != static_cast<unsigned char>(part[i])) return false;
+    }
     return true;
+  }
+
+  // The search goes on `back` characters before the replacement: those and the replacement go in
+  // front of the part still to be searched.
+  void putBack(size_t back) {
+    const std::string_view moved = std::string_view(out_).substr(out_.size() - back);
+    front_.insert(with_);
+    front_.insert(moved);
+    if (ignoreCase_) {
+      folded_.insert(foldedWith_);
+      scratch_ = upper(moved);
+      folded_.insert(scratch_);
+    }
+    out_.resize(out_.size() - back);
   }
 
   // Moves n characters of the searched part to the result.
