@@ -113,6 +113,21 @@ TEST(RegistryModule, MayDeleteKeyGuardsTheSystemKeys) {
       {kUser, "SoftwareX\\a", false},
       {ID_RegKey_Config, "Software\\X", false},
       {kRoot, "\\", false},
+      // Judged as the registry resolves the text: empty parts (doubled, leading or trailing "\")
+      // name no key, so these are the system keys again.
+      {kUser, "SOFTWARE\\\\", false},
+      {kUser, "Software\\\\Microsoft\\", false},
+      {kMachine, "SOFTWARE\\MICROSOFT\\WINDOWS\\\\", false},
+      {kMachine, "software\\\\\\microsoft\\\\windows nt\\\\currentversion\\\\\\", false},
+      {kUser, "\\SOFTWARE\\MICROSOFT", false},
+      {kUser, "  Software\\\\", false},
+      {kUser, "Software\\ ", true},  // the key " " below SOFTWARE
+      {kRoot, "\\\\", false},
+      {kRoot, " \\ \\", true},  // a key named " " (the registry keeps blanks inside a path)
+      // Application keys stay deletable however they are spelled.
+      {kUser, "Software\\\\Talvor\\\\x\\\\", true},
+      {kMachine, "Software\\Microsoft\\\\Windows\\CurrentVersion\\\\Run", true},
+      {kRoot, "\\a", true},
   };
   for (const Case& c : cases) EXPECT_EQ(hMayDeleteKey(c.hive, c.key), c.allowed) << c.hive << " " << c.key;
 }
@@ -487,6 +502,38 @@ TEST_F(Registry, KeyDeletionIsDepthFirstAndGuarded) {
   EXPECT_TRUE(del->KEY(kUser, "Software\\ZrvTest\\Missing\\Deeper"));
   EXPECT_FALSE(keyExists(kUser, "Software\\ZrvTest\\Missing\\Deeper"));
   EXPECT_TRUE(keyExists(kUser, "Software\\ZrvTest\\Missing"));
+}
+
+TEST_F(Registry, NoSpellingOfASystemKeyDeletesIt) {
+  // Each protected key holds a subkey and a default value, so that a guard that let the text pass
+  // would show: KEY would take the tree, AUTO the default value.
+  struct Protected {
+    int32_t hive;
+    const char* key;
+    std::vector<const char*> spellings;
+  };
+  const Protected keys[] = {
+      {kUser, "Software", {"SOFTWARE\\\\", "Software\\\\\\"}},
+      {kUser, "Software\\Microsoft", {"Software\\\\Microsoft\\", "SOFTWARE\\MICROSOFT\\\\"}},
+      {kMachine, "Software\\Microsoft\\Windows", {"SOFTWARE\\MICROSOFT\\WINDOWS\\\\", "software\\\\microsoft\\\\windows"}},
+      {kMachine,
+       "Software\\Microsoft\\Windows NT\\CurrentVersion",
+       {"Software\\Microsoft\\Windows NT\\\\CurrentVersion\\\\"}},
+  };
+  for (const Protected& p : keys) {
+    makeKey(p.hive, std::string(p.key) + "\\ZrvKeep");
+    setRaw(p.hive, p.key, "", reg::TypeSz, reg::szData("keep"));
+    for (const char* spelling : p.spellings) {
+      EXPECT_FALSE(del->KEY(p.hive, spelling)) << spelling;
+      EXPECT_FALSE(del->AUTO(p.hive, spelling)) << spelling;
+      EXPECT_TRUE(keyExists(p.hive, std::string(p.key) + "\\ZrvKeep")) << spelling;
+      EXPECT_TRUE(raw(p.hive, p.key, "")) << spelling;
+    }
+  }
+  // A doubled separator in an application key still reaches that key.
+  makeKey(kUser, "Software\\ZrvTest\\Doubled\\Child");
+  EXPECT_TRUE(del->KEY(kUser, "Software\\\\ZrvTest\\Doubled\\\\"));
+  EXPECT_FALSE(keyExists(kUser, "Software\\ZrvTest\\Doubled"));
 }
 
 TEST_F(Registry, AutoDeletesAKeyWithoutSubkeysOrElseAValue) {
