@@ -2,6 +2,7 @@
 // midnight, waits that neither spin nor stretch, the delay and the time of day as text.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -101,15 +102,24 @@ TEST(TimeStamp, PartsCarryAndReadersGiveThemBack) {
     EXPECT_EQ(p->MILLI(s), c.rms) << s;
     EXPECT_EQ(p->MILLISECONDS(s), ((c.rh * 60 + c.rmi) * 60 + c.rs) * 1000 + c.rms) << s;
   }
-  // Years outside 1 to 9999 are no dates; an empty text is no stamp and reads as zeros.
-  for (int y : {0, 10000, -5}) {
+  // Years outside 1 to 9999 are no dates, also when days or times carry there; an empty text is
+  // no stamp and reads as zeros.
+  const std::array<int, 7> outside[] = {{0, 1, 1, 0, 0, 0, 0},      {10000, 1, 1, 0, 0, 0, 0},
+                                        {-5, 1, 1, 0, 0, 0, 0},     {9999, 12, 31, 24, 0, 0, 0},
+                                        {9999, 12, 32, 0, 0, 0, 0}, {9999, 12, 31, 0, 0, 0, 86400000},
+                                        {1, 1, 1, 0, 0, 0, -1}};
+  for (const auto& o : outside) {
     try {
-      tdc->CREATE->SPECIFIC(y, 1, 1, 0, 0, 0, 0);
-      ADD_FAILURE() << y;
+      tdc->CREATE->SPECIFIC(o[0], o[1], o[2], o[3], o[4], o[5], o[6]);
+      ADD_FAILURE() << o[0] << "-" << o[1] << "-" << o[2] << " " << o[3] << ":" << o[4] << ":" << o[5] << "." << o[6];
     } catch (const Error& e) {
       EXPECT_EQ(e.number(), err::InvalidCall);
     }
   }
+  const std::string last = tdc->CREATE->SPECIFIC(9999, 12, 31, 23, 59, 59, 999);
+  EXPECT_EQ(tdc->PARSE()->DAYS(last), 3652424);
+  EXPECT_EQ(tdc->PARSE()->MILLISECONDS(last), 86399999);
+  EXPECT_EQ(tdc->PARSE()->DAYS(tdc->CREATE->SPECIFIC(1, 1, 2, 0, 0, 0, -86400000)), 366);
   EXPECT_EQ(tdc->PARSE()->DAYS(""), 0);
 }
 
