@@ -239,10 +239,6 @@ void appendDateText(std::string& out, Date d) {
 
 }  // namespace
 
-void raiseDamaged(const std::string& what) {
-  raise(err::Framework, "FILE_READ", "The record file is damaged: " + what);
-}
-
 void appendNumberLine(std::string& out, int64_t n) {
   if (n >= 0) out += ' ';
   appendInt(out, n);
@@ -415,6 +411,16 @@ void Channel::closeQuietly() noexcept {
   fileSize_ = 0;
   rlen_ = 0;
   rdata_ = nullptr;
+}
+
+void Channel::abandon() noexcept {
+  wbuf_.clear();
+  closeQuietly();
+}
+
+void Channel::sync() {
+  flush();
+  if (fd_ >= 0 && ::fsync(fd_) != 0) raiseErrno(errno);
 }
 
 int64_t Channel::size() const noexcept {

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "classlib/Library.h"
-#include "classlib/collections/mdl_ObjectServer.h"
+#include "classlib/data/mdl_ObjectServer.h"
 #include "classlib/data/cls_File.h"
 #include "classlib/data/cls_StringPackage.h"
-#include "classlib/system/mdl_Registry.h"
+#include "classlib/tools/mdl_Registry.h"
 #include "platform/Error.h"
 #include "platform/PathMap.h"
 
@@ -233,7 +233,12 @@ bool int_Data::SAVE(const std::string& pFile, const std::string& pPW, bool pRais
   try {
     auto file = make<cls_File>();
     file->OPENURL(pFile, 2, pPW);
-    STORE(file);
+    try {
+      STORE(file);
+    } catch (...) {
+      file->discard();  // the old file stays as it was
+      throw;
+    }
     file->CLOSEURL();
     return true;
   } catch (const Error& e) {

@@ -65,14 +65,14 @@ Ref<cls_CompactSample> sample(const std::string& name, int32_t count = 0, Varian
 
 Ref<cls_FileCompact> over(std::string bytes, const std::string& password = "") {
   auto f = make<cls_FileCompact>();
-  CompactFileAccess::openMemory(*f, std::move(bytes), password);
+  FileAccess::openMemory(*f, std::move(bytes), password);
   return f;
 }
 
 std::string stored(std::span<Variant> values, const std::string& password = "") {
   auto f = over("", password);
   f->STORE(values);
-  return CompactFileAccess::memoryContent(*f);
+  return FileAccess::memoryContent(*f);
 }
 
 template <class F>
@@ -151,7 +151,7 @@ TEST(FileCompact, ItemBytes) {
   // One STORE of n values is the same stream as n STOREs of one value.
   auto f = over("");
   for (Variant& v : values) f->STORE(std::span<Variant>(&v, 1));
-  EXPECT_EQ(CompactFileAccess::memoryContent(*f), stored(values));
+  EXPECT_EQ(FileAccess::memoryContent(*f), stored(values));
 
   // Objects: class name, then the object's own record.
   auto packed = make<cls_CompactPacked>();
@@ -283,12 +283,13 @@ TEST(FileCompact, InternetNamesGoThroughTheDownloadHook) {
   EXPECT_EQ(e.description().find("pw"), std::string::npos);
 
   // A failing download is the same error, whatever the hook raised.
-  setCompactInternetFetch([](const std::string&) -> temp::Name { raise(err::FileNotFound, "secret"); });
+  setInternetFetch([](const std::string&, double) -> temp::Name { raise(err::FileNotFound, "secret"); });
   EXPECT_EQ(errorOf([&] { f->OPENURL("http://host/x.bin"); }).source(), "FILE_OPEN_xxx");
   EXPECT_FALSE(f->OPENURL("http://host/x.bin", 1, "", false));
 
   std::string host;
-  setCompactInternetFetch([&](const std::string&) {
+  setInternetFetch([&](const std::string&, double limit) {
+    EXPECT_EQ(limit, 0.0);
     temp::Name n = temp::createName("compact", ".tmp");
     std::ofstream(n.host, std::ios::binary) << "\x03\x2a\x00\x00\x00"s;
     host = n.host;
@@ -298,7 +299,7 @@ TEST(FileCompact, InternetNamesGoThroughTheDownloadHook) {
   EXPECT_EQ(f->READFNC().toLong(), 42);
   f->CLOSEURL();
   EXPECT_FALSE(std::filesystem::exists(host));
-  setCompactInternetFetch(nullptr);
+  setInternetFetch(nullptr);
 }
 
 }  // namespace

@@ -173,14 +173,14 @@ void expectSameValue(const Variant& got, const Variant& want, const std::string&
 
 std::string stored(std::span<Variant> values, const std::string& password = "") {
   auto f = make<cls_FileTUF>();
-  TufFileAccess::openMemory(*f, std::string(), password);
+  FileAccess::openMemory(*f, std::string(), password);
   f->STORE(values);
-  return TufFileAccess::memoryContent(*f);
+  return FileAccess::memoryContent(*f);
 }
 
 Ref<cls_FileTUF> over(std::string bytes, const std::string& password = "") {
   auto f = make<cls_FileTUF>();
-  TufFileAccess::openMemory(*f, std::move(bytes), password);
+  FileAccess::openMemory(*f, std::move(bytes), password);
   return f;
 }
 
@@ -206,7 +206,7 @@ TEST(FileTUF, EachStoreCallIsOneLineHoldingItsElements) {
   f->STORE(first);
   f->STORE(second);
   f->STORE(std::span<Variant>(none, 0));
-  EXPECT_EQ(TufFileAccess::memoryContent(*f),
+  EXPECT_EQ(FileAccess::memoryContent(*f),
             "3 8:3:1.0 3:1:5 11:4:True\r\n"
             "1 8195:4:-1 0{3:1:5 3:1:6}\r\n"
             "0\r\n");
@@ -219,14 +219,14 @@ TEST(FileTUF, EachStoreCallIsOneLineHoldingItsElements) {
   auto tuf = over("");
   tuf->STORE(version);
   tuf->STORE(matrix);
-  const std::string text = TufFileAccess::memoryContent(*tuf);
+  const std::string text = FileAccess::memoryContent(*tuf);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
   EXPECT_EQ(text.substr(0, 27), "1 8:3:1.0\r\n16 5:1:0 5:3:0.5");
   auto compact = make<cls_FileCompact>();
-  CompactFileAccess::openMemory(*compact, "");
+  FileAccess::openMemory(*compact, "");
   compact->STORE(version);
   compact->STORE(matrix);
-  CompactFileAccess::openMemory(*compact, CompactFileAccess::memoryContent(*compact));
+  FileAccess::openMemory(*compact, FileAccess::memoryContent(*compact));
   int items = 0;
   for (; !compact->ENDOFFILE(); ++items) compact->READFNC();
   EXPECT_EQ(items, 17);
@@ -336,7 +336,7 @@ TEST(FileTUF, ReadingIsRecordWise) {
   f->STORE(rec2);
   f->STORE(rec1);
   f->STORE(rec2);
-  const std::string bytes = TufFileAccess::memoryContent(*f);
+  const std::string bytes = FileAccess::memoryContent(*f);
 
   auto in = over(bytes);
   // Fewer targets than elements: the rest of the record is dropped.
@@ -414,7 +414,7 @@ TEST(FileTUF, PropertyAndRawLines) {
     f->STOREPROPERTY("Width", Variant(1.5), 4);
     f->STOREPROPERTY("List", Variant(Array::ofValues({Variant("a"), Variant(int32_t{2})}, 1)), 4);
     f->STORELINE("raw line");
-    auto in = over(TufFileAccess::memoryContent(*f), password);
+    auto in = over(FileAccess::memoryContent(*f), password);
     std::string name;
     Variant value;
     in->READPROPERTY(name, value, true);
@@ -437,8 +437,9 @@ TEST(FileTUF, InternetNamesGoThroughTheDownloadHook) {
   EXPECT_EQ(e.description(), "Can't get internet file");
 
   std::string host;
-  setCompactInternetFetch([&](const std::string& url) {
+  setInternetFetch([&](const std::string& url, double limit) {
     EXPECT_EQ(url, "FTP://host/x.tuf");
+    EXPECT_EQ(limit, 0.0);  // the download's own default
     temp::Name n = temp::createName("tuf", ".tmp");
     std::ofstream(n.host, std::ios::binary) << "1 8:5:hello\r\n";
     host = n.host;
@@ -448,7 +449,7 @@ TEST(FileTUF, InternetNamesGoThroughTheDownloadHook) {
   EXPECT_EQ(f->READFNC().toString(), "hello");
   f->CLOSEURL();
   EXPECT_FALSE(std::filesystem::exists(host));
-  setCompactInternetFetch(nullptr);
+  setInternetFetch(nullptr);
 }
 
 }  // namespace
