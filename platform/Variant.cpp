@@ -48,26 +48,33 @@ T checkedRound(double d) {
 
 // ---- construction, copy, destruction -------------------------------------------------------
 
-Variant::Variant(const Variant& other) : type_(VarType::Empty) { copyFrom(other); }
-
-Variant::Variant(Variant&& other) noexcept : type_(VarType::Empty) { moveFrom(std::move(other)); }
-
-Variant& Variant::operator=(const Variant& other) {
-  if (this != &other) {
-    Variant tmp(other);  // other may live inside this (an array element): copy first
-    destroy();
-    moveFrom(std::move(tmp));
-  }
-  return *this;
+// A text, an array or an object; the type fields are already set.
+void Variant::copyResource(const Variant& o) {
+  if (isArray_)
+    new (&u_.arr) std::shared_ptr<Array>(o.u_.arr);
+  else if (type_ == VarType::String)
+    new (&u_.str) std::string(o.u_.str);
+  else
+    new (&u_.obj) ObjectRef(o.u_.obj);
 }
 
-Variant& Variant::operator=(Variant&& other) noexcept {
-  if (this != &other) {
-    Variant tmp(std::move(other));
-    destroy();
-    moveFrom(std::move(tmp));
-  }
-  return *this;
+void Variant::releaseResource() noexcept {
+  if (isArray_)
+    u_.arr.~shared_ptr<Array>();
+  else if (type_ == VarType::String)
+    u_.str.~basic_string();
+  else
+    u_.obj.~ObjectRef();
+}
+
+void Variant::moveIntoContainer(Variant&& o) noexcept {
+  Variant taken(std::move(o));
+  releaseResource();
+  type_ = taken.type_;
+  isArray_ = taken.isArray_;
+  byRef_ = taken.byRef_;
+  refType_ = taken.refType_;
+  takeFrom(taken);
 }
 
 Variant::Variant(Array v) : type_(v.elementType()), isArray_(true) {
@@ -78,63 +85,6 @@ Variant Variant::null() noexcept {
   Variant v;
   v.type_ = VarType::Null;
   return v;
-}
-
-void Variant::destroy() noexcept {
-  if (!byRef_) {
-    if (isArray_)
-      u_.arr.~shared_ptr<Array>();
-    else if (type_ == VarType::String)
-      u_.str.~basic_string();
-    else if (type_ == VarType::Object)
-      u_.obj.~ObjectRef();
-  }
-  type_ = VarType::Empty;
-  isArray_ = false;
-  byRef_ = false;
-  refType_ = VarType::Empty;
-  u_.i64 = 0;
-}
-
-void Variant::copyFrom(const Variant& o) {
-  type_ = o.type_;
-  isArray_ = o.isArray_;
-  byRef_ = o.byRef_;
-  refType_ = o.refType_;
-  if (byRef_) {
-    u_.ptr = o.u_.ptr;
-  } else if (isArray_) {
-    new (&u_.arr) std::shared_ptr<Array>(o.u_.arr);
-  } else if (type_ == VarType::String) {
-    new (&u_.str) std::string(o.u_.str);
-  } else if (type_ == VarType::Object) {
-    new (&u_.obj) ObjectRef(o.u_.obj);
-  } else if (type_ == VarType::Decimal) {
-    u_.dec = o.u_.dec;
-  } else {
-    u_.i64 = o.u_.i64;
-  }
-}
-
-void Variant::moveFrom(Variant&& o) noexcept {
-  type_ = o.type_;
-  isArray_ = o.isArray_;
-  byRef_ = o.byRef_;
-  refType_ = o.refType_;
-  if (byRef_) {
-    u_.ptr = o.u_.ptr;
-  } else if (isArray_) {
-    new (&u_.arr) std::shared_ptr<Array>(std::move(o.u_.arr));
-  } else if (type_ == VarType::String) {
-    new (&u_.str) std::string(std::move(o.u_.str));
-  } else if (type_ == VarType::Object) {
-    new (&u_.obj) ObjectRef(std::move(o.u_.obj));
-  } else if (type_ == VarType::Decimal) {
-    u_.dec = o.u_.dec;
-  } else {
-    u_.i64 = o.u_.i64;
-  }
-  o.destroy();
 }
 
 // ---- references ----------------------------------------------------------------------------
@@ -192,8 +142,7 @@ Variant loadTyped(VarType t, void* p) {
 }
 }  // namespace
 
-const Variant& Variant::deref() const noexcept {
-  if (!byRef_) return *this;
+const Variant& Variant::derefTarget() const noexcept {
   if (refType_ == VarType::Variant) return *static_cast<const Variant*>(u_.ptr);
   // Typed targets are read into a per-thread slot; callers use the result before the next deref
   // of another typed reference on this thread (conversions copy what they need at once).

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "platform/DateTime.h"
 #include "platform/Error.h"
@@ -276,6 +277,45 @@ TEST_F(VariantTest, EqualityFollowsThePlatform) {
   EXPECT_FALSE(Variant(1).equals(Variant("1")));
   EXPECT_FALSE(Variant::null().equals(Variant::null()));
   EXPECT_FALSE(Variant("a").equals(Variant("A")));
+}
+
+// Every kind of value survives copy and move onto every kind of value, and a moved-from variant
+// is Empty; a value taken out of the array it replaces survives the array.
+TEST_F(VariantTest, CopiesAndMovesBetweenEveryKind) {
+  int32_t target = 4;
+  const std::vector<Variant> kinds = {
+      Variant(), Variant::null(), Variant(int16_t{-2}), Variant(7), Variant(2.5), Variant(Currency{12345}),
+      Variant(Decimal{99, 1, 3, true}), Variant(Date{45000.25}), Variant(true), Variant(ErrorValue{5}),
+      Variant("short"), Variant(std::string(100, 'x')), Variant(Array::ofValues({Variant(1), Variant("two")})),
+      Variant::ref(target)};
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    const Variant& v = kinds[i];
+    Variant copied(v);
+    EXPECT_TRUE(copied.sameAs(v)) << i;
+    Variant moved(std::move(copied));
+    EXPECT_TRUE(moved.sameAs(v)) << i;
+    EXPECT_TRUE(copied.isEmpty() && !copied.isByRef() && !copied.isArray()) << i;  // NOLINT: moved from
+    for (size_t j = 0; j < kinds.size(); ++j) {
+      Variant x = kinds[j];
+      x = v;
+      EXPECT_TRUE(x.sameAs(v)) << i << " over " << j;
+      Variant y = kinds[j], source = v;
+      y = std::move(source);
+      EXPECT_TRUE(y.sameAs(v)) << i << " over " << j;
+      EXPECT_TRUE(source.isEmpty() && !source.isByRef()) << i << " over " << j;  // NOLINT: moved from
+    }
+    Variant self = v;
+    Variant& alias = self;
+    self = std::move(alias);
+    EXPECT_TRUE(self.sameAs(v)) << i;
+  }
+  const std::string text(50, 'e');
+  Variant holder(Array::ofValues({Variant(text), Variant(2)}));
+  holder = holder.arrayMut().variantAt(0);
+  EXPECT_TRUE(holder.sameAs(Variant(text)));
+  holder = Variant(Array::ofValues({Variant(text), Variant(2)}));
+  holder = std::move(holder.arrayMut().variantAt(0));
+  EXPECT_TRUE(holder.sameAs(Variant(text)));
 }
 
 }  // namespace
