@@ -6,7 +6,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libcurl4-openssl-dev libssl-dev libjpeg-dev libmuparser-dev libpugixml-dev libtinyxml2-dev
   pkg-config
-  python3-pyftpdlib
+  python3-pyftpdlib python3-clang-14
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

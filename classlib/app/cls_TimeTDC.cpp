@@ -13,6 +13,9 @@ namespace {
 
 constexpr int64_t kMsPerDay = 86'400'000;
 constexpr std::array<int, 12> kDaysBefore{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+// Day numbers of 1 Jan 1 and 31 Dec 9999: the platform's dates end there, so stamps do too.
+constexpr int64_t kFirstDay = 366;
+constexpr int64_t kLastDay = 3'652'424;
 // The day number of 1 Jan 1970 (proleptic ordinal 719163, plus 365).
 constexpr int64_t kUnixEpochDays = 719'163 + 365;
 
@@ -20,13 +23,19 @@ int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0
 
 bool isLeap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
+// A day number inside the platform's calendar, else 5.
+int64_t checkedDay(int64_t days) {
+  if (days < kFirstDay || days > kLastDay) raise(err::InvalidCall);
+  return days;
+}
+
 int64_t dayNumber64(int64_t year, int64_t month, int64_t day) {
   year += floorDiv(month - 1, 12);
   month = month - 1 - floorDiv(month - 1, 12) * 12 + 1;
   if (year < 1 || year > 9999) raise(err::InvalidCall);
   const bool leap = isLeap(year);
-  return 365 * year + year / 4 - year / 100 + year / 400 + (leap ? 0 : 1) +
-         kDaysBefore[static_cast<size_t>(month - 1)] + (leap && month > 2 ? 1 : 0) + day - 1;
+  return checkedDay(365 * year + year / 4 - year / 100 + year / 400 + (leap ? 0 : 1) +
+                    kDaysBefore[static_cast<size_t>(month - 1)] + (leap && month > 2 ? 1 : 0) + day - 1);
 }
 
 int32_t narrow(int64_t v) {
@@ -64,7 +73,7 @@ ZRV_CLASS(cls_TimeTDCParse, kLibrary, ClassKind::NotCreatable, "") {
 cls_TimeTDC::cls_TimeTDC() : CREATE(make<cls_TimeTDCCreate>()), parse_(make<cls_TimeTDCParse>()) {}
 
 int32_t cls_TimeTDC::dayNumber(int32_t year, int32_t month, int32_t day) {
-  return narrow(dayNumber64(year, month, day));
+  return static_cast<int32_t>(dayNumber64(year, month, day));
 }
 
 void cls_TimeTDC::dateOf(int32_t days, int32_t& rYear, int32_t& rMonth, int32_t& rDay) {
@@ -100,7 +109,8 @@ cls_TimeTDC::Stamp cls_TimeTDC::of(int32_t year, int32_t month, int32_t day, int
   const int64_t carry = floorDiv(ms, kMsPerDay);
   Stamp s;
   s.milliseconds = static_cast<int32_t>(ms - carry * kMsPerDay);
-  s.days = narrow(dayNumber64(year, month, day) + carry);
+  // Times past midnight carry on like days and months do, and meet the same end of the calendar.
+  s.days = static_cast<int32_t>(checkedDay(dayNumber64(year, month, day) + carry));
   return s;
 }
 

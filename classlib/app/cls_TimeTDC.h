@@ -29,11 +29,12 @@ class cls_TimeTDC : public Object {
  public:
   cls_TimeTDC();
 
-  // Makes stamps of given moments.
+  // Makes stamps of given moments (SPECIFIC) and of now (CURRENT); a public field, so a caller
+  // can put a creator of its own in its place.
   Ref<cls_TimeTDCCreate> CREATE;
   // The stamp of the present moment (the runtime's clock), with the milliseconds 0.
   std::string CURRENT();
-  // Reads stamps.
+  // The readers of a stamp's parts (days, hours ...); it is made with the object and shared.
   Ref<cls_TimeTDCParse> PARSE() const { return parse_; }
 
   // The parts of a stamp and their conversions, for C++ callers.
@@ -42,8 +43,8 @@ class cls_TimeTDC : public Object {
     int32_t days = 0;          // the day number
   };
   // The day number of a date. Months outside 1 to 12 carry into the year and days run on into the
-  // following months, as the platform's date building does; the year after that must lie in 1 to
-  // 9999 (5, invalid procedure call, otherwise).
+  // following months, as the platform's date building does; the date after that must lie in the
+  // years 1 to 9999 (5, invalid procedure call, otherwise).
   static int32_t dayNumber(int32_t year, int32_t month, int32_t day);
   // The date of a day number (the inverse of dayNumber).
   static void dateOf(int32_t days, int32_t& rYear, int32_t& rMonth, int32_t& rDay);
@@ -51,7 +52,7 @@ class cls_TimeTDC : public Object {
   static std::string text(const Stamp& stamp);
   static Stamp read(std::string_view tdc);
   // The stamp of a moment: hours, minutes, seconds and milliseconds beyond their ranges (or
-  // negative) carry into the day number.
+  // negative) carry into the day number; a moment that lands outside the years 1 to 9999 raises 5.
   static Stamp of(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
                   int32_t milli);
 

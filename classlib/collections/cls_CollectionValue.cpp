@@ -14,7 +14,33 @@ ZRV_CLASS(cls_CollectionValue, kLibrary, ClassKind::Creatable, "") {
   c.implements("tmp_Data");
 }
 
-cls_CollectionValue::cls_CollectionValue() : DataOwner(std::string(kLibrary) + ".cls_CollectionValue") {}
+namespace {
+const std::string& activeX() {
+  static const std::string name = std::string(kLibrary) + ".cls_CollectionValue";
+  return name;
+}
+}  // namespace
+
+cls_CollectionValue::cls_CollectionValue() : DataOwner(activeX()) {}
+
+Ref<int_Data> cls_CollectionValue::DATA() {
+  if (!hasCompanion_) {
+    hasCompanion_ = true;
+    Ref<int_Data> data = DataOwner::DATA();
+    if (named_) {
+      adopting_ = true;
+      try {
+        data->letID(Variant(name_));
+      } catch (...) {
+        adopting_ = false;
+        throw;
+      }
+      adopting_ = false;
+    }
+    return data;
+  }
+  return DataOwner::DATA();
+}
 
 Ref<cls_CollectionVariant> cls_CollectionValue::VALUES() {
   if (!values_) values_ = make<cls_CollectionVariant>();
@@ -27,9 +53,14 @@ std::string cls_CollectionValue::NAME() {
 }
 
 void cls_CollectionValue::letNAME(const std::string& pValue) {
-  naming_ = true;
   name_ = pValue;
   nameIsText_ = true;
+  if (!hasCompanion_) {
+    named_ = true;
+    if (auto owner = owner_.lock()) static_cast<cls_CollectionValues*>(owner.get())->entryRenamed();
+    return;
+  }
+  naming_ = true;
   try {
     DATA()->letID(Variant(pValue));
   } catch (...) {
@@ -40,6 +71,7 @@ void cls_CollectionValue::letNAME(const std::string& pValue) {
 }
 
 void cls_CollectionValue::dataRenamed() {
+  if (adopting_) return;  // the name it takes is the entry's own
   if (!naming_) {
     try {
       name_ = DATA()->ID().toString();

@@ -4,11 +4,14 @@
 // so the grid is kept sparse (only cells that were reached exist) and a large empty table costs
 // nothing. RESIZE keeps the cells inside both sizes and releases the others. The current cell is
 // clamped into the table on every read, so a later RESIZE is taken into account. ROW, Col and
-// RANGE hand out position lists (cls_TableRange) on this table.
+// RANGE hand out position lists (cls_TableRange) on this table, which keep the rectangle rather
+// than its positions.
 //
 // A data class: stored column by column, packed as the cell grid with ROWS and COLS, copied cell
-// by cell (docs/FORMATS.md, section "Tables"). Its collection companion DATABASE answers no
-// events, so through tmp_Database a table reports no items.
+// by cell (docs/FORMATS.md, section "Tables"). Packing and unpacking hold nothing for positions
+// never reached beyond their few characters of text; a package that would exceed 256 MiB raises 7
+// (see dataPack). Its collection companion DATABASE answers no events, so through tmp_Database a
+// table reports no items. Members that run out of memory raise 7.
 #pragma once
 
 #include <cstdint>

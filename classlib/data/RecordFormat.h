@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/NumberText.h"
 #include "platform/Variant.h"
 
 namespace zrv::stavik {
@@ -48,7 +49,8 @@ Variant parseValue(VarType type, std::string_view text);
 std::string doubleText(double v);
 std::string singleText(float v);
 std::string currencyText(Currency v);
-std::optional<double> parseDouble(std::string_view text);
+// "&H"/"&O" texts read as Integer targets read them with ShortRadix::Int16.
+std::optional<double> parseDouble(std::string_view text, numtext::ShortRadix radix = numtext::ShortRadix::Plain);
 std::optional<Date> parseDate(std::string_view text);
 
 // Buffered random-access bytes of one open file (owned descriptor) or of a memory buffer.

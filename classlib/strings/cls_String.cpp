@@ -2,6 +2,7 @@
 #include "classlib/strings/cls_String.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 #include <tuple>
@@ -156,60 +157,32 @@ std::pair<size_t, size_t> cls_String::findPattern(std::string_view text, std::st
 
 namespace {
 
-// A text being rewritten: the settled part before a gap and the part still to be searched after
-// it. Moving text across the gap, dropping from or inserting in front of the searched part cost
-// only the characters involved, so a whole replacement run stays linear.
-class GapText {
+// Text put back in front of the part still to be searched: dropping from its front and inserting
+// in front of it cost only the characters involved, so chains of replacements stay linear.
+class FrontBuffer {
  public:
-  explicit GapText(std::string_view text) : gr_(64) {
-    buf_.reserve(text.size() + gr_);
-    buf_.append(gr_, '\0');
-    buf_.append(text);
-  }
-  std::string_view rest() const { return {buf_.data() + gr_, buf_.size() - gr_}; }
-  size_t settledSize() const { return gl_; }
-  size_t size() const { return gl_ + buf_.size() - gr_; }
-  // Moves n characters of the searched part to the settled part.
-  void settle(size_t n) {
-    std::memmove(buf_.data() + gl_, buf_.data() + gr_, n);
-    gl_ += n;
-    gr_ += n;
-  }
-  // Moves the last n settled characters back in front of the searched part.
-  void reopen(size_t n) {
-    gl_ -= n;
-    gr_ -= n;
-    std::memmove(buf_.data() + gr_, buf_.data() + gl_, n);
-  }
-  void drop(size_t n) { gr_ += n; }
+  std::string_view view() const { return {buf_.data() + front_, buf_.size() - front_}; }
+  size_t size() const { return buf_.size() - front_; }
+  void drop(size_t n) { front_ += n; }
   void insert(std::string_view s) {
     if (s.empty()) return;
-    if (gr_ - gl_ < s.size()) grow(s.size());
-    gr_ -= s.size();
-    std::memcpy(buf_.data() + gr_, s.data(), s.size());
-  }
-  // The whole text, closing the gap in place.
-  std::string take() && {
-    const size_t restSize = buf_.size() - gr_;
-    std::memmove(buf_.data() + gl_, buf_.data() + gr_, restSize);
-    buf_.resize(gl_ + restSize);
-    return std::move(buf_);
+    if (front_ < s.size()) grow(s.size());
+    front_ -= s.size();
+    std::memcpy(buf_.data() + front_, s.data(), s.size());
   }
 
  private:
   void grow(size_t need) {
-    const size_t restSize = buf_.size() - gr_;
-    const size_t cap = std::max(buf_.size() * 2, gl_ + restSize + need + 64);
-    std::string bigger(cap, '\0');
-    std::memcpy(bigger.data(), buf_.data(), gl_);
-    std::memcpy(bigger.data() + cap - restSize, buf_.data() + gr_, restSize);
+    const size_t kept = size();
+    const size_t room = std::max(kept + need, size_t{64});
+    std::string bigger(room + kept, '\0');
+    std::memcpy(bigger.data() + room, buf_.data() + front_, kept);
     buf_.swap(bigger);
-    gr_ = cap - restSize;
+    front_ = room;
   }
 
   std::string buf_;
-  size_t gl_ = 0;  // settled part: [0, gl_)
-  size_t gr_ = 0;  // searched part: [gr_, size)
+  size_t front_ = 0;  // the buffered text is [front_, size)
 };
 
 std::string spliced(std::string_view text, size_t at, size_t length, std::string_view with) {
@@ -221,100 +194,228 @@ std::string spliced(std::string_view text, size_t at, size_t length, std::string
   return out;
 }
 
-// Finds a search text as it is, or without regard to case without folding a copy of the text
-// (callers replace in texts of megabytes): candidates are the bytes whose capital is the search
-// text's first capital, each followed by a folded comparison of the rest.
-class Finder {
- public:
-  Finder(std::string_view search, bool ignoreCase) : search_(search), ignoreCase_(ignoreCase) {
-    if (!ignoreCase_) return;
-    folded_ = upper(search);
-    const unsigned char first = static_cast<unsigned char>(folded_.front());
-    for (unsigned c = 0; c < 256; ++c) start_[c] = upperChar(static_cast<unsigned char>(c)) == first;
-  }
-  size_t find(std::string_view text, size_t pos = 0) const {
-    if (!ignoreCase_) return text.find(search_, pos);
-    for (; pos + folded_.size() <= text.size(); ++pos)
-      if (start_[static_cast<unsigned char>(text[pos])] && restEquals(text, pos)) return pos;
-    return npos;
-  }
-  size_t rfind(std::string_view text) const {
-    if (!ignoreCase_) return text.rfind(search_);
-    if (text.size() < folded_.size()) return npos;
-    for (size_t pos = text.size() - folded_.size() + 1; pos-- > 0;)
-      if (start_[static_cast<unsigned char>(text[pos])] && restEquals(text, pos)) return pos;
-    return npos;
-  }
-
- private:
-  bool restEquals(std::string_view text, size_t pos) const {
-    for (size_t k = 1; k < folded_.size(); ++k)
-      if (upperChar(static_cast<unsigned char>(text[pos + k])) != static_cast<unsigned char>(folded_[k])) return false;
-    return true;
-  }
-  std::string_view search_;
-  bool ignoreCase_;
-  std::string folded_;
-  bool start_[256] = {};
-};
-
-// Every occurrence in one pass, each search starting behind the previous replacement.
-std::string replaceForward(std::string_view text, const Finder& finder, size_t searchSize, std::string_view with) {
+// Every occurrence in one pass, each search starting behind the previous replacement. Searches
+// run in hay (the text, or its capitals when case is ignored: folding keeps every position), the
+// result is copied from the text.
+std::string replaceForward(std::string_view text, std::string_view hay, std::string_view search,
+                           std::string_view with) {
   std::string out;
   out.reserve(text.size());
   size_t pos = 0;
-  for (size_t p = finder.find(text); p != npos; p = finder.find(text, pos)) {
+  for (size_t p = hay.find(search); p != npos; p = hay.find(search, pos)) {
     out.append(text.substr(pos, p - pos));
     out.append(with);
-    pos = p + searchSize;
+    pos = p + search.size();
   }
   out.append(text.substr(pos));
   return out;
 }
 
+// Where an occurrence of search can overlap an inserted replacement, whatever surrounds it (both
+// already folded when case is ignored): the starts d relative to the replacement (negative: before
+// it) at which the two agree where they overlap. Empty when no occurrence can overlap one; then
+// restarting behind a replacement finds exactly what a forward pass finds. Not worked out (nullopt)
+// for an empty replacement, whose neighbours meet, nor for pairs so long that comparing every
+// shift would cost more than searching around each replacement.
+std::optional<std::vector<ptrdiff_t>> overlapShifts(std::string_view search, std::string_view with) {
+  if (with.empty() || (search.size() + with.size()) * std::min(search.size(), with.size()) > (size_t{1} << 16))
+    return std::nullopt;
+  std::vector<ptrdiff_t> shifts;
+  const auto s = static_cast<ptrdiff_t>(search.size());
+  const auto w = static_cast<ptrdiff_t>(with.size());
+  for (ptrdiff_t d = 1 - s; d < w; ++d) {
+    const ptrdiff_t from = std::max<ptrdiff_t>(d, 0);  // overlap within the replacement
+    const ptrdiff_t to = std::min(d + s, w);
+    if (with.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)) ==
+        search.substr(static_cast<size_t>(from - d), static_cast<size_t>(to - from)))
+      shifts.push_back(d);
+  }
+  return shifts;
+}
+
 // Every occurrence with the search starting again at the beginning after each replacement. The
 // text before the replaced occurrence held none, so the first new one cannot start before
-// p - len(search) + 1: the search resumes there instead of at the beginning.
-std::string replaceRestarting(std::string_view text, std::string_view foldedText, std::string_view search,
-                              std::string_view with, std::string_view foldedWith, bool folded) {
-  GapText g(text);
-  std::optional<GapText> f;  // the folded twin that is searched when case is ignored
-  if (folded) f.emplace(foldedText);
-  // Replacements that hit text put back or inserted by the previous one are chained; a chain can
-  // rebuild the search text for ever, so chains get a budget after which the search goes on
-  // behind each insertion.
-  const size_t budget = 8 * (text.size() + with.size()) + 4096;
-  size_t spent = 0;
-  size_t fresh = 0;  // characters at the front of the searched part that the last step put there
-  bool restarting = true;
-  for (;;) {
-    const size_t q = (folded ? *f : g).rest().find(search);
-    if (q == npos) break;
-    if (q < fresh) {
-      spent += with.size() + search.size();
-      if (spent > budget) restarting = false;
-    }
-    g.settle(q);
-    g.drop(search.size());
-    g.insert(with);
-    if (folded) {
-      f->settle(q);
-      f->drop(search.size());
-      f->insert(foldedWith);
-    }
-    if (restarting) {
-      const size_t back = std::min(search.size() - 1, g.settledSize());
-      g.reopen(back);
-      if (folded) f->reopen(back);
-      fresh = back + with.size();
-    } else {
-      g.settle(with.size());
-      if (folded) f->settle(with.size());
-      fresh = 0;
-    }
+// p - len(search) + 1: the search resumes there, and the part still to be searched is the last
+// len(search) - 1 settled characters, the replacement, and the rest of the text.
+//
+// That part is kept as a small front buffer (characters put back or inserted, with their capitals
+// in a twin when case is ignored) followed by the untouched rest of the text, which is searched
+// where it lies (in hay: the text or its capitals; folding keeps every position). The result is
+// written once, front to back, as a plain forward replacement would write it.
+class RestartingReplacer {
+ public:
+  RestartingReplacer(std::string_view text, std::string_view hay, std::string_view search, std::string_view with,
+                     bool ignoreCase, std::optional<std::vector<ptrdiff_t>> shifts)
+      : text_(text), hay_(hay), search_(search), with_(with), ignoreCase_(ignoreCase), shifts_(std::move(shifts)) {
+    if (ignoreCase_) foldedWith_ = upper(with);
   }
-  return std::move(g).take();
-}
+
+  std::string run() && {
+    out_.reserve(text_.size());
+    // Replacements that hit text put back or inserted by the previous one are chained; a chain can
+    // rebuild the search text for ever, so chains get a budget after which the search goes on
+    // behind each insertion.
+    const size_t budget = 8 * (text_.size() + with_.size()) + 4096;
+    size_t spent = 0;
+    size_t fresh = 0;  // characters at the front of the searched part that the last step put there
+    bool restarting = true;
+    for (;;) {
+      if (front_.size() == 0) {
+        // Nothing put back (so nothing fresh either): the next occurrence lies in the rest of the
+        // text. Its replacement is written at once, and so is every chained occurrence that starts
+        // around it and reaches its end; one that ends inside it is left to the general steps.
+        const size_t p = hay_.find(search_, cursor_);
+        if (p == npos) break;
+        out_.append(text_.data() + cursor_, p - cursor_);
+        cursor_ = p + search_.size();
+        for (;;) {
+          const size_t back = std::min(search_.size() - 1, out_.size());
+          const std::optional<ptrdiff_t> d = restarting ? chainStart(back) : std::nullopt;
+          if (!d) {
+            out_.append(with_);
+            break;
+          }
+          const ptrdiff_t end = *d + static_cast<ptrdiff_t>(search_.size());
+          if (end < static_cast<ptrdiff_t>(with_.size())) {
+            putBack(back);
+            fresh = back + with_.size();
+            break;
+          }
+          spent += with_.size() + search_.size();
+          if (spent > budget) restarting = false;
+          if (*d < 0)
+            out_.resize(out_.size() - static_cast<size_t>(-*d));
+          else
+            out_.append(with_.substr(0, static_cast<size_t>(*d)));
+          cursor_ += static_cast<size_t>(end) - with_.size();
+        }
+        continue;
+      }
+      const size_t q = find();
+      if (q == npos) break;
+      if (q < fresh) {
+        spent += with_.size() + search_.size();
+        if (spent > budget) restarting = false;
+      }
+      settle(q);
+      skip(search_.size());
+      if (restarting) {
+        const size_t back = std::min(search_.size() - 1, out_.size());
+        if (front_.size() == 0 && !chainStart(back)) {
+          // Nothing can start before the untouched rest: the replacement is settled at once.
+          out_.append(with_);
+          fresh = 0;
+          continue;
+        }
+        putBack(back);
+        fresh = back + with_.size();
+      } else {
+        out_.append(with_);
+        fresh = 0;
+      }
+    }
+    settle(front_.size() + (text_.size() - cursor_));
+    return std::move(out_);
+  }
+
+ private:
+  std::string_view searchedFront() const { return ignoreCase_ ? folded_.view() : front_.view(); }
+
+  // The first occurrence in the part still to be searched: inside the front buffer, across its end,
+  // or in the rest of the text.
+  size_t find() {
+    const std::string_view f = searchedFront();
+    const size_t m = f.size();
+    if (m > 0) {
+      const size_t inside = f.find(search_);
+      if (inside != npos) return inside;
+      const size_t tail = std::min(m, search_.size() - 1);
+      scratch_.assign(f.substr(m - tail));
+      scratch_.append(hay_.substr(cursor_, search_.size() - 1));
+      const size_t across = scratch_.find(search_);
+      if (across != npos && across < tail) return m - tail + across;
+    }
+    const size_t p = hay_.find(search_, cursor_);
+    return p == npos ? npos : m + (p - cursor_);
+  }
+
+  // With nothing put back yet: where the first occurrence starts, relative to the replacement
+  // about to follow the result, that begins among the last `back` characters of the result or in
+  // the replacement (none when no occurrence does). Where the shifts at which one can overlap the
+  // replacement are known, only the characters around it that those shifts need are compared;
+  // otherwise the search runs over those characters, the replacement and the next
+  // len(search) - 1 characters of the text, which hold any such occurrence.
+  std::optional<ptrdiff_t> chainStart(size_t back) {
+    if (shifts_) {
+      for (const ptrdiff_t d : *shifts_) {
+        const size_t before = d < 0 ? static_cast<size_t>(-d) : 0;
+        if (before > back) continue;
+        const size_t end = static_cast<size_t>(d + static_cast<ptrdiff_t>(search_.size()));  // behind the start
+        const size_t after = end > with_.size() ? end - with_.size() : 0;
+        if (after > hay_.size() - cursor_) continue;
+        if (after > 0 && hay_.compare(cursor_, after, search_, search_.size() - after, after) != 0) continue;
+        if (settledEndsWith(search_.substr(0, before))) return d;
+      }
+      return std::nullopt;
+    }
+    scratch_.assign(std::string_view(out_).substr(out_.size() - back));
+    if (ignoreCase_)
+      for (char& c : scratch_) c = static_cast<char>(upperChar(static_cast<unsigned char>(c)));
+    scratch_.append(ignoreCase_ ? std::string_view(foldedWith_) : with_);
+    scratch_.append(hay_.substr(cursor_, search_.size() - 1));
+    const size_t at = scratch_.find(search_);
+    if (at == npos || at >= back + with_.size()) return std::nullopt;
+    return static_cast<ptrdiff_t>(at) - static_cast<ptrdiff_t>(back);
+  }
+
+  // Whether the result ends in `part` (compared in capitals when case is ignored).
+  bool settledEndsWith(std::string_view part) const {
+    if (part.size() > out_.size()) return false;
+    const char* tail = out_.data() + (out_.size() - part.size());
+    for (size_t i = 0; i < part.size(); ++i) {
+      const auto c = static_cast<unsigned char>(tail[i]);
+      if ((ignoreCase_ ? upperChar(c) : c) != static_cast<unsigned char>(part[i])) return false;
+    }
+    return true;
+  }
+
+  // The search goes on `back` characters before the replacement: those and the replacement go in
+  // front of the part still to be searched.
+  void putBack(size_t back) {
+    const std::string_view moved = std::string_view(out_).substr(out_.size() - back);
+    front_.insert(with_);
+    front_.insert(moved);
+    if (ignoreCase_) {
+      folded_.insert(foldedWith_);
+      scratch_ = upper(moved);
+      folded_.insert(scratch_);
+    }
+    out_.resize(out_.size() - back);
+  }
+
+  // Moves n characters of the searched part to the result.
+  void settle(size_t n) {
+    const size_t fromFront = std::min(n, front_.size());
+    out_.append(front_.view().substr(0, fromFront));
+    out_.append(text_.substr(cursor_, n - fromFront));
+    skip(n);
+  }
+
+  // Drops n characters of the searched part.
+  void skip(size_t n) {
+    const size_t fromFront = std::min(n, front_.size());
+    front_.drop(fromFront);
+    if (ignoreCase_) folded_.drop(fromFront);
+    cursor_ += n - fromFront;
+  }
+
+  std::string_view text_, hay_, search_, with_;
+  bool ignoreCase_;
+  std::optional<std::vector<ptrdiff_t>> shifts_;
+  std::string foldedWith_, scratch_, out_;
+  FrontBuffer front_, folded_;
+  size_t cursor_ = 0;  // the untouched rest of the text starts here
+};
 
 std::string replacePatterns(std::string_view text, std::string_view pattern, std::string_view with, int32_t mode,
                             bool ignoreCase) {
@@ -354,19 +455,29 @@ std::string cls_String::replace(std::string_view text, std::string_view search, 
                                 bool usePatterns, bool ignoreCase) {
   if (search.empty()) return std::string(text);
   if (usePatterns) return replacePatterns(text, search, with, mode, ignoreCase);
-  const Finder finder(search, ignoreCase);
+  // Without regard to case, searches run in the capitals of the text, folded once: a table lookup
+  // per character, and then the same memchr-driven search as with case.
+  std::string foldedText, foldedSearch;
+  std::string_view hay = text, needle = search;
+  if (ignoreCase) {
+    foldedText = upper(text);
+    foldedSearch = upper(search);
+    hay = foldedText;
+    needle = foldedSearch;
+  }
   if (mode == ID_StringReplaceFIRST || mode == ID_StringReplaceLAST) {
-    const size_t p = mode == ID_StringReplaceFIRST ? finder.find(text) : finder.rfind(text);
+    const size_t p = mode == ID_StringReplaceFIRST ? hay.find(needle) : hay.rfind(needle);
     return p == npos ? std::string(text) : spliced(text, p, search.size(), with);
   }
-  if (finder.find(text) == npos) return std::string(text);
-  // A replacement holding the search text goes on behind itself. A one-character search that
-  // the replacement does not hold can never be completed by a replacement, so restarting finds
-  // exactly what one forward pass finds.
-  if (search.size() == 1 || finder.find(with) != npos) return replaceForward(text, finder, search.size(), with);
-  if (!ignoreCase) return replaceRestarting(text, text, search, with, with, false);
-  const std::string foldedText = upper(text), foldedSearch = upper(search), foldedWith = upper(with);
-  return replaceRestarting(text, foldedText, foldedSearch, with, foldedWith, true);
+  if (hay.find(needle) == npos) return std::string(text);
+  // A replacement holding the search text goes on behind itself. One that no occurrence can
+  // overlap (a one-character search it does not hold, "," -> ".", most words) never completes
+  // another occurrence, so restarting finds exactly what one forward pass finds.
+  const std::string foldedWith = ignoreCase ? upper(with) : std::string();
+  const std::string_view withNeedle = ignoreCase ? std::string_view(foldedWith) : with;
+  std::optional<std::vector<ptrdiff_t>> shifts = overlapShifts(needle, withNeedle);
+  if (withNeedle.find(needle) != npos || (shifts && shifts->empty())) return replaceForward(text, hay, needle, with);
+  return RestartingReplacer(text, hay, needle, with, ignoreCase, std::move(shifts)).run();
 }
 
 }  // namespace zrv::stavik

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "classlib/Library.h"
 #include "classlib/tools/MathNumbers.h"
@@ -259,8 +260,9 @@ std::string cls_MathConvert::general(double v) {
   return std::string(buf, len);
 }
 
-std::string cls_MathConvert::text(double value, int32_t digits) {
+std::string cls_MathConvert::text(double value, int32_t digits) try {
   if (digits < -1) raise(err::InvalidCall);
+  if (digits > 0 && static_cast<size_t>(digits) > kMaxText) raise(err::OutOfMemory);
   double v = value;
   if (digits >= 0 && std::isfinite(v)) {
     if (digits == 0) {
@@ -285,6 +287,8 @@ std::string cls_MathConvert::text(double value, int32_t digits) {
     }
   }
   return s;
+} catch (const std::bad_alloc&) {
+  raise(err::OutOfMemory);
 }
 
 namespace {
@@ -351,10 +355,11 @@ std::string nonFinite(double v) { return std::isnan(v) ? "NaN" : (v > 0 ? "Infin
 
 }  // namespace
 
-std::string cls_MathConvert::spaced(double value, int32_t digits, int32_t len) {
+std::string cls_MathConvert::spaced(double value, int32_t digits, int32_t len) try {
   if (len < 0) raise(err::InvalidCall);
   if (len == 0) return std::string();
   const size_t width = static_cast<size_t>(len);
+  if (width > kMaxText) raise(err::OutOfMemory);
   std::string s;
   if (!std::isfinite(value)) {
     s = nonFinite(value);
@@ -388,6 +393,8 @@ std::string cls_MathConvert::spaced(double value, int32_t digits, int32_t len) {
   s.push_back(' ');
   if (s.size() < width) return std::string(width - s.size(), ' ') + s;
   return s.substr(s.size() - width);
+} catch (const std::bad_alloc&) {
+  raise(err::OutOfMemory);
 }
 
 std::string cls_MathConvert::exp(double value) {

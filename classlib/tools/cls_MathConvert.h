@@ -8,6 +8,7 @@
 // decimal separator. The class holds no state: the static forms are the direct C++ entry points.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,6 +45,9 @@ class cls_MathConvert : public Object {
   static std::string exp(double value);
 
   static constexpr int kMaxDepth = 64;
+  // The longest text TEXT and SPACED build: 256 MiB, what the library's lists may reserve as well.
+  // Asking for more decimals or a wider column raises 7 (Out of memory) before anything is built.
+  static constexpr size_t kMaxText = size_t{1} << 28;
 };
 
 }  // namespace zrv::stavik

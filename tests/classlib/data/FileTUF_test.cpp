@@ -15,35 +15,13 @@
 #include "platform/DateTime.h"
 #include "platform/PathMap.h"
 #include "platform/TempFile.h"
+#include "tests/support/Helpers.h"
+#include "tests/support/SampleData.h"
 
 namespace zrv::stavik {
 
-// A data class whose record is a version and three fields written in ONE call, EXTRA of any kind
-// (objects and arrays included); its package is its name.
-class cls_TufSample : public Object, public DataOwner {
-  ZRV_OBJECT(cls_TufSample)
- public:
-  cls_TufSample() : DataOwner(std::string(kLibrary) + ".cls_TufSample") {}
-  std::string NAME;
-  int32_t COUNT = 0;
-  Variant EXTRA;
-
- protected:
-  void dataStore(const Ref<tmp_FileIO>& f) override {
-    Variant version[] = {Variant("1.0")};
-    f->STORE(version);
-    Variant items[] = {Variant(NAME), Variant(COUNT), EXTRA};
-    f->STORE(items);
-  }
-  void dataRead(const Ref<tmp_FileIO>& f) override {
-    if (f->READFNC().toString() != "1.0") return;
-    Variant items[] = {Variant::ref(NAME), Variant::ref(COUNT), Variant::ref(EXTRA)};
-    f->READ(items);
-  }
-  void dataPack(std::string& p) override { p = NAME; }
-  void dataUnpack(std::string& p) override { NAME = p; }
-};
-ZRV_CLASS(cls_TufSample, kLibrary, ClassKind::Creatable, "") {}
+using test::cls_SamplePacked;
+using test::cls_SampleRecord;
 
 // A collection on the usual template: version and count, then each entry's own record.
 class cls_TufSamples : public Object, public DataCollection {
@@ -65,26 +43,13 @@ class cls_TufSamples : public Object, public DataCollection {
     Variant head[] = {Variant::ref(version), Variant::ref(count)};
     f->READ(head);
     for (int32_t i = 0; i < count; ++i) {
-      auto e = make<cls_TufSample>();
+      auto e = make<cls_SampleRecord>();
       e->DATA()->READ(f);
       append(e);
     }
   }
 };
 ZRV_CLASS(cls_TufSamples, kLibrary, ClassKind::Creatable, "") {}
-
-// A data class that answers only DataPack/DataUnpack: the companion stores its package.
-class cls_TufPacked : public Object, public DataOwner {
-  ZRV_OBJECT(cls_TufPacked)
- public:
-  cls_TufPacked() : DataOwner(std::string(kLibrary) + ".cls_TufPacked") {}
-  std::string TEXT;
-
- protected:
-  void dataPack(std::string& p) override { p = TEXT; }
-  void dataUnpack(std::string& p) override { TEXT = p; }
-};
-ZRV_CLASS(cls_TufPacked, kLibrary, ClassKind::Creatable, "") {}
 
 // A data class whose record holds itself.
 class cls_TufLoop : public Object, public DataOwner {
@@ -102,16 +67,14 @@ ZRV_CLASS(cls_TufLoop, kLibrary, ClassKind::Creatable, "") {}
 
 namespace {
 
-Ref<cls_TufSample> sample(const std::string& name, int32_t count = 0, Variant extra = Variant()) {
-  auto s = make<cls_TufSample>();
+using test::dateOf;
+
+Ref<cls_SampleRecord> sample(const std::string& name, int32_t count = 0, Variant extra = Variant()) {
+  auto s = make<cls_SampleRecord>();
   s->NAME = name;
   s->COUNT = count;
   s->EXTRA = std::move(extra);
   return s;
-}
-
-Date dateOf(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-  return *datetime::fromParts({y, mo, d, h, mi, s, ms});
 }
 
 // One value of every kind the file carries, arrays and Nothing included.
@@ -285,7 +248,7 @@ TEST(FileTUF, NestedObjectsAndArraysRoundTripThroughADiskFile) {
     auto list = make<cls_TufSamples>();
     Array arr = Array::ofValues({Variant(sample("deep", 3)), Variant::nothing(), Variant(2.25)}, 0);
     list->put(sample("one", 1, Variant(sample("inner", 2, Variant(std::move(arr))))));
-    auto packed = make<cls_TufPacked>();
+    auto packed = make<cls_SamplePacked>();
     packed->TEXT = "packed only";
     list->put(sample("two", 2, Variant(packed)));
     list->put(sample("three"));
@@ -303,29 +266,29 @@ TEST(FileTUF, NestedObjectsAndArraysRoundTripThroughADiskFile) {
     in->CLOSEURL();
 
     ASSERT_EQ(back->size(), 3);
-    auto one = std::dynamic_pointer_cast<cls_TufSample>(back->at(1));
+    auto one = std::dynamic_pointer_cast<cls_SampleRecord>(back->at(1));
     EXPECT_EQ(one->NAME, "one");
-    auto inner = std::dynamic_pointer_cast<cls_TufSample>(one->EXTRA.toObject());
+    auto inner = std::dynamic_pointer_cast<cls_SampleRecord>(one->EXTRA.toObject());
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(inner->NAME, "inner");
     EXPECT_EQ(inner->COUNT, 2);
     const Array& a = inner->EXTRA.array();
     ASSERT_EQ(a.size(), 3U);
-    EXPECT_EQ(std::dynamic_pointer_cast<cls_TufSample>(a.at(0).toObject())->COUNT, 3);
+    EXPECT_EQ(std::dynamic_pointer_cast<cls_SampleRecord>(a.at(0).toObject())->COUNT, 3);
     EXPECT_TRUE(a.at(1).isNothing());
     EXPECT_EQ(a.at(2).toDouble(), 2.25);
-    auto two = std::dynamic_pointer_cast<cls_TufSample>(back->at(2));
-    EXPECT_EQ(std::dynamic_pointer_cast<cls_TufPacked>(two->EXTRA.toObject())->TEXT, "packed only");
-    EXPECT_EQ(std::dynamic_pointer_cast<cls_TufSample>(back->at(3))->NAME, "three");
+    auto two = std::dynamic_pointer_cast<cls_SampleRecord>(back->at(2));
+    EXPECT_EQ(std::dynamic_pointer_cast<cls_SamplePacked>(two->EXTRA.toObject())->TEXT, "packed only");
+    EXPECT_EQ(std::dynamic_pointer_cast<cls_SampleRecord>(back->at(3))->NAME, "three");
   }
   std::filesystem::remove(dir / "tuf-nested.tuf");
 }
 
 TEST(FileTUF, ObjectRecordsFollowTheLineThatNamesThem) {
-  auto packed = make<cls_TufPacked>();
+  auto packed = make<cls_SamplePacked>();
   packed->TEXT = "p";
   Variant values[] = {Variant(packed), Variant(int32_t{1})};
-  EXPECT_EQ(stored(values), "2 9:24:ZRV_Stavik.cls_TufPacked 3:1:1\r\n1 8:1:p\r\n");
+  EXPECT_EQ(stored(values), "2 9:27:ZRV_Stavik.cls_SamplePacked 3:1:1\r\n1 8:1:p\r\n");
 }
 
 TEST(FileTUF, ReadingIsRecordWise) {

@@ -23,6 +23,7 @@
 #include "platform/NumberText.h"
 #include "platform/PathMap.h"
 #include "platform/TempFile.h"
+#include "tests/support/Helpers.h"
 
 namespace zrv::stavik {
 
@@ -123,6 +124,8 @@ ZRV_CLASS(cls_FileTestLoop, kLibrary, ClassKind::Creatable, "") {}
 
 namespace {
 
+using test::dateOf;
+
 const char* const kCrLf = "\r\n";
 
 Ref<cls_FileTestItem> item(const std::string& name, int32_t count = 0, Variant extra = Variant()) {
@@ -131,10 +134,6 @@ Ref<cls_FileTestItem> item(const std::string& name, int32_t count = 0, Variant e
   r->COUNT = count;
   r->EXTRA = std::move(extra);
   return r;
-}
-
-Date dateOf(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-  return *datetime::fromParts({y, mo, d, h, mi, s, ms});
 }
 
 template <class F>
@@ -620,6 +619,8 @@ TEST_F(RecordFile, ValueLinesAreReadTolerantly) {
       {" 3 ", " 42 ", Variant(42)},
       {" 3 ", "2.5", Variant(2)},                          // rounded half to even
       {" 2 ", "&H10", Variant(int16_t{16})},
+      {" 2 ", "&HFFFF", Variant(int16_t{-1})},  // 16 bits for an Integer, as CInt reads it
+      {" 3 ", "&HFFFF", Variant(65535)},        // the plain value for a Long, as CLng reads it
       {" 17 ", "200", Variant(uint8_t{200})},
   };
   for (const Case& c : cases) {

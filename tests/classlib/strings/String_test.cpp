@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -15,6 +17,7 @@
 #include "classlib/core/sys_Global.h"
 #include "platform/Dispatch.h"
 #include "platform/Error.h"
+#include "platform/Text.h"
 
 using namespace zrv;
 using namespace zrv::stavik;
@@ -157,23 +160,39 @@ std::optional<std::string> naiveRestart(std::string t, const std::string& s, con
   return std::nullopt;
 }
 
+// The same without regard to case: found in the capitals, replaced in the text as it is.
+std::optional<std::string> naiveRestartIgnoringCase(std::string t, const std::string& s, const std::string& r) {
+  for (int steps = 0; steps < 300; ++steps) {
+    const size_t p = upper(t).find(upper(s));
+    if (p == std::string::npos) return t;
+    t = t.substr(0, p) + r + t.substr(p + s.size());
+  }
+  return std::nullopt;
+}
+
 TEST(StringReplace, LinearFormGivesTheRestartResults) {
   std::mt19937 rng(7);
-  auto word = [&](size_t maxLen) {
+  auto word = [&](size_t maxLen, const char* letters) {
     std::string w(rng() % (maxLen + 1), 'a');
-    for (char& ch : w) ch = "ab"[rng() % 2];
+    for (char& ch : w) ch = letters[rng() % std::strlen(letters)];
     return w;
   };
-  int compared = 0;
-  for (int i = 0; i < 20000; ++i) {
-    std::string search = word(3), with = word(4), text = word(10);
-    if (search.empty() || with.find(search) != std::string::npos) continue;
-    const auto expected = naiveRestart(text, search, with);
-    if (!expected) continue;
-    ASSERT_EQ(cls_String::replace(text, search, with), *expected) << text << " / " << search << " / " << with;
-    ++compared;
+  for (const bool ignoreCase : {false, true}) {
+    const char* letters = ignoreCase ? "abAB" : "ab";
+    int compared = 0;
+    for (int i = 0; i < 20000; ++i) {
+      std::string search = word(3, letters), with = word(4, letters), text = word(10, letters);
+      if (search.empty() || (ignoreCase ? upper(with).find(upper(search)) : with.find(search)) != std::string::npos)
+        continue;
+      const auto expected =
+          ignoreCase ? naiveRestartIgnoringCase(text, search, with) : naiveRestart(text, search, with);
+      if (!expected) continue;
+      ASSERT_EQ(cls_String::replace(text, search, with, cls_String::ID_StringReplaceALL, false, ignoreCase), *expected)
+          << text << " / " << search << " / " << with << " / " << ignoreCase;
+      ++compared;
+    }
+    EXPECT_GT(compared, 5000) << ignoreCase;
   }
-  EXPECT_GT(compared, 5000);
 }
 
 TEST(StringReplace, EndlessChainsEnd) {
