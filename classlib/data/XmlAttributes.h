@@ -48,12 +48,16 @@ struct XmlPacked {
     explicit Cursor(std::string_view packed) : p_(packed) {}
     bool done() const noexcept { return p_.empty(); }
     std::string_view next() noexcept {
-      size_t length = 0;
-      for (int shift = 0;; shift += 7) {
-        const auto byte = static_cast<unsigned char>(p_.front());
-        p_.remove_prefix(1);
-        length |= static_cast<size_t>(byte & 0x7F) << shift;
-        if (!(byte & 0x80)) break;
+      size_t length = static_cast<unsigned char>(p_.front());
+      p_.remove_prefix(1);
+      if (length & 0x80) {
+        length &= 0x7F;
+        for (int shift = 7;; shift += 7) {
+          const auto byte = static_cast<unsigned char>(p_.front());
+          p_.remove_prefix(1);
+          length |= static_cast<size_t>(byte & 0x7F) << shift;
+          if (!(byte & 0x80)) break;
+        }
       }
       const std::string_view text = p_.substr(0, length);
       p_.remove_prefix(length);

@@ -28,12 +28,14 @@ class Output {
   void put(std::string_view s) { text_.append(s); }
   void put(char c) { text_.push_back(c); }
   void blanks(size_t n) { text_.append(n, ' '); }
-  // Room for exactly n more bytes, to be written through the pointer answered.
+  // Room for at most n more bytes, to be written through the pointer answered; end() tells where
+  // the writing ended.
   char* extend(size_t n) {
     const size_t at = text_.size();
     text_.resize(at + n);
     return text_.data() + at;
   }
+  void end(const char* p) { text_.resize(static_cast<size_t>(p - text_.data())); }
   // Room for n more bytes, so a long listing is not copied at every doubling of the text.
   void reserve(size_t n) { text_.reserve(text_.size() + n); }
   std::string take() { return std::move(text_); }
@@ -251,7 +253,8 @@ class XmlTree::Writer {
   // Packed attributes are texts, each written as name="value" and a blank. Mostly none of them
   // holds a character to be written as an entity, which one test of the packed text shows (a
   // length that happens to be such a character only sends it the long way); then they are copied
-  // in one piece of known length.
+  // straight in. Each attribute adds four characters and takes at least two length bytes in the
+  // packed text, so twice its size is room enough.
   void putPacked(const XmlAttributes& attributes) {
     const std::string_view packed = attributes.packed();
     if (firstMarkup(packed) != packed.size()) {
@@ -261,9 +264,7 @@ class XmlTree::Writer {
       });
       return;
     }
-    size_t length = 0;
-    attributes.forEach([&](std::string_view name, std::string_view value) { length += name.size() + value.size() + 4; });
-    char* p = out_.extend(length);
+    char* p = out_.extend(2 * packed.size());
     attributes.forEach([&](std::string_view name, std::string_view value) {
       p = std::copy(name.begin(), name.end(), p);
       *p++ = '=';
@@ -272,6 +273,7 @@ class XmlTree::Writer {
       *p++ = '"';
       *p++ = ' ';
     });
+    out_.end(p);
   }
 
   Output out_;
