@@ -9,7 +9,7 @@ namespace zrv::stavik {
 
 ZRV_CLASS(cls_CollectionValue, kLibrary, ClassKind::Creatable, "") {
   c.propSet("VALUES", &cls_CollectionValue::VALUES, &cls_CollectionValue::setVALUES);
-  c.get("DATA", &cls_CollectionValue::DATA);
+  c.propSet("DATA", &cls_CollectionValue::DATA, ownedBy<cls_CollectionValue>(&cls_CollectionValue::setDATA));
   c.prop("NAME", &cls_CollectionValue::NAME, &cls_CollectionValue::letNAME);
   c.implements("tmp_Data");
 }
