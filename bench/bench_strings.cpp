@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "classlib/core/cls_String.h"
+#include "classlib/strings/cls_String.h"
 
 namespace {
 

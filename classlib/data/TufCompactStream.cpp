@@ -9,7 +9,7 @@
 #include <climits>
 #include <mutex>
 
-#include "classlib/core/cls_StringCode.h"
+#include "classlib/tools/cls_StringCode.h"
 #include "classlib/data/mdl_package.h"
 #include "platform/Error.h"
 #include "platform/PathMap.h"

@@ -7,7 +7,7 @@
 #include <bit>
 
 #include "classlib/Library.h"
-#include "classlib/core/cls_StringParse.h"
+#include "classlib/tools/cls_StringCut.h"
 
 namespace zrv::stavik {
 

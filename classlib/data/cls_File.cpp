@@ -12,8 +12,8 @@
 #include <mutex>
 
 #include "classlib/Library.h"
-#include "classlib/collections/mdl_ObjectServer.h"
-#include "classlib/core/cls_StringCode.h"
+#include "classlib/data/mdl_ObjectServer.h"
+#include "classlib/tools/cls_StringCode.h"
 #include "classlib/data/RecordFormat.h"
 #include "classlib/data/int_Data.h"
 #include "platform/DateTime.h"

@@ -1,7 +1,7 @@
 #include "classlib/data/cls_Property.h"
 
 #include "classlib/Library.h"
-#include "classlib/core/cls_StringCut.h"
+#include "classlib/tools/cls_StringCut.h"
 #include "classlib/data/mdl_package.h"
 #include "platform/Release.h"
 #include "platform/Text.h"

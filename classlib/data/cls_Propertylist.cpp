@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "classlib/Library.h"
-#include "classlib/core/cls_StringCut.h"
+#include "classlib/tools/cls_StringCut.h"
 #include "classlib/data/mdl_package.h"
 #include "platform/Text.h"
 

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "classlib/Library.h"
-#include "classlib/collections/mdl_ObjectServer.h"
+#include "classlib/data/mdl_ObjectServer.h"
 #include "classlib/data/cls_File.h"
 #include "classlib/data/cls_StringPackage.h"
-#include "classlib/system/mdl_Registry.h"
+#include "classlib/tools/mdl_Registry.h"
 #include "platform/Error.h"
 #include "platform/PathMap.h"
 #include "platform/Release.h"

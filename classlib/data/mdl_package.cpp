@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "classlib/collections/mdl_ObjectServer.h"
-#include "classlib/core/cls_StringCode.h"
-#include "classlib/core/mdl_Tools.h"
+#include "classlib/data/mdl_ObjectServer.h"
+#include "classlib/tools/cls_StringCode.h"
+#include "classlib/tools/mdl_Tools.h"
 #include "classlib/data/PropertyBag.h"
 #include "classlib/data/cls_Collection.h"
 #include "classlib/data/int_Data.h"

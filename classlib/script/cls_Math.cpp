@@ -7,7 +7,7 @@
 
 #include "classlib/Library.h"
 #include "classlib/core/Services.h"
-#include "classlib/script/MathNumbers.h"
+#include "classlib/tools/MathNumbers.h"
 #include "platform/Random.h"
 #include "platform/Text.h"
 

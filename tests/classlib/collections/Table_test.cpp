@@ -12,7 +12,7 @@
 #include "classlib/collections/cls_Table.h"
 #include "classlib/collections/cls_TableCell.h"
 #include "classlib/collections/cls_TableRange.h"
-#include "classlib/collections/mdl_ObjectServer.h"
+#include "classlib/data/mdl_ObjectServer.h"
 #include "classlib/data/int_Data.h"
 #include "classlib/data/int_Database.h"
 #include "platform/DateTime.h"

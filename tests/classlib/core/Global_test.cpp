@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "classlib/core/Services.h"
-#include "classlib/core/cls_Language.h"
-#include "classlib/core/mdl_Tools.h"
+#include "classlib/tools/cls_Language.h"
+#include "classlib/tools/mdl_Tools.h"
 #include "classlib/core/sys_Global.h"
 #include "platform/AppInfo.h"
 #include "platform/ClassRegistry.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "classlib/Library.h"
-#include "classlib/core/cls_StringCode.h"
+#include "classlib/tools/cls_StringCode.h"
 #include "classlib/data/DataOwner.h"
 #include "classlib/data/PropertyBag.h"
 #include "classlib/data/cls_StringPackage.h"

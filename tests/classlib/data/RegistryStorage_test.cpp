@@ -9,7 +9,7 @@
 
 #include "classlib/Library.h"
 #include "classlib/data/DataOwner.h"
-#include "classlib/system/mdl_Registry.h"
+#include "classlib/tools/mdl_Registry.h"
 #include "platform/Dispatch.h"
 #include "platform/Registry.h"
 

@@ -9,7 +9,7 @@
 
 #include "classlib/Library.h"
 #include "classlib/core/Services.h"
-#include "classlib/core/cls_Internet.h"
+#include "classlib/internet/cls_Internet.h"
 #include "classlib/data/XmlTreeNodes.h"
 #include "classlib/data/cls_XMLTag.h"
 #include "classlib/data/cls_XMLTags.h"

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <set>
 
-#include "classlib/core/cls_Process.h"
+#include "classlib/app/cls_Process.h"
 #include "classlib/data/cls_File.h"
 #include "classlib/data/cls_FileCompact.h"
 #include "classlib/internet/cls_InternetHTTP.h"

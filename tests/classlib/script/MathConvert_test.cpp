@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "classlib/script/cls_MathConvert.h"
+#include "classlib/tools/cls_MathConvert.h"
 #include "platform/Dispatch.h"
 #include "platform/Locale.h"
 

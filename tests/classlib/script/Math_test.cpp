@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "classlib/core/sys_Global.h"
-#include "classlib/script/MathNumbers.h"
+#include "classlib/tools/MathNumbers.h"
 #include "classlib/script/cls_Math.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dispatch.h"
