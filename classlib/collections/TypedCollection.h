@@ -298,7 +298,7 @@ class TypedCollection : public Object, public DataOwner {
   }
 
  protected:
-  TypedCollection() : DataOwner(std::string(kLibrary) + "." + Traits::className()), rule_(Traits::kInitialRule) {
+  TypedCollection() : rule_(Traits::kInitialRule) {
     items_.assign(1, Traits::empty());
   }
   // Values may be lists holding lists ..., nested as deep as code builds them.

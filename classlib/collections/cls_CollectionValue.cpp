@@ -14,7 +14,7 @@ ZRV_CLASS(cls_CollectionValue, kLibrary, ClassKind::Creatable, "") {
   c.implements("tmp_Data");
 }
 
-cls_CollectionValue::cls_CollectionValue() : DataOwner(std::string(kLibrary) + ".cls_CollectionValue") {}
+cls_CollectionValue::cls_CollectionValue() = default;
 
 Ref<cls_CollectionVariant> cls_CollectionValue::VALUES() {
   if (!values_) values_ = make<cls_CollectionVariant>();

@@ -55,7 +55,7 @@ int compareNames(const Ref<cls_CollectionValue>& a, const Ref<cls_CollectionValu
 }
 }  // namespace
 
-cls_CollectionValues::cls_CollectionValues() : DataOwner(std::string(kLibrary) + ".cls_CollectionValues") {}
+cls_CollectionValues::cls_CollectionValues() = default;
 
 cls_CollectionValues::~cls_CollectionValues() {
   for (const auto& e : entries_) e->owner_.reset();

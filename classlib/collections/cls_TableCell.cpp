@@ -89,7 +89,7 @@ constexpr const char* kCellVersion = "1.0";
 
 }  // namespace
 
-cls_TableCell::cls_TableCell() : DataOwner(std::string(kLibrary) + ".cls_TableCell") {}
+cls_TableCell::cls_TableCell() = default;
 
 // The content may be a table whose cells hold tables ..., nested as deep as code builds them.
 cls_TableCell::~cls_TableCell() { releaseLater(std::move(CONTENT)); }
