@@ -1,7 +1,6 @@
 // Releasing owners: what handing children to the thread's release queue costs against plain
-// recursive destruction of the same shape (a chain of reference-counted nodes whose destructor
-// drops the next one directly, as std::shared_ptr does; only possible while the chain fits on the
-// stack), and what it costs in the library's own owners: a chain of property lists and the
+// recursive destruction of the same objects (a chain whose destructors drop the next link
+// directly; only possible while the chain fits on the stack), and what it costs in the library's own owners: a chain of property lists and the
 // attribute lists of parsed XML (flat lists of text values, where nothing is queued).
 #include <benchmark/benchmark.h>
 
@@ -18,9 +17,12 @@ using namespace zrv::stavik;
 
 
 // The peer: a node that drops its successor in its destructor, one stack frame per link.
-struct PlainNode {
-  std::shared_ptr<PlainNode> next;
+class PlainNode : public Object {
+  ZRV_OBJECT(PlainNode)
+ public:
+  Ref<PlainNode> next;
 };
+ZRV_CLASS(PlainNode, "ZRV_Bench", ClassKind::NotCreatable, "") {}
 
 // The same node handing its successor to the release queue.
 class QueuedNode : public Object {

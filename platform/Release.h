@@ -37,7 +37,12 @@ class ReleaseScope {
   ReleaseScope& operator=(const ReleaseScope&) = delete;
 
  private:
-  std::vector<Variant> queue_;
+  friend void releaseLater(Variant&& value) noexcept;
+  friend void releaseLater(ObjectRef&& object) noexcept;
+  void drain() noexcept;
+
+  std::vector<ObjectRef> objects_;
+  std::vector<Variant> values_;  // arrays, whose elements may be owners
   bool outermost_;
 };
 
