@@ -24,7 +24,6 @@
 
 namespace zrv::stavik {
 
-// enm_ProcessLevel
 enum enm_ProcessLevel : int32_t {
   ID_ProcLevel_Main = 0,
   ID_ProcLevel_Sub = 1,

@@ -15,7 +15,6 @@
 
 namespace zrv::stavik {
 
-// enm_ErrorCat
 enum enm_ErrorCat : int32_t {
   ID_ErrorCat_Error = 1,
   ID_ErrorCat_Warning = 2,

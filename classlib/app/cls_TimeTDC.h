@@ -29,11 +29,12 @@ class cls_TimeTDC : public Object {
  public:
   cls_TimeTDC();
 
-  // Makes stamps of given moments.
+  // Makes stamps of given moments (SPECIFIC) and of now (CURRENT); a public field, so a caller
+  // can put a creator of its own in its place.
   Ref<cls_TimeTDCCreate> CREATE;
   // The stamp of the present moment (the runtime's clock), with the milliseconds 0.
   std::string CURRENT();
-  // Reads stamps.
+  // The readers of a stamp's parts (days, hours ...); it is made with the object and shared.
   Ref<cls_TimeTDCParse> PARSE() const { return parse_; }
 
   // The parts of a stamp and their conversions, for C++ callers.

@@ -40,7 +40,7 @@ class cls_Propertylist : public Object, public DatabaseOwner {
   void add(const std::string& pName, const Variant& pValue);
   bool EXISTS(const std::string& pName) const { return indexOf(pName) >= 0; }
   // The named property's value, or pDefault (Empty when left out) when the list has no such name.
-  Variant VALUE(const std::string& pName, const Variant& pDefault = Variant()) const;
+  Variant VALUE(const std::string& pName, const Variant& pDefault = Variant::missing()) const;
   int32_t count() const noexcept { return static_cast<int32_t>(items_.size()); }
   // The property at the 1-based position (the stored object itself); Nothing out of range.
   Ref<cls_Property> ITEM(int32_t pIndex) const;

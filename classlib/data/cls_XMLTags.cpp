@@ -140,7 +140,12 @@ bool cls_XMLTags::SAVE(const std::string& pFile, const std::string& pPW) {
   try {
     auto file = make<cls_File>();
     file->OPENURL(pFile, ID_FileOpen_Output, pPW, true, true);
-    DATA()->STORE(file);
+    try {
+      DATA()->STORE(file);
+    } catch (...) {
+      file->discard();  // the old file stays as it was
+      throw;
+    }
     file->CLOSEURL();
     return true;
   } catch (const std::exception&) {

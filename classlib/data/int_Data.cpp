@@ -237,7 +237,12 @@ bool int_Data::SAVE(const std::string& pFile, const std::string& pPW, bool pRais
   try {
     auto file = make<cls_File>();
     file->OPENURL(pFile, 2, pPW);
-    STORE(file);
+    try {
+      STORE(file);
+    } catch (...) {
+      file->discard();  // the old file stays as it was
+      throw;
+    }
     file->CLOSEURL();
     return true;
   } catch (const Error& e) {

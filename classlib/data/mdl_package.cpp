@@ -202,14 +202,14 @@ std::string normaliseNumber(std::string_view t) {
 }
 
 template <class F>
-std::optional<F> readFloat(std::string_view text) {
+std::optional<F> readFloat(std::string_view text, numtext::ShortRadix radix = numtext::ShortRadix::Plain) {
   const std::string s = normaliseNumber(text);
   if (s.empty()) return std::nullopt;
   F v{};
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   if (r.ec == std::errc() && r.ptr == s.data() + s.size()) return v;
   if (r.ec == std::errc::result_out_of_range) return std::nullopt;
-  if (auto d = numtext::parse(text)) return static_cast<F>(*d);  // "&H", the locale's own forms
+  if (auto d = numtext::parse(text, locale::current(), radix)) return static_cast<F>(*d);  // "&H", the locale's own forms
   return std::nullopt;
 }
 
@@ -775,7 +775,7 @@ Variant readValueText(std::string_view text, VarType type) {
     case VarType::Long:
     case VarType::Byte:
     case VarType::Double: {
-      auto d = readFloat<double>(text);
+      auto d = readFloat<double>(text, type == VarType::Integer ? numtext::ShortRadix::Int16 : numtext::ShortRadix::Plain);
       if (!d) raise(err::TypeMismatch);
       return Variant(*d).convert(type);
     }

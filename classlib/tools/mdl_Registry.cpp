@@ -21,17 +21,39 @@ reg::HKey hOpenKeyRead(int32_t pHKey, std::string_view pKey) {
   return reg::openKey(hHive(pHKey), pKey, key) == reg::Success ? key : 0;
 }
 
-bool hMayDeleteKey(int32_t pHKey, std::string_view pKey) {
-  std::string key(pKey);
-  if (!key.empty() && key.back() != '\\') key += '\\';
-  // Only blanks are trimmed, after the closing "\" was added.
-  const size_t first = key.find_first_not_of(' ');
-  key = first == std::string::npos ? std::string() : key.substr(first, key.find_last_not_of(' ') - first + 1);
-  key = upper(key);
+namespace {
 
+// The key a key text names, as the registry resolves it: the names between "\" with empty ones
+// (doubled, leading and trailing "\") left out, each upper-cased by the table the registry compares
+// names with, and each followed by "\". As the guard always did, a closing "\" is added first and
+// the text is then trimmed of blanks: that can only make a harmless text look protected.
+std::string resolvedKey(std::string_view pKey) {
+  std::string text(pKey);
+  if (!text.empty() && text.back() != '\\') text += '\\';
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  const std::string_view trimmed = std::string_view(text).substr(first, text.find_last_not_of(' ') - first + 1);
+  std::string key;
+  size_t start = 0;
+  while (start <= trimmed.size()) {
+    size_t end = trimmed.find('\\', start);
+    if (end == std::string_view::npos) end = trimmed.size();
+    if (end > start) {
+      key += upper(trimmed.substr(start, end - start));
+      key += '\\';
+    }
+    start = end + 1;
+  }
+  return key;
+}
+
+}  // namespace
+
+bool hMayDeleteKey(int32_t pHKey, std::string_view pKey) {
+  const std::string key = resolvedKey(pKey);
   switch (hHive(pHKey)) {
     case reg::ClassesRoot:
-      return key.size() > 1;
+      return !key.empty();
     case reg::CurrentUser:
     case reg::LocalMachine: {
       static constexpr std::array<std::string_view, 6> kSystemKeys = {

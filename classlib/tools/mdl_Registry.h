@@ -44,7 +44,9 @@ reg::HKey hOpenKeyRead(int32_t pHKey, std::string_view pKey);
 // Whether a key may be deleted while the security lock is on: in the classes root any key but the
 // root itself; in the current-user and local-machine hives only keys below "SOFTWARE\" that are not
 // one of the system's own (SOFTWARE\, SOFTWARE\MICROSOFT\, ...\WINDOWS\, ...\WINDOWS\CURRENTVERSION\,
-// ...\WINDOWS NT\, ...\WINDOWS NT\CURRENTVERSION\); in every other hive none.
+// ...\WINDOWS NT\, ...\WINDOWS NT\CURRENTVERSION\); in every other hive none. The text is judged by
+// the key the registry resolves it to, so empty parts ("SOFTWARE\\", "Software\\Microsoft") and
+// letter case make no other key of it; outer blanks are trimmed as well.
 bool hMayDeleteKey(int32_t pHKey, std::string_view pKey);
 
 // A value's key text split into the key path (text before the last "\", without one trailing and

@@ -8,9 +8,12 @@
 #include "platform/DateTime.h"
 #include "platform/Error.h"
 #include "platform/Locale.h"
+#include "tests/support/Helpers.h"
 
 namespace zrv {
 namespace {
+
+using test::errorOf;
 
 // Runs with en-US settings unless a test switches them; restores afterwards.
 class VariantTest : public ::testing::Test {
@@ -18,15 +21,6 @@ class VariantTest : public ::testing::Test {
   void SetUp() override { locale::set(locale::forTag("en-US")); }
   void TearDown() override { locale::set(locale::forTag("en-US")); }
 };
-
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 TEST_F(VariantTest, TypeCodesAreThePlatforms) {
   EXPECT_EQ(Variant().vartype(), 0);
@@ -71,7 +65,6 @@ TEST_F(VariantTest, ConversionTable) {
       {"text with blanks and sign", Variant("  -12 "), lng, Variant(-12), 0},
       {"text halves round to even", Variant("0.5"), lng, Variant(0), 0},
       {"hexadecimal text", Variant("&HFF"), lng, Variant(255), 0},
-      {"short hexadecimal text is 16-bit", Variant("&HFFFF"), lng, Variant(-1), 0},
       {"long hexadecimal text is 32-bit", Variant("&HFFFFFFFF"), lng, Variant(-1), 0},
       {"exponent", Variant("1.5E3"), lng, Variant(1500), 0},
       {"thousands separators", Variant("1,234"), lng, Variant(1234), 0},
@@ -110,6 +103,67 @@ TEST_F(VariantTest, ConversionTable) {
   }
 }
 
+// "&H"/"&O" texts: Integer reads up to four hexadecimal digits (octal up to &O177777) as a 16-bit
+// pattern, every wider target reads their plain value; eight digits are a 32-bit pattern.
+TEST_F(VariantTest, RadixTextsReadByTheirTarget) {
+  struct Case {
+    const char* text;
+    VarType to;
+    Variant expected;  // Empty when an error is expected
+    int error;
+  };
+  const Case cases[] = {
+      {"&HFFFF", VarType::Long, Variant(65535), 0},
+      {"&HF060", VarType::Long, Variant(61536), 0},
+      {"&H8000", VarType::Long, Variant(32768), 0},
+      {"&hffff", VarType::Double, Variant(65535.0), 0},
+      {"&HFFFF", VarType::Currency, Variant(Currency{655350000}), 0},
+      {"&O177777", VarType::Long, Variant(65535), 0},
+      {"&HFFFF", VarType::Integer, Variant(int16_t{-1}), 0},
+      {"&H8000", VarType::Integer, Variant(int16_t{-32768}), 0},
+      {"&O177777", VarType::Integer, Variant(int16_t{-1}), 0},
+      {"&H10000", VarType::Integer, Variant(), 6},
+      {"&HFFFFFFFF", VarType::Long, Variant(-1), 0},
+      {"&H80000000", VarType::Double, Variant(-2147483648.0), 0},
+      {"&H100000000", VarType::Long, Variant(), 6},
+      {"&H100000000", VarType::Double, Variant(), 6},
+      {"&O40000000000", VarType::Long, Variant(), 6},
+      {"&H123456789ABCDEF0123", VarType::Long, Variant(), 6},
+      {"&H100000000G", VarType::Long, Variant(), 13},  // no number at all, however long
+      {"&H", VarType::Long, Variant(), 13},
+      {"&O8", VarType::Long, Variant(), 13},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.text) + " as type " + std::to_string(static_cast<int>(c.to));
+    if (c.error != 0) {
+      EXPECT_EQ(errorOf([&] { Variant(c.text).convert(c.to); }), c.error) << what;
+    } else {
+      Variant got;
+      EXPECT_EQ(errorOf([&] { got = Variant(c.text).convert(c.to); }), 0) << what;
+      EXPECT_TRUE(got.sameAs(c.expected)) << what << ": got " << got.toString();
+    }
+  }
+}
+
+// A number text too large for its target overflows (6); only a text that is no number at all is a
+// type mismatch (13).
+TEST_F(VariantTest, TextsTooLargeOverflow) {
+  const std::string nines(1000000, '9');
+  for (const std::string& text : {std::string("1e400"), std::string("-1E400"), std::string("1D99999999999"), nines,
+                                  "1" + nines + ".5"}) {
+    const std::string shown = text.substr(0, 20);
+    EXPECT_EQ(errorOf([&] { Variant(text).toDouble(); }), 6) << shown;
+    EXPECT_EQ(errorOf([&] { Variant(text).toLong(); }), 6) << shown;
+    EXPECT_EQ(errorOf([&] { Variant(text).toSingle(); }), 6) << shown;
+    EXPECT_EQ(errorOf([&] { Variant(text).toCurrency(); }), 6) << shown;
+    EXPECT_EQ(errorOf([&] { Variant(text).toDecimal(); }), 6) << shown;
+  }
+  EXPECT_EQ(errorOf([] { Variant("1e400x").toDouble(); }), 13);
+  // Tiny magnitudes are no overflow: they read as zero.
+  EXPECT_EQ(Variant("1e-400").toDouble(), 0.0);
+  EXPECT_EQ(Variant(std::string(400, '0') + "1e-400").toLong(), 0);
+}
+
 TEST_F(VariantTest, LocaleDecidesTheDecimalSeparator) {
   locale::set(locale::forTag("de-DE"));
   EXPECT_EQ(Variant(1.5).toString(), "1,5");
@@ -124,11 +178,14 @@ TEST_F(VariantTest, DatesConvertAndPrintByLocale) {
   auto d = datetime::fromParts({2006, 5, 4, 13, 30, 0, 0});
   ASSERT_TRUE(d);
   EXPECT_EQ(Variant(*d).toString(), "5/4/2006 1:30:00 PM");
+  EXPECT_EQ(Variant(Variant(0).toDate()).toString(), "12:00:00 AM");  // CStr(CDate(0))
+  EXPECT_EQ(Variant(Date{-0.75}).toString(), "6:00:00 PM");
   locale::set(locale::forTag("de-DE"));
   EXPECT_EQ(Variant(*d).toString(), "04.05.2006 13:30:00");
   EXPECT_TRUE(Variant("04.05.2006 13:30").toDate() == *d);
   EXPECT_TRUE(Variant("2006-05-04T13:30:00").toDate() == *d);
-  EXPECT_EQ(Variant(Date{0}).toString(), "30.12.1899");
+  EXPECT_EQ(Variant(Date{0}).toString(), "00:00:00");  // day zero prints its time alone
+  EXPECT_EQ(Variant(Date{1}).toString(), "31.12.1899");  // midnight prints its date alone
   EXPECT_EQ(Variant(Date{0.5}).toString(), "12:00:00");
   EXPECT_EQ(Variant(Date{-1.25}).toString(), "29.12.1899 06:00:00");
   EXPECT_EQ(errorOf([] { Variant("31.02.2006").toDate(); }), 13);
@@ -196,6 +253,20 @@ TEST_F(VariantTest, ArraysHaveBoundsAndCopyOnAssignment) {
   Array empty(VarType::String, 1, 0);
   EXPECT_EQ(empty.size(), 0u);
   EXPECT_EQ(empty.ubound(), 0);
+}
+
+// Bounds no memory can hold fail with 7 before anything is allocated, whatever the element type;
+// the array asked to grow keeps what it had.
+TEST_F(VariantTest, HugeArraysAreOutOfMemory) {
+  EXPECT_EQ(errorOf([] { Array(VarType::Variant, 0, 2000000000); }), 7);
+  EXPECT_EQ(errorOf([] { Array(VarType::Long, 1, 0x7FFFFFFF); }), 7);
+  EXPECT_EQ(errorOf([] { Array(VarType::Double, -0x40000000, 0x3FFFFFFF); }), 7);
+  EXPECT_EQ(errorOf([] { Array(VarType::Byte, std::vector<Array::Bound>{{0, 0x10000}, {0, 0x10000}}); }), 7);
+  Array kept(VarType::String, 0, 1);
+  kept.set(1, Variant("x"));
+  EXPECT_EQ(errorOf([&] { kept.redim({{0, 0x7FFFFFFF}}, true); }), 7);
+  EXPECT_EQ(kept.ubound(), 1);
+  EXPECT_EQ(kept.get(1).toString(), "x");
 }
 
 TEST_F(VariantTest, EqualityFollowsThePlatform) {

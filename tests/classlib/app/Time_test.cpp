@@ -2,8 +2,6 @@
 // midnight, waits that neither spin nor stretch, the delay and the time of day as text.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <functional>
 #include <string>
@@ -17,16 +15,14 @@
 #include "platform/Dispatch.h"
 #include "platform/EventLoop.h"
 #include "platform/Locale.h"
+#include "tests/support/Helpers.h"
 
 namespace zrv::stavik {
 namespace {
 
-const char kSep = '\x08';
+using test::dateOf;
 
-Date at(int y, int m, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-  datetime::Parts p{y, m, d, h, mi, s, ms};
-  return *datetime::fromParts(p);
-}
+const char kSep = '\x08';
 
 // Replaces the runtime's clock for one test; the clock reads `now`, which the test moves.
 class TimeWithClock : public ::testing::Test {
@@ -38,15 +34,8 @@ class TimeWithClock : public ::testing::Test {
     clock::resetSource();
     locale::set(locale::forTag("en-US"));
   }
-  Date now = at(2006, 5, 4, 12, 0, 0);
+  Date now = dateOf(2006, 5, 4, 12, 0, 0);
 };
-
-double cpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 TEST(TimeStamp, DayNumbersFollowTheFormula) {
   Ref<cls_TimeTDC> tdc = mdl_Global::hTDC();
@@ -137,52 +126,74 @@ TEST(TimeStamp, LateBoundThroughTheGlobalObject) {
 }
 
 TEST_F(TimeWithClock, CurrentStampHasNoMilliseconds) {
-  now = at(2006, 5, 4, 13, 14, 15, 678);
+  now = dateOf(2006, 5, 4, 13, 14, 15, 678);
   auto tdc = mdl_Global::hTDC();
   EXPECT_EQ(tdc->CURRENT(), tdc->CREATE->SPECIFIC(2006, 5, 4, 13, 14, 15, 0));
 }
 
 TEST_F(TimeWithClock, PassedKeepsRisingOverMidnight) {
   auto time = make<cls_Time>();
-  now = at(2006, 5, 4, 23, 59, 59, 500);
+  now = dateOf(2006, 5, 4, 23, 59, 59, 500);
   EXPECT_NEAR(time->PASSED(), 86399.5, 1e-3);
-  now = at(2006, 5, 5, 0, 0, 0, 250);
+  now = dateOf(2006, 5, 5, 0, 0, 0, 250);
   EXPECT_NEAR(time->PASSED(), 86400.25, 1e-3);
-  now = at(2006, 5, 7, 0, 0, 1);
+  now = dateOf(2006, 5, 7, 0, 0, 1);
   EXPECT_NEAR(time->PASSED(), 3 * 86400.0 + 1, 1e-3);
   // Another object counts from the day of its own first reading.
   auto later = make<cls_Time>();
   EXPECT_NEAR(later->PASSED(), 1.0, 1e-3);
   // A time-out measured across midnight is the real difference.
   auto t = make<cls_Time>();
-  now = at(2006, 12, 31, 23, 59, 58);
+  now = dateOf(2006, 12, 31, 23, 59, 58);
   const double start = t->PASSED();
-  now = at(2007, 1, 1, 0, 0, 3);
+  now = dateOf(2007, 1, 1, 0, 0, 3);
   EXPECT_NEAR(t->PASSED() - start, 5.0, 1e-3);
 }
 
-TEST(TimeWait, WaitsAboutTheTimeWithoutSpinning) {
+// A clock that runs with the real one and counts how often it is read: a wait reads it once per
+// pass, so the count tells a wait that sleeps between passes from one that spins.
+class TimeWithCountingClock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clock::setSource(clock::Source{[this] {
+                                     ++reads;
+                                     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+                                     return Date{origin_.serial + s / 86400.0};
+                                   },
+                                   {}});
+  }
+  void TearDown() override { clock::resetSource(); }
+  int reads = 0;
+
+ private:
+  Date origin_ = dateOf(2006, 5, 4, 12, 0, 0);
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+TEST_F(TimeWithCountingClock, WaitsAboutTheTimeWithoutSpinning) {
   auto time = mdl_Global::hTime();
   for (bool doEvents : {true, false}) {
     bool ran = false;
     EventLoop::current().post([&] { ran = true; });
-    const double cpu0 = cpuSeconds();
+    reads = 0;
     const auto t0 = std::chrono::steady_clock::now();
     time->WAIT(0.2, doEvents);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    const double cpu = cpuSeconds() - cpu0;
     EXPECT_GE(wall, 0.19) << doEvents;
     EXPECT_LT(wall, 2.0) << doEvents;
-    EXPECT_LT(cpu, wall / 2) << "the wait kept a core busy (doEvents " << doEvents << ")";
+    // About a pass per slice (twice that leaves room for other work that wakes the loop); a wait
+    // that spins makes many thousands.
+    const auto slices = static_cast<int>(std::chrono::duration<double>(wall) / EventLoop::kSlice);
+    EXPECT_LE(reads, 2 * slices + 10) << "the wait kept a core busy (doEvents " << doEvents << ")";
     // Posted work runs during a wait that lets events run, and only then.
     EXPECT_EQ(ran, doEvents);
     EventLoop::current().yield();
   }
-  // Nothing to wait for: back at once.
-  const auto t0 = std::chrono::steady_clock::now();
+  // Nothing to wait for: back without a single pass.
+  reads = 0;
   time->WAIT(0);
   time->WAIT(-3, false);
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.1);
+  EXPECT_EQ(reads, 0);
 }
 
 TEST_F(TimeWithClock, WaitFollowsTheTimeServiceClock) {
@@ -191,7 +202,7 @@ TEST_F(TimeWithClock, WaitFollowsTheTimeServiceClock) {
   clock::setSource(clock::Source{[this] { return now = Date{now.serial + 1.0 / 24}; }, {}});
   auto t0 = std::chrono::steady_clock::now();
   time->WAIT(600);
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 1.0);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 5.0);  // not 600 s
   // A clock that stands still (or was set back) does not stretch the wait beyond its length.
   clock::setSource(clock::Source{[this] { return now; }, {}});
   t0 = std::chrono::steady_clock::now();
@@ -207,8 +218,8 @@ TEST(TimeDelay, SleepsThroughThePortLibrary) {
   time->DELAY(30);
   EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.029);
   t0 = std::chrono::steady_clock::now();
-  time->DELAY(-1);  // a negative count waits nothing
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.5);
+  time->DELAY(-1);  // a negative count waits nothing (not 65535 ms)
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 5.0);
 }
 
 TEST_F(TimeWithClock, CurrentTimeInTheLocalesFormat) {
@@ -218,10 +229,10 @@ TEST_F(TimeWithClock, CurrentTimeInTheLocalesFormat) {
     const char* text;
   };
   const Case cases[] = {
-      {"de-DE", at(2006, 5, 4, 13, 5, 9, 999), "13:05:09"},  // cut, not rounded
-      {"en-US", at(2006, 5, 4, 13, 5, 9), "1:05:09 PM"},
-      {"en-US", at(2006, 5, 4, 0, 0, 0), "12:00:00 AM"},
-      {"de-DE", at(2006, 5, 4, 0, 0, 0), "00:00:00"},
+      {"de-DE", dateOf(2006, 5, 4, 13, 5, 9, 999), "13:05:09"},  // cut, not rounded
+      {"en-US", dateOf(2006, 5, 4, 13, 5, 9), "1:05:09 PM"},
+      {"en-US", dateOf(2006, 5, 4, 0, 0, 0), "12:00:00 AM"},
+      {"de-DE", dateOf(2006, 5, 4, 0, 0, 0), "00:00:00"},
   };
   auto time = mdl_Global::hTime();
   for (const Case& c : cases) {

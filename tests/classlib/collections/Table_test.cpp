@@ -19,68 +19,18 @@
 #include "platform/Dispatch.h"
 #include "platform/Locale.h"
 #include "platform/TempFile.h"
+#include "tests/support/Helpers.h"
+#include "tests/support/MemoryStream.h"
 
 namespace zrv::stavik {
 namespace {
 
-// A stream of typed items in memory: shows exactly which items a record writes and reads.
-class MemoryStream : public tmp_FileIO {
- public:
-  std::vector<Variant> items;
-  std::vector<size_t> calls;  // items per STORE call
-  size_t pos = 0;
-  bool ENDOFFILE() override { return pos >= items.size(); }
-  int32_t POSITION() override { return static_cast<int32_t>(pos); }
-  void STORE(ParamArray rData) override {
-    for (Variant& v : rData) items.push_back(v.value());
-    calls.push_back(rData.size());
-    pos = items.size();
-  }
-  Variant READFNC() override {
-    if (pos >= items.size()) raise(err::InputPastEnd);
-    return items[pos++];
-  }
-  void READ(ParamArray rData) override {
-    for (Variant& v : rData) v.let(READFNC());
-  }
-  void STOREDIRECT(std::string&) override { raise(err::InvalidCall); }
-  void STORELINE(const std::string&) override { raise(err::InvalidCall); }
-  void STOREPROPERTY(const std::string&, const Variant&, int32_t) override { raise(err::InvalidCall); }
-  void READLINE(std::string&) override { raise(err::InvalidCall); }
-  std::string READDIRECT(int32_t) override { raise(err::InvalidCall); }
-  void READPROPERTY(std::string&, Variant&, bool) override { raise(err::InvalidCall); }
-};
-
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
-}
+using test::LocaleScope;
+using test::MemoryStream;
+using test::dateOf;
+using test::errorOf;
 
 bool notAvailable(const Error& e) { return e.description().find("not available") != std::string::npos; }
-
-class LocaleScope {
- public:
-  explicit LocaleScope(const char* tag) : saved_(locale::current()) { locale::set(locale::forTag(tag)); }
-  ~LocaleScope() { locale::set(saved_); }
-
- private:
-  LocaleSettings saved_;
-};
-
-Date at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-  datetime::Parts p;
-  p.year = y;
-  p.month = mo;
-  p.day = d;
-  p.hour = h;
-  p.minute = mi;
-  p.second = s;
-  return *datetime::fromParts(p);
-}
 
 // A cell with every field and every side set to something other than its default.
 void fillCell(cls_TableCell& c, int seed) {
@@ -230,11 +180,11 @@ TEST(TableCell, TextFormsUnderAFixedLocale) {
   const std::vector<Case> cases{
       {ID_TableCell_Data, Variant(Currency::fromScaled(12345000)), "", "1234,50", "1234.50"},
       {ID_TableCell_Data, Variant(Currency::fromScaled(-10000000)), "", "-1000,00", "-1000.00"},
-      {ID_TableCell_Data, Variant(at(2024, 3, 5, 14, 7, 9)), "", "05.03.2024 14:07:09", "05.03.2024 14:07:09"},
-      {ID_TableCell_Data, Variant(at(2024, 3, 5)), "", "05.03.2024 00:00:00", "05.03.2024 00:00:00"},
+      {ID_TableCell_Data, Variant(dateOf(2024, 3, 5, 14, 7, 9)), "", "05.03.2024 14:07:09", "05.03.2024 14:07:09"},
+      {ID_TableCell_Data, Variant(dateOf(2024, 3, 5)), "", "05.03.2024 00:00:00", "05.03.2024 00:00:00"},
       {ID_TableCell_Data, Variant(3.14159), "#0.00", "3,14", "3.14"},
       {ID_TableCell_Data, Variant(3.14159), "", "3,14159", "3.14159"},
-      {ID_TableCell_Data, Variant(at(2024, 1, 7)), "ww", "2", "2"},  // weeks from Sunday, 1 January
+      {ID_TableCell_Data, Variant(dateOf(2024, 1, 7)), "ww", "2", "2"},  // weeks from Sunday, 1 January
       {ID_TableCell_Data, Variant("  text "), "", "  text ", "  text "},
       {ID_TableCell_Data, Variant(), "", "", ""},
       {ID_TableCell_Data, Variant(true), "", "True", "True"},
@@ -498,7 +448,7 @@ TEST(Table, RecordIsStoredColumnByColumnAndReadsBack) {
 TEST(Table, RoundTripsThroughRecordFilesAndPackages) {
   auto t = sampleTable();
   t->CELL(1, 2)->CONTENT = Variant(Currency::fromScaled(12345));
-  t->CELL(2, 1)->CONTENT = Variant(at(2020, 2, 29, 23, 59, 58));
+  t->CELL(2, 1)->CONTENT = Variant(dateOf(2020, 2, 29, 23, 59, 58));
   t->CELL(2, 2)->CONTENT = Variant("x;y");
   std::string package = t->DATA()->PACKAGE();  // before any comparison reaches (2, 3)
   const temp::Name file = temp::createName("table", ".dat");

@@ -21,18 +21,12 @@
 #include "platform/TempFile.h"
 
 #include "tests/support/ScratchRegistry.h"
+#include "tests/support/Helpers.h"
 
 namespace zrv::stavik {
 namespace {
 
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
-}
+using test::errorOf;
 
 class WithLocale : public ::testing::Test {
  protected:

@@ -11,6 +11,7 @@
 #include "classlib/data/mdl_package.h"
 #include "platform/DateTime.h"
 #include "platform/Locale.h"
+#include "tests/support/Helpers.h"
 
 namespace zrv::stavik {
 
@@ -113,6 +114,9 @@ ZRV_CLASS(cls_PackOpaque, kLibrary, ClassKind::Creatable, "") {}
 
 namespace {
 
+using test::LocaleScope;
+using test::dateOf;
+
 const bool kFontRegistered = [] {
   PropertyBag::registerPersistable(std::string(kLibrary) + ".cls_PackFontLike",
                                    [] { return ObjectRef(make<cls_PackFontLike>()); });
@@ -121,24 +125,6 @@ const bool kFontRegistered = [] {
 
 std::string S(std::string_view s) { return std::string(s); }  // texts with "\x08" inside
 const std::string B = "\x08";
-
-class LocaleScope {
- public:
-  explicit LocaleScope(const char* tag) { locale::set(locale::forTag(tag)); }
-  ~LocaleScope() { locale::reload(); }
-};
-
-Date dateOf(int y, int m, int d, int h = 0, int n = 0, int s = 0, int ms = 0) {
-  datetime::Parts p;
-  p.year = y;
-  p.month = m;
-  p.day = d;
-  p.hour = h;
-  p.minute = n;
-  p.second = s;
-  p.millisecond = ms;
-  return *datetime::fromParts(p);
-}
 
 Decimal decimalOf(const char* text) { return Variant(text).toDecimal(); }
 

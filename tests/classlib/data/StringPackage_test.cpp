@@ -7,17 +7,15 @@
 #include "platform/DateTime.h"
 #include "platform/Dispatch.h"
 #include "platform/Locale.h"
+#include "tests/support/Helpers.h"
 
 namespace zrv::stavik {
 namespace {
 
-const std::string B = "\x08";
+using test::LocaleScope;
+using test::dateOf;
 
-class LocaleScope {
- public:
-  explicit LocaleScope(const char* tag) { locale::set(locale::forTag(tag)); }
-  ~LocaleScope() { locale::reload(); }
-};
+const std::string B = "\x08";
 
 Ref<cls_StringPackage> openOn(std::string text) {
   auto p = make<cls_StringPackage>();
@@ -172,22 +170,11 @@ TEST(StringPackage, ErrorsOfTheStream) {
   p->STOREDIRECT(data);
   EXPECT_EQ(p->SIZE(), 4);
   // An item that cannot become text fails READDIRECT with its read error.
-  auto q = openOn("9" + B + "ZRV_Stavik.cls_PackPlain" + B + B);
+  auto q = openOn("9" + B + "ZRV_Stavik.cls_SampleRecord" + B + B);
   expectError([&] { q->READDIRECT(1); }, 4000, "FILE_READ_DIRECT");
 }
 
 // ---- property lines -------------------------------------------------------------------------
-
-Date dateOf(int y, int m, int d, int h, int n, int s) {
-  datetime::Parts p;
-  p.year = y;
-  p.month = m;
-  p.day = d;
-  p.hour = h;
-  p.minute = n;
-  p.second = s;
-  return *datetime::fromParts(p);
-}
 
 TEST(StringPackage, PropertyLinesAreTheSameInEveryLocaleAndReadBack) {
   struct Case {
@@ -247,8 +234,8 @@ TEST(StringPackage, ArrayPropertiesAndDataObjects) {
   EXPECT_TRUE(back.array().get(1).sameAs(Variant("s")));
   EXPECT_TRUE(r->ENDOFFILE());
 
-  // A data object: class name, ": " and its quoted, coded package.
-  ObjectRef obj = ClassRegistry::instance().create("ZRV_Stavik.cls_PackPlain");
+  // A data object: class name, ": " and its quoted, coded package (the sample's package is its NAME).
+  ObjectRef obj = ClassRegistry::instance().create("ZRV_Stavik.cls_SampleRecord");
   dispatch::let(obj, "NAME", Variant("n;1"));
   auto w2 = make<cls_StringPackage>();
   w2->OPENBUFFER(empty);

@@ -101,7 +101,8 @@ TEST_F(Transfer, DownloadsFilesByteForByteUnderEveryAddressForm) {
 
 TEST_F(Transfer, FailuresAnswerFalseAndLeaveTheLocalFileAlone) {
   server_.put("/files/mega.bin", binaryBytes(1024 * 1024));
-  const std::string refused = "http://127.0.0.1:" + std::to_string(testing::unusedPort()) + "/files/a.txt";
+  const testing::RefusingPort refusing;
+  const std::string refused = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/files/a.txt";
   struct Case {
     const char* what;
     std::string address;

@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <string>
 
-namespace zrv::testing {
+namespace zrv::test {
 
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zrv-native-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "zrv-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     path_ = pattern;
   }
@@ -28,4 +28,4 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-}  // namespace zrv::testing
+}  // namespace zrv::test
