@@ -34,6 +34,7 @@
 #include "classlib/data/DataOwner.h"
 #include "classlib/data/mdl_package.h"
 #include "platform/Declare.h"
+#include "platform/Release.h"
 #include "platform/Text.h"
 
 namespace zrv::stavik::collections {
@@ -298,8 +299,12 @@ class TypedCollection : public Object, public DataOwner {
   }
 
  protected:
-  TypedCollection() : DataOwner(std::string(kLibrary) + "." + Traits::className()), rule_(Traits::kInitialRule) {
+  TypedCollection() : rule_(Traits::kInitialRule) {
     items_.assign(1, Traits::empty());
+  }
+  // Values may be lists holding lists ..., nested as deep as code builds them.
+  ~TypedCollection() override {
+    if constexpr (std::is_same_v<Slot, Variant>) releaseAllLater(items_);
   }
 
   // Stored record: "1.1", DATA.ID, RULE, count, the values (one item each).

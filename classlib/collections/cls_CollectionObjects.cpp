@@ -2,6 +2,7 @@
 
 #include "classlib/Library.h"
 #include "platform/Error.h"
+#include "platform/Release.h"
 
 namespace zrv::stavik {
 
@@ -14,6 +15,9 @@ ZRV_CLASS(cls_CollectionObjects, kLibrary, ClassKind::Creatable, "") {
   c.method("MERGE", &cls_CollectionObjects::MERGE, {"pOther"});
   c.defaultMember("ITEM");
 }
+
+// The objects may be lists holding lists ..., nested as deep as code builds them.
+cls_CollectionObjects::~cls_CollectionObjects() { releaseAllLater(objects_); }
 
 bool cls_CollectionObjects::EXISTS(const ObjectRef& pObj) const { return held_.contains(pObj.get()); }
 

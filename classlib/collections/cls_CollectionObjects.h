@@ -17,6 +17,8 @@ namespace zrv::stavik {
 class cls_CollectionObjects final : public Object {
   ZRV_OBJECT(cls_CollectionObjects)
  public:
+  cls_CollectionObjects() = default;
+  ~cls_CollectionObjects() override;
   // Whether this very object stands at one of the positions.
   bool EXISTS(const ObjectRef& pObj) const;
   // Appends pObj unless it is already held; answers pObj either way.

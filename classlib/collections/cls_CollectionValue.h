@@ -28,6 +28,7 @@ class cls_CollectionValue final : public Object, public DataOwner {
 
   // The companion, made on first use with the name as its ID.
   Ref<int_Data> DATA() override;
+  void setDATA(const Ref<int_Data>& pValue);
 
   // The value list, created with its class's defaults on first use.
   Ref<cls_CollectionVariant> VALUES();
@@ -39,7 +40,7 @@ class cls_CollectionValue final : public Object, public DataOwner {
   // C++: the name as last set ("" when DATA.ID has no text form), without a copy.
   const std::string& nameText() const noexcept { return name_; }
   // C++: whether DATA has been asked for, and so the companion exists.
-  bool companionMade() const noexcept { return hasCompanion_; }
+  bool companionMade() const noexcept { return data_ != nullptr; }
 
  protected:
   void dataRenamed() override;
@@ -52,12 +53,12 @@ class cls_CollectionValue final : public Object, public DataOwner {
 
  private:
   friend class cls_CollectionValues;
+  void adoptName(const Ref<int_Data>& data);
 
   Ref<cls_CollectionVariant> values_;
   std::string name_;
   bool nameIsText_ = true;
   bool named_ = false;           // NAME was set before the companion existed
-  bool hasCompanion_ = false;
   bool naming_ = false;          // letNAME is storing name_ itself
   bool adopting_ = false;        // a new companion is taking the name
   std::weak_ptr<Object> owner_;  // the list that holds the entry, told about renames

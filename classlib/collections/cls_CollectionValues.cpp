@@ -15,7 +15,7 @@ using collections::sortDirection;
 
 ZRV_CLASS(cls_CollectionValues, kLibrary, ClassKind::Creatable, "") {
   c.prop("RULE", &cls_CollectionValues::RULE, &cls_CollectionValues::letRULE);
-  c.get("DATA", &cls_CollectionValues::DATA);
+  c.propSet("DATA", &cls_CollectionValues::DATA, ownedBy<cls_CollectionValues>(&cls_CollectionValues::setDATA));
   c.prop("MAX", &cls_CollectionValues::MAX, &cls_CollectionValues::letMAX);
   c.prop("ITEM", &cls_CollectionValues::ITEM, &cls_CollectionValues::letITEM, {"pIndex"});
   c.method("EXISTS", &cls_CollectionValues::EXISTS, {"pText"});
@@ -55,7 +55,7 @@ int compareNames(const Ref<cls_CollectionValue>& a, const Ref<cls_CollectionValu
 }
 }  // namespace
 
-cls_CollectionValues::cls_CollectionValues() : DataOwner(std::string(kLibrary) + ".cls_CollectionValues") {}
+cls_CollectionValues::cls_CollectionValues() = default;
 
 cls_CollectionValues::~cls_CollectionValues() {
   for (const auto& e : entries_) e->owner_.reset();

@@ -20,8 +20,8 @@
 namespace zrv::stavik {
 
 ZRV_CLASS(cls_Table, kLibrary, ClassKind::Creatable, "") {
-  c.get("DATA", &cls_Table::DATA);
-  c.get("DATABASE", &cls_Table::DATABASE);
+  c.propSet("DATA", &cls_Table::DATA, ownedBy<cls_Table>(&cls_Table::setDATA));
+  c.propSet("DATABASE", &cls_Table::DATABASE, ownedBy<cls_Table>(&cls_Table::setDATABASE));
   c.method("RESIZE", &cls_Table::RESIZE, {"pCols", "pRows"});
   c.prop("CURROW", &cls_Table::CURROW, &cls_Table::letCURROW);
   c.prop("CURCOL", &cls_Table::CURCOL, &cls_Table::letCURCOL);
@@ -47,7 +47,7 @@ int32_t clamp(int32_t value, int32_t count) {
 }
 }  // namespace
 
-cls_Table::cls_Table() : DataOwner(std::string(kLibrary) + ".cls_Table"), database_(make<int_Database>()) {}
+cls_Table::cls_Table() = default;
 
 // ---- size and current cell -------------------------------------------------------------------
 

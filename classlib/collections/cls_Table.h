@@ -25,12 +25,11 @@ namespace zrv::stavik {
 
 class cls_TableRange;
 
-class cls_Table : public Object, public DataOwner, public tmp_Database {
+class cls_Table : public Object, public DatabaseOwner {
   ZRV_OBJECT(cls_Table)
  public:
   cls_Table();
 
-  Ref<int_Database> DATABASE() override { return database_; }
   // New size; cells outside it are released. A negative count raises 9.
   void RESIZE(int32_t pCols, int32_t pRows);
   int32_t CURROW();
@@ -71,7 +70,6 @@ class cls_Table : public Object, public DataOwner, public tmp_Database {
   Ref<cls_TableCell>& slot(int32_t pCol, int32_t pRow);  // created when empty
   void checkPosition(int32_t pCol, int32_t pRow) const;
 
-  Ref<int_Database> database_;
   std::unordered_map<uint64_t, Ref<cls_TableCell>> vCells;
   int32_t vCols = 0;
   int32_t vRows = 0;

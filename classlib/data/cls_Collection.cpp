@@ -456,7 +456,7 @@ void cls_Collection::IMPORTARRAY(const Variant& pArray) {
 
 namespace zrv::stavik {
 
-cls_Collection::cls_Collection() : DataOwner(std::string(kLibrary) + ".cls_Collection") {}
+cls_Collection::cls_Collection() = default;
 
 void cls_Collection::dataStore(const Ref<tmp_FileIO>& pFile) {
   Variant head[] = {Variant("1.1"), DATA()->ID(), Variant(RULE), Variant(count())};

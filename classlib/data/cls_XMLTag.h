@@ -44,7 +44,7 @@ enum enm_XMLTagSort : int32_t {
   ID_Tag_Comment = 2,  // a declaration ("<?xml ...?>"), never written
 };
 
-class cls_XMLTag : public Object, public tmp_Data {
+class cls_XMLTag : public Object, public DataOwner {
   ZRV_OBJECT(cls_XMLTag)
  public:
   // Deepest nesting of elements that parsing, writing, copying and storing follow.
@@ -66,9 +66,7 @@ class cls_XMLTag : public Object, public tmp_Data {
   void setPROPERTIES(const Ref<cls_Propertylist>& pValue);
   Ref<cls_XMLTags> TAGS();
   void setTAGS(const Ref<cls_XMLTags>& pValue);
-  // The persistence companion (created on first access; ACTIVEX "ZRV_Stavik.cls_XMLTag").
-  Ref<int_Data> DATA() override;
-  void setDATA(const Ref<int_Data>& pValue);
+  // DATA (get, set): the persistence companion, created on first access (DataOwner).
 
   // Reads XML text into this tag: the 1-based position just after the ">" that ends the element,
   // or 0 when the text ends inside its content. Raises 4000 "XML.PARSE" for malformed text; what
@@ -103,12 +101,12 @@ class cls_XMLTag : public Object, public tmp_Data {
 
  private:
   friend struct XmlTree;
-  void bindData(Ref<int_Data> data, bool fresh);
-  void onRead(const Ref<tmp_FileIO>& pFile);
-  void onStore(const Ref<tmp_FileIO>& pFile);
-  void onCopy(const Ref<tmp_Data>& pOther, bool& pcDone);
-  void onPack(std::string& pcPackage);
-  void onUnpack(std::string& prPackage);
+  void dataRead(const Ref<tmp_FileIO>& pFile) override;
+  void dataStore(const Ref<tmp_FileIO>& pFile) override;
+  void dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) override;
+  void dataPack(std::string& pcPackage) override;
+  void dataUnpack(std::string& prPackage) override;
+  void dataSpawn(Ref<tmp_Data>& pcNewInstance) override { pcNewInstance = make<cls_XMLTag>(); }
 
   std::string name_;
   std::string value_;
@@ -118,8 +116,6 @@ class cls_XMLTag : public Object, public tmp_Data {
   XmlAttributes attributes_;  // packed while properties_ is null
   Ref<cls_XMLTags> tags_;
   Ref<cls_XMLTag> next_;
-  Ref<int_Data> data_;
-  std::vector<ScopedConnection> dataConnections_;
 };
 
 }  // namespace zrv::stavik

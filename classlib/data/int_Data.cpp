@@ -13,6 +13,7 @@
 #include "classlib/tools/mdl_Registry.h"
 #include "platform/Error.h"
 #include "platform/PathMap.h"
+#include "platform/Release.h"
 
 namespace zrv::stavik {
 namespace {
@@ -52,6 +53,9 @@ Variant deepCopy(const Variant& v) {
   }
   return d;
 }
+
+// An identifier may be a data object with an identifier of its own, and so on.
+int_Data::~int_Data() { releaseLater(std::move(id_)); }
 
 Variant int_Data::ID() const { return deepCopy(id_); }
 

@@ -288,6 +288,21 @@ TEST(CollectionValues, EntryCompanionOnlyWhenDataIsUsed) {
   EXPECT_TRUE(make<cls_CollectionValue>()->DATA()->ID().isEmpty());
 }
 
+TEST(CollectionValues, ASetCompanionNamesTheEntry) {
+  auto c = named(1, {"a", "b"});
+  auto entry = c->ITEM(2);  // never asked for DATA
+  auto other = make<int_Data>();
+  other->letID(Variant("z"));
+  entry->setDATA(other);
+  EXPECT_EQ(entry->NAME(), "z");
+  EXPECT_EQ(c->FIND("Z"), 2);
+  EXPECT_EQ(c->FIND("B"), -1);
+  // Replaced by Nothing: the fresh companion takes the name the entry had.
+  entry->setDATA(nullptr);
+  EXPECT_EQ(entry->DATA()->ID().toString(), "z");
+  EXPECT_EQ(c->FIND("Z"), 2);
+}
+
 void expectSame(const Ref<cls_CollectionValues>& a, const Ref<cls_CollectionValues>& b, const char* how) {
   ASSERT_EQ(namesOf(a), namesOf(b)) << how;
   EXPECT_EQ(a->RULE(), b->RULE()) << how;
