@@ -249,16 +249,7 @@ void appendNothing(std::string& out, int64_t count) {
   raise(err::Framework, "UNPACK", std::string("The package is damaged: ") + what);
 }
 
-// An integer piece as the package reader takes type codes and bounds: sign and digits only.
-std::optional<int64_t> strictInt(std::string_view s) {
-  if (s.empty()) return std::nullopt;
-  int64_t v = 0;
-  const char* b = s.data();
-  if (*b == '+') ++b;
-  auto r = std::from_chars(b, s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
-  return v;
-}
+using mdl_package::strictInt;
 
 // The pieces of a package text one at a time, cut as mdl_package::splitPieces cuts them (blanks at
 // both ends dropped; pieces beyond the end read as ""), without keeping them.

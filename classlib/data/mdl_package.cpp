@@ -16,6 +16,18 @@
 #include "platform/Text.h"
 
 namespace zrv::stavik::mdl_package {
+
+// An integer text strictly (sign and digits), for type codes and bounds.
+std::optional<int64_t> strictInt(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  int64_t v = 0;
+  const char* b = s.data();
+  if (*b == '+') ++b;
+  auto r = std::from_chars(b, s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
 namespace {
 
 constexpr const char* kAnyContent = "Any_Content";
@@ -260,16 +272,6 @@ std::optional<Currency> readCurrency(std::string_view text) {
   return Currency::fromScaled(scaled);
 }
 
-// An integer text strictly (sign and digits), for type codes and bounds.
-std::optional<int64_t> strictInt(std::string_view s) {
-  if (s.empty()) return std::nullopt;
-  int64_t v = 0;
-  const char* b = s.data();
-  if (*b == '+') ++b;
-  auto r = std::from_chars(b, s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
-  return v;
-}
 
 // ---- reading items -------------------------------------------------------------------------
 
