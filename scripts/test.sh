@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The test command: installs what is missing, builds with sanitizers, runs every test, runs each
-# fuzz target briefly on its corpus and each benchmark once as a smoke run.
+# The test command: installs what is missing, builds with sanitizers, runs every test, runs the fuzz
+# targets briefly on their corpora (scripts/fuzz.sh) and each benchmark once as a smoke run. Every
+# phase uses all cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -13,21 +14,19 @@ jobs=$(nproc)
 (cd build/ci && ctest --output-on-failure -j"$jobs")
 
 echo "== fuzz targets"
-for f in build/ci/bin/fuzz_*; do
-  [ -x "$f" ] || continue
-  name=$(basename "$f")
-  corpus=fuzz/corpus/$name
-  work=$(mktemp -d)
-  [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
-  "$f" -max_total_time="${ZRV_FUZZ_SECONDS:-5}" -rss_limit_mb=2048 -timeout=10 "$work" >"$work.log" 2>&1 \
-    || { cat "$work.log"; echo "fuzz target $name failed"; exit 1; }
-  echo "$name: $(grep -c . "$work.log" >/dev/null; tail -n 1 "$work.log")"
-  rm -rf "$work" "$work.log"
-done
+bash scripts/fuzz.sh run
 
-echo "== benchmarks (smoke run)"
-for b in build/ci/bin/bench_*; do
-  [ -x "$b" ] || continue
-  "$b" --benchmark_min_time=0.001 >/dev/null || { echo "benchmark $(basename "$b") failed"; exit 1; }
-  echo "$(basename "$b"): ok"
-done
+echo "== benchmarks (smoke run: one iteration of each)"
+smoke() {
+  if "$1" --benchmark_min_time=0 >/dev/null 2>"$1.log"; then
+    echo "$(basename "$1"): ok"
+    rm -f "$1.log"
+  else
+    cat "$1.log"
+    echo "benchmark $(basename "$1") failed"
+    return 1
+  fi
+}
+export -f smoke
+find build/ci/bin -maxdepth 1 -name 'bench_*' -type f -perm -u+x -print0 | sort -z |
+  xargs -0 -P "$jobs" -I{} bash -c 'smoke "$1"' _ {} || { echo "benchmarks failed"; exit 1; }
