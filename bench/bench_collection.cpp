@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "classlib/core/cls_StringParse.h"
+#include "classlib/strings/cls_StringParse.h"
 #include "classlib/data/cls_Collection.h"
 
 namespace {

@@ -1,10 +1,14 @@
 // The typed and named collections on 10,000 entries beside the standard containers doing the same
 // work, so that the cost of their semantics shows: add (plain, unique, sorted), lookup by key
-// (position of the first match, texts without regard to case) and sort.
+// (position of the first match, texts without regard to case) and sort. On 1,000,000 entries:
+// a removal (keeping the order, or the last value moving into the gap) followed by a lookup, the
+// removed value added back so that the list keeps its size. The object list adds 10,000 and
+// 100,000 objects, each once more after the first round (refused as already there).
 //
 //   cls_CollectionInt      vs std::vector<int32_t> (+ std::unordered_set for unique adds)
 //   cls_CollectionVariant  vs std::vector<std::string> + std::unordered_map of upper-cased texts
 //   cls_CollectionValues   vs std::vector of named entries + std::unordered_map of upper-cased names
+//   cls_CollectionObjects  vs std::vector of references + std::unordered_set of addresses
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "classlib/collections/cls_CollectionInt.h"
+#include "classlib/collections/cls_CollectionObjects.h"
 #include "classlib/collections/cls_CollectionValues.h"
 #include "classlib/collections/cls_CollectionVariant.h"
 #include "platform/Text.h"
@@ -295,6 +300,183 @@ void BM_Std_VectorNamed_Sort(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 
+// ---- removal, then lookup, on 1,000,000 entries ---------------------------------------------------
+
+constexpr int kLarge = 1000000;
+constexpr size_t kSteps = 4096;  // positions and probes drawn once, used in turn
+
+const std::vector<std::string>& largeNames() {
+  static const std::vector<std::string> v = [] {
+    std::vector<int32_t> order(kLarge);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(42));
+    std::vector<std::string> out;
+    out.reserve(kLarge);
+    for (int32_t n : order) out.push_back("Entry " + std::to_string(n));
+    return out;
+  }();
+  return v;
+}
+
+// Positions spread over the whole list (1 to kLarge) and present keys in another case.
+const std::vector<int32_t>& largePositions() {
+  static const std::vector<int32_t> v = [] {
+    std::mt19937 gen(5);
+    std::vector<int32_t> out(kSteps);
+    for (auto& p : out) p = static_cast<int32_t>(gen() % kLarge) + 1;
+    return out;
+  }();
+  return v;
+}
+
+const std::vector<std::string>& largeProbes() {
+  static const std::vector<std::string> v = [] {
+    std::mt19937 gen(9);
+    std::vector<std::string> out(kSteps);
+    for (auto& p : out) p = upper(largeNames()[gen() % kLarge]);
+    return out;
+  }();
+  return v;
+}
+
+// The standard peer of a unique list with positions: the values in order, an index of upper-cased
+// texts to positions, and for each value the address of its position in the index, so that a
+// removal that keeps the order renumbers the later values without hashing them again.
+struct StdPositionedList {
+  std::vector<std::string> values;
+  std::unordered_map<std::string, int32_t> index;
+  std::vector<int32_t*> positionOf;
+
+  void add(const std::string& s) {
+    auto [it, fresh] = index.emplace(upper(s), static_cast<int32_t>(values.size() + 1));
+    if (!fresh) return;
+    values.push_back(s);
+    positionOf.push_back(&it->second);
+  }
+  int32_t find(const std::string& s) const {
+    auto it = index.find(upper(s));
+    return it == index.end() ? -1 : it->second;
+  }
+  void removeKeepOrder(int32_t p) {
+    const auto at = static_cast<size_t>(p - 1);
+    index.erase(upper(values[at]));
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(at));
+    positionOf.erase(positionOf.begin() + static_cast<std::ptrdiff_t>(at));
+    for (size_t q = at; q < positionOf.size(); ++q) --*positionOf[q];
+  }
+  void removeMovingLast(int32_t p) {
+    const auto at = static_cast<size_t>(p - 1);
+    index.erase(upper(values[at]));
+    if (at + 1 != values.size()) {
+      values[at] = std::move(values.back());
+      positionOf[at] = positionOf.back();
+      *positionOf[at] = p;
+    }
+    values.pop_back();
+    positionOf.pop_back();
+  }
+};
+
+template <bool keepOrder>
+void variantRemoveThenFind(benchmark::State& state) {
+  auto c = make<cls_CollectionVariant>();
+  for (const auto& n : largeNames()) c->add(Variant(n));
+  benchmark::DoNotOptimize(c->FIND(Variant(largeProbes()[0])));
+  size_t i = 0;
+  for (auto _ : state) {
+    const int32_t p = largePositions()[i % kSteps];
+    const Variant removed = c->ITEM(p);
+    if (keepOrder)
+      c->REMOVEKEEPORDER(p);
+    else
+      c->REMOVE(p);
+    benchmark::DoNotOptimize(c->FIND(Variant(largeProbes()[i % kSteps])));
+    c->add(removed);
+    ++i;
+  }
+}
+
+template <bool keepOrder>
+void valuesRemoveThenFind(benchmark::State& state) {
+  auto c = make<cls_CollectionValues>();
+  for (const auto& n : largeNames()) c->add(n);
+  benchmark::DoNotOptimize(c->FIND(largeProbes()[0]));
+  size_t i = 0;
+  for (auto _ : state) {
+    const int32_t p = largePositions()[i % kSteps];
+    const std::string removed = c->ITEM(p)->NAME();
+    if (keepOrder)
+      c->REMOVEKEEPORDER(p);
+    else
+      c->REMOVE(p);
+    benchmark::DoNotOptimize(c->FIND(largeProbes()[i % kSteps]));
+    c->add(removed);
+    ++i;
+  }
+}
+
+template <bool keepOrder>
+void stdRemoveThenFind(benchmark::State& state) {
+  StdPositionedList c;
+  for (const auto& n : largeNames()) c.add(n);
+  size_t i = 0;
+  for (auto _ : state) {
+    const int32_t p = largePositions()[i % kSteps];
+    const std::string removed = c.values[static_cast<size_t>(p - 1)];
+    if (keepOrder)
+      c.removeKeepOrder(p);
+    else
+      c.removeMovingLast(p);
+    benchmark::DoNotOptimize(c.find(largeProbes()[i % kSteps]));
+    c.add(removed);
+    ++i;
+  }
+}
+
+void BM_Variant_RemoveKeepOrderThenFind(benchmark::State& state) { variantRemoveThenFind<true>(state); }
+void BM_Values_RemoveKeepOrderThenFind(benchmark::State& state) { valuesRemoveThenFind<true>(state); }
+void BM_Std_PositionedList_RemoveKeepOrderThenFind(benchmark::State& state) { stdRemoveThenFind<true>(state); }
+void BM_Variant_RemoveThenFind(benchmark::State& state) { variantRemoveThenFind<false>(state); }
+void BM_Values_RemoveThenFind(benchmark::State& state) { valuesRemoveThenFind<false>(state); }
+void BM_Std_PositionedList_RemoveThenFind(benchmark::State& state) { stdRemoveThenFind<false>(state); }
+
+// ---- object references ----------------------------------------------------------------------------
+
+const std::vector<ObjectRef>& someObjects() {
+  static const std::vector<ObjectRef> v = [] {
+    std::vector<ObjectRef> out;
+    for (int i = 0; i < 100000; ++i) out.push_back(make<cls_CollectionObjects>());
+    return out;
+  }();
+  return v;
+}
+
+void BM_Objects_Add(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  const std::vector<ObjectRef> objects(someObjects().begin(), someObjects().begin() + static_cast<std::ptrdiff_t>(n));
+  for (auto _ : state) {
+    auto c = make<cls_CollectionObjects>();
+    for (int round = 0; round < 2; ++round)
+      for (const auto& o : objects) c->add(o);
+    benchmark::DoNotOptimize(c->count());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(2 * n));
+}
+
+void BM_Std_ObjectSet_Add(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  const std::vector<ObjectRef> objects(someObjects().begin(), someObjects().begin() + static_cast<std::ptrdiff_t>(n));
+  for (auto _ : state) {
+    std::vector<ObjectRef> v;
+    std::unordered_set<const Object*> held;
+    for (int round = 0; round < 2; ++round)
+      for (const auto& o : objects)
+        if (held.insert(o.get()).second) v.push_back(o);
+    benchmark::DoNotOptimize(v.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(2 * n));
+}
+
 }  // namespace
 
 BENCHMARK(BM_Int_Add);
@@ -319,3 +501,11 @@ BENCHMARK(BM_Values_Find);
 BENCHMARK(BM_Std_UnorderedMapNamed_Find);
 BENCHMARK(BM_Values_Sort);
 BENCHMARK(BM_Std_VectorNamed_Sort);
+BENCHMARK(BM_Variant_RemoveKeepOrderThenFind)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Values_RemoveKeepOrderThenFind)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Std_PositionedList_RemoveKeepOrderThenFind)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Variant_RemoveThenFind)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Values_RemoveThenFind)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Std_PositionedList_RemoveThenFind)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Objects_Add)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Std_ObjectSet_Add)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,8 @@
 // The calculator on one-off terms (each term parsed and evaluated once, as the library's callers
 // use it), side by side with muparser doing the same: set the expression, evaluate it. Both get
 // the same terms in their own syntax; the set-up checks that both give the same values and stops
-// the program when they do not. Also the number reader alone, and long terms.
+// the program when they do not. Also the number reader alone, long terms, and SOLVE with many
+// named values (its growth with their number).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -121,6 +122,29 @@ void BM_MuparserLongTerm(benchmark::State& state) {
 }
 BENCHMARK(BM_MuparserLongTerm);
 #endif
+
+// SOLVE with n named values and a term that uses every name once ("V1 + V2 + ... + Vn"), the
+// names listed in reverse so that each lookup would walk far in a list searched pair by pair.
+void BM_SolveNames(benchmark::State& state) {
+  auto math = zrv::make<cls_Math>();
+  const auto n = static_cast<int32_t>(state.range(0));
+  zrv::Array pairs(zrv::VarType::Variant, 0, 2 * n - 1);
+  std::string term;
+  for (int32_t i = 0; i < n; ++i) {
+    const std::string name = "V" + std::to_string(n - i);
+    pairs.set(2 * i, zrv::Variant(name));
+    pairs.set(2 * i + 1, zrv::Variant(1.0));
+    term += (i == 0 ? "V" : " + V") + std::to_string(i + 1);
+  }
+  zrv::Variant vars(std::move(pairs));
+  if (math->SOLVE(term, vars) != n) {
+    std::fprintf(stderr, "bench_math: SOLVE gave a wrong sum\n");
+    std::abort();
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(math->SOLVE(term, vars));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_SolveNames)->Arg(1000)->Arg(10000)->Arg(16000)->Arg(100000)->Complexity()->Unit(benchmark::kMillisecond);
 
 // The number reader as the tolerant conversions use it.
 void BM_Value(benchmark::State& state) {

@@ -1,14 +1,21 @@
 // The record file on 100,000 mixed values (Long, Double, text, Boolean, Date in turn): typed
 // STORE and READFNC with and without password, one value per call as data classes store their
 // fields, side by side with writing and parsing the same values as plain text lines with the
-// standard library, so the cost of the format (type lines, MODULATE, coding) shows.
+// standard library, so the cost of the format (type lines, MODULATE, coding) shows. Saving
+// replaces the file through a synced temporary file and a rename; the peers that write the same
+// way (BM_PlainTextReplace, BM_PlainSmallReplace) show what that costs by itself, for one large
+// file and for the small settings-sized files that SAVE mostly writes.
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "classlib/data/cls_Collection.h"
 #include "classlib/data/cls_File.h"
 #include "platform/PathMap.h"
 #include "platform/TempFile.h"
@@ -120,11 +127,56 @@ void BM_PlainTextParse(benchmark::State& state) {
   std::remove(host.c_str());
 }
 
+// The plain lines written the way a save replaces a file: a new file beside the target, synced,
+// then renamed over it.
+void BM_PlainTextReplace(benchmark::State& state) {
+  const std::string host = hostName("bench_plaintext.txt");
+  const std::string temp = host + ".new";
+  for (auto _ : state) {
+    writePlain(temp);
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    ::fsync(fd);
+    ::close(fd);
+    std::rename(temp.c_str(), host.c_str());
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+  std::remove(host.c_str());
+}
+
+// A settings-sized save: a list of 20 texts through SAVE, against the same lines written to a new
+// file, synced and renamed by hand.
+void BM_SmallSave(benchmark::State& state) {
+  auto list = zrv::make<zrv::stavik::cls_Collection>();
+  for (int i = 0; i < 20; ++i) list->add("Setting number " + std::to_string(i));
+  const std::string name = windowsName("bench_smallsave.rec");
+  for (auto _ : state) benchmark::DoNotOptimize(list->DATA()->SAVE(name));
+  std::remove(hostName("bench_smallsave.rec").c_str());
+}
+
+void BM_PlainSmallReplace(benchmark::State& state) {
+  const std::string host = hostName("bench_smallsave.txt");
+  const std::string temp = host + ".new";
+  for (auto _ : state) {
+    {
+      std::ofstream out(temp, std::ios::binary);
+      for (int i = 0; i < 20; ++i) out << "Setting number " << i << "\r\n";
+    }
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    ::fsync(fd);
+    ::close(fd);
+    std::rename(temp.c_str(), host.c_str());
+  }
+  std::remove(host.c_str());
+}
+
 BENCHMARK_CAPTURE(BM_RecordStore, plain, "")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RecordStore, password, "geheim")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RecordRead, plain, "")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RecordRead, password, "geheim")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainTextWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainTextParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainTextReplace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallSave)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainSmallReplace)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

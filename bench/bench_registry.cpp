@@ -3,7 +3,17 @@
 // The "Direct" cases run the statements the registry layer runs, on an equivalent schema with the
 // same journal settings, with every name already folded: they are the floor the layer can reach.
 // The gap between a pair is the layer's own cost (handle lookup, name folding, locking).
+//
+// The large cases (10,000 and 100,000 items) go through the registry service the framework calls:
+// ENUMS.VALUE and ENUMS.KEY list a key by index one call at a time, DEL.KEY removes a chain of
+// nested keys one key (one write transaction) at a time. Their peers read the same rows with one
+// cursor and delete the same chain with one write transaction per key.
 #include "platform/Registry.h"
+
+#include "classlib/data/cls_Collection.h"
+#include "classlib/system/cls_RegistryDel.h"
+#include "classlib/system/cls_RegistryEnum.h"
+#include "classlib/tools/mdl_Registry.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -14,6 +24,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,22 +95,24 @@ class Direct {
     for (sqlite3_stmt* s : {begin_, commit_, find_, insertKey_, query_, upsert_, enumValue_}) sqlite3_finalize(s);
     sqlite3_close_v2(db_);
   }
+  sqlite3* db() const { return db_; }
 
   // Walks (creating as needed) a path of already folded names, in one read transaction.
-  int64_t walk(std::initializer_list<const char*> folded) {
+  int64_t walk(std::initializer_list<const char*> folded) { return walk(std::vector<std::string>(folded.begin(), folded.end())); }
+  int64_t walk(const std::vector<std::string>& folded) {
     step(begin_);
     int64_t id = 1;
-    for (const char* name : folded) {
+    for (const std::string& name : folded) {
       sqlite3_bind_int64(find_, 1, id);
-      sqlite3_bind_blob(find_, 2, name, static_cast<int>(std::strlen(name)), SQLITE_STATIC);
+      sqlite3_bind_blob(find_, 2, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
       if (sqlite3_step(find_) == SQLITE_ROW) {
         id = sqlite3_column_int64(find_, 0);
         sqlite3_reset(find_);
       } else {
         sqlite3_reset(find_);
         sqlite3_bind_int64(insertKey_, 1, id);
-        sqlite3_bind_blob(insertKey_, 2, name, static_cast<int>(std::strlen(name)), SQLITE_STATIC);
-        sqlite3_bind_blob(insertKey_, 3, name, static_cast<int>(std::strlen(name)), SQLITE_STATIC);
+        sqlite3_bind_blob(insertKey_, 2, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(insertKey_, 3, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
         step(insertKey_);
         id = sqlite3_last_insert_rowid(db_);
       }
@@ -124,6 +137,16 @@ class Direct {
     sqlite3_reset(query_);
     return n;
   }
+  // Many rows in one transaction, to set up the large cases quickly.
+  void begin() { step(begin_); }
+  void commit() { step(commit_); }
+  void addKey(int64_t parent, const std::string& folded) {
+    sqlite3_bind_int64(insertKey_, 1, parent);
+    sqlite3_bind_blob(insertKey_, 2, folded.data(), static_cast<int>(folded.size()), SQLITE_STATIC);
+    sqlite3_bind_blob(insertKey_, 3, folded.data(), static_cast<int>(folded.size()), SQLITE_STATIC);
+    step(insertKey_);
+  }
+  void setNamed(int64_t key, const std::string& folded, uint32_t number) { set(key, folded.c_str(), number); }
   bool valueAt(int64_t key, int index) {
     sqlite3_bind_int64(enumValue_, 1, key);
     sqlite3_bind_int64(enumValue_, 2, index);
@@ -133,13 +156,13 @@ class Direct {
   }
 
  private:
-  void exec(const char* sql) { check(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK, sql); }
-  sqlite3_stmt* prepare(const char* sql) {
+  void exec(const char* sql) const { check(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK, sql); }
+  sqlite3_stmt* prepare(const char* sql) const {
     sqlite3_stmt* s = nullptr;
     check(sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) == SQLITE_OK, sql);
     return s;
   }
-  void step(sqlite3_stmt* s) {
+  static void step(sqlite3_stmt* s) {
     int rc = sqlite3_step(s);
     sqlite3_reset(s);
     check(rc == SQLITE_DONE || rc == SQLITE_ROW, "step");
@@ -259,5 +282,178 @@ void DirectEnumerate20(benchmark::State& st) {
   }
 }
 BENCHMARK(DirectEnumerate20);
+
+// --- Large keys: 10,000 and 100,000 values or subkeys, and chains that deep ---
+
+std::string itemName(int64_t i) { return "Item" + std::to_string(i); }
+std::string foldedItemName(int64_t i) { return "ITEM" + std::to_string(i); }
+
+// The registry key "Software\Talvor\Large<what><n>", filled once per run.
+std::string largeKey(const char* what, int64_t n, bool subkeys) {
+  std::string path = "Software\\Talvor\\Large" + std::string(what) + std::to_string(n);
+  static std::vector<std::string> filled;
+  for (const std::string& f : filled)
+    if (f == path) return path;
+  scratch();
+  HKey key = 0;
+  check(createKey(CurrentUser, path, key) == Success, "createKey");
+  for (int64_t i = 0; i < n; ++i) {
+    if (subkeys) {
+      HKey child = 0;
+      check(createKey(key, itemName(i), child) == Success, "createKey");
+      closeKey(child);
+    } else {
+      check(setDword(key, itemName(i), static_cast<uint32_t>(i)) == Success, "setDword");
+    }
+  }
+  closeKey(key);
+  filled.push_back(path);
+  return path;
+}
+
+int64_t directLargeKey(const char* what, int64_t n, bool subkeys) {
+  const std::string name = "LARGE" + std::string(what) + std::to_string(n);
+  static std::vector<std::string> filled;
+  int64_t key = direct().walk({"SOFTWARE", "TALVOR", name.c_str()});
+  for (const std::string& f : filled)
+    if (f == name) return key;
+  direct().begin();
+  for (int64_t i = 0; i < n; ++i) {
+    if (subkeys)
+      direct().addKey(key, foldedItemName(i));
+    else
+      direct().setNamed(key, foldedItemName(i), static_cast<uint32_t>(i));
+  }
+  direct().commit();
+  filled.push_back(name);
+  return key;
+}
+
+void EnumsValue(benchmark::State& st) {
+  const std::string path = largeKey("Values", st.range(0), false);
+  auto enums = zrv::make<zrv::stavik::cls_RegistryEnum>();
+  for (auto _ : st) {
+    auto list = enums->VALUE(zrv::stavik::ID_RegKey_User, path);
+    check(list->count() == st.range(0), "ENUMS.VALUE");
+  }
+  st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+BENCHMARK(EnumsValue)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void EnumsKey(benchmark::State& st) {
+  const std::string path = largeKey("Keys", st.range(0), true);
+  auto enums = zrv::make<zrv::stavik::cls_RegistryEnum>();
+  for (auto _ : st) {
+    auto list = enums->KEY(zrv::stavik::ID_RegKey_User, path);
+    check(list->count() == st.range(0), "ENUMS.KEY");
+  }
+  st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+BENCHMARK(EnumsKey)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The peer lists with one cursor in one read transaction.
+void DirectList(benchmark::State& st, const char* sql, bool subkeys) {
+  const int64_t key = directLargeKey(subkeys ? "KEYS" : "VALUES", st.range(0), subkeys);
+  sqlite3_stmt* q = nullptr;
+  check(sqlite3_prepare_v2(direct().db(), sql, -1, &q, nullptr) == SQLITE_OK, sql);
+  for (auto _ : st) {
+    std::vector<std::string> names;
+    direct().begin();
+    sqlite3_bind_int64(q, 1, key);
+    while (sqlite3_step(q) == SQLITE_ROW)
+      names.emplace_back(static_cast<const char*>(sqlite3_column_blob(q, 0)),
+                         static_cast<size_t>(sqlite3_column_bytes(q, 0)));
+    sqlite3_reset(q);
+    direct().commit();
+    check(static_cast<int64_t>(names.size()) == st.range(0), sql);
+  }
+  sqlite3_finalize(q);
+  st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+void DirectListValues(benchmark::State& st) {
+  DirectList(st, "SELECT name FROM vals WHERE key=?1 ORDER BY id", false);
+}
+BENCHMARK(DirectListValues)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+void DirectListKeys(benchmark::State& st) {
+  DirectList(st, "SELECT name FROM keys WHERE parent=?1 ORDER BY fold", true);
+}
+BENCHMARK(DirectListKeys)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// DEL.KEY of a chain of nested keys, n deep, each key holding one value.
+void DelKeyChain(benchmark::State& st) {
+  scratch();
+  const int64_t depth = st.range(0);
+  auto del = zrv::make<zrv::stavik::cls_RegistryDel>();
+  for (auto _ : st) {
+    st.PauseTiming();
+    HKey key = 0;
+    check(createKey(CurrentUser, "Software\\Talvor\\Chain", key) == Success, "createKey");
+    for (int64_t i = 0; i < depth; ++i) {
+      HKey child = 0;
+      check(createKey(key, "Link", child) == Success, "createKey");
+      check(setDword(child, "v", 1) == Success, "setDword");
+      closeKey(key);
+      key = child;
+    }
+    closeKey(key);
+    st.ResumeTiming();
+    check(del->KEY(zrv::stavik::ID_RegKey_User, "Software\\Talvor\\Chain"), "DEL.KEY");
+  }
+  st.SetItemsProcessed(st.iterations() * depth);
+}
+BENCHMARK(DelKeyChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The peer finds the chain's keys with one lookup each and deletes them deepest first, one write
+// transaction per key like the layer.
+void DirectDeleteChain(benchmark::State& st) {
+  const int64_t depth = st.range(0);
+  sqlite3* db = direct().db();
+  sqlite3_stmt* child = nullptr;
+  sqlite3_stmt* delValues = nullptr;
+  sqlite3_stmt* delKey = nullptr;
+  sqlite3_stmt* beginWrite = nullptr;
+  check(sqlite3_prepare_v2(db, "SELECT id FROM keys WHERE parent=?1 LIMIT 1", -1, &child, nullptr) == SQLITE_OK, "prepare");
+  check(sqlite3_prepare_v2(db, "DELETE FROM vals WHERE key=?1", -1, &delValues, nullptr) == SQLITE_OK, "prepare");
+  check(sqlite3_prepare_v2(db, "DELETE FROM keys WHERE id=?1", -1, &delKey, nullptr) == SQLITE_OK, "prepare");
+  check(sqlite3_prepare_v2(db, "BEGIN IMMEDIATE", -1, &beginWrite, nullptr) == SQLITE_OK, "prepare");
+  auto run = [](sqlite3_stmt* s, int64_t id) {
+    sqlite3_bind_int64(s, 1, id);
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    check(rc == SQLITE_DONE, "delete");
+  };
+  for (auto _ : st) {
+    st.PauseTiming();
+    int64_t id = direct().walk({"SOFTWARE", "TALVOR", "CHAIN"});
+    direct().begin();
+    for (int64_t i = 0; i < depth; ++i) {
+      direct().addKey(id, "LINK");
+      id = sqlite3_last_insert_rowid(db);
+      direct().setNamed(id, "V", 1);
+    }
+    direct().commit();
+    st.ResumeTiming();
+    std::vector<int64_t> chain{direct().walk({"SOFTWARE", "TALVOR", "CHAIN"})};
+    direct().begin();
+    for (;;) {
+      sqlite3_bind_int64(child, 1, chain.back());
+      const bool more = sqlite3_step(child) == SQLITE_ROW;
+      if (more) chain.push_back(sqlite3_column_int64(child, 0));
+      sqlite3_reset(child);
+      if (!more) break;
+    }
+    direct().commit();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      check(sqlite3_step(beginWrite) == SQLITE_DONE, "begin");
+      sqlite3_reset(beginWrite);
+      run(delValues, *it);
+      run(delKey, *it);
+      direct().commit();
+    }
+  }
+  for (sqlite3_stmt* s : {child, delValues, delKey, beginWrite}) sqlite3_finalize(s);
+  st.SetItemsProcessed(st.iterations() * depth);
+}
+BENCHMARK(DirectDeleteChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "classlib/core/cls_StringCode.h"
+#include "classlib/tools/cls_StringCode.h"
 
 namespace {
 

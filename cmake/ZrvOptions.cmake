@@ -82,26 +82,89 @@ set(ZRV_PCH_RUNTIME
   [["platform/Declare.h"]] [["platform/Text.h"]] [["platform/Error.h"]] [["platform/Variant.h"]]
   [["platform/Dispatch.h"]])
 # zrv_precompile(<target> <kind> [headers...]): the target precompiles the common headers and the
-# extra ones given. Targets of one kind (a name of the caller's choosing) share the first one's
-# precompiled header, so their compile flags and definitions must agree: a target that needs its
-# own flags takes a kind of its own. A header pays off only when several units share it.
+# extra ones given. Targets of one kind (a name of the caller's choosing) share one precompiled
+# header when they are compiled alike. That is settled once every folder has been read, so a target
+# may still gain definitions, options or libraries after the call: one that ends up compiled unlike
+# the rest of its kind is grouped with those like it. A group of one compiled unit gets no header,
+# since building it would cost more than it saves.
 function(zrv_precompile target kind)
   if(NOT ZRV_PCH)
     return()
   endif()
-  # CMake defines <target>_EXPORTS in each shared library, which would part the libraries' headers;
+  # CMake defines <target>_EXPORTS in each shared library, which would set every library apart;
   # nothing uses it.
-  set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "")
-  get_property(owner GLOBAL PROPERTY ZRV_PCH_OWNER_${kind})
-  if(owner)
-    target_precompile_headers(${target} REUSE_FROM ${owner})
-  else()
-    target_precompile_headers(${target} PRIVATE ${ZRV_PCH_STD} ${ZRV_PCH_RUNTIME} ${ARGN})
-    set_property(GLOBAL PROPERTY ZRV_PCH_OWNER_${kind} ${target})
-  endif()
-  # Without its timestamp the header is the same bytes on every build, which the cache needs.
-  target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+  set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "" ZRV_PCH_KIND ${kind} ZRV_PCH_EXTRA "${ARGN}")
+  set_property(GLOBAL APPEND PROPERTY ZRV_PCH_TARGETS ${target})
 endfunction()
+
+# The compile definitions and options that a target takes from what it links, all the way down.
+function(zrv_usage_flags out target)
+  set(seen ${ARGN})
+  set(flags)
+  get_target_property(libs ${target} INTERFACE_LINK_LIBRARIES)
+  if(NOT seen)
+    get_target_property(own ${target} LINK_LIBRARIES)
+    list(APPEND libs ${own})
+  endif()
+  foreach(l ${libs})
+    if(TARGET ${l} AND NOT l IN_LIST seen)
+      list(APPEND seen ${l})
+      foreach(p DEFINITIONS OPTIONS)
+        get_target_property(v ${l} INTERFACE_COMPILE_${p})
+        if(v)
+          list(APPEND flags ${v})
+        endif()
+      endforeach()
+      zrv_usage_flags(deeper ${l} ${seen})
+      list(APPEND flags ${deeper})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES flags)
+  list(SORT flags)
+  set(${out} "${flags}" PARENT_SCOPE)
+endfunction()
+
+function(zrv_precompile_groups)
+  get_property(targets GLOBAL PROPERTY ZRV_PCH_TARGETS)
+  set(groups)
+  foreach(t ${targets})
+    zrv_usage_flags(how ${t})
+    foreach(p TYPE COMPILE_DEFINITIONS COMPILE_OPTIONS ZRV_PCH_KIND ZRV_PCH_EXTRA)
+      get_target_property(v ${t} ${p})
+      string(APPEND how "${p}=${v};")
+    endforeach()
+    string(MD5 g "${how}")
+    if(NOT g IN_LIST groups)
+      list(APPEND groups ${g})
+      set(units_${g} 0)
+    endif()
+    list(APPEND members_${g} ${t})
+    get_target_property(srcs ${t} SOURCES)
+    foreach(s ${srcs})
+      get_source_file_property(header ${s} TARGET_DIRECTORY ${t} HEADER_FILE_ONLY)
+      if(s MATCHES "\\.(cpp|cc|cxx)$" AND NOT header)
+        math(EXPR units_${g} "${units_${g}} + 1")
+      endif()
+    endforeach()
+  endforeach()
+  foreach(g ${groups})
+    if(units_${g} LESS 2)
+      continue()
+    endif()
+    list(GET members_${g} 0 owner)
+    get_target_property(extra ${owner} ZRV_PCH_EXTRA)
+    foreach(t ${members_${g}})
+      if(t STREQUAL owner)
+        target_precompile_headers(${t} PRIVATE ${ZRV_PCH_STD} ${ZRV_PCH_RUNTIME} ${extra})
+      else()
+        target_precompile_headers(${t} REUSE_FROM ${owner})
+      endif()
+      # Without its timestamp the header is the same bytes on every build, which the cache needs.
+      target_compile_options(${t} PRIVATE -Xclang -fno-pch-timestamp)
+    endforeach()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL zrv_precompile_groups)
 
 # zrv_add_tests(<name> <source dir>): one test program per source folder, each file a group of cases.
 function(zrv_add_tests name dir)

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "classlib/core/cls_StringCount.h"
-#include "classlib/core/cls_StringCut.h"
-#include "classlib/core/cls_StringURL.h"
+#include "classlib/strings/cls_StringCount.h"
+#include "classlib/tools/cls_StringCut.h"
+#include "classlib/tools/cls_StringURL.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using zrv::stavik::cls_StringCount;

@@ -4,5 +4,5 @@
 #include "fuzz/StreamFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return zrv::fuzzing::fuzzStream<zrv::stavik::cls_FileCompact, zrv::stavik::CompactFileAccess>(data, size);
+  return zrv::fuzzing::fuzzStream<zrv::stavik::cls_FileCompact, zrv::stavik::FileAccess>(data, size);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "classlib/core/cls_StringParse.h"
+#include "classlib/strings/cls_StringParse.h"
 
 using zrv::stavik::cls_StringParse;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "classlib/core/cls_StringCode.h"
+#include "classlib/tools/cls_StringCode.h"
 
 using zrv::stavik::cls_StringCode;
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "classlib/core/cls_String.h"
+#include "classlib/strings/cls_String.h"
 #include "platform/Text.h"
 
 namespace {

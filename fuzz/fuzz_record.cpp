@@ -14,7 +14,7 @@ using zrv::Error;
 using zrv::make;
 using zrv::Variant;
 using zrv::stavik::cls_File;
-using zrv::stavik::RecordFileAccess;
+using zrv::stavik::FileAccess;
 
 namespace {
 
@@ -30,17 +30,17 @@ bool holdsObject(const Variant& v) {
 
 std::string storedForm(const Variant& v, const std::string& password) {
   auto f = make<cls_File>();
-  RecordFileAccess::openMemory(*f, std::string(), password);
+  FileAccess::openMemory(*f, std::string(), password);
   Variant one[] = {v};
   f->STORE(one);
-  return RecordFileAccess::memoryContent(*f);
+  return FileAccess::memoryContent(*f);
 }
 
 void checkRoundTrip(const Variant& v, const std::string& password) {
   if (holdsObject(v)) return;  // objects are compared by identity; their classes store themselves
   const std::string first = storedForm(v, password);
   auto f = make<cls_File>();
-  RecordFileAccess::openMemory(*f, first, password);
+  FileAccess::openMemory(*f, first, password);
   const Variant back = f->READFNC();
   if (!f->ENDOFFILE()) __builtin_trap();
   if (storedForm(back, password) != first) __builtin_trap();
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
   const std::string password = (selector & 1) != 0 ? "fuzz" : "";
   auto f = make<cls_File>();
-  RecordFileAccess::openMemory(*f, input, password);
+  FileAccess::openMemory(*f, input, password);
   switch ((selector >> 1) % 3) {
     case 0:
       while (!f->ENDOFFILE()) {

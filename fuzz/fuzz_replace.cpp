@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "classlib/core/cls_String.h"
-#include "classlib/core/cls_StringCount.h"
+#include "classlib/strings/cls_String.h"
+#include "classlib/strings/cls_StringCount.h"
 #include "platform/Text.h"
 
 namespace {

@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const zrv::LocaleSettings us = zrv::locale::forTag("en-US");
   for (const auto* loc : {&de, &us}) {
     (void)zrv::numtext::parse(s, *loc);
+    (void)zrv::numtext::read(s, *loc, zrv::numtext::ShortRadix::Int16);
     (void)zrv::numtext::parseDecimal(s, *loc);
     if (auto d = zrv::datetime::parse(s, *loc)) {
       std::string back = zrv::datetime::format(*d, *loc);
@@ -31,6 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   zrv::Variant v(s);
+  try {
+    (void)v.toInteger();
+  } catch (const zrv::Error& e) {
+    if (e.number() != zrv::err::TypeMismatch && e.number() != zrv::err::Overflow) __builtin_trap();
+  }
   try {
     (void)v.toLong();
   } catch (const zrv::Error& e) {

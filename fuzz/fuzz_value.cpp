@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "classlib/script/MathNumbers.h"
+#include "classlib/tools/MathNumbers.h"
 #include "classlib/script/cls_Math.h"
-#include "classlib/script/cls_MathConvert.h"
+#include "classlib/tools/cls_MathConvert.h"
 #include "platform/Text.h"
 
 using zrv::stavik::cls_MathConvert;

@@ -1,6 +1,7 @@
 #include "platform/ClassRegistry.h"
 
 #include <map>
+#include <new>
 
 #include "platform/Error.h"
 #include "platform/Object.h"
@@ -74,8 +75,13 @@ std::shared_ptr<Object> ClassRegistry::create(std::string_view key) {
   }
   if (info == nullptr || info->kind() == ClassKind::NotCreatable || !info->factory())
     raise(err::CannotCreate);
-  if (info->kind() == ClassKind::Global) return globalInstance(*info);
-  return info->factory()();
+  // Creation by name is late bound: a constructor that runs out of memory is error 7 here too.
+  try {
+    if (info->kind() == ClassKind::Global) return globalInstance(*info);
+    return info->factory()();
+  } catch (const std::bad_alloc&) {
+    raise(err::OutOfMemory);
+  }
 }
 
 std::shared_ptr<Object> ClassRegistry::globalInstance(const ClassInfo& info) {

@@ -150,10 +150,12 @@ std::string format(Date d, const LocaleSettings& loc) {
   p.minute = static_cast<int>(rMs / 60'000 % 60);
   p.second = static_cast<int>(rMs / 1000 % 60);
   p.millisecond = 0;
+  // Day zero prints its time alone (midnight included: CStr(CDate(0)) is "12:00:00 AM"), any
+  // other midnight its date alone.
   const bool hasDate = rDay != 0;
-  const bool hasTime = rMs != 0;
+  const bool hasTime = rMs != 0 || !hasDate;
   std::string out;
-  if (hasDate || !hasTime) out = applyFormat(loc.shortDate, p, loc);
+  if (hasDate) out = applyFormat(loc.shortDate, p, loc);
   if (hasTime) {
     if (!out.empty()) out += ' ';
     out += applyFormat(loc.longTime, p, loc);

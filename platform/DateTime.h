@@ -33,8 +33,8 @@ bool isValidSerial(double serial);
 // Day of week, 1 = Sunday ... 7 = Saturday (the platform's Weekday default).
 int weekday(Date d);
 
-// CStr of a date: the short date, the long time, or both (the date is left out for day 0, the
-// time for midnight).
+// CStr of a date: the short date, the long time, or both (the date is left out for day 0, so
+// serial 0 prints "12:00:00 AM"; the time is left out for midnight of any other day).
 std::string format(Date d, const LocaleSettings& loc = locale::current());
 // ISO form "yyyy-mm-dd hh:nn:ss", for invariant texts.
 std::string formatInvariant(Date d);

@@ -1,5 +1,7 @@
 #include "platform/Dispatch.h"
 
+#include <new>
+
 #include "platform/Declare.h"
 #include "platform/Error.h"
 
@@ -93,8 +95,9 @@ Variant callMember(const ObjectRef& object, const MemberInfo& m, CallKind kind, 
     raise(err::NoMember);
   }
   // A property without parameters given arguments hands them on to the default member of what it
-  // returns (obj.ITEMS(3) reads item 3 of the collection ITEMS returns).
-  if (a->params.empty() && (!args.empty() || !named.empty()) &&
+  // returns (obj.ITEMS(3) reads item 3 of the collection ITEMS returns). A method never does: its
+  // surplus arguments are refused before it runs, as it would otherwise run for nothing.
+  if (a == &m.get && a->params.empty() && (!args.empty() || !named.empty()) &&
       (kind == CallKind::Get || kind == CallKind::Method)) {
     Variant inner = callAccessor(*object, *a, {}, {});
     ObjectRef o = inner.toObject();
@@ -102,6 +105,17 @@ Variant callMember(const ObjectRef& object, const MemberInfo& m, CallKind kind, 
     return call(o, std::string_view(), kind, args, named);
   }
   return callAccessor(*object, *a, args, named, kind == CallKind::Let || kind == CallKind::Set);
+}
+
+// A late-bound caller knows the platform's errors only: memory that runs out anywhere inside a
+// member (its own work, argument conversions, the result) reaches it as error 7.
+Variant guardedCall(const ObjectRef& object, const MemberInfo& m, CallKind kind, std::span<Variant> args,
+                    std::span<NamedArg> named) {
+  try {
+    return callMember(object, m, kind, args, named);
+  } catch (const std::bad_alloc&) {
+    raise(err::OutOfMemory);
+  }
 }
 
 }  // namespace
@@ -112,7 +126,7 @@ Variant call(const ObjectRef& object, std::string_view member, CallKind kind, st
   const ClassInfo& ci = object->classInfo();
   const MemberInfo* m = member.empty() ? ci.defaultMember() : ci.member(member);
   if (m == nullptr) raise(err::NoMember, member);
-  return callMember(object, *m, kind, args, named);
+  return guardedCall(object, *m, kind, args, named);
 }
 
 Variant call(const ObjectRef& object, int32_t dispId, CallKind kind, std::span<Variant> args,
@@ -120,7 +134,7 @@ Variant call(const ObjectRef& object, int32_t dispId, CallKind kind, std::span<V
   if (!object) raise(err::ObjectNotSet);
   const MemberInfo* m = dispId == 0 ? object->classInfo().defaultMember() : object->classInfo().member(dispId);
   if (m == nullptr) raise(err::NoMember);
-  return callMember(object, *m, kind, args, named);
+  return guardedCall(object, *m, kind, args, named);
 }
 
 Variant get(const ObjectRef& object, std::string_view member, std::span<Variant> args) {
@@ -141,7 +155,7 @@ Variant defaultValue(const ObjectRef& object) {
   if (!object) raise(err::ObjectNotSet);
   const MemberInfo* m = object->classInfo().defaultMember();
   if (m == nullptr) raise(err::NoMember);
-  return callMember(object, *m, CallKind::Get, {}, {});
+  return guardedCall(object, *m, CallKind::Get, {}, {});
 }
 
 Connection connect(const ObjectRef& source, std::string_view event, EventHandler handler) {

@@ -5,7 +5,10 @@
 // positional arguments, named arguments ("Replace:=2") and references to the caller's variables
 // (Variant::ref) for by-reference parameters; each argument is converted to the declared type
 // (error 13 when it cannot be), left-out optional parameters take their defaults, and an unknown
-// member gives error 438. Direct C++ calls do not come through here.
+// member gives error 438. Only a property without parameters hands surplus arguments on to the
+// default member of its result; a method given more arguments than it has parameters gives 450
+// before it runs. A member that runs out of memory (std::bad_alloc) gives error 7, the only form
+// a late-bound caller knows. Direct C++ calls do not come through here.
 #pragma once
 
 #include <span>

@@ -56,11 +56,42 @@ struct Scanned {
   std::string digits;  // integer and fraction digits without separators
   int fractionDigits = 0;
   int exponent = 0;
+  // "&H"/"&O" texts: the bits read, how many digits gave them, and whether they left 32 bits.
   bool isRadix = false;
-  double radixValue = 0;
+  bool hex = false;
+  uint64_t bits = 0;
+  size_t radixDigits = 0;
+  bool tooWide = false;
 };
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::optional<Scanned> scanRadix(std::string_view t) {
+  Scanned s;
+  s.isRadix = true;
+  s.hex = t[1] == 'H' || t[1] == 'h';
+  for (size_t i = 2; i < t.size(); ++i) {
+    const char c = t[i];
+    int d;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (s.hex && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (s.hex && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return std::nullopt;
+    if (!s.hex && d > 7) return std::nullopt;
+    ++s.radixDigits;
+    // Every digit is checked even after the value has left 32 bits: a text with a stray letter
+    // at its end is no number, however long it is.
+    if (s.tooWide) continue;
+    s.bits = s.bits * (s.hex ? 16 : 8) + static_cast<uint64_t>(d);
+    if (s.bits > 0xFFFFFFFFull) s.tooWide = true;
+  }
+  if (s.radixDigits == 0) return std::nullopt;
+  return s;
+}
 
 std::optional<Scanned> scan(std::string_view t, char decimal, char thousands) {
   size_t b = 0, e = t.size();
@@ -68,39 +99,10 @@ std::optional<Scanned> scan(std::string_view t, char decimal, char thousands) {
   while (e > b && isBlank(t[e - 1])) --e;
   t = t.substr(b, e - b);
   if (t.empty()) return std::nullopt;
+  if (t.size() >= 2 && t[0] == '&' && (t[1] == 'H' || t[1] == 'h' || t[1] == 'O' || t[1] == 'o'))
+    return scanRadix(t);
   Scanned s;
   size_t i = 0;
-  if (t.size() >= 2 && t[0] == '&' && (t[1] == 'H' || t[1] == 'h' || t[1] == 'O' || t[1] == 'o')) {
-    const bool hex = t[1] == 'H' || t[1] == 'h';
-    uint64_t v = 0;
-    size_t n = 0;
-    for (i = 2; i < t.size(); ++i, ++n) {
-      char c = t[i];
-      int d;
-      if (c >= '0' && c <= '9')
-        d = c - '0';
-      else if (hex && c >= 'a' && c <= 'f')
-        d = c - 'a' + 10;
-      else if (hex && c >= 'A' && c <= 'F')
-        d = c - 'A' + 10;
-      else
-        return std::nullopt;
-      if (!hex && d > 7) return std::nullopt;
-      v = v * (hex ? 16 : 8) + static_cast<uint64_t>(d);
-      if (v > 0xFFFFFFFFull) return std::nullopt;
-    }
-    if (n == 0) return std::nullopt;
-    // Short hexadecimal texts are 16-bit values, longer ones 32-bit, both two's complement.
-    const bool shortForm = hex ? n <= 4 : v <= 0xFFFF;
-    double r;
-    if (shortForm)
-      r = static_cast<double>(static_cast<int16_t>(static_cast<uint16_t>(v)));
-    else
-      r = static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(v)));
-    s.isRadix = true;
-    s.radixValue = r;
-    return s;
-  }
   if (t[i] == '+' || t[i] == '-') {
     s.negative = t[i] == '-';
     ++i;
@@ -140,8 +142,19 @@ std::optional<Scanned> scan(std::string_view t, char decimal, char thousands) {
   return s;
 }
 
-std::optional<double> toDouble(const Scanned& s) {
-  if (s.isRadix) return s.radixValue;
+Reading radixValue(const Scanned& s, ShortRadix radix) {
+  if (s.tooWide) return {Reading::Overflow, 0};
+  const bool shortForm = s.hex ? s.radixDigits <= 4 : s.bits <= 0xFFFF;
+  double v;
+  if (shortForm && radix == ShortRadix::Int16)
+    v = static_cast<double>(static_cast<int16_t>(static_cast<uint16_t>(s.bits)));
+  else
+    v = static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(s.bits)));
+  return {Reading::Number, v};
+}
+
+Reading toDouble(const Scanned& s, ShortRadix radix) {
+  if (s.isRadix) return radixValue(s, radix);
   std::string norm = s.digits;
   const int exp10 = s.exponent - s.fractionDigits;
   norm += 'e';
@@ -149,12 +162,16 @@ std::optional<double> toDouble(const Scanned& s) {
   double v = 0;
   auto res = std::from_chars(norm.data(), norm.data() + norm.size(), v);
   if (res.ec == std::errc::result_out_of_range) {
-    // Tiny values underflow to zero, as the platform reads them; huge ones do not fit.
-    if (exp10 < 0) return s.negative ? -0.0 : 0.0;
-    return std::nullopt;
+    // Tiny values (below 1: fewer significant digits than fraction places) underflow to zero, as
+    // the platform reads them; huge ones do not fit.
+    const size_t lead = s.digits.find_first_not_of('0');
+    const size_t significant = lead == std::string::npos ? 0 : s.digits.size() - lead;
+    if (exp10 < 0 && significant < static_cast<size_t>(-static_cast<int64_t>(exp10)))
+      return {Reading::Number, s.negative ? -0.0 : 0.0};
+    return {Reading::Overflow, 0};
   }
-  if (res.ec != std::errc()) return std::nullopt;
-  return s.negative ? -v : v;
+  if (res.ec != std::errc()) return {Reading::NotANumber, 0};
+  return {Reading::Number, s.negative ? -v : v};
 }
 
 }  // namespace
@@ -202,31 +219,47 @@ std::string formatDecimal(const Decimal& d, const LocaleSettings& loc) {
   return (d.negative && digits != "0") ? "-" + digits : digits;
 }
 
-std::optional<double> parse(std::string_view text, const LocaleSettings& loc) {
+Reading read(std::string_view text, const LocaleSettings& loc, ShortRadix radix) {
   auto s = scan(text, loc.decimalSeparator, loc.thousandSeparator);
-  if (!s) return std::nullopt;
-  return toDouble(*s);
+  if (!s) return {};
+  return toDouble(*s, radix);
+}
+
+std::optional<double> parse(std::string_view text, const LocaleSettings& loc, ShortRadix radix) {
+  const Reading r = read(text, loc, radix);
+  if (!r) return std::nullopt;
+  return r.value;
 }
 
 std::optional<double> parseInvariant(std::string_view text) {
   auto s = scan(text, '.', '\0');
   if (!s) return std::nullopt;
-  return toDouble(*s);
+  const Reading r = toDouble(*s, ShortRadix::Plain);
+  if (!r) return std::nullopt;
+  return r.value;
 }
 
-std::optional<Decimal> parseDecimal(std::string_view text, const LocaleSettings& loc) {
+DecimalReading readDecimal(std::string_view text, const LocaleSettings& loc) {
   auto s = scan(text, loc.decimalSeparator, loc.thousandSeparator);
-  if (!s) return std::nullopt;
-  if (s->isRadix) return decimalFromDouble(s->radixValue);
+  if (!s) return {};
+  if (s->isRadix) {
+    const Reading r = radixValue(*s, ShortRadix::Plain);
+    if (!r) return {r.status, {}};
+    return {Reading::Number, *decimalFromDouble(r.value)};
+  }
   // Scale = fraction digits - exponent; fold into 0..28 by appending zeros or dropping digits.
   std::string digits = s->digits;
   int scale = s->fractionDigits - s->exponent;
-  while (scale < 0) {
-    digits.push_back('0');
-    ++scale;
+  const size_t lead = digits.find_first_not_of('0');
+  if (lead == std::string::npos) {
+    digits = "0";
+    if (scale < 0) scale = 0;
+  } else {
+    digits.erase(0, lead);
+    // More than 29 integer digits never fit the 96-bit mantissa (79228162514264337593543950335).
+    if (static_cast<int64_t>(digits.size()) - scale > 29) return {Reading::Overflow, {}};
+    for (; scale < 0; ++scale) digits.push_back('0');
   }
-  size_t lead = digits.find_first_not_of('0');
-  digits = lead == std::string::npos ? "0" : digits.substr(lead);
   if (scale > 28) {
     // Keep 28 fraction digits, rounding the dropped ones half to even.
     const size_t drop = static_cast<size_t>(scale - 28);
@@ -254,9 +287,15 @@ std::optional<Decimal> parseDecimal(std::string_view text, const LocaleSettings&
   u128 m = 0;
   for (char c : digits) {
     m = m * 10 + static_cast<u128>(c - '0');
-    if (m > kMaxMantissa) return std::nullopt;
+    if (m > kMaxMantissa) return {Reading::Overflow, {}};
   }
-  return makeDecimal(m, static_cast<uint8_t>(scale), s->negative);
+  return {Reading::Number, makeDecimal(m, static_cast<uint8_t>(scale), s->negative)};
+}
+
+std::optional<Decimal> parseDecimal(std::string_view text, const LocaleSettings& loc) {
+  const DecimalReading r = readDecimal(text, loc);
+  if (!r) return std::nullopt;
+  return r.value;
 }
 
 double decimalToDouble(const Decimal& d) {

@@ -7,6 +7,7 @@
 // everywhere.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,11 +25,35 @@ std::string formatCurrency(Currency v, const LocaleSettings& loc = locale::curre
 std::string formatDecimal(const Decimal& v, const LocaleSettings& loc = locale::current());
 std::string formatDoubleInvariant(double v);
 
-// Parsed number: a double, or an integer when the text was "&H"/"&O" (which never overflows a
-// double). Nothing when the text is not a number.
-std::optional<double> parse(std::string_view text, const LocaleSettings& loc = locale::current());
+// How a "&H"/"&O" text of at most four hexadecimal digits (octal: a value up to &O177777) reads.
+// Integer targets, and readers that mimic Val, take it as a 16-bit pattern ("&HFFFF" is -1); every
+// other target takes its plain value ("&HFFFF" is 65535). Longer texts are 32-bit patterns for
+// both ("&HFFFFFFFF" is -1); more than 32 bits overflow.
+enum class ShortRadix : uint8_t { Plain, Int16 };
+
+// The outcome of reading a number text: a value, no number at all (13 for a conversion), or a
+// number too large for a double or a radix text beyond 32 bits (6).
+struct Reading {
+  enum Status : uint8_t { Number, NotANumber, Overflow };
+  Status status = NotANumber;
+  double value = 0;
+  explicit operator bool() const noexcept { return status == Number; }
+};
+Reading read(std::string_view text, const LocaleSettings& loc = locale::current(),
+             ShortRadix radix = ShortRadix::Plain);
+
+// The same as an optional: nothing when the text is no number or too large.
+std::optional<double> parse(std::string_view text, const LocaleSettings& loc = locale::current(),
+                            ShortRadix radix = ShortRadix::Plain);
 std::optional<double> parseInvariant(std::string_view text);
-// Decimal from text, exact to 28 digits.
+
+// Decimal from text, exact to 28 digits; a magnitude beyond the 96-bit mantissa is Overflow.
+struct DecimalReading {
+  Reading::Status status = Reading::NotANumber;
+  Decimal value;
+  explicit operator bool() const noexcept { return status == Reading::Number; }
+};
+DecimalReading readDecimal(std::string_view text, const LocaleSettings& loc = locale::current());
 std::optional<Decimal> parseDecimal(std::string_view text, const LocaleSettings& loc = locale::current());
 
 // Banker's rounding to an integer (half to even), as the platform rounds when it converts.

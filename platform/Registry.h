@@ -130,6 +130,8 @@ struct KeyInfo {
 Status queryInfoKey(HKey key, KeyInfo& info);
 
 // The subkey at index, in the order of names folded to upper case; NoMoreItems past the end.
+// Walking the indexes of one handle reads the list once: the handle keeps it until the database
+// changes, and any change (by any handle or process) is seen at the next index asked for.
 // *nameSize is the buffer length in characters (room for the NUL included) in and the name
 // length without NUL out; a buffer too small gives MoreData with *nameSize set to the length the
 // buffer needs (with the NUL).

@@ -1,7 +1,11 @@
 #include "platform/Variant.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "platform/DateTime.h"
 #include "platform/Dispatch.h"
@@ -15,6 +19,14 @@ namespace {
 
 [[noreturn]] void typeMismatch() { raise(err::TypeMismatch); }
 [[noreturn]] void overflow() { raise(err::Overflow); }
+
+// The value of a number text, or the platform's error: 13 for no number, 6 for one too large.
+double readNumber(const std::string& text, numtext::ShortRadix radix = numtext::ShortRadix::Plain) {
+  const numtext::Reading r = numtext::read(text, locale::current(), radix);
+  if (r.status == numtext::Reading::Overflow) overflow();
+  if (!r) typeMismatch();
+  return r.value;
+}
 
 // The value an object stands for when used as a plain value: its default member.
 Variant objectValue(ObjectRef o) {  // by value: the caller's reference may be a reused slot
@@ -36,26 +48,33 @@ T checkedRound(double d) {
 
 // ---- construction, copy, destruction -------------------------------------------------------
 
-Variant::Variant(const Variant& other) : type_(VarType::Empty) { copyFrom(other); }
-
-Variant::Variant(Variant&& other) noexcept : type_(VarType::Empty) { moveFrom(std::move(other)); }
-
-Variant& Variant::operator=(const Variant& other) {
-  if (this != &other) {
-    Variant tmp(other);  // other may live inside this (an array element): copy first
-    destroy();
-    moveFrom(std::move(tmp));
-  }
-  return *this;
+// A text, an array or an object; the type fields are already set.
+void Variant::copyResource(const Variant& o) {
+  if (isArray_)
+    new (&u_.arr) std::shared_ptr<Array>(o.u_.arr);
+  else if (type_ == VarType::String)
+    new (&u_.str) std::string(o.u_.str);
+  else
+    new (&u_.obj) ObjectRef(o.u_.obj);
 }
 
-Variant& Variant::operator=(Variant&& other) noexcept {
-  if (this != &other) {
-    Variant tmp(std::move(other));
-    destroy();
-    moveFrom(std::move(tmp));
-  }
-  return *this;
+void Variant::releaseResource() noexcept {
+  if (isArray_)
+    u_.arr.~shared_ptr<Array>();
+  else if (type_ == VarType::String)
+    u_.str.~basic_string();
+  else
+    u_.obj.~ObjectRef();
+}
+
+void Variant::moveIntoContainer(Variant&& o) noexcept {
+  Variant taken(std::move(o));
+  releaseResource();
+  type_ = taken.type_;
+  isArray_ = taken.isArray_;
+  byRef_ = taken.byRef_;
+  refType_ = taken.refType_;
+  takeFrom(taken);
 }
 
 Variant::Variant(Array v) : type_(v.elementType()), isArray_(true) {
@@ -66,63 +85,6 @@ Variant Variant::null() noexcept {
   Variant v;
   v.type_ = VarType::Null;
   return v;
-}
-
-void Variant::destroy() noexcept {
-  if (!byRef_) {
-    if (isArray_)
-      u_.arr.~shared_ptr<Array>();
-    else if (type_ == VarType::String)
-      u_.str.~basic_string();
-    else if (type_ == VarType::Object)
-      u_.obj.~ObjectRef();
-  }
-  type_ = VarType::Empty;
-  isArray_ = false;
-  byRef_ = false;
-  refType_ = VarType::Empty;
-  u_.i64 = 0;
-}
-
-void Variant::copyFrom(const Variant& o) {
-  type_ = o.type_;
-  isArray_ = o.isArray_;
-  byRef_ = o.byRef_;
-  refType_ = o.refType_;
-  if (byRef_) {
-    u_.ptr = o.u_.ptr;
-  } else if (isArray_) {
-    new (&u_.arr) std::shared_ptr<Array>(o.u_.arr);
-  } else if (type_ == VarType::String) {
-    new (&u_.str) std::string(o.u_.str);
-  } else if (type_ == VarType::Object) {
-    new (&u_.obj) ObjectRef(o.u_.obj);
-  } else if (type_ == VarType::Decimal) {
-    u_.dec = o.u_.dec;
-  } else {
-    u_.i64 = o.u_.i64;
-  }
-}
-
-void Variant::moveFrom(Variant&& o) noexcept {
-  type_ = o.type_;
-  isArray_ = o.isArray_;
-  byRef_ = o.byRef_;
-  refType_ = o.refType_;
-  if (byRef_) {
-    u_.ptr = o.u_.ptr;
-  } else if (isArray_) {
-    new (&u_.arr) std::shared_ptr<Array>(std::move(o.u_.arr));
-  } else if (type_ == VarType::String) {
-    new (&u_.str) std::string(std::move(o.u_.str));
-  } else if (type_ == VarType::Object) {
-    new (&u_.obj) ObjectRef(std::move(o.u_.obj));
-  } else if (type_ == VarType::Decimal) {
-    u_.dec = o.u_.dec;
-  } else {
-    u_.i64 = o.u_.i64;
-  }
-  o.destroy();
 }
 
 // ---- references ----------------------------------------------------------------------------
@@ -180,8 +142,7 @@ Variant loadTyped(VarType t, void* p) {
 }
 }  // namespace
 
-const Variant& Variant::deref() const noexcept {
-  if (!byRef_) return *this;
+const Variant& Variant::derefTarget() const noexcept {
   if (refType_ == VarType::Variant) return *static_cast<const Variant*>(u_.ptr);
   // Typed targets are read into a per-thread slot; callers use the result before the next deref
   // of another typed reference on this thread (conversions copy what they need at once).
@@ -299,11 +260,7 @@ double Variant::toDouble() const {
     case VarType::Date: return d.u_.r8;
     case VarType::Boolean: return d.u_.b ? -1.0 : 0.0;
     case VarType::Decimal: return numtext::decimalToDouble(d.u_.dec);
-    case VarType::String: {
-      auto r = numtext::parse(d.u_.str);
-      if (!r) typeMismatch();
-      return *r;
-    }
+    case VarType::String: return readNumber(d.u_.str);
     case VarType::Object: return objectValue(d.u_.obj).toDouble();
     default: typeMismatch();
   }
@@ -331,6 +288,7 @@ int16_t Variant::toInteger() const {
       case VarType::Integer: return d.u_.i16;
       case VarType::Byte: return d.u_.u8;
       case VarType::Boolean: return d.u_.b ? -1 : 0;
+      case VarType::String: return checkedRound<int16_t>(readNumber(d.u_.str, numtext::ShortRadix::Int16));
       default: break;
     }
   }
@@ -364,9 +322,10 @@ Decimal Variant::toDecimal() const {
   if (!d.isArray_) {
     if (d.type_ == VarType::Decimal) return d.u_.dec;
     if (d.type_ == VarType::String) {
-      auto r = numtext::parseDecimal(d.u_.str);
+      const numtext::DecimalReading r = numtext::readDecimal(d.u_.str);
+      if (r.status == numtext::Reading::Overflow) overflow();
       if (!r) typeMismatch();
-      return *r;
+      return r.value;
     }
   }
   auto r = numtext::decimalFromDouble(d.toDouble());
@@ -389,9 +348,7 @@ bool Variant::toBool() const {
       t = b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
       if (t == "TRUE" || t == "#TRUE#") return true;
       if (t == "FALSE" || t == "#FALSE#") return false;
-      auto r = numtext::parse(s);
-      if (!r) typeMismatch();
-      return *r != 0;
+      return readNumber(s) != 0;
     }
     case VarType::Object: return objectValue(d.u_.obj).toBool();
     case VarType::Error: typeMismatch();
@@ -544,8 +501,17 @@ bool Variant::sameAs(const Variant& other) const {
 
 // ---- arrays --------------------------------------------------------------------------------
 
+namespace {
+// Elements from lower to upper; more than a bound can count is more than any memory holds.
+int32_t boundCount(int32_t lower, int32_t upper) {
+  const int64_t count = int64_t{upper} - lower + 1;
+  if (count > std::numeric_limits<int32_t>::max()) raise(err::OutOfMemory);
+  return static_cast<int32_t>(count);
+}
+}  // namespace
+
 Array::Array(VarType elementType, int32_t lower, int32_t upper)
-    : Array(elementType, std::vector<Bound>{Bound{lower, upper - lower + 1}}) {}
+    : Array(elementType, std::vector<Bound>{Bound{lower, boundCount(lower, upper)}}) {}
 
 Array::Array(VarType elementType, std::vector<Bound> bounds) : elementType_(elementType) {
   redim(std::move(bounds), false);
@@ -616,37 +582,86 @@ Variant Array::get(std::span<const int32_t> index) const { return at(flatIndex(i
 
 void Array::set(std::span<const int32_t> index, const Variant& v) { setAt(flatIndex(index), v); }
 
-void Array::redim(std::vector<Bound> bounds, bool preserve) {
-  int64_t total = 1;
-  for (const Bound& b : bounds) {
-    if (b.count < 0) raise(err::Subscript);
-    total *= b.count;
-    if (total > (int64_t{1} << 31)) raise(err::OutOfMemory);
+namespace {
+
+// Bytes of one element in the platform's own arrays, whose storage is one block below 2 GB.
+int64_t platformElementSize(VarType t) {
+  switch (t) {
+    case VarType::Byte: return 1;
+    case VarType::Integer:
+    case VarType::Boolean: return 2;
+    case VarType::Long:
+    case VarType::Single:
+    case VarType::String:
+    case VarType::Object:
+    case VarType::Error: return 4;
+    case VarType::Double:
+    case VarType::Currency:
+    case VarType::Date: return 8;
+    default: return 16;  // Variant, Decimal
   }
+}
+
+uint64_t physicalMemory() {
+  static const uint64_t bytes = [] {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long size = ::sysconf(_SC_PAGESIZE);
+    return pages > 0 && size > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(size) : UINT64_MAX;
+  }();
+  return bytes;
+}
+
+}  // namespace
+
+void Array::redim(std::vector<Bound> bounds, bool preserve) {
+  // Bounds that no memory could hold fail with 7 before anything is allocated: what the platform
+  // could never hold (2 GB and more), and what this machine cannot (more than its memory).
+  const int64_t elementBytes = platformElementSize(elementType_);
+  int64_t total = 1, platformBytes = elementBytes;
+  for (const Bound& b : bounds) {
+    if (b.count < 0 || int64_t{b.lower} + b.count - 1 > std::numeric_limits<int32_t>::max()) raise(err::Subscript);
+    total *= b.count;
+    platformBytes *= b.count;
+    if (platformBytes >= (int64_t{1} << 31)) raise(err::OutOfMemory);
+  }
+  const size_t n = bounds.empty() ? 0 : static_cast<size_t>(total);
+  const size_t hostBytes = n * (elementType_ == VarType::Byte ? 1 : sizeof(Variant));
+  if (hostBytes > physicalMemory()) raise(err::OutOfMemory);
   if (preserve && !bounds_.empty()) {
     if (bounds.size() != bounds_.size()) raise(err::Subscript);
     for (size_t d = 0; d + 1 < bounds.size(); ++d)
       if (bounds[d].lower != bounds_[d].lower || bounds[d].count != bounds_[d].count) raise(err::Subscript);
     // The last dimension varies slowest, so the kept values are a prefix of the storage.
-  } else {
-    values_.clear();
-    bytes_.clear();
+  }
+  const bool keep = preserve && !bounds_.empty();
+  // The new storage is made aside, so an allocation that fails leaves the array as it was.
+  try {
+    if (elementType_ == VarType::Byte) {
+      std::string fresh = keep ? bytes_.substr(0, std::min(n, bytes_.size())) : std::string();
+      fresh.resize(n, '\0');
+      bytes_.swap(fresh);
+    } else {
+      // New elements start as the element type's empty value.
+      Variant blank;
+      switch (elementType_) {
+        case VarType::Variant: break;
+        case VarType::String: blank = Variant(std::string()); break;
+        case VarType::Object: blank = Variant::nothing(); break;
+        default: blank = Variant(int32_t{0}).convert(elementType_); break;
+      }
+      std::vector<Variant> fresh;
+      fresh.reserve(n);
+      if (keep) {
+        const size_t kept = std::min(n, values_.size());
+        for (size_t i = 0; i < kept; ++i) fresh.push_back(std::move(values_[i]));
+      }
+      fresh.resize(n, blank);
+      values_.swap(fresh);
+    }
+  } catch (const std::bad_alloc&) {
+    raise(err::OutOfMemory);
   }
   bounds_ = std::move(bounds);
-  const size_t n = bounds_.empty() ? 0 : static_cast<size_t>(total);
-  if (elementType_ == VarType::Byte) {
-    bytes_.resize(n, '\0');
-  } else {
-    // New elements start as the element type's empty value.
-    Variant blank;
-    switch (elementType_) {
-      case VarType::Variant: break;
-      case VarType::String: blank = Variant(std::string()); break;
-      case VarType::Object: blank = Variant::nothing(); break;
-      default: blank = Variant(int32_t{0}).convert(elementType_); break;
-    }
-    values_.resize(n, blank);
-  }
 }
 
 std::string Array::bytes() const {

@@ -90,12 +90,43 @@ struct ErrorValue {
 
 class Variant {
  public:
+  // Copy, move and destruction are inline for the values that own nothing (numbers, dates, Empty,
+  // references) and for texts, because lists of variants move them by the million; arrays and
+  // objects take the out-of-line paths.
   Variant() noexcept : type_(VarType::Empty) { u_.i64 = 0; }
-  Variant(const Variant& other);
-  Variant(Variant&& other) noexcept;
-  Variant& operator=(const Variant& other);
-  Variant& operator=(Variant&& other) noexcept;
-  ~Variant() { destroy(); }
+  Variant(const Variant& other)
+      : type_(other.type_), isArray_(other.isArray_), byRef_(other.byRef_), refType_(other.refType_) {
+    if (other.ownsResource())
+      copyResource(other);
+    else
+      copyBits(other);
+  }
+  Variant(Variant&& other) noexcept
+      : type_(other.type_), isArray_(other.isArray_), byRef_(other.byRef_), refType_(other.refType_) {
+    takeFrom(other);
+  }
+  Variant& operator=(const Variant& other) {
+    if (this != &other) *this = Variant(other);  // other may live inside this (an array element)
+    return *this;
+  }
+  Variant& operator=(Variant&& other) noexcept {
+    if (this == &other) return *this;
+    // Releasing an array or an object may release the very value being moved in; take it first.
+    if (ownsContainer()) {
+      moveIntoContainer(std::move(other));
+      return *this;
+    }
+    if (!byRef_ && type_ == VarType::String) u_.str.~basic_string();
+    type_ = other.type_;
+    isArray_ = other.isArray_;
+    byRef_ = other.byRef_;
+    refType_ = other.refType_;
+    takeFrom(other);
+    return *this;
+  }
+  ~Variant() {
+    if (ownsResource()) releaseResource();
+  }
 
   // Typed constructors: each gives its natural type code.
   Variant(int16_t v) noexcept : type_(VarType::Integer) { u_.i64 = 0; u_.i16 = v; }
@@ -179,7 +210,7 @@ class Variant {
   Array& arrayMut();  // unshares before writing
 
   // The value itself (follows a reference).
-  const Variant& deref() const noexcept;
+  const Variant& deref() const noexcept { return byRef_ ? derefTarget() : *this; }
   Variant value() const { return deref(); }
 
   // Assignment as the platform's Let: through a reference, the value is converted to the
@@ -194,9 +225,49 @@ class Variant {
 
  private:
   friend class Array;
-  void destroy() noexcept;
-  void copyFrom(const Variant& other);
-  void moveFrom(Variant&& other) noexcept;
+  // A text, an array or an object held by value (not through a reference).
+  bool ownsResource() const noexcept {
+    return !byRef_ && (isArray_ || type_ == VarType::String || type_ == VarType::Object);
+  }
+  bool ownsContainer() const noexcept { return !byRef_ && (isArray_ || type_ == VarType::Object); }
+  // The payload of a value that owns nothing; the type fields are already set.
+  void copyBits(const Variant& o) noexcept {
+    if (byRef_)
+      u_.ptr = o.u_.ptr;
+    else if (type_ == VarType::Decimal)
+      u_.dec = o.u_.dec;
+    else
+      u_.i64 = o.u_.i64;
+  }
+  // Takes o's payload (the type fields are already set from o, any payload of this is gone) and
+  // leaves o Empty.
+  void takeFrom(Variant& o) noexcept {
+    if (!byRef_ && isArray_) {
+      new (&u_.arr) std::shared_ptr<Array>(std::move(o.u_.arr));
+      o.u_.arr.~shared_ptr<Array>();
+    } else if (!byRef_ && type_ == VarType::String) {
+      new (&u_.str) std::string(std::move(o.u_.str));
+      o.u_.str.~basic_string();
+    } else if (!byRef_ && type_ == VarType::Object) {
+      new (&u_.obj) ObjectRef(std::move(o.u_.obj));
+      o.u_.obj.~ObjectRef();
+    } else {
+      copyBits(o);
+    }
+    o.clear();
+  }
+  // Back to Empty without releasing anything.
+  void clear() noexcept {
+    type_ = VarType::Empty;
+    isArray_ = false;
+    byRef_ = false;
+    refType_ = VarType::Empty;
+    u_.i64 = 0;
+  }
+  void copyResource(const Variant& o);
+  void releaseResource() noexcept;
+  void moveIntoContainer(Variant&& o) noexcept;
+  const Variant& derefTarget() const noexcept;
   void writeThrough(const Variant& v) const;
 
   VarType type_;

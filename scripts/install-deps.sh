@@ -4,8 +4,9 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build ccache g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev libcurl4-openssl-dev libssl-dev libjpeg-dev libmuparser-dev pkg-config
-  python3-pyftpdlib
+  libsqlite3-dev libcurl4-openssl-dev libssl-dev libjpeg-dev libmuparser-dev libpugixml-dev libtinyxml2-dev
+  pkg-config
+  python3-pyftpdlib python3-clang-14
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

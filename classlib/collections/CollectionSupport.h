@@ -73,11 +73,12 @@ inline int sortDirection(int32_t rule) noexcept {
 // before the first remaining element that is greater than it (ascending) or smaller (descending),
 // or to the end when there is none; so it lands after its equals. cmp(a, b) answers negative,
 // zero or positive. With `sorted` (the other elements are known to be in that order) the place
-// is found by binary search, which gives the same place as the scan.
+// is found by binary search, which gives the same place as the scan. Answers the element's new
+// offset.
 template <class It, class Cmp>
-void placeSorted(It first, It last, size_t at, bool descending, bool sorted, Cmp cmp) {
+size_t placeSorted(It first, It last, size_t at, bool descending, bool sorted, Cmp cmp) {
   const auto n = static_cast<size_t>(last - first);
-  if (n < 2 || at >= n) return;
+  if (n < 2 || at >= n) return at;
   auto beyond = [&](const auto& element, const auto& x) {
     const int c = cmp(element, x);
     return descending ? c < 0 : c > 0;
@@ -104,11 +105,15 @@ void placeSorted(It first, It last, size_t at, bool descending, bool sorted, Cmp
     auto x = std::move(*pos);
     std::move_backward(place, pos, pos + 1);
     *place = std::move(x);
-  } else if (place > pos + 1) {
+    return static_cast<size_t>(place - first);
+  }
+  if (place > pos + 1) {
     auto x = std::move(*pos);
     std::move(pos + 1, place, pos);
     *(place - 1) = std::move(x);
+    return static_cast<size_t>(place - first) - 1;
   }
+  return at;
 }
 
 // ---- template definitions -----------------------------------------------------------------------

@@ -10,13 +10,14 @@
 // count hold the values and the array reaches up to the capacity (MAX), whose slots past count
 // hold the empty value; every add sets the capacity back to the count.
 //
-// Speed without changing results: membership of cls_CollectionVariant goes through an index of
-// its texts (upper case -> number of values and first position), built once a lookup meets a
-// list of some size and kept up to date by every change; values that are not texts (objects can
-// change their text behind the list's back) are never indexed and are always compared one by
-// one. Sorted placement uses binary search while the list is known to be in order; SORT uses an
-// O(n log n) sort whenever the values are totally ordered and the step-by-step exchange sort
-// otherwise. The random orderings draw from the run time's one generator.
+// Speed without changing results: lookups in cls_CollectionVariant go through an index of its
+// texts with the first position of each (PositionIndex.h), built once a lookup meets a list of
+// some size and kept right by every change, removals included, so that a lookup never passes over
+// the list again; values that are not texts (objects can change their text behind the list's
+// back) are never indexed and are always compared one by one. Sorted placement uses binary search
+// while the list is known to be in order; SORT uses an O(n log n) sort whenever the values are
+// totally ordered and the step-by-step exchange sort otherwise (both rebuild the index at the next
+// lookup). The random orderings draw from the run time's one generator.
 #pragma once
 
 #include <algorithm>
@@ -24,15 +25,16 @@
 #include <span>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include "classlib/Library.h"
 #include "classlib/collections/CollectionSupport.h"
+#include "classlib/collections/PositionIndex.h"
 #include "classlib/core/Enums.h"
 #include "classlib/data/DataOwner.h"
 #include "classlib/data/mdl_package.h"
 #include "platform/Declare.h"
+#include "platform/Release.h"
 #include "platform/Text.h"
 
 namespace zrv::stavik::collections {
@@ -121,8 +123,7 @@ class TypedCollection : public Object, public DataOwner {
     auto at = items_.begin() + pIndex;
     std::move_backward(at, items_.begin() + count_, items_.begin() + count_ + 1);
     *at = std::move(s);
-    invalidatePositions();
-    enter(items_[static_cast<size_t>(pIndex)], pIndex);
+    indexInserted(pIndex);
     sorted_ = 0;
   }
 
@@ -209,14 +210,15 @@ class TypedCollection : public Object, public DataOwner {
         }
       sorted_ = 0;
     }
-    invalidatePositions();
+    dropIndex();
   }
 
   // Keeps the first pMax values (none for a negative pMax); nothing when count is below pMax.
   void CUT(int32_t pMax) {
     if (count_ < pMax) return;
     const int32_t keep = std::max(pMax, 0);
-    for (int32_t i = keep + 1; i <= count_; ++i) leave(items_[static_cast<size_t>(i)]);
+    if constexpr (Traits::kIndexed)
+      if (index_.active() && keep < count_) index_.truncated(keep);
     count_ = keep;
     items_.resize(static_cast<size_t>(keep) + 1);
   }
@@ -235,7 +237,7 @@ class TypedCollection : public Object, public DataOwner {
       pool[k] = pool[static_cast<size_t>(m - 1)];
     }
     std::move(order.begin(), order.end(), items_.begin() + 1);
-    invalidatePositions();
+    dropIndex();
     sorted_ = 0;
     const int dir = sortDirection(rule_);
     if (dir == 0) return;
@@ -297,8 +299,12 @@ class TypedCollection : public Object, public DataOwner {
   }
 
  protected:
-  TypedCollection() : DataOwner(std::string(kLibrary) + "." + Traits::className()), rule_(Traits::kInitialRule) {
+  TypedCollection() : rule_(Traits::kInitialRule) {
     items_.assign(1, Traits::empty());
+  }
+  // Values may be lists holding lists ..., nested as deep as code builds them.
+  ~TypedCollection() override {
+    if constexpr (std::is_same_v<Slot, Variant>) releaseAllLater(items_);
   }
 
   // Stored record: "1.1", DATA.ID, RULE, count, the values (one item each).
@@ -390,10 +396,7 @@ class TypedCollection : public Object, public DataOwner {
  private:
   // Lists from this size on keep the index of texts once a lookup needs it.
   static constexpr int32_t kIndexFrom = 16;
-  struct KeyInfo {
-    int32_t count = 0;
-    int32_t first = 0;
-  };
+  struct NoIndex {};
 
   int32_t capacity() const noexcept { return static_cast<int32_t>(items_.size()) - 1; }
 
@@ -414,7 +417,7 @@ class TypedCollection : public Object, public DataOwner {
     ++count_;
     items_.resize(static_cast<size_t>(count_) + 1, Traits::empty());
     items_[static_cast<size_t>(count_)] = std::move(s);
-    enter(items_[static_cast<size_t>(count_)], count_);
+    indexInserted(count_);
     const int dir = sortDirection(rule_);
     if (dir != 0) {
       sortInsert(count_);
@@ -429,38 +432,38 @@ class TypedCollection : public Object, public DataOwner {
     const int dir = sortDirection(rule_);
     const bool known = count_ <= 2 || sorted_ == dir;
     bool binary = known;
-    if constexpr (Traits::kIndexed) binary = known && indexed_ && nonText_ == 0;
+    // Binary search needs a total order: only texts, which the index vouches for.
+    if constexpr (Traits::kIndexed) binary = known && index_.active() && index_.unkeyed() == 0;
     auto first = items_.begin() + 1;
-    placeSorted(first, first + count_, static_cast<size_t>(a - 1), dir == ID_CollRule_SortedDescending, binary,
-                Traits::compare);
+    const size_t to = placeSorted(first, first + count_, static_cast<size_t>(a - 1),
+                                  dir == ID_CollRule_SortedDescending, binary, Traits::compare);
     sorted_ = known ? dir : 0;
-    invalidatePositions();
+    if constexpr (Traits::kIndexed)
+      if (index_.active()) index_.moved(a, static_cast<int32_t>(to) + 1);
   }
 
   void replaceAt(int32_t pos, Slot s) {
-    Slot& target = items_[static_cast<size_t>(pos)];
-    leave(target);
-    target = std::move(s);
-    invalidatePositions();
-    enter(target, pos);
+    items_[static_cast<size_t>(pos)] = std::move(s);
+    if constexpr (Traits::kIndexed)
+      if (index_.active()) index_.replaced(pos, keyOf(items_[static_cast<size_t>(pos)]));
   }
 
   // Unsorted removal: the last value moves into the gap.
   void removeMovingLast(int32_t pos) {
-    leave(items_[static_cast<size_t>(pos)]);
     if (pos != count_) {
       items_[static_cast<size_t>(pos)] = std::move(items_[static_cast<size_t>(count_)]);
       sorted_ = 0;
-      invalidatePositions();
     }
+    if constexpr (Traits::kIndexed)
+      if (index_.active()) index_.erased(pos, true);
     shrinkAfterRemoval();
   }
 
   // Removal keeping the order: the values after pos move up one place.
   void removeShifting(int32_t pos) {
-    leave(items_[static_cast<size_t>(pos)]);
     std::move(items_.begin() + pos + 1, items_.begin() + count_ + 1, items_.begin() + pos);
-    if (pos != count_) invalidatePositions();
+    if constexpr (Traits::kIndexed)
+      if (index_.active()) index_.erased(pos, false);
     shrinkAfterRemoval();
   }
 
@@ -486,128 +489,69 @@ class TypedCollection : public Object, public DataOwner {
 
   // ---- lookups ----------------------------------------------------------------------------------
 
-  int32_t scan(const Key& key, bool nonTextOnly) const {
+  // The first of positions 1 to last whose value equals the key, or -1; with unkeyedOnly only the
+  // values that are not texts are looked at.
+  int32_t scan(const Key& key, int32_t last, bool unkeyedOnly = false) const {
     if constexpr (!Traits::kIndexed) {
-      (void)nonTextOnly;
-      const auto first = items_.begin() + 1, last = first + count_;
-      const auto it = std::find(first, last, key);  // numbers: the slot is its own key
-      return it == last ? -1 : static_cast<int32_t>(it - first) + 1;
+      (void)unkeyedOnly;
+      const auto first = items_.begin() + 1, end = first + last;
+      const auto it = std::find(first, end, key);  // numbers: the slot is its own key
+      return it == end ? -1 : static_cast<int32_t>(it - first) + 1;
+    } else {
+      for (int32_t i = 1; i <= last; ++i) {
+        const Slot& s = items_[static_cast<size_t>(i)];
+        if (unkeyedOnly && s.isString()) continue;
+        if (Traits::matches(s, key)) return i;
+      }
+      return -1;
     }
-    for (int32_t i = 1; i <= count_; ++i) {
-      const Slot& s = items_[static_cast<size_t>(i)];
-      if constexpr (Traits::kIndexed)
-        if (nonTextOnly && s.isString()) continue;
-      if (Traits::matches(s, key)) return i;
-    }
-    return -1;
   }
 
   // The first position of a value equal to the key, or -1; without wantPosition any positive
   // answer only means that there is one.
   int32_t findKey(const Key& key, bool wantPosition = true) const {
     if constexpr (Traits::kIndexed) {
-      if (!buildIndex()) return scan(key, false);
-      if (nonText_ > 0) {
-        // Values without a text of their own are compared one by one.
-        if (index_.find(upper(key)) == index_.end()) return scan(key, true);
-        return scan(key, false);
+      if (!buildIndex()) return scan(key, count_);
+      if (index_.unkeyed() == 0) {
+        if (wantPosition) return index_.first(key);
+        return index_.contains(key) ? 1 : -1;
       }
-      const std::string folded = upper(key);
-      auto it = index_.find(folded);
-      if (it == index_.end()) return -1;
-      if (!wantPosition) return 1;
-      if (!positionsValid_) {
-        refreshPositions();
-        it = index_.find(folded);
-        if (it == index_.end()) return -1;
-      }
-      return it->second.first;
+      // Values without a text of their own are compared one by one, up to the first text found.
+      const int32_t text = index_.first(key);
+      const int32_t other = scan(key, text < 0 ? count_ : text - 1, true);
+      return other > 0 ? other : text;
     } else {
       (void)wantPosition;
-      return scan(key, false);
+      return scan(key, count_);
     }
+  }
+
+  static const std::string* keyOf(const Slot& s) {
+    if constexpr (Traits::kIndexed)
+      return s.isString() ? &s.stringRef() : nullptr;
+    else
+      return nullptr;
   }
 
   bool buildIndex() const {
     if constexpr (Traits::kIndexed) {
-      if (indexed_) return true;
+      if (index_.active()) return true;
       if (count_ < kIndexFrom) return false;
-      index_.clear();
-      index_.reserve(static_cast<size_t>(count_));
-      nonText_ = 0;
-      for (int32_t i = 1; i <= count_; ++i) {
-        const Slot& s = items_[static_cast<size_t>(i)];
-        if (!s.isString()) {
-          ++nonText_;
-          continue;
-        }
-        KeyInfo& k = index_[upper(s.stringRef())];
-        if (k.count++ == 0) k.first = i;
-      }
-      indexed_ = true;
-      positionsValid_ = true;
+      index_.build(count_, [this](int32_t p) { return keyOf(items_[static_cast<size_t>(p)]); });
       return true;
     } else {
       return false;
     }
   }
 
-  void refreshPositions() const {
-    for (auto& [key, info] : index_) info.first = 0;
-    for (int32_t i = 1; i <= count_; ++i) {
-      const Slot& s = items_[static_cast<size_t>(i)];
-      if (!s.isString()) continue;
-      auto it = index_.find(upper(s.stringRef()));
-      if (it == index_.end()) {  // cannot happen while every change is counted; start afresh
-        dropIndex();
-        buildIndex();
-        return;
-      }
-      if (it->second.first == 0) it->second.first = i;
-    }
-    positionsValid_ = true;
+  // The value now at pos entered the list; the values from pos on had moved one place back.
+  void indexInserted(int32_t pos) {
+    if constexpr (Traits::kIndexed)
+      if (index_.active()) index_.inserted(pos, keyOf(items_[static_cast<size_t>(pos)]));
   }
 
-  // A value entered position pos / left the list.
-  void enter(const Slot& s, int32_t pos) {
-    if constexpr (Traits::kIndexed) {
-      if (!indexed_) return;
-      if (!s.isString()) {
-        ++nonText_;
-        return;
-      }
-      auto [it, fresh] = index_.try_emplace(upper(s.stringRef()), KeyInfo{0, pos});
-      ++it->second.count;
-      if (!fresh && positionsValid_ && pos < it->second.first) it->second.first = pos;
-    } else {
-      (void)s, (void)pos;
-    }
-  }
-
-  void leave(const Slot& s) {
-    if constexpr (Traits::kIndexed) {
-      if (!indexed_) return;
-      if (!s.isString()) {
-        --nonText_;
-        return;
-      }
-      auto it = index_.find(upper(s.stringRef()));
-      if (it == index_.end()) return;
-      if (--it->second.count == 0) index_.erase(it);
-      positionsValid_ = false;
-    } else {
-      (void)s;
-    }
-  }
-
-  void invalidatePositions() noexcept { positionsValid_ = false; }
-  void dropIndex() const noexcept {
-    if constexpr (Traits::kIndexed) {
-      index_.clear();
-      nonText_ = 0;
-    }
-    indexed_ = false;
-    positionsValid_ = false;
+  void dropIndex() noexcept {
+    if constexpr (Traits::kIndexed) index_.clear();
   }
 
   int32_t rule_;
@@ -615,10 +559,7 @@ class TypedCollection : public Object, public DataOwner {
   int32_t count_ = 0;
   // The direction positions 1..count are known to be sorted in (0: not known).
   int sorted_ = 0;
-  mutable std::unordered_map<std::string, KeyInfo> index_;
-  mutable int32_t nonText_ = 0;
-  mutable bool indexed_ = false;
-  mutable bool positionsValid_ = false;
+  [[no_unique_address]] mutable std::conditional_t<Traits::kIndexed, PositionIndex, NoIndex> index_;
 };
 
 }  // namespace zrv::stavik::collections

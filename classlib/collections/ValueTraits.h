@@ -10,7 +10,7 @@
 
 #include "classlib/collections/CollectionSupport.h"
 #include "classlib/core/Enums.h"
-#include "classlib/core/mdl_Tools.h"
+#include "classlib/tools/mdl_Tools.h"
 #include "classlib/data/cls_VAR.h"
 #include "platform/Text.h"
 #include "platform/Variant.h"

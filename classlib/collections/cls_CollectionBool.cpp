@@ -6,7 +6,7 @@ using collections::own;
 
 ZRV_CLASS(cls_CollectionBool, kLibrary, ClassKind::Creatable, "") {
   c.prop("RULE", &cls_CollectionBool::RULE, own<cls_CollectionBool>(&cls_CollectionBool::letRULE));
-  c.get("DATA", &cls_CollectionBool::DATA);
+  c.propSet("DATA", &cls_CollectionBool::DATA, own<cls_CollectionBool>(&cls_CollectionBool::setDATA));
   c.prop("MAX", &cls_CollectionBool::MAX, own<cls_CollectionBool>(&cls_CollectionBool::letMAX));
   c.prop("ITEM", &cls_CollectionBool::ITEM, own<cls_CollectionBool>(&cls_CollectionBool::letITEM), {"pIndex"});
   c.method("EXISTS", &cls_CollectionBool::EXISTS, {"pBool"});

@@ -6,7 +6,7 @@ using collections::own;
 
 ZRV_CLASS(cls_CollectionDouble, kLibrary, ClassKind::Creatable, "") {
   c.prop("RULE", &cls_CollectionDouble::RULE, own<cls_CollectionDouble>(&cls_CollectionDouble::letRULE));
-  c.get("DATA", &cls_CollectionDouble::DATA);
+  c.propSet("DATA", &cls_CollectionDouble::DATA, own<cls_CollectionDouble>(&cls_CollectionDouble::setDATA));
   c.prop("MAX", &cls_CollectionDouble::MAX, own<cls_CollectionDouble>(&cls_CollectionDouble::letMAX));
   c.prop("ITEM", &cls_CollectionDouble::ITEM, own<cls_CollectionDouble>(&cls_CollectionDouble::letITEM), {"pIndex"});
   c.method("EXISTS", &cls_CollectionDouble::EXISTS, {"pDouble"});

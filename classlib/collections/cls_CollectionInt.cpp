@@ -6,7 +6,7 @@ using collections::own;
 
 ZRV_CLASS(cls_CollectionInt, kLibrary, ClassKind::Creatable, "") {
   c.prop("RULE", &cls_CollectionInt::RULE, own<cls_CollectionInt>(&cls_CollectionInt::letRULE));
-  c.get("DATA", &cls_CollectionInt::DATA);
+  c.propSet("DATA", &cls_CollectionInt::DATA, own<cls_CollectionInt>(&cls_CollectionInt::setDATA));
   c.prop("ITEM", &cls_CollectionInt::ITEM, own<cls_CollectionInt>(&cls_CollectionInt::letITEM), {"pIndex"});
   c.method("EXISTS", &cls_CollectionInt::EXISTS, {"pLong"});
   c.method("CONTAINS", &cls_CollectionInt::CONTAINS, {"pLong"});

@@ -1,9 +1,13 @@
 // cls_CollectionObjects: a plain ordered list of object references for applications. add refuses
 // the very same object twice (identity, not equal contents); ITEM set and MERGE place objects
 // without that test. No persistence: the list is not a data class.
+//
+// The identity test goes through a count of the positions each object stands at, so that adding
+// does not scan the list.
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Declare.h"
@@ -13,6 +17,8 @@ namespace zrv::stavik {
 class cls_CollectionObjects final : public Object {
   ZRV_OBJECT(cls_CollectionObjects)
  public:
+  cls_CollectionObjects() = default;
+  ~cls_CollectionObjects() override;
   // Whether this very object stands at one of the positions.
   bool EXISTS(const ObjectRef& pObj) const;
   // Appends pObj unless it is already held; answers pObj either way.
@@ -29,7 +35,11 @@ class cls_CollectionObjects final : public Object {
   const std::vector<ObjectRef>& objects() const noexcept { return objects_; }
 
  private:
+  void counted(const ObjectRef& o) { ++held_[o.get()]; }
+  void uncounted(const ObjectRef& o);
+
   std::vector<ObjectRef> objects_;  // vObjects, position p at p - 1
+  std::unordered_map<const Object*, int32_t> held_;  // object -> number of its positions
 };
 
 }  // namespace zrv::stavik

@@ -9,12 +9,42 @@ namespace zrv::stavik {
 
 ZRV_CLASS(cls_CollectionValue, kLibrary, ClassKind::Creatable, "") {
   c.propSet("VALUES", &cls_CollectionValue::VALUES, &cls_CollectionValue::setVALUES);
-  c.get("DATA", &cls_CollectionValue::DATA);
+  c.propSet("DATA", &cls_CollectionValue::DATA, ownedBy<cls_CollectionValue>(&cls_CollectionValue::setDATA));
   c.prop("NAME", &cls_CollectionValue::NAME, &cls_CollectionValue::letNAME);
   c.implements("tmp_Data");
 }
 
-cls_CollectionValue::cls_CollectionValue() : DataOwner(std::string(kLibrary) + ".cls_CollectionValue") {}
+cls_CollectionValue::cls_CollectionValue() = default;
+
+Ref<int_Data> cls_CollectionValue::DATA() {
+  if (data_) return data_;
+  Ref<int_Data> data = DataOwner::DATA();
+  if (named_) adoptName(data);
+  return data;
+}
+
+void cls_CollectionValue::adoptName(const Ref<int_Data>& data) {
+  adopting_ = true;
+  try {
+    data->letID(Variant(name_));
+  } catch (...) {
+    adopting_ = false;
+    throw;
+  }
+  adopting_ = false;
+}
+
+// A companion set from outside brings its own ID, which becomes the entry's name; Nothing leaves
+// the name as it is, and the fresh companion made at the next use takes it.
+void cls_CollectionValue::setDATA(const Ref<int_Data>& pValue) {
+  DataOwner::setDATA(pValue);
+  if (data_) {
+    named_ = false;
+    dataRenamed();
+  } else {
+    named_ = true;
+  }
+}
 
 Ref<cls_CollectionVariant> cls_CollectionValue::VALUES() {
   if (!values_) values_ = make<cls_CollectionVariant>();
@@ -27,9 +57,14 @@ std::string cls_CollectionValue::NAME() {
 }
 
 void cls_CollectionValue::letNAME(const std::string& pValue) {
-  naming_ = true;
   name_ = pValue;
   nameIsText_ = true;
+  if (!data_) {
+    named_ = true;
+    if (auto owner = owner_.lock()) static_cast<cls_CollectionValues*>(owner.get())->entryRenamed();
+    return;
+  }
+  naming_ = true;
   try {
     DATA()->letID(Variant(pValue));
   } catch (...) {
@@ -40,6 +75,7 @@ void cls_CollectionValue::letNAME(const std::string& pValue) {
 }
 
 void cls_CollectionValue::dataRenamed() {
+  if (adopting_) return;  // the name it takes is the entry's own
   if (!naming_) {
     try {
       name_ = DATA()->ID().toString();

@@ -4,6 +4,10 @@
 //
 // The list that holds an entry keeps an index of names; an entry renamed through its own NAME or
 // DATA (ITEM get hands out the stored object) tells its list, which then drops that index.
+//
+// A list may hold a great many entries that are never stored or copied one by one, so the entry
+// makes its companion only when DATA is first asked for; until then the name lives in the entry
+// alone, and the new companion takes it as its ID.
 #pragma once
 
 #include <memory>
@@ -22,6 +26,10 @@ class cls_CollectionValue final : public Object, public DataOwner {
  public:
   cls_CollectionValue();
 
+  // The companion, made on first use with the name as its ID.
+  Ref<int_Data> DATA() override;
+  void setDATA(const Ref<int_Data>& pValue);
+
   // The value list, created with its class's defaults on first use.
   Ref<cls_CollectionVariant> VALUES();
   void setVALUES(const Ref<cls_CollectionVariant>& pValue) { values_ = pValue; }
@@ -31,6 +39,8 @@ class cls_CollectionValue final : public Object, public DataOwner {
 
   // C++: the name as last set ("" when DATA.ID has no text form), without a copy.
   const std::string& nameText() const noexcept { return name_; }
+  // C++: whether DATA has been asked for, and so the companion exists.
+  bool companionMade() const noexcept { return data_ != nullptr; }
 
  protected:
   void dataRenamed() override;
@@ -43,11 +53,14 @@ class cls_CollectionValue final : public Object, public DataOwner {
 
  private:
   friend class cls_CollectionValues;
+  void adoptName(const Ref<int_Data>& data);
 
   Ref<cls_CollectionVariant> values_;
   std::string name_;
   bool nameIsText_ = true;
+  bool named_ = false;           // NAME was set before the companion existed
   bool naming_ = false;          // letNAME is storing name_ itself
+  bool adopting_ = false;        // a new companion is taking the name
   std::weak_ptr<Object> owner_;  // the list that holds the entry, told about renames
 };
 

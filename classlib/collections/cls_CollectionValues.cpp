@@ -15,7 +15,7 @@ using collections::sortDirection;
 
 ZRV_CLASS(cls_CollectionValues, kLibrary, ClassKind::Creatable, "") {
   c.prop("RULE", &cls_CollectionValues::RULE, &cls_CollectionValues::letRULE);
-  c.get("DATA", &cls_CollectionValues::DATA);
+  c.propSet("DATA", &cls_CollectionValues::DATA, ownedBy<cls_CollectionValues>(&cls_CollectionValues::setDATA));
   c.prop("MAX", &cls_CollectionValues::MAX, &cls_CollectionValues::letMAX);
   c.prop("ITEM", &cls_CollectionValues::ITEM, &cls_CollectionValues::letITEM, {"pIndex"});
   c.method("EXISTS", &cls_CollectionValues::EXISTS, {"pText"});
@@ -55,7 +55,7 @@ int compareNames(const Ref<cls_CollectionValue>& a, const Ref<cls_CollectionValu
 }
 }  // namespace
 
-cls_CollectionValues::cls_CollectionValues() : DataOwner(std::string(kLibrary) + ".cls_CollectionValues") {}
+cls_CollectionValues::cls_CollectionValues() = default;
 
 cls_CollectionValues::~cls_CollectionValues() {
   for (const auto& e : entries_) e->owner_.reset();
@@ -86,7 +86,7 @@ void cls_CollectionValues::append(Ref<cls_CollectionValue> entry) {
   entries_.push_back(std::move(entry));
   const int32_t n = count();
   capacity_ = n;
-  enter(entries_.back()->nameText(), n);
+  if (index_.active()) index_.inserted(n, &entries_.back()->nameText());
   const int dir = sortDirection(rule_);
   if (dir != 0) {
     sortInsert(n);
@@ -99,16 +99,15 @@ void cls_CollectionValues::append(Ref<cls_CollectionValue> entry) {
 void cls_CollectionValues::sortInsert(int32_t position) {
   const int dir = sortDirection(rule_);
   const bool known = count() <= 2 || sorted_ == dir;
-  collections::placeSorted(entries_.begin(), entries_.end(), static_cast<size_t>(position - 1),
-                           dir == ID_CollRule_SortedDescending, known, compareNames);
+  const size_t to = collections::placeSorted(entries_.begin(), entries_.end(), static_cast<size_t>(position - 1),
+                                             dir == ID_CollRule_SortedDescending, known, compareNames);
   sorted_ = known ? dir : 0;
-  positionsValid_ = false;
+  if (index_.active()) index_.moved(position, static_cast<int32_t>(to) + 1);
 }
 
 void cls_CollectionValues::removeAt(int32_t position, bool keepOrder) {
   const auto at = static_cast<size_t>(position - 1);
   Ref<cls_CollectionValue> gone = std::move(entries_[at]);
-  leave(gone->nameText());
   detach(gone);
   if (keepOrder) {
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
@@ -119,7 +118,7 @@ void cls_CollectionValues::removeAt(int32_t position, bool keepOrder) {
     }
     entries_.pop_back();
   }
-  if (at != entries_.size()) positionsValid_ = false;
+  if (index_.active()) index_.erased(position, !keepOrder);
   capacity_ = std::max(capacity_ - 1, 0);
 }
 
@@ -127,69 +126,19 @@ void cls_CollectionValues::removeAt(int32_t position, bool keepOrder) {
 
 // Used only when the list is owned by a reference, so that renamed entries can reach it.
 bool cls_CollectionValues::buildIndex() const {
-  if (indexed_) return true;
+  if (index_.active()) return true;
   if (count() < kIndexFrom || weak_from_this().expired()) return false;
-  index_.clear();
-  index_.reserve(entries_.size());
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    KeyInfo& k = index_[upper(entries_[i]->nameText())];
-    if (k.count++ == 0) k.first = static_cast<int32_t>(i + 1);
-  }
-  indexed_ = true;
-  positionsValid_ = true;
+  index_.build(count(), [this](int32_t p) { return &entries_[static_cast<size_t>(p - 1)]->nameText(); });
   return true;
-}
-
-void cls_CollectionValues::refreshPositions() const {
-  for (auto& [key, info] : index_) info.first = 0;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    auto it = index_.find(upper(entries_[i]->nameText()));
-    if (it == index_.end()) {  // cannot happen while every rename is reported; start afresh
-      dropIndex();
-      buildIndex();
-      return;
-    }
-    if (it->second.first == 0) it->second.first = static_cast<int32_t>(i + 1);
-  }
-  positionsValid_ = true;
-}
-
-void cls_CollectionValues::enter(const std::string& name, int32_t position) {
-  if (!indexed_) return;
-  auto [it, fresh] = index_.try_emplace(upper(name), KeyInfo{0, position});
-  ++it->second.count;
-  if (!fresh && positionsValid_ && position < it->second.first) it->second.first = position;
-}
-
-void cls_CollectionValues::leave(const std::string& name) {
-  if (!indexed_) return;
-  auto it = index_.find(upper(name));
-  if (it == index_.end()) return;
-  if (--it->second.count == 0) index_.erase(it);
-  positionsValid_ = false;
-}
-
-void cls_CollectionValues::dropIndex() const noexcept {
-  index_.clear();
-  indexed_ = false;
-  positionsValid_ = false;
 }
 
 int32_t cls_CollectionValues::FIND(const std::string& pText) const { return lookup(pText, true); }
 
 // The first position of the name, or -1; without wantPosition any positive answer means "there".
-int32_t cls_CollectionValues::lookup(const std::string& pText, bool wantPosition) const {
+int32_t cls_CollectionValues::lookup(std::string_view pText, bool wantPosition) const {
   if (buildIndex()) {
-    const std::string key = upper(pText);
-    auto it = index_.find(key);
-    if (it == index_.end()) return -1;
-    if (!wantPosition) return 1;
-    if (!positionsValid_) {
-      refreshPositions();
-      it = index_.find(key);
-      if (it == index_.end()) return -1;
-    }
-    return it->second.first;
+    if (wantPosition) return index_.first(pText);
+    return index_.contains(pText) ? 1 : -1;
   }
   for (size_t i = 0; i < entries_.size(); ++i) {
     const std::string& name = entries_[i]->nameText();
@@ -235,7 +184,7 @@ bool cls_CollectionValues::REMOVEKEEPORDER(int32_t pIndex) {
 void cls_CollectionValues::add(const std::string& pText, const Ref<cls_CollectionVariant>& pValues) {
   const std::string_view name = collections::trimSpaces(pText);
   if (name.empty() && (rule_ & ID_CollRule_AllowEmpty) == 0) return;
-  if ((rule_ & ID_CollRule_Unique) != 0 && EXISTS(std::string(name))) return;
+  if ((rule_ & ID_CollRule_Unique) != 0 && lookup(name, false) > 0) return;
   auto entry = make<cls_CollectionValue>();
   entry->letNAME(std::string(name));
   if (pValues) entry->VALUES()->DATA()->COPY(pValues);
@@ -264,8 +213,7 @@ void cls_CollectionValues::INSERT(const std::string& pText, int32_t pIndex, cons
   attach(entry);
   entries_.insert(entries_.begin() + (pIndex - 1), std::move(entry));
   capacity_ = std::max(capacity_, count());
-  positionsValid_ = false;
-  enter(name, pIndex);
+  if (index_.active()) index_.inserted(pIndex, &entries_[static_cast<size_t>(pIndex - 1)]->nameText());
   sorted_ = 0;
 }
 
@@ -350,16 +298,14 @@ void cls_CollectionValues::SORT(bool pAscending) {
   else
     std::sort(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) { return compareNames(b, a) < 0; });
   sorted_ = pAscending ? ID_CollRule_SortedAscending : ID_CollRule_SortedDescending;
-  positionsValid_ = false;
+  dropIndex();
 }
 
 void cls_CollectionValues::CUT(int32_t pMax) {
   if (count() < pMax) return;
   const auto keep = static_cast<size_t>(std::max(pMax, 0));
-  for (size_t i = keep; i < entries_.size(); ++i) {
-    leave(entries_[i]->nameText());
-    detach(entries_[i]);
-  }
+  for (size_t i = keep; i < entries_.size(); ++i) detach(entries_[i]);
+  if (index_.active() && keep < entries_.size()) index_.truncated(static_cast<int32_t>(keep));
   entries_.resize(keep);
   capacity_ = static_cast<int32_t>(keep);
 }
@@ -379,7 +325,7 @@ void cls_CollectionValues::SORTRANDOM() {
     pool[k] = pool[static_cast<size_t>(m - 1)];
   }
   entries_ = std::move(order);
-  positionsValid_ = false;
+  dropIndex();
   sorted_ = 0;
   const int dir = sortDirection(rule_);
   if (dir == ID_CollRule_SortedDescending)

@@ -5,8 +5,9 @@
 // A data class: stored record "1.1" (identifier, rule, count, one entry record each), package of
 // five values (identifier, the entry array 0 to MAX with empty slots, rule, MAX, count).
 //
-// Name lookups go through an index (upper-cased name -> number of entries and first position),
-// built once a lookup meets a list of some size and kept up to date by the list's own changes.
+// Name lookups go through an index of names with the first position of each (PositionIndex.h),
+// built once a lookup meets a list of some size and kept right by the list's own changes,
+// removals included, so that no lookup passes over the list again.
 // Names can also change behind the list's back (ITEM get hands out the stored entry); an entry
 // then tells its list, which drops the index and builds it again at the next lookup, so results
 // are always those of a scan from position 1.
@@ -15,9 +16,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
+#include "classlib/collections/PositionIndex.h"
 #include "classlib/collections/cls_CollectionValue.h"
 #include "classlib/collections/cls_CollectionVariant.h"
 #include "classlib/data/DataOwner.h"
@@ -83,12 +85,8 @@ class cls_CollectionValues final : public Object, public DataOwner {
 
  private:
   friend class cls_CollectionValue;
-  struct KeyInfo {
-    int32_t count = 0;
-    int32_t first = 0;
-  };
 
-  int32_t lookup(const std::string& pText, bool wantPosition) const;
+  int32_t lookup(std::string_view pText, bool wantPosition) const;
   void entryRenamed() noexcept;
   void attach(const Ref<cls_CollectionValue>& entry);
   void detach(const Ref<cls_CollectionValue>& entry) noexcept;
@@ -97,18 +95,13 @@ class cls_CollectionValues final : public Object, public DataOwner {
   void sortInsert(int32_t position);
   void removeAt(int32_t position, bool keepOrder);
   bool buildIndex() const;
-  void refreshPositions() const;
-  void enter(const std::string& name, int32_t position);
-  void leave(const std::string& name);
-  void dropIndex() const noexcept;
+  void dropIndex() const noexcept { index_.clear(); }
 
   int32_t rule_ = ID_CollRule_Unique;
   std::vector<Ref<cls_CollectionValue>> entries_;  // position p at p - 1
   int32_t capacity_ = 0;                            // the logical capacity MAX
   int sorted_ = 0;  // direction the names are known to be in (0: not known)
-  mutable std::unordered_map<std::string, KeyInfo> index_;
-  mutable bool indexed_ = false;
-  mutable bool positionsValid_ = false;
+  mutable collections::PositionIndex index_;
 };
 
 }  // namespace zrv::stavik

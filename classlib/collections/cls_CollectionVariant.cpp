@@ -6,7 +6,7 @@ using collections::own;
 
 ZRV_CLASS(cls_CollectionVariant, kLibrary, ClassKind::Creatable, "") {
   c.prop("RULE", &cls_CollectionVariant::RULE, own<cls_CollectionVariant>(&cls_CollectionVariant::letRULE));
-  c.get("DATA", &cls_CollectionVariant::DATA);
+  c.propSet("DATA", &cls_CollectionVariant::DATA, own<cls_CollectionVariant>(&cls_CollectionVariant::setDATA));
   c.prop("MAX", &cls_CollectionVariant::MAX, own<cls_CollectionVariant>(&cls_CollectionVariant::letMAX));
   c.prop("ITEM", &cls_CollectionVariant::ITEM, own<cls_CollectionVariant>(&cls_CollectionVariant::letITEM), {"pIndex"});
   c.method("EXISTS", &cls_CollectionVariant::EXISTS, {"pText"});

@@ -4,11 +4,14 @@
 // so the grid is kept sparse (only cells that were reached exist) and a large empty table costs
 // nothing. RESIZE keeps the cells inside both sizes and releases the others. The current cell is
 // clamped into the table on every read, so a later RESIZE is taken into account. ROW, Col and
-// RANGE hand out position lists (cls_TableRange) on this table.
+// RANGE hand out position lists (cls_TableRange) on this table, which keep the rectangle rather
+// than its positions.
 //
 // A data class: stored column by column, packed as the cell grid with ROWS and COLS, copied cell
-// by cell (docs/FORMATS.md, section "Tables"). Its collection companion DATABASE answers no
-// events, so through tmp_Database a table reports no items.
+// by cell (docs/FORMATS.md, section "Tables"). Packing and unpacking hold nothing for positions
+// never reached beyond their few characters of text; a package that would exceed 256 MiB raises 7
+// (see dataPack). Its collection companion DATABASE answers no events, so through tmp_Database a
+// table reports no items. Members that run out of memory raise 7.
 #pragma once
 
 #include <cstdint>
@@ -22,12 +25,11 @@ namespace zrv::stavik {
 
 class cls_TableRange;
 
-class cls_Table : public Object, public DataOwner, public tmp_Database {
+class cls_Table : public Object, public DatabaseOwner {
   ZRV_OBJECT(cls_Table)
  public:
   cls_Table();
 
-  Ref<int_Database> DATABASE() override { return database_; }
   // New size; cells outside it are released. A negative count raises 9.
   void RESIZE(int32_t pCols, int32_t pRows);
   int32_t CURROW();
@@ -68,7 +70,6 @@ class cls_Table : public Object, public DataOwner, public tmp_Database {
   Ref<cls_TableCell>& slot(int32_t pCol, int32_t pRow);  // created when empty
   void checkPosition(int32_t pCol, int32_t pRow) const;
 
-  Ref<int_Database> database_;
   std::unordered_map<uint64_t, Ref<cls_TableCell>> vCells;
   int32_t vCols = 0;
   int32_t vRows = 0;

@@ -5,6 +5,7 @@
 #include "classlib/data/int_Data.h"
 #include "classlib/data/mdl_package.h"
 #include "platform/Format.h"
+#include "platform/Release.h"
 #include "platform/Text.h"
 
 namespace zrv::stavik {
@@ -12,7 +13,8 @@ namespace zrv::stavik {
 ZRV_CLASS(cls_TableCell, kLibrary, ClassKind::Creatable, "") {
   c.propSet("TABLE", &cls_TableCell::TABLE, &cls_TableCell::setTABLE);
   c.field("SORT", &cls_TableCell::SORT);
-  c.field("CONTENT", &cls_TableCell::CONTENT);  // any value; an object by set as well
+  c.field("CONTENT", &cls_TableCell::CONTENT);  // get and let: any value
+  c.propSet("CONTENT", &cls_TableCell::content, &cls_TableCell::setCONTENT);  // set: an object
   c.field("FORMATTING", &cls_TableCell::FORMATTING);
   c.field("HIDDEN", &cls_TableCell::HIDDEN);
   c.field("ROWSPAN", &cls_TableCell::ROWSPAN);
@@ -32,7 +34,7 @@ ZRV_CLASS(cls_TableCell, kLibrary, ClassKind::Creatable, "") {
   c.field("FONTCOLOR", &cls_TableCell::FONTCOLOR);
   c.field("GHOSTED", &cls_TableCell::GHOSTED);
   c.field("BACKCOLOR", &cls_TableCell::BACKCOLOR);
-  c.get("DATA", &cls_TableCell::DATA);
+  c.propSet("DATA", &cls_TableCell::DATA, ownedBy<cls_TableCell>(&cls_TableCell::setDATA));
   c.prop("BORDER", &cls_TableCell::BORDER, &cls_TableCell::letBORDER, {opt("pWhere", int32_t{0})});
   c.prop("BORDERSIZE", &cls_TableCell::BORDERSIZE, &cls_TableCell::letBORDERSIZE, {opt("pWhere", int32_t{0})});
   c.prop("BORDERCOLOR", &cls_TableCell::BORDERCOLOR, &cls_TableCell::letBORDERCOLOR, {opt("pWhere", int32_t{0})});
@@ -87,7 +89,10 @@ constexpr const char* kCellVersion = "1.0";
 
 }  // namespace
 
-cls_TableCell::cls_TableCell() : DataOwner(std::string(kLibrary) + ".cls_TableCell") {}
+cls_TableCell::cls_TableCell() = default;
+
+// The content may be a table whose cells hold tables ..., nested as deep as code builds them.
+cls_TableCell::~cls_TableCell() { releaseLater(std::move(CONTENT)); }
 
 // ---- borders -------------------------------------------------------------------------------
 

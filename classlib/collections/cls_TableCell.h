@@ -69,6 +69,7 @@ class cls_TableCell : public Object, public DataOwner {
   ZRV_OBJECT(cls_TableCell)
  public:
   cls_TableCell();
+  ~cls_TableCell() override;
 
   // The table that last handed the cell out through its CELL get; Nothing once that table is gone.
   Ref<cls_Table> TABLE() const { return table_.get(); }
@@ -96,6 +97,9 @@ class cls_TableCell : public Object, public DataOwner {
   int32_t FONTCOLOR = -1;
   bool GHOSTED = false;
   int32_t BACKCOLOR = -1;
+  // CONTENT set: an object reference (Nothing included); other values raise 424.
+  const Variant& content() const noexcept { return CONTENT; }
+  void setCONTENT(const ObjectRef& pValue) { CONTENT = Variant(pValue); }
 
   // Border settings over the sides pWhere selects (enm_TableCellBorder). Get: the common value,
   // or the mixed value (False, 1, 0, 0) when the sides differ, 0 when it selects none.

@@ -1,5 +1,10 @@
 #include "classlib/data/DataOwner.h"
 
+#include <algorithm>
+#include <typeinfo>
+
+#include "classlib/data/mdl_package.h"
+#include "platform/Release.h"
 #include "platform/Text.h"
 
 namespace zrv::stavik {
@@ -10,25 +15,50 @@ std::string trimmedUpper(const std::string& s) {
   const auto e = s.find_last_not_of(' ');
   return upper(s.substr(b, e - b + 1));
 }
+
+bool sameClass(const Object& a, const Object& b) { return typeid(a) == typeid(b); }
 }  // namespace
 
-DataOwner::DataOwner(const std::string& activeX) : activeX_(activeX) {}
+DataOwner::DataOwner(std::string activeX) : activeX_(std::make_unique<const std::string>(std::move(activeX))) {}
 
-void DataOwner::attach() {
-  data_ = make<int_Data>();
-  data_->letACTIVEX(activeX_);
-  connections_.emplace_back(data_->DataRenamed.connect([this] { dataRenamed(); }));
-  connections_.emplace_back(data_->DataRead.connect([this](const Ref<tmp_FileIO>& f) { dataRead(f); }));
-  connections_.emplace_back(data_->DataStore.connect([this](const Ref<tmp_FileIO>& f) { dataStore(f); }));
-  connections_.emplace_back(
-      data_->DataCopy.connect([this](const Ref<tmp_Data>& o, bool& done) { dataCopy(o, done); }));
-  connections_.emplace_back(data_->DataPack.connect([this](std::string& p) { dataPack(p); }));
-  connections_.emplace_back(data_->DataUnpack.connect([this](std::string& p) { dataUnpack(p); }));
-  connections_.emplace_back(data_->DataSpawn.connect([this](Ref<tmp_Data>& n) { dataSpawn(n); }));
-  connections_.emplace_back(
-      data_->DataCompare.connect([this](const Ref<tmp_Data>& o, int32_t& c) { dataCompare(o, c); }));
-  connections_.emplace_back(data_->DataEqualsEvent.connect(
-      [this](const Ref<tmp_Data>& o, bool& r, bool& done) { dataEquals(o, r, done); }));
+void DataOwner::bindData(Ref<int_Data> data, bool fresh) {
+  dataConnections_.clear();
+  data_ = std::move(data);
+  if (!data_) return;
+  int_Data& d = *data_;
+  if (fresh) d.letACTIVEX(activeX_ ? *activeX_ : dynamic_cast<const Object&>(*this).classInfo().progId());
+  dataConnections_.reserve(9);
+  dataConnections_.emplace_back(d.DataRenamed.connect([this] { dataRenamed(); }));
+  dataConnections_.emplace_back(d.DataRead.connect([this](const Ref<tmp_FileIO>& f) { dataRead(f); }));
+  dataConnections_.emplace_back(d.DataStore.connect([this](const Ref<tmp_FileIO>& f) { dataStore(f); }));
+  dataConnections_.emplace_back(
+      d.DataCopy.connect([this](const Ref<tmp_Data>& o, bool& done) { dataCopy(o, done); }));
+  dataConnections_.emplace_back(d.DataPack.connect([this](std::string& p) { dataPack(p); }));
+  dataConnections_.emplace_back(d.DataUnpack.connect([this](std::string& p) { dataUnpack(p); }));
+  dataConnections_.emplace_back(d.DataSpawn.connect([this](Ref<tmp_Data>& n) { dataSpawn(n); }));
+  dataConnections_.emplace_back(
+      d.DataCompare.connect([this](const Ref<tmp_Data>& o, int32_t& c) { dataCompare(o, c); }));
+  dataConnections_.emplace_back(
+      d.DataEqualsEvent.connect([this](const Ref<tmp_Data>& o, bool& r, bool& done) { dataEquals(o, r, done); }));
+}
+
+void DatabaseOwner::bindDatabase(Ref<int_Database> database) {
+  databaseConnections_.clear();
+  database_ = std::move(database);
+  if (!database_) return;
+  int_Database& db = *database_;
+  databaseConnections_.reserve(7);
+  databaseConnections_.emplace_back(db.DatabaseCount.connect([this](int32_t& n) { databaseCount(n); }));
+  databaseConnections_.emplace_back(
+      db.DatabaseSearch.connect([this](int32_t& pos, const Variant& id) { databaseSearch(pos, id); }));
+  databaseConnections_.emplace_back(
+      db.DatabaseImport.connect([this](const Ref<tmp_Data>& e, const Variant& id) { databaseImport(e, id); }));
+  databaseConnections_.emplace_back(
+      db.DatabaseItem.connect([this](Ref<tmp_Data>& item, int32_t pos) { databaseItem(item, pos); }));
+  databaseConnections_.emplace_back(
+      db.DatabaseItemObj.connect([this](ObjectRef& item, int32_t pos) { databaseItemObj(item, pos); }));
+  databaseConnections_.emplace_back(db.DatabaseRemove.connect([this](int32_t pos) { databaseRemove(pos); }));
+  databaseConnections_.emplace_back(db.DatabaseClear.connect([this] { databaseClear(); }));
 }
 
 bool identifierMatches(const Variant& searched, const Variant& id) {
@@ -41,34 +71,10 @@ bool identifierMatches(const Variant& searched, const Variant& id) {
   }
 }
 
-DataCollection::DataCollection(const std::string& activeX) : DataOwner(activeX) {}
+// ---- DataCollection ----------------------------------------------------------------------------
 
-void DataCollection::attachDatabase() {
-  database_ = make<int_Database>();
-  auto& db = *database_;
-  dbConnections_.emplace_back(db.DatabaseCount.connect([this](int32_t& n) { n = size(); }));
-  dbConnections_.emplace_back(db.DatabaseSearch.connect([this](int32_t& pos, const Variant& id) {
-    for (size_t i = 0; i < items_.size(); ++i) {
-      auto d = as<tmp_Data>(items_[i]);
-      if (d && identifierMatches(id, d->DATA()->ID())) {
-        pos = static_cast<int32_t>(i + 1);
-        return;
-      }
-    }
-  }));
-  dbConnections_.emplace_back(db.DatabaseImport.connect(
-      [this](const Ref<tmp_Data>& entry, const Variant& id) { append(objectOf(entry), id); }));
-  dbConnections_.emplace_back(
-      db.DatabaseItem.connect([this](Ref<tmp_Data>& item, int32_t pos) { item = as<tmp_Data>(at(pos)); }));
-  dbConnections_.emplace_back(
-      db.DatabaseItemObj.connect([this](ObjectRef& item, int32_t pos) { item = at(pos); }));
-  dbConnections_.emplace_back(db.DatabaseRemove.connect([this](int32_t pos) {
-    if (pos < 1 || pos > size()) return;
-    items_[static_cast<size_t>(pos - 1)] = items_.back();
-    items_.pop_back();
-  }));
-  dbConnections_.emplace_back(db.DatabaseClear.connect([this] { items_.clear(); }));
-}
+// Entries may be collections themselves, nested as deep as code builds them.
+DataCollection::~DataCollection() { releaseAllLater(items_); }
 
 ObjectRef DataCollection::at(int32_t position) const {
   if (position < 1 || position > size()) return nullptr;
@@ -80,6 +86,80 @@ void DataCollection::append(const ObjectRef& entry, const Variant& id) {
   if (!d) raise(err::TypeMismatch);
   items_.push_back(entry);
   if (!id.isMissing()) d->DATA()->letID(id);
+}
+
+void DataCollection::clearEntries() {
+  std::vector<ObjectRef> gone;
+  gone.swap(items_);
+  releaseAllLater(gone);
+}
+
+void DataCollection::databaseSearch(int32_t& rRet, const Variant& pID) {
+  for (size_t i = 0; i < items_.size(); ++i) {
+    auto d = as<tmp_Data>(items_[i]);
+    if (d && identifierMatches(pID, d->DATA()->ID())) {
+      rRet = static_cast<int32_t>(i + 1);
+      return;
+    }
+  }
+}
+
+void DataCollection::databaseRemove(int32_t pIndex) {
+  if (pIndex < 1 || pIndex > size()) return;
+  ObjectRef gone = std::move(items_[static_cast<size_t>(pIndex - 1)]);
+  items_[static_cast<size_t>(pIndex - 1)] = std::move(items_.back());
+  items_.pop_back();
+  releaseLater(std::move(gone));
+}
+
+void DataCollection::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
+  const ObjectRef otherObject = objectOf(pOther);
+  auto* other = dynamic_cast<DataCollection*>(otherObject.get());
+  if (!other || !sameClass(*otherObject, *dynamic_cast<const Object*>(this))) raise(err::TypeMismatch);
+  pcDone = true;
+  if (other == this) return;
+  std::vector<ObjectRef> copies;
+  copies.reserve(other->items_.size());
+  for (const ObjectRef& o : other->items_) {
+    auto source = as<tmp_Data>(o);
+    ObjectRef made = newEntry();
+    Ref<tmp_Data> copy = made ? as<tmp_Data>(made) : source->DATA()->SPAWN();
+    copy->DATA()->COPY(source);
+    copies.push_back(objectOf(copy));
+  }
+  DATA()->letID(other->DATA()->ID());
+  clearEntries();
+  for (auto& c : copies) append(c);
+}
+
+void DataCollection::dataPack(std::string& pcPackage) {
+  Array list(VarType::Object, 0, size());
+  for (int32_t i = 1; i <= size(); ++i) list.set(i, Variant(at(i)));
+  Variant items[] = {DATA()->ID(), Variant(std::move(list))};
+  pcPackage = mdl_package::pack(items);
+}
+
+void DataCollection::dataUnpack(std::string& prPackage) {
+  std::string id;
+  Variant list;
+  Variant refs[] = {Variant::ref(id), Variant::ref(list)};
+  mdl_package::unpack(prPackage, refs);
+  clearEntries();
+  if (list.isArray() && list.array().dimensions() == 1) {
+    const Array& a = list.array();
+    const ObjectRef kind = newEntry();
+    // Position 0 is the unused spare.
+    for (int32_t i = std::max(a.lbound(), 1); i <= a.ubound(); ++i) {
+      const Variant e = a.get(i);
+      const ObjectRef o = e.isObject() ? e.objectRef() : nullptr;
+      const bool fits = o && (kind ? sameClass(*o, *kind) : as<tmp_Data>(o) != nullptr);
+      if (fits)
+        append(o);
+      else if (kind)
+        append(newEntry());
+    }
+  }
+  DATA()->letID(Variant(std::move(id)));
 }
 
 }  // namespace zrv::stavik

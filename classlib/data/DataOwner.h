@@ -2,12 +2,18 @@
 //
 // DataOwner gives a class its int_Data (public DATA), sets ACTIVEX and connects the companion's
 // events to virtual handlers; a handler the class does not override leaves its event unanswered,
-// so the companion falls back to the packed form. DataCollection adds an int_Database and answers
-// its events the usual way: entries at positions 1 to count, identifiers compared trimmed and
-// without regard to case when both are texts and by value otherwise, a removed entry replaced by
-// the last one.
+// so the companion falls back to the packed form. DatabaseOwner adds the int_Database (public
+// DATABASE) with its events on virtual handlers in the same way. Both companions are made on first
+// use and can be replaced (set): the owner's handlers then answer the new companion's events and
+// no longer the old one's, and a replacement by Nothing makes a fresh companion at the next use.
+//
+// DataCollection is the usual collection data class on top: entries at positions 1 to count,
+// identifiers compared trimmed and without regard to case when both are texts and by value
+// otherwise, a removed entry replaced by the last one, a deep copy of identifier and entries and a
+// package of the identifier and the entries.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,13 +27,17 @@ class DataOwner : public tmp_Data {
  public:
   // The companion, made on first use (lists that are never stored or copied never pay for it).
   Ref<int_Data> DATA() override {
-    if (!data_) attach();
+    if (!data_) bindData(make<int_Data>(), true);
     return data_;
   }
+  // Another companion takes over; its ACTIVEX is left as it is.
+  void setDATA(const Ref<int_Data>& pValue) { bindData(pValue, false); }
 
  protected:
-  // activeX: "library.class", the name the object factory re-creates the class by.
-  explicit DataOwner(const std::string& activeX);
+  // ACTIVEX, the name the object factory re-creates the class by, is the class's own "library.class"
+  // unless a class gives another (an empty one leaves ACTIVEX unset).
+  DataOwner() = default;
+  explicit DataOwner(std::string activeX);
   ~DataOwner() override = default;
   DataOwner(const DataOwner&) = delete;
   DataOwner& operator=(const DataOwner&) = delete;
@@ -42,40 +52,94 @@ class DataOwner : public tmp_Data {
   virtual void dataCompare(const Ref<tmp_Data>& /*pOther*/, int32_t& /*pcCompare*/) {}
   virtual void dataEquals(const Ref<tmp_Data>& /*pOther*/, bool& /*pcResult*/, bool& /*pcDone*/) {}
 
- private:
-  void attach();
-  std::string activeX_;
+  // The companion, or null while none was made or set: for callers that must not make one (an
+  // identifier read while nobody asked for DATA is Empty).
   Ref<int_Data> data_;
-  std::vector<ScopedConnection> connections_;
+
+ private:
+  void bindData(Ref<int_Data> data, bool fresh);
+  std::unique_ptr<const std::string> activeX_;  // null: the class's own name
+  std::vector<ScopedConnection> dataConnections_;
 };
 
-class DataCollection : public DataOwner, public tmp_Database {
+class DatabaseOwner : public DataOwner, public tmp_Database {
  public:
   // The collection companion, made on first use like DATA.
   Ref<int_Database> DATABASE() override {
-    if (!database_) attachDatabase();
+    if (!database_) bindDatabase(make<int_Database>());
     return database_;
   }
+  void setDATABASE(const Ref<int_Database>& pValue) { bindDatabase(pValue); }
+
+ protected:
+  DatabaseOwner() = default;
+  explicit DatabaseOwner(std::string activeX) : DataOwner(std::move(activeX)) {}
+
+  virtual void databaseCount(int32_t& /*rRet*/) {}
+  virtual void databaseSearch(int32_t& /*rRet*/, const Variant& /*pID*/) {}
+  virtual void databaseImport(const Ref<tmp_Data>& /*pEntry*/, const Variant& /*pID*/) {}
+  virtual void databaseItem(Ref<tmp_Data>& /*rRet*/, int32_t /*pIndex*/) {}
+  virtual void databaseItemObj(ObjectRef& /*rRet*/, int32_t /*pIndex*/) {}
+  virtual void databaseRemove(int32_t /*pIndex*/) {}
+  virtual void databaseClear() {}
+
+  // The collection companion, or null while none was made or set. While nobody has asked for it,
+  // nobody can listen to it, so members may act directly instead of going through it.
+  Ref<int_Database> database_;
+
+ private:
+  void bindDatabase(Ref<int_Database> database);
+  std::vector<ScopedConnection> databaseConnections_;
+};
+
+class DataCollection : public DatabaseOwner {
+ public:
   int32_t size() const { return static_cast<int32_t>(items_.size()); }
   // The entry at a 1-based position, or null.
   ObjectRef at(int32_t position) const;
   const std::vector<ObjectRef>& entries() const { return items_; }
 
  protected:
-  explicit DataCollection(const std::string& activeX);
+  DataCollection() = default;
+  explicit DataCollection(std::string activeX) : DatabaseOwner(std::move(activeX)) {}
+  ~DataCollection() override;
   // Stores an entry (it must implement tmp_Data) without copying; sets its identifier when given.
   void append(const ObjectRef& entry, const Variant& id = Variant::missing());
-  void clearEntries() { items_.clear(); }
+  void clearEntries();
+
+  // A new entry of the collection's own class, or null for a collection of data objects of any
+  // class. Unpacking keeps the packed objects of that class and puts a new entry at every other
+  // position (null: keeps every data object and leaves other positions out); copying fills a new
+  // entry from each entry of the other collection (null: the entry's own SPAWN).
+  virtual ObjectRef newEntry() { return nullptr; }
+
+  // Copy from a collection of the same class: its identifier and a copy of each entry.
+  void dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) override;
+  // Package: PACK(DATA.ID, the entries as an object array 0 to count with position 0 empty).
+  void dataPack(std::string& pcPackage) override;
+  void dataUnpack(std::string& prPackage) override;
+
+  void databaseCount(int32_t& rRet) override { rRet = size(); }
+  void databaseSearch(int32_t& rRet, const Variant& pID) override;
+  void databaseImport(const Ref<tmp_Data>& pEntry, const Variant& pID) override { append(objectOf(pEntry), pID); }
+  void databaseItem(Ref<tmp_Data>& rRet, int32_t pIndex) override { rRet = as<tmp_Data>(at(pIndex)); }
+  void databaseItemObj(ObjectRef& rRet, int32_t pIndex) override { rRet = at(pIndex); }
+  void databaseRemove(int32_t pIndex) override;
+  void databaseClear() override { clearEntries(); }
 
  private:
-  void attachDatabase();
   std::vector<ObjectRef> items_;
-  Ref<int_Database> database_;
-  std::vector<ScopedConnection> dbConnections_;
 };
 
 // Whether an entry's identifier matches a searched one: texts trimmed and without regard to case,
 // other values by value (a number never equals a text; Empty equals "" and 0).
 bool identifierMatches(const Variant& searched, const Variant& id);
+
+// A setter that DataOwner or DatabaseOwner declares, as a member of the concrete class C: member
+// tables take setters of the class they describe (c.propSet("DATA", &C::DATA, ownedBy<C>(&C::setDATA))).
+template <class C, class B, class R, class... A>
+constexpr auto ownedBy(R (B::*f)(A...)) {
+  return static_cast<R (C::*)(A...)>(f);
+}
 
 }  // namespace zrv::stavik

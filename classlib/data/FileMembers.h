@@ -1,5 +1,6 @@
 // The late-bound member table shared by the file classes (record, universal text and compact
-// file): the same members in the same slot order, so callers use them interchangeably.
+// file): the same members in the same slot order, so callers use them interchangeably. The
+// members themselves are FileBase's.
 #pragma once
 
 #include "platform/Declare.h"
@@ -14,7 +15,7 @@ void describeFileMembers(ClassBuilder<C>& c) {
             opt("pAllowInternet", true), opt("pProcess")});
   c.method("CLOSEURL", &C::CLOSEURL);
   c.method("PASSWORD", &C::PASSWORD, {opt("pNewPassword", ""), opt("pMorphing", true)});
-  c.prop("POSITION", &C::POSITION, &C::letPOSITION);
+  c.prop("POSITION", &C::POSITION, static_cast<void (C::*)(int32_t)>(&C::letPOSITION));
   c.get("SIZE", &C::SIZE);
   c.method("ENDOFFILE", &C::ENDOFFILE);
   c.method("STOREDIRECT", &C::STOREDIRECT, {"rData"});

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "classlib/Library.h"
-#include "classlib/collections/mdl_ObjectServer.h"
+#include "classlib/data/mdl_ObjectServer.h"
 #include "classlib/data/int_Data.h"
 #include "classlib/data/mdl_package.h"
 #include "platform/DateTime.h"

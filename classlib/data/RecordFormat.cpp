@@ -83,7 +83,8 @@ std::optional<std::string> commaAsPoint(std::string_view s) {
   return t;
 }
 
-int64_t parseWhole(std::string_view text, int64_t lo, int64_t hi) {
+int64_t parseWhole(std::string_view text, int64_t lo, int64_t hi,
+                   numtext::ShortRadix radix = numtext::ShortRadix::Plain) {
   std::string_view s = trimBlanks(text);
   int64_t v = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -92,7 +93,7 @@ int64_t parseWhole(std::string_view text, int64_t lo, int64_t hi) {
     return v;
   }
   if (r.ec == std::errc::result_out_of_range) raise(err::Overflow);
-  std::optional<double> d = parseDouble(s);
+  std::optional<double> d = parseDouble(s, radix);
   if (!d || std::isnan(*d)) raise(err::TypeMismatch);
   const double rounded = numtext::roundHalfEven(*d);
   if (rounded < static_cast<double>(lo) || rounded > static_cast<double>(hi)) raise(err::Overflow);
@@ -239,10 +240,6 @@ void appendDateText(std::string& out, Date d) {
 
 }  // namespace
 
-void raiseDamaged(const std::string& what) {
-  raise(err::Framework, "FILE_READ", "The record file is damaged: " + what);
-}
-
 void appendNumberLine(std::string& out, int64_t n) {
   if (n >= 0) out += ' ';
   appendInt(out, n);
@@ -275,12 +272,12 @@ std::string doubleText(double v) { return floatText(v, 15); }
 std::string singleText(float v) { return floatText(v, 7); }
 std::string currencyText(Currency v) { return numtext::formatCurrency(v, invariant()); }
 
-std::optional<double> parseDouble(std::string_view text) {
+std::optional<double> parseDouble(std::string_view text, numtext::ShortRadix radix) {
   std::string_view s = trimBlanks(text);
   if (auto d = fromChars<double>(s)) return d;
   if (auto t = commaAsPoint(s))
     if (auto d = fromChars<double>(*t)) return d;
-  return numtext::parse(s, locale::current());  // the platform's own forms ("&H10", "1D3")
+  return numtext::parse(s, locale::current(), radix);  // the platform's own forms ("&H10", "1D3")
 }
 
 std::optional<Date> parseDate(std::string_view text) {
@@ -323,7 +320,7 @@ Variant parseValue(VarType type, std::string_view text) {
   switch (type) {
     case VarType::Empty: return Variant();
     case VarType::Null: return Variant::null();
-    case VarType::Integer: return Variant(static_cast<int16_t>(parseWhole(text, INT16_MIN, INT16_MAX)));
+    case VarType::Integer: return Variant(static_cast<int16_t>(parseWhole(text, INT16_MIN, INT16_MAX, numtext::ShortRadix::Int16)));
     case VarType::Long: return Variant(static_cast<int32_t>(parseWhole(text, INT32_MIN, INT32_MAX)));
     case VarType::Byte: return Variant(static_cast<uint8_t>(parseWhole(text, 0, 255)));
     case VarType::Error: return Variant(ErrorValue{static_cast<int32_t>(parseWhole(text, INT32_MIN, INT32_MAX))});
@@ -415,6 +412,16 @@ void Channel::closeQuietly() noexcept {
   fileSize_ = 0;
   rlen_ = 0;
   rdata_ = nullptr;
+}
+
+void Channel::abandon() noexcept {
+  wbuf_.clear();
+  closeQuietly();
+}
+
+void Channel::sync() {
+  flush();
+  if (fd_ >= 0 && ::fsync(fd_) != 0) raiseErrno(errno);
 }
 
 int64_t Channel::size() const noexcept {

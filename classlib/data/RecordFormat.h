@@ -15,11 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/NumberText.h"
 #include "platform/Variant.h"
 
 namespace zrv::stavik {
-
-class cls_File;
 
 namespace record {
 
@@ -29,9 +28,6 @@ inline constexpr int kMaxDepth = 100;
 // The fewest bytes one element item can take ("8" LF and an empty value line LF): an array whose
 // elements the rest of the file cannot hold is damaged, and nothing is allocated for it.
 inline constexpr int64_t kMinItemBytes = 3;
-
-// The read error of damaged records (bad type line, impossible bounds, nesting too deep).
-[[noreturn]] void raiseDamaged(const std::string& what);
 
 // Appends a number the way type and bound lines print it: a blank (or "-"), the digits, a blank.
 void appendNumberLine(std::string& out, int64_t n);
@@ -53,7 +49,8 @@ Variant parseValue(VarType type, std::string_view text);
 std::string doubleText(double v);
 std::string singleText(float v);
 std::string currencyText(Currency v);
-std::optional<double> parseDouble(std::string_view text);
+// "&H"/"&O" texts read as Integer targets read them with ShortRadix::Int16.
+std::optional<double> parseDouble(std::string_view text, numtext::ShortRadix radix = numtext::ShortRadix::Plain);
 std::optional<Date> parseDate(std::string_view text);
 
 // Buffered random-access bytes of one open file (owned descriptor) or of a memory buffer.
@@ -76,6 +73,8 @@ class Channel {
   // Writes out what is buffered (raises the platform's file error when it cannot), then closes.
   void close();
   void closeQuietly() noexcept;
+  // Closes without writing out what is buffered.
+  void abandon() noexcept;
   // The memory buffer's content (memory form only).
   const std::string& memory() const noexcept { return memory_; }
 
@@ -89,6 +88,8 @@ class Channel {
   // only, and the platform's file errors when writing out fails.
   void write(std::string_view data);
   void flush();
+  // Writes out what is buffered and waits until the file's content is on the disk.
+  void sync();
 
   // The next line without its line end (LF or CR LF; the last line may lack one); false at the
   // end. The view stays valid until the next call on the channel.
@@ -116,13 +117,5 @@ class Channel {
 };
 
 }  // namespace record
-
-// Internal access for tests and the fuzzer: a record file over bytes in memory, read and written
-// exactly like a disk file opened in binary mode (5).
-struct RecordFileAccess {
-  static void openMemory(cls_File& file, std::string bytes, const std::string& password = "");
-  // The bytes of a record file opened over memory.
-  static std::string memoryContent(cls_File& file);
-};
 
 }  // namespace zrv::stavik

@@ -1,13 +1,24 @@
 // The XML scanner behind cls_XMLTag.PARSE.
 //
-// It reads one character at a time by offset into the caller's text (no copies of the rest per
-// child), so a parse is linear in the text. Elements that are open are kept on a stack of their
-// own, not on the call stack; more than cls_XMLTag::kMaxDepth open elements end the parse with an
-// error. The rules are the scanner's historical ones, kept because stored listings and indexes
-// depend on them: text content loses every whitespace character (blanks between words too) and
-// is not decoded; names and attribute values are decoded through the internet service's
-// HTML2TEXT; a closing tag's name is not compared; the top-level declarations and empty elements
-// of a document chain through NEXTTAG to the root.
+// It reads by offset into the caller's text (no copies of the rest per child), so a parse is
+// linear in the text. Elements that are open are kept on a stack of their own, not on the call
+// stack; more than cls_XMLTag::kMaxDepth open elements end the parse with an error. The rules are
+// the scanner's historical ones, kept because stored listings and indexes depend on them: text
+// content loses every whitespace character (blanks between words too) and is not decoded; names
+// and attribute values are decoded through the internet service's HTML2TEXT; a closing tag's
+// name is not compared; the top-level declarations and empty elements of a document chain
+// through NEXTTAG to the root.
+//
+// Documents written by other programs are read too: a tab or line end separates a name from the
+// attributes and the attributes from each other as a blank does; comments and a document type
+// before, between and after the top-level tags are passed over, as are comments and processing
+// instructions inside elements; any run of white space (blank lines included) lies between the
+// top-level tags. What XMLDATA writes reads as before, since it writes none of these, except
+// where code made names or text that never came back whole anyway: a name holding a tab, line
+// end or quote, a blank name or one beginning with "!" or "?", element text holding "<".
+#include <algorithm>
+#include <array>
+#include <bitset>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,27 +32,85 @@ namespace zrv::stavik {
 namespace {
 
 constexpr const char* kXmlSource = "XML.PARSE";
+constexpr size_t kNotFound = std::string_view::npos;
 
 [[noreturn]] void parseError(const char* what) {
   raise(err::Framework, kXmlSource, std::string("Can't parse XML file. ") + what);
 }
 [[noreturn]] void endOfText() { parseError("EOF"); }
 
-// Blank, CR, LF, TAB and BS (chr 8): what the library's white-space test names.
+// Blank, CR, LF, TAB and BS (chr 8): what the library's white-space test names. Text content
+// loses all of them; inside a tag BS is dropped and the others separate.
 constexpr bool isWhite(char c) noexcept { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\b'; }
+constexpr bool isSeparator(char c) noexcept { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
+
+// The characters with a rule of their own inside a tag, and the two that make a text need
+// decoding; runs of all others are taken at once.
+constexpr std::array<bool, 256> kTagSpecial = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : {' ', '\r', '\n', '\t', '\b', '/', '?', '"', '\'', '>', '=', '<', '&'}) t[c] = true;
+  return t;
+}();
+constexpr bool isTagSpecial(char c) noexcept { return kTagSpecial[static_cast<unsigned char>(c)]; }
+
+constexpr bool isMarkup(char c) noexcept { return c == '&' || c == '<'; }
 
 // Names and attribute values go through the internet service's HTML2TEXT, which changes only texts
-// holding "&" or "<"; the service is looked up once per parse, and only when needed.
+// holding "&" or "<" (the scanner notes which do); the service is looked up once per parse, and
+// only when needed.
 class Decoder {
  public:
-  std::string operator()(std::string_view s) {
-    if (s.find_first_of("&<") == std::string_view::npos) return std::string(s);
+  // The decoded text: s itself, or the decoded form kept in buffer.
+  std::string_view operator()(std::string_view s, bool markup, std::string& buffer) {
+    if (!markup) return s;
     if (!html_) html_ = dispatch::get(Services::get("INTERNET"), "HTML").toObject();
-    return dispatch::invoke(html_, "HTML2TEXT", std::string(s)).toString();
+    buffer = dispatch::invoke(html_, "HTML2TEXT", std::string(s)).toString();
+    return buffer;
   }
 
  private:
   ObjectRef html_;
+};
+
+// A name or value being read: the pieces of the text it is made of. Mostly that is one
+// contiguous piece, which is then used where it lies; pieces that are not adjacent (a value
+// with a quoted and an unquoted part, a name with a backspace inside) are copied together.
+class Slices {
+ public:
+  void clear() noexcept {
+    begin_ = end_ = 0;
+    joined_ = false;
+    markup_ = false;
+  }
+  bool empty() const noexcept { return joined_ ? buffer_.empty() : begin_ == end_; }
+  // Whether a piece holds "&" or "<", as the one who added it said.
+  bool markup() const noexcept { return markup_; }
+  void add(std::string_view text, size_t from, size_t to, bool markup) {
+    if (from == to) return;
+    markup_ |= markup;
+    if (!joined_) {
+      if (begin_ == end_) {
+        begin_ = from;
+        end_ = to;
+        return;
+      }
+      if (from == end_) {
+        end_ = to;
+        return;
+      }
+      buffer_.assign(text.substr(begin_, end_ - begin_));
+      joined_ = true;
+    }
+    buffer_.append(text.substr(from, to - from));
+  }
+  std::string_view text(std::string_view text) const noexcept {
+    return joined_ ? std::string_view(buffer_) : text.substr(begin_, end_ - begin_);
+  }
+
+ private:
+  size_t begin_ = 0, end_ = 0;
+  bool joined_ = false, markup_ = false;
+  std::string buffer_;
 };
 
 }  // namespace
@@ -52,47 +121,106 @@ class XmlTree::Scanner {
 
   int32_t run(const Ref<cls_XMLTag>& top) {
     Ref<cls_XMLTag> cur = top;
-    size_t start = 0;
+    size_t lt = firstTag(0);
     int32_t result = 0;
     for (bool first = true;; first = false) {
-      const size_t close = readHead(*cur, start);
+      const size_t close = readHead(*cur, lt);
       if (cur->sort_ != ID_Tag_Normal) {
-        if (first) result = position(close, start);
-        // Top-level declarations and empty elements chain to what follows them: one CR, then one
-        // LF is dropped; a "<" after blanks starts the next tag.
+        if (first) result = position(close);
+        // Top-level declarations and empty elements chain to the tag that follows them.
         if (!cur->parent_.isNothing()) return result;
-        size_t rest = close + 1;
-        if (rest < n_ && t_[rest] == '\r') ++rest;
-        if (rest < n_ && t_[rest] == '\n') ++rest;
-        size_t k = rest;
-        while (k < n_ && t_[k] == ' ') ++k;
-        if (k >= n_ || t_[k] != '<') return result;
+        lt = nextTopLevelTag(close + 1);
+        if (lt == kNotFound) return result;
         auto next = make<cls_XMLTag>();
         cur->next_ = next;
         cur = std::move(next);
-        start = rest;
         continue;
       }
-      const int32_t end = readContent(cur, start, close + 1);
+      const int32_t end = readContent(cur, close + 1);
       return first ? end : result;
     }
   }
 
  private:
-  static int32_t position(size_t closeIndex, size_t start) {
-    // 1-based position after the ">" in the text the tag was handed (which began at start).
-    const size_t p = closeIndex - start + 2;
+  static int32_t position(size_t closeIndex) {
+    // 1-based position after the ">".
+    const size_t p = closeIndex + 2;
     return p > static_cast<size_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(p);
   }
 
   char at(size_t i) const noexcept { return i < n_ ? t_[i] : '\0'; }
   bool has(size_t i) const noexcept { return i < n_; }
+  bool startsWith(size_t i, std::string_view s) const noexcept { return t_.substr(i).starts_with(s); }
 
-  // Reads "<name attributes>" from the first "<" at or after from into the tag (NAME, SORT,
-  // attributes); returns the index of the ">" that ends it.
-  size_t readHead(cls_XMLTag& tag, size_t from) {
-    const size_t lt = t_.find('<', from);
-    if (lt == std::string_view::npos) endOfText();
+  // Whether t_[from, to) holds "&" or "<". Asked with ever larger positions, so the next of each
+  // is looked up once and kept.
+  bool hasMarkup(size_t from, size_t to) {
+    if (nextAmp_ < from) nextAmp_ = std::min(t_.find('&', from), n_);
+    if (nextLt_ < from) nextLt_ = std::min(t_.find('<', from), n_);
+    return nextAmp_ < to || nextLt_ < to;
+  }
+
+  // What may stand between tags without being one: "<!-- -->" anywhere, "<!DOCTYPE ...>" at the
+  // top. Answers the index after it, npos when it is none, or n_ + 1 when the text ends inside.
+  size_t skipComment(size_t lt) const {
+    if (!startsWith(lt, "<!--")) return kNotFound;
+    const size_t end = t_.find("-->", lt + 4);
+    return end == kNotFound ? n_ + 1 : end + 3;
+  }
+  size_t skipDocumentType(size_t lt) const {
+    if (!startsWith(lt, "<!DOCTYPE")) return kNotFound;
+    // Its internal subset in "[...]" holds declarations with ">" of their own, and quoted texts
+    // may hold any of these characters.
+    bool subset = false;
+    for (size_t i = lt + 9; i < n_; ++i) {
+      const char c = t_[i];
+      if (c == '"' || c == '\'') {
+        i = t_.find(c, i + 1);
+        if (i == kNotFound) break;
+      } else if (c == '[') {
+        subset = true;
+      } else if (c == ']') {
+        subset = false;
+      } else if (c == '>' && !subset) {
+        return i + 1;
+      }
+    }
+    return n_ + 1;
+  }
+  size_t skipTopLevel(size_t lt) const {
+    const size_t after = skipComment(lt);
+    return after != kNotFound ? after : skipDocumentType(lt);
+  }
+
+  // The "<" of the document's first tag: text before it is skipped, and so are comments and a
+  // document type.
+  size_t firstTag(size_t from) const {
+    for (;;) {
+      const size_t lt = t_.find('<', from);
+      if (lt == kNotFound) endOfText();
+      const size_t after = skipTopLevel(lt);
+      if (after == kNotFound) return lt;
+      if (after > n_) endOfText();
+      from = after;
+    }
+  }
+
+  // After a top-level tag: the "<" of the tag that follows it across white space, comments and a
+  // document type, or npos when text or the end of the text comes first.
+  size_t nextTopLevelTag(size_t i) const {
+    for (;;) {
+      while (i < n_ && isSeparator(t_[i])) ++i;
+      if (i >= n_ || t_[i] != '<') return kNotFound;
+      const size_t after = skipTopLevel(i);
+      if (after == kNotFound) return i;
+      if (after > n_) endOfText();
+      i = after;
+    }
+  }
+
+  // Reads "<name attributes>" starting at the "<" at lt into the tag (NAME, SORT, attributes);
+  // returns the index of the ">" that ends it.
+  size_t readHead(cls_XMLTag& tag, size_t lt) {
     size_t i = lt + 1;
     name_.clear();
     bool closingMark = false;
@@ -100,129 +228,198 @@ class XmlTree::Scanner {
     for (;; ++i) {
       if (!has(i)) endOfText();
       const char c = t_[i];
-      if (c == ' ' || c == '>') {
+      if (!isTagSpecial(c)) {
+        const size_t from = i;
+        while (i + 1 < n_ && !isTagSpecial(t_[i + 1])) ++i;
+        name_.add(t_, from, i + 1, false);
+        continue;
+      }
+      if (c == '>' || isSeparator(c)) {
         if (!name_.empty() || (c == '>' && closingMark)) {
           ended = c;
           break;
         }
         continue;
       }
-      if ((c == '/' || c == '?') && at(i + 1) == '>' && has(i + 1)) {
+      if ((c == '/' || c == '?') && has(i + 1) && t_[i + 1] == '>') {
         closingMark = true;
         continue;
       }
-      if (isWhite(c)) continue;
-      name_.push_back(c);
+      if (c == '\b') continue;
+      name_.add(t_, i, i + 1, isMarkup(c));
     }
     int32_t sort = ID_Tag_Normal;
-    std::string_view name = name_;
+    std::string_view name = name_.text(t_);
     if (!name.empty() && name.front() == '?') {
       name.remove_prefix(1);
       sort = ID_Tag_Comment;
     }
-    tag.name_ = decode_(name);
+    tag.name_ = decode_(name, name_.markup(), decoded_);
     if (closingMark && sort != ID_Tag_Comment) sort = ID_Tag_Closed;
     tag.sort_ = sort;
     if (ended == '>') return i;
     return readAttributes(tag, i + 1);
   }
 
-  // The attributes after the blank that ended the name, up to and including ">".
+  // The attributes after the separator that ended the name, up to and including ">".
   size_t readAttributes(cls_XMLTag& tag, size_t i) {
-    std::string& token = token_;
-    token.clear();
-    std::string pending;
-    bool havePending = false, quoted = false;
-    char quote = 0;
-    auto assign = [&] {
-      if (!tag.properties_) tag.properties_ = make<cls_Propertylist>();
-      tag.properties_->set(pending, Variant(decode_(token)));
-      token.clear();
-      pending.clear();
-      havePending = false;
-      quoted = false;
-    };
+    token_.clear();
+    havePending_ = false;
+    quoted_ = false;
+    // A fresh tag's attributes are packed in a scratch text and placed in one piece, also when an
+    // error ends the parse: what was read before it stays with the tag.
+    fresh_ = !tag.properties_ && tag.attributes_.empty();
+    distinct_ = fresh_;
+    keys_.reset();
+    packedCount_ = 0;
+    scratch_.clear();
+    try {
+      i = scanAttributes(tag, i);
+    } catch (...) {
+      handOver(tag, i);
+      throw;
+    }
+    handOver(tag, i);
+    if ((t_[i - 1] == '/' || t_[i - 1] == '?') && tag.sort_ == ID_Tag_Normal) tag.sort_ = ID_Tag_Closed;
+    return i;
+  }
+
+  size_t scanAttributes(cls_XMLTag& tag, size_t i) {
     for (;; ++i) {
       if (!has(i)) endOfText();
       const char c = t_[i];
-      if (quote != 0) {
-        quoted = true;
-        if (c == quote)
-          quote = 0;
-        else
-          token.push_back(c);
+      if (!isTagSpecial(c)) {
+        const size_t from = i;
+        while (i + 1 < n_ && !isTagSpecial(t_[i + 1])) ++i;
+        if (at(i + 1) == '=' && token_.empty() && !havePending_) {
+          // "name=": the name is complete, the "=" is taken here.
+          pending_.clear();
+          pending_.add(t_, from, i + 1, false);
+          pendingName_ = pending_.text(t_);
+          havePending_ = true;
+          quoted_ = false;
+          ++i;
+          continue;
+        }
+        token_.add(t_, from, i + 1, false);
         continue;
       }
       if ((c == '/' || c == '?') && has(i + 1) && t_[i + 1] == '>') continue;
       if (c == '"' || c == '\'') {
-        quote = c;
+        // A quoted run: everything up to the same quote belongs to the token.
+        const size_t end = t_.find(c, i + 1);
+        if (end == kNotFound) endOfText();
+        token_.add(t_, i + 1, end, hasMarkup(i + 1, end));
+        quoted_ = true;
+        i = end;
         continue;
       }
       if (c == '>') {
-        if (havePending) assign();
-        if (i > 0 && (t_[i - 1] == '/' || t_[i - 1] == '?') && tag.sort_ == ID_Tag_Normal) tag.sort_ = ID_Tag_Closed;
+        if (havePending_) assign(tag);
         return i;
       }
       if (c == '=') {
-        if (token.empty()) parseError("= without property name");
-        if (havePending) parseError("Invalid property");
-        pending = decode_(token);
-        havePending = true;
-        token.clear();
-        quoted = false;
+        if (token_.empty()) parseError("= without property name");
+        if (havePending_) parseError("Invalid property");
+        std::swap(pending_, token_);
+        pendingName_ = decode_(pending_.text(t_), pending_.markup(), decodedName_);
+        havePending_ = true;
+        token_.clear();
+        quoted_ = false;
         continue;
       }
-      if (c != ' ') {
-        if (!isWhite(c)) token.push_back(c);
+      if (!isSeparator(c)) {
+        if (c != '\b') token_.add(t_, i, i + 1, isMarkup(c));
         continue;
       }
-      // A blank: ends a value, unless it repeats a blank or nothing was read yet.
-      if ((i > 0 && t_[i - 1] == ' ') || (token.empty() && !quoted)) continue;
-      if (!havePending) parseError("Invalid property");
-      assign();
+      // A separator: ends a value, unless it repeats one or nothing was read yet.
+      if (isSeparator(t_[i - 1]) || (token_.empty() && !quoted_)) continue;
+      if (!havePending_) parseError("Invalid property");
+      assign(tag);
     }
+  }
+
+  // The pending name takes the token as its value, replacing an earlier attribute of that name.
+  // Attributes stay packed until there are too many; then they go to the tag's property list.
+  void assign(cls_XMLTag& tag) {
+    const std::string_view value = decode_(token_.text(t_), token_.markup(), decoded_);
+    bool packed = false;
+    if (!tag.properties_ && fresh_) {
+      // While the names begin with different characters, none can repeat an earlier one.
+      const unsigned char key = XmlPacked::keyChar(pendingName_);
+      if (distinct_ && packedCount_ < XmlPacked::kMaxPacked && !keys_[key]) {
+        keys_.set(key);
+        ++packedCount_;
+        XmlPacked::add(scratch_, pendingName_, value);
+        packed = true;
+      } else {
+        distinct_ = false;
+        packed = XmlPacked::set(scratch_, pendingName_, value);
+      }
+      // Too many to keep packed: from here on they go to the tag's property list.
+      if (!packed) {
+        tag.attributes_.adopt(std::move(scratch_));
+        scratch_.clear();
+      }
+    } else if (!tag.properties_) {
+      packed = tag.attributes_.set(pendingName_, value);
+    }
+    if (!packed) tag.PROPERTIES()->set(pendingName_, Variant(std::string(value)));
+    token_.clear();
+    havePending_ = false;
+    quoted_ = false;
   }
 
   // The content of an element whose head ended just before i, with every nested element; returns
   // the top element's result (0 when the text ends inside the content).
-  int32_t readContent(const Ref<cls_XMLTag>& element, size_t start, size_t i) {
-    struct Open {
-      cls_XMLTag* tag;  // owned through its parent's TAGS, or by the caller for the first
-      size_t start;
-    };
-    std::vector<Open> open;
+  int32_t readContent(const Ref<cls_XMLTag>& element, size_t i) {
+    std::vector<Ref<cls_XMLTag>> open;  // the elements whose closing tag is still to come
     if (element->tags_) element->tags_->clearItems();
-    open.push_back({element.get(), start});
+    open.push_back(element);
     for (;;) {
       if (!has(i)) return 0;  // the text ended inside an element: every open element answers 0
-      cls_XMLTag& tag = *open.back().tag;
+      cls_XMLTag& tag = *open.back();
       const char c = t_[i];
       if (c != '<') {
         // Content text: every white-space character is dropped, entities stay as written.
         const size_t lt = t_.find('<', i);
-        const size_t end = lt == std::string_view::npos ? n_ : lt;
+        const size_t end = lt == kNotFound ? n_ : lt;
         for (; i < end; ++i)
           if (!isWhite(t_[i])) tag.value_.push_back(t_[i]);
         continue;
       }
-      if (at(i + 1) == '/' && has(i + 1)) {
+      const char c1 = at(i + 1);
+      if (c1 == '/' && has(i + 1)) {
         const size_t gt = t_.find('>', i + 2);
-        if (gt == std::string_view::npos) endOfText();
-        const size_t elementStart = open.back().start;
+        if (gt == kNotFound) endOfText();
         open.pop_back();
-        if (open.empty()) return position(gt, elementStart);
+        if (open.empty()) return position(gt);
         i = gt + 1;
         continue;
+      }
+      // Comments and processing instructions are no children; the text may end inside them.
+      if (c1 == '?') {
+        const size_t end = t_.find("?>", i + 1);
+        if (end == kNotFound) return 0;
+        i = end + 2;
+        continue;
+      }
+      if (c1 == '!') {
+        const size_t end = skipComment(i);
+        if (end > n_ && end != kNotFound) return 0;
+        if (end != kNotFound) {
+          i = end;
+          continue;
+        }
       }
       // A child element: a fresh tag appended to this tag's TAGS, linked to it, then read. No
       // element may lie deeper than the limit, whatever its kind.
       if (open.size() >= static_cast<size_t>(cls_XMLTag::kMaxDepth)) parseError("Nesting too deep");
-      auto child = make<cls_XMLTag>();
-      child->parent_ = std::static_pointer_cast<cls_XMLTag>(tag.shared_from_this());
       if (!tag.tags_) tag.tags_ = make<cls_XMLTags>();
-      tag.tags_->append(child);
+      const Ref<cls_XMLTag>& child = tag.tags_->items_.emplace_back(make<cls_XMLTag>());
+      child->parent_ = open.back();
       const size_t close = readHead(*child, i);
-      if (child->sort_ == ID_Tag_Normal) open.push_back({child.get(), i});
+      if (child->sort_ == ID_Tag_Normal) open.push_back(child);
       i = close + 1;
     }
   }
@@ -230,8 +427,24 @@ class XmlTree::Scanner {
   std::string_view t_;
   size_t n_;
   Decoder decode_;
-  std::string name_;
-  std::string token_;
+  size_t nextAmp_ = 0, nextLt_ = 0;
+  Slices name_, token_, pending_;
+  std::string_view pendingName_;
+  std::string decoded_, decodedName_;
+  bool havePending_ = false, quoted_ = false;
+  // The attributes of a tag that had none are packed into scratch_; while distinct_, keys_ holds
+  // the first characters of their names, all different, and packedCount_ counts them.
+  bool fresh_ = false, distinct_ = false;
+  std::bitset<256> keys_;
+  size_t packedCount_ = 0;
+  std::string scratch_;
+  XmlAttributeBlocks blocks_;
+
+  // Places the packed attributes of the tag whose attributes end near `at`.
+  void handOver(cls_XMLTag& tag, size_t at) {
+    if (fresh_ && !tag.properties_) blocks_.place(tag.attributes_, scratch_, scratch_.size() + (n_ - std::min(at, n_)));
+    scratch_.clear();
+  }
 };
 
 int32_t XmlTree::parse(const Ref<cls_XMLTag>& top, std::string_view text) { return Scanner(text).run(top); }

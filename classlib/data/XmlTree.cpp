@@ -1,6 +1,8 @@
 // Linking, drawing, copying, storing, reading, packing and releasing XML tag trees; see XmlTree.h.
 #include "classlib/data/XmlTree.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "classlib/data/XmlTreeNodes.h"
@@ -26,6 +28,19 @@ const std::string& emptyPropertiesPackage() {
 const std::string& emptyTagsPackage() {
   thread_local const std::string package = make<cls_XMLTags>()->DATA()->PACKAGE();
   return package;
+}
+
+Ref<cls_Propertylist> listOf(const XmlAttributes& packed) {
+  auto list = make<cls_Propertylist>();
+  XmlAttributes copy = packed;
+  copy.moveTo(*list);
+  return list;
+}
+
+Ref<cls_Propertylist> copyOf(const Ref<cls_Propertylist>& list) {
+  auto copy = make<cls_Propertylist>();
+  copy->DATA()->COPY(list);
+  return copy;
 }
 
 void checkDepth(int32_t depth) {
@@ -55,7 +70,7 @@ TagRef cloneTree(const cls_XMLTag& source) {
     to.letNAME(from.NAME());
     to.letVALUE(from.VALUE());
     to.letSORT(from.SORT());
-    if (from.properties()) to.PROPERTIES()->DATA()->COPY(from.properties());
+    XmlTree::copyAttributes(to, from);
     if (const auto& list = from.tags()) {
       auto& copy = *to.TAGS();
       if (const Variant id = list->id(); !id.isEmpty()) copy.DATA()->letID(id);
@@ -117,9 +132,11 @@ void XmlTree::connect(const TagRef& tag, const TagRef& parent) {
     if (t->tags_ && !t->tags_->items_.empty()) {
       checkDepth(depth + 1);
       const TagRef self = std::static_pointer_cast<cls_XMLTag>(t->shared_from_this());
+      // Each child is visited once: only those with something below or after them are walked
+      // again, so a long list of leaves is not brought back from memory a second time.
       for (const auto& child : t->tags_->items_) {
         child->parent_ = self;
-        work.emplace_back(child.get(), depth + 1);
+        if ((child->tags_ && !child->tags_->items_.empty()) || child->next_) work.emplace_back(child.get(), depth + 1);
       }
     }
     if (t->next_) {
@@ -153,6 +170,11 @@ void XmlTree::draw(const ObjectRef& tree, const std::vector<TagRef>& tags, const
         addNode(tree, node, text, "property", "property");
       }
     }
+    tag.attributes_.forEach([&](std::string_view name, std::string_view value) {
+      std::string text;
+      text.append(name).append(" = ").append(value);
+      addNode(tree, node, text, "property", "property");
+    });
     if (tag.next_) work.push_back({tag.next_, nullptr, w.depth});
     if (tag.tags_ && w.depth < cls_XMLTag::kMaxDepth) {
       const auto& items = tag.tags_->items_;
@@ -161,15 +183,34 @@ void XmlTree::draw(const ObjectRef& tree, const std::vector<TagRef>& tags, const
   }
 }
 
+Ref<cls_Propertylist> XmlTree::attributeList(const cls_XMLTag& tag) {
+  if (tag.properties_) return tag.properties_;
+  if (tag.attributes_.empty()) return emptyProperties();
+  return listOf(tag.attributes_);
+}
+
+void XmlTree::copyAttributes(cls_XMLTag& target, const cls_XMLTag& source) {
+  setAttributes(target, source.properties_ ? copyOf(source.properties_) : nullptr, source.attributes_);
+}
+
+void XmlTree::setAttributes(cls_XMLTag& target, const Ref<cls_Propertylist>& list, const XmlAttributes& packed) {
+  if (target.properties_) {
+    // A list that the target hands out already stays its list and takes the new attributes.
+    target.properties_->DATA()->COPY(list ? list : listOf(packed));
+  } else if (list) {
+    target.properties_ = list;
+    target.attributes_.clear();
+  } else {
+    target.attributes_ = packed;
+  }
+}
+
 void XmlTree::copyTag(cls_XMLTag& target, const cls_XMLTag& source) {
   // Copies first, then assignment, so a tag may be copied from its own descendant or ancestor.
   std::string name = source.name_, value = source.value_;
   const int32_t sort = source.sort_;
-  Ref<cls_Propertylist> props;
-  if (source.properties_) {
-    props = make<cls_Propertylist>();
-    props->DATA()->COPY(source.properties_);
-  }
+  const Ref<cls_Propertylist> props = source.properties_ ? copyOf(source.properties_) : nullptr;
+  const XmlAttributes packed = source.attributes_;
   std::vector<TagRef> children;
   Variant listId;
   if (source.tags_) {
@@ -182,7 +223,7 @@ void XmlTree::copyTag(cls_XMLTag& target, const cls_XMLTag& source) {
   target.name_ = std::move(name);
   target.value_ = std::move(value);
   target.sort_ = sort;
-  if (props || target.properties_) target.PROPERTIES()->DATA()->COPY(props ? props : make<cls_Propertylist>());
+  setAttributes(target, props, packed);
   if (source.tags_ || target.tags_) {
     cls_XMLTags& list = *target.TAGS();
     if (list.data_ || !listId.isEmpty()) list.DATA()->letID(listId);
@@ -243,7 +284,7 @@ void XmlTree::storeWalk(const TagRef& tag, const Ref<cls_XMLTags>& list, const R
         storeOne(f, Variant(t.value_));
         storeOne(f, Variant(t.sort_));
         storeOne(f, Variant(t.name_));
-        (t.properties_ ? t.properties_ : emptyProperties())->DATA()->STORE(file);
+        attributeList(t)->DATA()->STORE(file);
         Ref<cls_XMLTags> children = t.tags_;
         work.push_back({Step::TagTail, w.tag, nullptr, w.depth});
         work.push_back({Step::List, w.tag, std::move(children), w.depth});
@@ -360,7 +401,8 @@ std::string XmlTree::packTag(const TagRef& tag) {
   std::string package;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     const cls_XMLTag& t = **it;
-    std::string props = t.properties_ ? t.properties_->DATA()->PACKAGE() : emptyPropertiesPackage();
+    std::string props = t.properties_ || !t.attributes_.empty() ? attributeList(t)->DATA()->PACKAGE()
+                                                                 : emptyPropertiesPackage();
     std::string tags = t.tags_ ? t.tags_->DATA()->PACKAGE() : emptyTagsPackage();
     if (t.next_) {
       Variant items[] = {Variant(t.value_), Variant(t.sort_), Variant(t.name_), Variant(std::move(props)),
@@ -401,9 +443,21 @@ void XmlTree::unpackTag(const TagRef& tag, std::string_view package) {
 
 void XmlTree::releaseOwned(cls_XMLTag& dying) {
   std::vector<TagRef> pending;
-  if (dying.tags_ && dying.tags_.use_count() == 1) pending.swap(dying.tags_->items_);
   if (dying.next_) pending.push_back(std::move(dying.next_));
+  if (dying.tags_ && dying.tags_.use_count() == 1) releaseList(dying.tags_->items_, pending);
   release(pending);
+}
+
+void XmlTree::releaseList(std::vector<TagRef>& items, std::vector<TagRef>& pending) {
+  // The last is taken first: the tags go in document order, the order in which the scanner
+  // allocated them, so a long list is walked through memory front to back.
+  if (pending.empty()) {
+    pending.swap(items);
+    std::reverse(pending.begin(), pending.end());
+  } else {
+    pending.insert(pending.end(), std::make_move_iterator(items.rbegin()), std::make_move_iterator(items.rend()));
+  }
+  items.clear();
 }
 
 void XmlTree::release(std::vector<TagRef>& pending) {
@@ -414,10 +468,7 @@ void XmlTree::release(std::vector<TagRef>& pending) {
     pending.pop_back();
     if (!t || t.use_count() != 1) continue;
     if (t->next_) pending.push_back(std::move(t->next_));
-    if (t->tags_ && t->tags_.use_count() == 1) {
-      for (auto& child : t->tags_->items_) pending.push_back(std::move(child));
-      t->tags_->items_.clear();
-    }
+    if (t->tags_ && t->tags_.use_count() == 1) releaseList(t->tags_->items_, pending);
   }
 }
 

@@ -30,6 +30,13 @@ struct XmlTree {
   // may overlap (the copy is made first).
   static void copyTag(cls_XMLTag& target, const cls_XMLTag& source);
   static void copyList(cls_XMLTags& target, const cls_XMLTags& source);
+  // The attributes of source into target (a copy): packed ones stay packed; a list that the
+  // target hands out already stays the same list and takes them.
+  static void copyAttributes(cls_XMLTag& target, const cls_XMLTag& source);
+  static void setAttributes(cls_XMLTag& target, const Ref<cls_Propertylist>& list, const XmlAttributes& packed);
+  // The tag's attributes as a list: its own, or a fresh one made from the packed attributes
+  // (for records and packages, which are written from lists).
+  static Ref<cls_Propertylist> attributeList(const cls_XMLTag& tag);
   // Stored records of a tag (with its chain) and of a list, written and read in one walk.
   static void storeTag(const Ref<cls_XMLTag>& tag, const Ref<tmp_FileIO>& file);
   static void storeList(const Ref<cls_XMLTags>& list, const Ref<tmp_FileIO>& file);
@@ -40,8 +47,15 @@ struct XmlTree {
   static void unpackTag(const Ref<cls_XMLTag>& tag, std::string_view package);
   // Releases tags that only the caller still holds, their descendants and chains, without recursion.
   static void release(std::vector<Ref<cls_XMLTag>>& pending);
-  // The same for what a dying tag owns.
+  // The same for what a dying tag owns, and for the tags of a list (which it empties).
   static void releaseOwned(cls_XMLTag& dying);
+  static void releaseList(std::vector<Ref<cls_XMLTag>>& items) {
+    std::vector<Ref<cls_XMLTag>> pending;
+    releaseList(items, pending);
+    release(pending);
+  }
+  // Moves a list's tags onto pending so that they come off it in list order.
+  static void releaseList(std::vector<Ref<cls_XMLTag>>& items, std::vector<Ref<cls_XMLTag>>& pending);
 
   // The walks behind the four above; a walk starts at a tag or at a list.
   static void storeWalk(const Ref<cls_XMLTag>& tag, const Ref<cls_XMLTags>& list, const Ref<tmp_FileIO>& file);

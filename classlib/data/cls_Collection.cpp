@@ -7,7 +7,7 @@
 #include <bit>
 
 #include "classlib/Library.h"
-#include "classlib/core/cls_StringParse.h"
+#include "classlib/tools/cls_StringCut.h"
 
 namespace zrv::stavik {
 
@@ -456,7 +456,7 @@ void cls_Collection::IMPORTARRAY(const Variant& pArray) {
 
 namespace zrv::stavik {
 
-cls_Collection::cls_Collection() : DataOwner(std::string(kLibrary) + ".cls_Collection") {}
+cls_Collection::cls_Collection() = default;
 
 void cls_Collection::dataStore(const Ref<tmp_FileIO>& pFile) {
   Variant head[] = {Variant("1.1"), DATA()->ID(), Variant(RULE), Variant(count())};
@@ -468,9 +468,10 @@ void cls_Collection::dataStore(const Ref<tmp_FileIO>& pFile) {
 }
 
 void cls_Collection::dataRead(const Ref<tmp_FileIO>& pFile) {
-  std::string version;
-  Variant v[] = {Variant::ref(version)};
-  pFile->READ(v);
+  // The version alone through READFNC: the head was stored with one STORE, and a stream that keeps
+  // the items of one STORE together (the universal text file) hands the rest of that record to the
+  // READ below instead of dropping it.
+  const std::string version = pFile->READFNC().toString();
   if (version != "1.0" && version != "1.1") return;  // an unknown version consumes only itself
   Variant id;
   int32_t rule = ID_CollRule_Unique, n = 0;
@@ -502,12 +503,14 @@ void cls_Collection::dataPack(std::string& pcPackage) {
 }
 
 void cls_Collection::dataUnpack(std::string& prPackage) {
-  Variant id, texts;
+  // The identifier comes back as text, whatever it was stored as; an empty package gives "".
+  std::string id;
+  Variant texts;
   int32_t rule = RULE, capacity = capacity_, n = 0;
   Variant targets[] = {Variant::ref(id), Variant::ref(texts), Variant::ref(rule), Variant::ref(capacity),
                        Variant::ref(n)};
   mdl_package::unpack(prPackage, targets);
-  DATA()->letID(id);
+  DATA()->letID(Variant(std::move(id)));
   if (!texts.isArray()) return;  // an empty package sets only the identifier
   std::vector<std::string> list;
   const Array& a = texts.array();

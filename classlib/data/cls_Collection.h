@@ -70,7 +70,8 @@ class cls_Collection : public Object, public DataOwner {
   void IMPORTARRAY(const Variant& pArray);
 
   // DATA: the stored record "1.1" (version, identifier, RULE, count, each text; "1.0" lacks RULE),
-  // the package (identifier, the texts as an array 1 to count, RULE, capacity, count) and COPY
+  // the package (identifier, the texts as an array 1 to count, RULE, capacity, count; unpacking
+  // gives the identifier back as text and an empty package sets only it, to "") and COPY
   // (identifier, RULE and texts).
 
   // Direct access for C++ callers.

@@ -1,7 +1,6 @@
 #include "classlib/data/cls_Database.h"
 
 #include "classlib/Library.h"
-#include "classlib/data/mdl_package.h"
 #include "platform/Text.h"
 
 namespace zrv::stavik {
@@ -22,7 +21,7 @@ ZRV_CLASS(cls_Database, kLibrary, ClassKind::Creatable, "") {
   c.implements("tmp_Database");
 }
 
-cls_Database::cls_Database() : DataCollection(std::string(kLibrary) + ".cls_Database") {}
+cls_Database::cls_Database() = default;
 
 ObjectRef cls_Database::ITEM(const Variant& pID, bool pForceIndex) { return DATABASE()->DEFAULT(pID, pForceIndex); }
 
@@ -63,47 +62,6 @@ void cls_Database::dataRead(const Ref<tmp_FileIO>& pFile) {
   }
 }
 
-void cls_Database::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
-  auto other = std::dynamic_pointer_cast<cls_Database>(objectOf(pOther));
-  if (!other) raise(err::TypeMismatch);
-  pcDone = true;
-  if (other.get() == this) return;
-  std::vector<ObjectRef> copies;
-  copies.reserve(other->entries().size());
-  for (const ObjectRef& o : other->entries()) {
-    auto source = as<tmp_Data>(o);
-    Ref<tmp_Data> copy = source->DATA()->SPAWN();
-    copy->DATA()->COPY(source);
-    copies.push_back(objectOf(copy));
-  }
-  DATA()->letID(other->DATA()->ID());
-  clearEntries();
-  for (auto& c : copies) append(c);
-}
-
-void cls_Database::dataPack(std::string& pcPackage) {
-  Array list(VarType::Object, 0, count());
-  for (int32_t i = 1; i <= count(); ++i) list.set(i, Variant(at(i)));
-  Variant items[] = {DATA()->ID(), Variant(std::move(list))};
-  pcPackage = mdl_package::pack(items);
-}
-
-void cls_Database::dataUnpack(std::string& prPackage) {
-  std::string id;
-  Variant list;
-  Variant refs[] = {Variant::ref(id), Variant::ref(list)};
-  mdl_package::unpack(prPackage, refs);
-  clearEntries();
-  if (list.isArray() && list.array().dimensions() == 1) {
-    const Array& a = list.array();
-    // Position 0 is the unused spare; elements that are no data objects are left out.
-    for (int32_t i = std::max(a.lbound(), 1); i <= a.ubound(); ++i) {
-      const Variant e = a.get(i);
-      if (e.isObject() && as<tmp_Data>(e.objectRef())) append(e.objectRef());
-    }
-  }
-  DATA()->letID(Variant(std::move(id)));
-}
 
 void cls_Database::dataSpawn(Ref<tmp_Data>& pcNewInstance) { pcNewInstance = make<cls_Database>(); }
 

@@ -35,9 +35,6 @@ class cls_Database : public Object, public DataCollection {
  protected:
   void dataStore(const Ref<tmp_FileIO>& pFile) override;
   void dataRead(const Ref<tmp_FileIO>& pFile) override;
-  void dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) override;
-  void dataPack(std::string& pcPackage) override;
-  void dataUnpack(std::string& prPackage) override;
   void dataSpawn(Ref<tmp_Data>& pcNewInstance) override;
 };
 

@@ -1,4 +1,4 @@
-// The compact record file; see cls_FileCompact.h and docs/FORMATS.md ("Compact record file").
+// The compact record file's item codec; see cls_FileCompact.h and docs/FORMATS.md ("Compact record file").
 #include "classlib/data/cls_FileCompact.h"
 #include "classlib/data/FileMembers.h"
 
@@ -6,17 +6,14 @@
 #include <cstring>
 
 #include "classlib/Library.h"
-#include "classlib/collections/mdl_ObjectServer.h"
-#include "classlib/core/cls_StringCode.h"
+#include "classlib/data/mdl_ObjectServer.h"
+#include "classlib/tools/cls_StringCode.h"
 #include "classlib/data/RecordFormat.h"
-#include "classlib/data/TufCompactStream.h"
 #include "classlib/data/int_Data.h"
 
 namespace zrv::stavik {
 
 ZRV_CLASS(cls_FileCompact, kLibrary, ClassKind::Creatable, "") { describeFileMembers(c); }
-
-void setCompactInternetFetch(InternetFetch pFetch) { tufcompact::setInternetFetch(std::move(pFetch)); }
 
 namespace {
 
@@ -25,10 +22,6 @@ constexpr uint8_t kArrayBit = 0x80;
 // Dates outside the years 100 to 9999 are no dates of the platform.
 constexpr double kFirstDate = -657434.0;
 constexpr double kLastDate = 2958466.0;
-
-[[noreturn]] void compactDamaged(const std::string& what) {
-  raise(err::Framework, "FILE_READ", "The compact file is damaged: " + what);
-}
 
 template <class T>
 void putLE(std::string& out, T v) {
@@ -94,256 +87,182 @@ int64_t minElementBytes(VarType element) {
 
 }  // namespace
 
-struct cls_FileCompact::State {
-  explicit State(cls_FileCompact& o) : owner(o) {}
 
-  cls_FileCompact& owner;
-  tufcompact::StreamFile file;
-  int depth = 0;
+cls_FileCompact::cls_FileCompact() : FileBase("compact file", 0) {}
 
-  struct Nest {
-    Nest(State& s, bool reading) : st(s) {
-      if (++st.depth > record::kMaxDepth) {
-        --st.depth;
-        if (reading) compactDamaged("arrays and objects are nested too deeply");
-        raise(err::Framework, "FILE_STORE", "The value is nested too deeply to be stored.");
-      }
+void cls_FileCompact::storeItems(ParamArray values) {
+  for (const Variant& v : values) writeItem(v);
+}
+
+// ---- writing ----
+
+// Value bytes, coded with the password (length-preserving) when one is set.
+void cls_FileCompact::appendCoded(std::string& out, std::string_view bytes) const {
+  if (password().empty() || bytes.empty())
+    out += bytes;
+  else
+    out += cls_StringCode::crypt(bytes, password(), true);
+}
+
+void cls_FileCompact::appendText(std::string& out, std::string_view text) const {
+  if (text.size() > UINT32_MAX) raise(err::Framework, "FILE_STORE", "The text is too long to be stored.");
+  putLE<uint32_t>(out, static_cast<uint32_t>(text.size()));
+  appendCoded(out, text);
+}
+
+void cls_FileCompact::appendScalar(std::string& out, const Variant& v) const {
+  std::string p;
+  switch (v.type()) {
+    case VarType::Empty:
+    case VarType::Null: return;
+    case VarType::Integer: putLE<int16_t>(p, v.toInteger()); break;
+    case VarType::Long: putLE<int32_t>(p, v.toLong()); break;
+    case VarType::Single: putLE<uint32_t>(p, bitsOf<float, uint32_t>(v.toSingle())); break;
+    case VarType::Double: putLE<uint64_t>(p, bitsOf<double, uint64_t>(v.toDouble())); break;
+    case VarType::Currency: putLE<int64_t>(p, v.toCurrency().scaled); break;
+    case VarType::Date: {
+      const double serial = v.toDate().serial;
+      if (!(serial >= kFirstDate && serial < kLastDate)) raise(err::Overflow);  // as the record file
+      putLE<uint64_t>(p, bitsOf<double, uint64_t>(serial));
+      break;
     }
-    ~Nest() { --st.depth; }
-    Nest(const Nest&) = delete;
-    Nest& operator=(const Nest&) = delete;
-    State& st;
-  };
-
-  Ref<tmp_FileIO> self() {
-    if (auto o = owner.weak_from_this().lock()) return std::dynamic_pointer_cast<tmp_FileIO>(o);
-    return Ref<tmp_FileIO>(Ref<tmp_FileIO>(), &owner);  // not owned by a reference: borrow
-  }
-
-  // ---- writing ----
-
-  // Value bytes, coded with the password (length-preserving) when one is set.
-  void appendCoded(std::string& out, std::string_view bytes) const {
-    if (file.password.empty() || bytes.empty())
-      out += bytes;
-    else
-      out += cls_StringCode::crypt(bytes, file.password, true);
-  }
-
-  void appendText(std::string& out, std::string_view text) const {
-    if (text.size() > UINT32_MAX) raise(err::Framework, "FILE_STORE", "The text is too long to be stored.");
-    putLE<uint32_t>(out, static_cast<uint32_t>(text.size()));
-    appendCoded(out, text);
-  }
-
-  void appendScalar(std::string& out, const Variant& v) const {
-    std::string p;
-    switch (v.type()) {
-      case VarType::Empty:
-      case VarType::Null: return;
-      case VarType::Integer: putLE<int16_t>(p, v.toInteger()); break;
-      case VarType::Long: putLE<int32_t>(p, v.toLong()); break;
-      case VarType::Single: putLE<uint32_t>(p, bitsOf<float, uint32_t>(v.toSingle())); break;
-      case VarType::Double: putLE<uint64_t>(p, bitsOf<double, uint64_t>(v.toDouble())); break;
-      case VarType::Currency: putLE<int64_t>(p, v.toCurrency().scaled); break;
-      case VarType::Date: {
-        const double serial = v.toDate().serial;
-        if (!(serial >= kFirstDate && serial < kLastDate)) raise(err::Overflow);  // as the record file
-        putLE<uint64_t>(p, bitsOf<double, uint64_t>(serial));
-        break;
-      }
-      case VarType::String: appendText(out, v.stringRef()); return;
-      case VarType::Error: putLE<int32_t>(p, v.errorCode()); break;
-      case VarType::Boolean: p += static_cast<char>(v.toBool() ? 1 : 0); break;
-      case VarType::Byte: p += static_cast<char>(v.toByte()); break;
-      case VarType::Decimal: {
-        const Decimal d = v.toDecimal();
-        putLE<uint64_t>(p, d.lo);
-        putLE<uint32_t>(p, d.hi);
-        p += static_cast<char>(d.scale);
-        p += static_cast<char>(d.negative ? 1 : 0);
-        break;
-      }
-      default: raise(err::TypeMismatch);
+    case VarType::String: appendText(out, v.stringRef()); return;
+    case VarType::Error: putLE<int32_t>(p, v.errorCode()); break;
+    case VarType::Boolean: p += static_cast<char>(v.toBool() ? 1 : 0); break;
+    case VarType::Byte: p += static_cast<char>(v.toByte()); break;
+    case VarType::Decimal: {
+      const Decimal d = v.toDecimal();
+      putLE<uint64_t>(p, d.lo);
+      putLE<uint32_t>(p, d.hi);
+      p += static_cast<char>(d.scale);
+      p += static_cast<char>(d.negative ? 1 : 0);
+      break;
     }
-    appendCoded(out, p);
+    default: raise(err::TypeMismatch);
   }
+  appendCoded(out, p);
+}
 
-  void writeItem(const Variant& value) {
-    const Variant& v = value.deref();
-    std::string out;
-    if (v.isArray()) {
-      const Array& a = v.array();
-      if (a.dimensions() > 1) raise(err::Framework, "FILE_STORE", "Only arrays of one dimension can be stored.");
-      Nest nest(*this, false);
-      out += static_cast<char>(kArrayBit | static_cast<uint8_t>(a.elementType()));
-      std::string bounds;
-      putLE<int32_t>(bounds, a.dimensions() == 1 ? a.lbound() : 1);  // never dimensioned: 1 to 0
-      putLE<int32_t>(bounds, a.dimensions() == 1 ? a.ubound() : 0);
-      appendCoded(out, bounds);
-      file.ch.write(out);
-      for (size_t i = 0; i < a.size(); ++i) writeItem(a.at(i));
+void cls_FileCompact::writeItem(const Variant& value) {
+  const Variant& v = value.deref();
+  std::string out;
+  if (v.isArray()) {
+    const Array& a = v.array();
+    if (a.dimensions() > 1) raise(err::Framework, "FILE_STORE", "Only arrays of one dimension can be stored.");
+    Nest nest(*this, false);
+    out += static_cast<char>(kArrayBit | static_cast<uint8_t>(a.elementType()));
+    std::string bounds;
+    putLE<int32_t>(bounds, a.dimensions() == 1 ? a.lbound() : 1);  // never dimensioned: 1 to 0
+    putLE<int32_t>(bounds, a.dimensions() == 1 ? a.ubound() : 0);
+    appendCoded(out, bounds);
+    channel().write(out);
+    for (size_t i = 0; i < a.size(); ++i) writeItem(a.at(i));
+    return;
+  }
+  out += static_cast<char>(static_cast<uint8_t>(v.type()));
+  if (v.type() == VarType::Object) {
+    const ObjectRef& o = v.objectRef();
+    if (!o) {
+      putLE<uint32_t>(out, 0);  // Nothing
+      channel().write(out);
       return;
     }
-    out += static_cast<char>(static_cast<uint8_t>(v.type()));
-    if (v.type() == VarType::Object) {
-      const ObjectRef& o = v.objectRef();
-      if (!o) {
-        putLE<uint32_t>(out, 0);  // Nothing
-        file.ch.write(out);
-        return;
-      }
-      auto data = as<tmp_Data>(o);
-      if (!data) raise(err::NoMember, "DATA");
-      Ref<int_Data> companion = data->DATA();
-      const std::string name = companion->ACTIVEX();  // may raise before anything is written
-      Nest nest(*this, false);
-      appendText(out, name);
-      file.ch.write(out);
-      companion->STORE(self());
-      return;
-    }
-    appendScalar(out, v);
-    file.ch.write(out);
-  }
-
-  // ---- reading ----
-
-  // n bytes, decoded; a file that ends before them raises 62.
-  std::string take(size_t n) {
-    if (static_cast<int64_t>(n) > file.ch.remaining()) raise(err::InputPastEnd);
-    std::string bytes = file.ch.read(n);
-    if (bytes.size() < n) raise(err::InputPastEnd);
-    return bytes;
-  }
-  std::string takeCoded(size_t n) {
-    std::string bytes = take(n);
-    if (file.password.empty() || bytes.empty()) return bytes;
-    return cls_StringCode::decrypt(bytes, file.password, true);
-  }
-  std::string takeText() {
-    const auto length = getLE<uint32_t>(take(4));
-    return takeCoded(length);  // checked against the bytes left before anything is allocated
-  }
-
-  Variant readScalar(VarType t) {
-    if (t == VarType::String) return Variant(takeText());
-    const int size = payloadSize(t);
-    const std::string p = takeCoded(static_cast<size_t>(size));
-    switch (t) {
-      case VarType::Empty: return Variant();
-      case VarType::Null: return Variant::null();
-      case VarType::Integer: return Variant(getLE<int16_t>(p));
-      case VarType::Long: return Variant(getLE<int32_t>(p));
-      case VarType::Single: return Variant(floatOf<float, uint32_t>(getLE<uint32_t>(p)));
-      case VarType::Double: return Variant(floatOf<double, uint64_t>(getLE<uint64_t>(p)));
-      case VarType::Currency: return Variant(Currency::fromScaled(getLE<int64_t>(p)));
-      case VarType::Date: {
-        const double serial = floatOf<double, uint64_t>(getLE<uint64_t>(p));
-        if (!(serial >= kFirstDate && serial < kLastDate)) compactDamaged("a date outside the years 100 to 9999");
-        return Variant(Date{serial});
-      }
-      case VarType::Error: return Variant(ErrorValue{getLE<int32_t>(p)});
-      case VarType::Boolean: return Variant(p[0] != 0);
-      case VarType::Byte: return Variant(static_cast<uint8_t>(p[0]));
-      case VarType::Decimal: {
-        Decimal d;
-        d.lo = getLE<uint64_t>(p);
-        d.hi = getLE<uint32_t>(p, 8);
-        d.scale = static_cast<uint8_t>(p[12]);
-        if (d.scale > 28 || static_cast<uint8_t>(p[13]) > 1) compactDamaged("a decimal with a bad scale or sign");
-        d.negative = p[13] != 0;
-        return Variant(d);
-      }
-      default: compactDamaged("no value type");
-    }
-  }
-
-  Variant readItem() {
-    const auto code = static_cast<uint8_t>(take(1)[0]);
-    if ((code & kArrayBit) != 0) {
-      const auto element = static_cast<VarType>(code & ~kArrayBit);
-      if (!record::isStorableType(kArrayFlag + static_cast<int64_t>(element)))
-        compactDamaged("the type byte " + std::to_string(code) + " names no array type");
-      const std::string bounds = takeCoded(8);
-      const int64_t lower = getLE<int32_t>(bounds);
-      const int64_t upper = getLE<int32_t>(bounds, 4);
-      const int64_t count = upper - lower + 1;
-      // Never allocate what the rest of the file cannot fill.
-      if (count < 0 || count > file.ch.remaining() / minElementBytes(element))
-        compactDamaged("array bounds " + std::to_string(lower) + " to " + std::to_string(upper) + " exceed the file");
-      Nest nest(*this, true);
-      Array a(element, static_cast<int32_t>(lower), static_cast<int32_t>(upper));
-      for (size_t i = 0; i < static_cast<size_t>(count); ++i) a.setAt(i, readItem());
-      return Variant(std::move(a));
-    }
-    if (!record::isStorableType(code)) compactDamaged("the type byte " + std::to_string(code) + " names no value type");
-    const auto type = static_cast<VarType>(code);
-    if (type != VarType::Object) return readScalar(type);
-    const std::string name = takeText();
-    if (name.empty()) return Variant::nothing();
-    Nest nest(*this, true);
-    // Only registered classes are created; a stored name is never run as anything else.
-    ObjectRef o = mdl_ObjectServer::hCreateObject(name);
     auto data = as<tmp_Data>(o);
-    if (!data) raise(err::CannotCreate, name);
-    data->DATA()->READ(self());
-    return Variant(std::move(o));
+    if (!data) raise(err::NoMember, "DATA");
+    Ref<int_Data> companion = data->DATA();
+    const std::string name = companion->ACTIVEX();  // may raise before anything is written
+    Nest nest(*this, false);
+    appendText(out, name);
+    channel().write(out);
+    companion->STORE(stream());
+    return;
   }
-};
-
-cls_FileCompact::cls_FileCompact() : s_(std::make_unique<State>(*this)) {}
-cls_FileCompact::~cls_FileCompact() = default;
-
-bool cls_FileCompact::OPENURL(const std::string& pFilename, int32_t pOpenMode, const std::string& pPassword,
-                              bool pRaiseError, bool pAllowInternet, const ObjectRef& /*pProcess*/) {
-  return s_->file.open(pFilename, pOpenMode, pPassword, pRaiseError, pAllowInternet);
+  appendScalar(out, v);
+  channel().write(out);
 }
 
-void cls_FileCompact::CLOSEURL() { s_->file.close(); }
+// ---- reading ----
 
-void cls_FileCompact::PASSWORD(const std::string& pNewPassword, bool pMorphing) {
-  s_->file.password = pNewPassword;
-  s_->file.morphing = pMorphing;
+// n bytes, decoded; a file that ends before them raises 62.
+std::string cls_FileCompact::take(size_t n) {
+  if (static_cast<int64_t>(n) > channel().remaining()) raise(err::InputPastEnd);
+  std::string bytes = channel().read(n);
+  if (bytes.size() < n) raise(err::InputPastEnd);
+  return bytes;
+}
+std::string cls_FileCompact::takeCoded(size_t n) {
+  std::string bytes = take(n);
+  if (password().empty() || bytes.empty()) return bytes;
+  return cls_StringCode::decrypt(bytes, password(), true);
+}
+std::string cls_FileCompact::takeText() {
+  const auto length = getLE<uint32_t>(take(4));
+  return takeCoded(length);  // checked against the bytes left before anything is allocated
 }
 
-int32_t cls_FileCompact::POSITION() { return s_->file.position(); }
-void cls_FileCompact::letPOSITION(int32_t pValue) { s_->file.setPosition(pValue); }
-int32_t cls_FileCompact::SIZE() { return s_->file.size(); }
-bool cls_FileCompact::ENDOFFILE() { return s_->file.atEnd(); }
-void cls_FileCompact::STOREDIRECT(std::string& rData) { s_->file.storeDirect(rData); }
-void cls_FileCompact::STORELINE(const std::string& rData) { s_->file.storeLine(rData); }
-std::string cls_FileCompact::READDIRECT(int32_t pLen) { return s_->file.readDirect(pLen); }
-void cls_FileCompact::READLINE(std::string& rData) { s_->file.readLine(rData); }
-std::string cls_FileCompact::READALL() { return s_->file.readAll(); }
-
-void cls_FileCompact::STORE(ParamArray rData) {
-  if (!s_->file.isOpen()) raise(err::Framework, "FILE_STORE", "Can't write to file while file is closed.");
-  for (const Variant& v : rData) s_->writeItem(v);
+Variant cls_FileCompact::readScalar(VarType t) {
+  if (t == VarType::String) return Variant(takeText());
+  const int size = payloadSize(t);
+  const std::string p = takeCoded(static_cast<size_t>(size));
+  switch (t) {
+    case VarType::Empty: return Variant();
+    case VarType::Null: return Variant::null();
+    case VarType::Integer: return Variant(getLE<int16_t>(p));
+    case VarType::Long: return Variant(getLE<int32_t>(p));
+    case VarType::Single: return Variant(floatOf<float, uint32_t>(getLE<uint32_t>(p)));
+    case VarType::Double: return Variant(floatOf<double, uint64_t>(getLE<uint64_t>(p)));
+    case VarType::Currency: return Variant(Currency::fromScaled(getLE<int64_t>(p)));
+    case VarType::Date: {
+      const double serial = floatOf<double, uint64_t>(getLE<uint64_t>(p));
+      if (!(serial >= kFirstDate && serial < kLastDate)) damaged("a date outside the years 100 to 9999");
+      return Variant(Date{serial});
+    }
+    case VarType::Error: return Variant(ErrorValue{getLE<int32_t>(p)});
+    case VarType::Boolean: return Variant(p[0] != 0);
+    case VarType::Byte: return Variant(static_cast<uint8_t>(p[0]));
+    case VarType::Decimal: {
+      Decimal d;
+      d.lo = getLE<uint64_t>(p);
+      d.hi = getLE<uint32_t>(p, 8);
+      d.scale = static_cast<uint8_t>(p[12]);
+      if (d.scale > 28 || static_cast<uint8_t>(p[13]) > 1) damaged("a decimal with a bad scale or sign");
+      d.negative = p[13] != 0;
+      return Variant(d);
+    }
+    default: damaged("no value type");
+  }
 }
 
-void cls_FileCompact::READ(ParamArray rData) {
-  if (!s_->file.isOpen()) return;  // a file that never opened reads nothing
-  for (Variant& v : rData) v.let(s_->readItem());
+Variant cls_FileCompact::readItem() {
+  const auto code = static_cast<uint8_t>(take(1)[0]);
+  if ((code & kArrayBit) != 0) {
+    const auto element = static_cast<VarType>(code & ~kArrayBit);
+    if (!record::isStorableType(kArrayFlag + static_cast<int64_t>(element)))
+      damaged("the type byte " + std::to_string(code) + " names no array type");
+    const std::string bounds = takeCoded(8);
+    const int64_t lower = getLE<int32_t>(bounds);
+    const int64_t upper = getLE<int32_t>(bounds, 4);
+    const int64_t count = upper - lower + 1;
+    // Never allocate what the rest of the file cannot fill.
+    if (count < 0 || count > channel().remaining() / minElementBytes(element))
+      damaged("array bounds " + std::to_string(lower) + " to " + std::to_string(upper) + " exceed the file");
+    Nest nest(*this, true);
+    Array a(element, static_cast<int32_t>(lower), static_cast<int32_t>(upper));
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i) a.setAt(i, readItem());
+    return Variant(std::move(a));
+  }
+  if (!record::isStorableType(code)) damaged("the type byte " + std::to_string(code) + " names no value type");
+  const auto type = static_cast<VarType>(code);
+  if (type != VarType::Object) return readScalar(type);
+  const std::string name = takeText();
+  if (name.empty()) return Variant::nothing();
+  Nest nest(*this, true);
+  // Only registered classes are created; a stored name is never run as anything else.
+  ObjectRef o = mdl_ObjectServer::hCreateObject(name);
+  auto data = as<tmp_Data>(o);
+  if (!data) raise(err::CannotCreate, name);
+  data->DATA()->READ(stream());
+  return Variant(std::move(o));
 }
-
-Variant cls_FileCompact::READFNC() {
-  if (!s_->file.isOpen()) return Variant();
-  return s_->readItem();
-}
-
-void cls_FileCompact::STOREPROPERTY(const std::string& pName, const Variant& pValue, int32_t pIndent) {
-  s_->file.storeProperty(pName, pValue, pIndent);
-}
-
-void cls_FileCompact::READPROPERTY(std::string& rName, Variant& rValue, bool pRaiseError) {
-  s_->file.readProperty(rName, rValue, pRaiseError);
-}
-
-void CompactFileAccess::openMemory(cls_FileCompact& file, std::string bytes, const std::string& password) {
-  file.s_->file.openMemory(std::move(bytes), password);
-}
-
-std::string CompactFileAccess::memoryContent(cls_FileCompact& file) { return file.s_->file.memory(); }
 
 }  // namespace zrv::stavik

@@ -9,62 +9,35 @@
 //
 // Readers of outside files are bounded: lengths and array bounds are checked against the bytes
 // left before anything is allocated, nesting is limited, and only registered classes are created.
-// The members, open modes and error sources are those of the record file (cls_File.h).
+// The members, open modes, error sources and the way output replaces a file are the shared ones
+// of FileBase.h; "HTTP://" and "FTP://" names are fetched with the download's own time limit.
 #pragma once
 
-#include <memory>
 #include <string>
 
-#include "classlib/core/Interfaces.h"
-#include "classlib/data/cls_File.h"
+#include "classlib/data/FileBase.h"
 #include "platform/Declare.h"
 
 namespace zrv::stavik {
 
-class cls_FileCompact : public Object, public tmp_FileIO {
+class cls_FileCompact : public FileBase {
   ZRV_OBJECT(cls_FileCompact)
  public:
   cls_FileCompact();
-  ~cls_FileCompact() override;
 
-  bool OPENURL(const std::string& pFilename, int32_t pOpenMode = 1, const std::string& pPassword = "",
-               bool pRaiseError = true, bool pAllowInternet = true, const ObjectRef& pProcess = nullptr);
-  void CLOSEURL();
-  void PASSWORD(const std::string& pNewPassword = "", bool pMorphing = true);
-  int32_t POSITION() override;
-  void letPOSITION(int32_t pValue);
-  int32_t SIZE();
-  bool ENDOFFILE() override;
-  void STOREDIRECT(std::string& rData) override;
-  void STORELINE(const std::string& rData) override;
-  std::string READDIRECT(int32_t pLen) override;
-  void READLINE(std::string& rData) override;
-  std::string READALL();
-  void STORE(ParamArray rData) override;
-  void READ(ParamArray rData) override;
-  Variant READFNC() override;
-  void STOREPROPERTY(const std::string& pName, const Variant& pValue, int32_t pIndent = 4) override;
-  void READPROPERTY(std::string& rName, Variant& rValue, bool pRaiseError = true) override;
+ protected:
+  void storeItems(ParamArray values) override;
+  Variant readItem() override;
 
  private:
-  friend struct CompactFileAccess;
-  struct State;
-  std::unique_ptr<State> s_;
-};
-
-// The download of "HTTP://" and "FTP://" names for OPENURL of the compact record file and the
-// universal text file (modes 1 and 5 with pAllowInternet), set by the transfer layer with
-// cls_InternetHTTP.DOWNLOAD: it fetches the address into a new temporary file made through
-// platform/TempFile.h and returns its names, or raises. The file opens that temporary file and
-// deletes it at CLOSEURL. While no fetcher is set (or it fails), such names raise 4000
-// "FILE_OPEN_xxx" "Can't get internet file".
-void setCompactInternetFetch(InternetFetch pFetch);
-
-// Internal access for tests and the fuzzer: the file over bytes in memory, read and written by the
-// same code as a disk file opened in binary mode (5).
-struct CompactFileAccess {
-  static void openMemory(cls_FileCompact& file, std::string bytes, const std::string& password = "");
-  static std::string memoryContent(cls_FileCompact& file);
+  void appendCoded(std::string& out, std::string_view bytes) const;
+  void appendText(std::string& out, std::string_view text) const;
+  void appendScalar(std::string& out, const Variant& v) const;
+  void writeItem(const Variant& value);
+  std::string take(size_t n);
+  std::string takeCoded(size_t n);
+  std::string takeText();
+  Variant readScalar(VarType t);
 };
 
 }  // namespace zrv::stavik

@@ -1,4 +1,5 @@
-// The universal text file; see cls_FileTUF.h and docs/FORMATS.md ("Universal text file").
+// The universal text file's item codec; see cls_FileTUF.h and docs/FORMATS.md ("Universal text
+// file").
 #include "classlib/data/cls_FileTUF.h"
 #include "classlib/data/FileMembers.h"
 
@@ -8,10 +9,9 @@
 #include <vector>
 
 #include "classlib/Library.h"
-#include "classlib/collections/mdl_ObjectServer.h"
-#include "classlib/core/cls_StringCode.h"
+#include "classlib/data/mdl_ObjectServer.h"
+#include "classlib/tools/cls_StringCode.h"
 #include "classlib/data/RecordFormat.h"
-#include "classlib/data/TufCompactStream.h"
 #include "classlib/data/int_Data.h"
 #include "platform/Text.h"
 
@@ -24,18 +24,14 @@ namespace {
 // The fewest characters an element and the blank (or closing brace) after it take: "0:0:" + 1.
 constexpr size_t kMinElementChars = 5;
 
-[[noreturn]] void tufDamaged(const std::string& what) {
-  raise(err::Framework, "FILE_READ", "The universal text file is damaged: " + what);
-}
-
-std::string_view trimFieldBlanks(std::string_view s) {
+std::string_view trimBlanks(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
 }
 
 std::optional<int64_t> wholeNumber(std::string_view s) {
-  s = trimFieldBlanks(s);
+  s = trimBlanks(s);
   if (s.empty() || s.size() > 12) return std::nullopt;
   int64_t v = 0;
   const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -45,303 +41,201 @@ std::optional<int64_t> wholeNumber(std::string_view s) {
 
 }  // namespace
 
-struct cls_FileTUF::State {
-  explicit State(cls_FileTUF& o) : owner(o) {}
-
-  cls_FileTUF& owner;
-  tufcompact::StreamFile file;
-  int depth = 0;
-  std::vector<Variant> pending;  // elements of the current record not yet handed out
-  size_t next = 0;
-
-  struct Nest {
-    Nest(State& s, bool reading) : st(s) {
-      if (++st.depth > record::kMaxDepth) {
-        --st.depth;
-        if (reading) tufDamaged("arrays and objects are nested too deeply");
-        raise(err::Framework, "FILE_STORE", "The value is nested too deeply to be stored.");
-      }
-    }
-    ~Nest() { --st.depth; }
-    Nest(const Nest&) = delete;
-    Nest& operator=(const Nest&) = delete;
-    State& st;
-  };
-
-  Ref<tmp_FileIO> self() {
-    if (auto o = owner.weak_from_this().lock()) return std::dynamic_pointer_cast<tmp_FileIO>(o);
-    return Ref<tmp_FileIO>(Ref<tmp_FileIO>(), &owner);  // not owned by a reference: borrow
+// A read position in one line; its errors are the file's damage errors.
+struct cls_FileTUF::Cursor {
+  const cls_FileTUF& file;
+  std::string_view line;
+  size_t at = 0;
+  size_t left() const { return line.size() - at; }
+  void expect(char c, const char* what) {
+    if (at >= line.size() || line[at] != c) file.damaged(std::string("expected ") + what);
+    ++at;
   }
-
-  void dropPending() {
-    pending.clear();
-    next = 0;
-  }
-  bool hasPending() const { return next < pending.size(); }
-
-  // ---- writing ----
-
-  // length ":" value, the value coded: CRYPT with a password, else MODULATE for texts.
-  void appendValue(std::string& out, std::string_view text, bool modulate) {
-    std::string coded;
-    if (!file.password.empty())
-      coded = cls_StringCode::crypt(text, file.password, false);
-    else if (modulate)
-      coded = cls_StringCode::modulate(text);
-    else
-      coded.assign(text);
-    out += std::to_string(coded.size());
-    out += ':';
-    out += coded;
-  }
-
-  void appendElement(std::string& out, const Variant& value, std::vector<Ref<int_Data>>& objects) {
-    const Variant& v = value.deref();
-    if (v.isArray()) {
-      const Array& a = v.array();
-      if (a.dimensions() > 1) raise(err::Framework, "FILE_STORE", "Only arrays of one dimension can be stored.");
-      Nest nest(*this, false);
-      const int32_t lower = a.dimensions() == 1 ? a.lbound() : 1;  // never dimensioned: 1 to 0
-      const int32_t upper = a.dimensions() == 1 ? a.ubound() : 0;
-      out += std::to_string(kArrayFlag + static_cast<int>(a.elementType()));
-      out += ':';
-      appendValue(out, std::to_string(lower) + " " + std::to_string(upper), false);
-      out += '{';
-      for (size_t i = 0; i < a.size(); ++i) {
-        if (i > 0) out += ' ';
-        appendElement(out, a.at(i), objects);
-      }
-      out += '}';
-      return;
-    }
-    const VarType t = v.type();
-    out += std::to_string(static_cast<int>(t));
-    out += ':';
-    if (t == VarType::Object) {
-      const ObjectRef& o = v.objectRef();
-      if (!o) {
-        appendValue(out, "Nothing", false);
-        return;
-      }
-      auto data = as<tmp_Data>(o);
-      if (!data) raise(err::NoMember, "DATA");
-      Ref<int_Data> companion = data->DATA();
-      appendValue(out, companion->ACTIVEX(), false);  // may raise: then nothing is written
-      objects.push_back(std::move(companion));
-      return;
-    }
-    if (t == VarType::String) {
-      appendValue(out, v.stringRef(), true);
-      return;
-    }
-    std::string text;
-    record::appendValueText(text, v);
-    appendValue(out, text, false);
-  }
-
-  void store(ParamArray values) {
-    if (!file.isOpen()) raise(err::Framework, "FILE_STORE", "Can't write to file while file is closed.");
-    // The whole line is built first, so a value that cannot be stored leaves the file untouched.
-    std::string line = std::to_string(values.size());
-    std::vector<Ref<int_Data>> objects;
-    for (const Variant& v : values) {
-      line += ' ';
-      appendElement(line, v, objects);
-    }
-    line += "\r\n";
-    file.ch.write(line);
-    for (const Ref<int_Data>& companion : objects) {
-      Nest nest(*this, false);
-      companion->STORE(self());
-    }
-  }
-
-  // ---- reading ----
-
-  struct Cursor {
-    std::string_view line;
-    size_t at = 0;
-    size_t left() const { return line.size() - at; }
-    void expect(char c, const char* what) {
-      if (at >= line.size() || line[at] != c) tufDamaged(std::string("expected ") + what);
+  // Unsigned decimal digits up to the given stop character (consumed).
+  uint64_t number(char stop) {
+    uint64_t v = 0;
+    size_t digits = 0;
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9') {
+      if (++digits > 10) file.damaged("a number is too long");
+      v = v * 10 + static_cast<uint64_t>(line[at] - '0');
       ++at;
     }
-    // Unsigned decimal digits up to the given stop character (consumed).
-    uint64_t number(char stop) {
-      uint64_t v = 0;
-      size_t digits = 0;
-      while (at < line.size() && line[at] >= '0' && line[at] <= '9') {
-        if (++digits > 10) tufDamaged("a number is too long");
-        v = v * 10 + static_cast<uint64_t>(line[at] - '0');
-        ++at;
-      }
-      if (digits == 0) tufDamaged("a number is missing");
-      if (stop != 0) expect(stop, "a separator after a number");
-      return v;
-    }
-  };
-
-  std::string decoded(std::string_view value, bool modulated) const {
-    if (!file.password.empty()) return cls_StringCode::decrypt(value, file.password, false);
-    if (modulated) return cls_StringCode::demodulate(value);
-    return std::string(value);
-  }
-
-  Variant parseElement(Cursor& c, std::vector<ObjectRef>& objects) {
-    const uint64_t code = c.number(':');
-    if (!record::isStorableType(static_cast<int64_t>(code)))
-      tufDamaged("the type code " + std::to_string(code) + " names no value type");
-    const uint64_t length = c.number(':');
-    if (length > c.left()) tufDamaged("a value is longer than its line");
-    const std::string_view raw = c.line.substr(c.at, length);
-    c.at += length;
-    if (code >= kArrayFlag) {
-      const std::string bounds = decoded(raw, false);
-      const std::string_view b = trimFieldBlanks(bounds);
-      const size_t blank = b.find(' ');
-      const auto lower = blank == std::string_view::npos ? std::nullopt : wholeNumber(b.substr(0, blank));
-      const auto upper = blank == std::string_view::npos ? std::nullopt : wholeNumber(b.substr(blank + 1));
-      if (!lower || !upper || *lower < INT32_MIN || *lower > INT32_MAX || *upper < INT32_MIN || *upper > INT32_MAX)
-        tufDamaged("array bounds are no numbers");
-      const int64_t count = *upper - *lower + 1;
-      // Never allocate what the rest of the line cannot fill.
-      if (count < 0 || static_cast<uint64_t>(count) > c.left() / kMinElementChars)
-        tufDamaged("array bounds " + std::to_string(*lower) + " to " + std::to_string(*upper) + " exceed the line");
-      c.expect('{', "'{' after array bounds");
-      Nest nest(*this, true);
-      Array a(static_cast<VarType>(code - kArrayFlag), static_cast<int32_t>(*lower), static_cast<int32_t>(*upper));
-      for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
-        if (i > 0) c.expect(' ', "a blank between array elements");
-        a.setAt(i, parseElement(c, objects));
-      }
-      c.expect('}', "'}' after array elements");
-      return Variant(std::move(a));
-    }
-    const auto type = static_cast<VarType>(code);
-    if (type == VarType::Object) {
-      const std::string name(trimFieldBlanks(decoded(raw, false)));
-      if (equalsNoCase(name, "Nothing")) return Variant::nothing();
-      // Only registered classes are created; a stored name is never run as anything else.
-      ObjectRef o = mdl_ObjectServer::hCreateObject(name);
-      if (!as<tmp_Data>(o)) raise(err::CannotCreate, name);
-      objects.push_back(o);
-      return Variant(std::move(o));
-    }
-    if (type == VarType::String) return Variant(decoded(raw, true));
-    if (file.password.empty()) return record::parseValue(type, raw);
-    return record::parseValue(type, decoded(raw, false));
-  }
-
-  // Reads the next record into pending; raises 62 at the end of the file.
-  void readRecord() {
-    dropPending();
-    std::string_view view;
-    if (!file.ch.readLine(view)) raise(err::InputPastEnd);
-    const std::string line(view);  // the channel's view does not survive nested reads
-    Cursor c{line};
-    const uint64_t count = c.number(0);
-    if (count > c.left() / kMinElementChars) tufDamaged("the element count exceeds the line");
-    std::vector<Variant> elements;
-    elements.reserve(static_cast<size_t>(count));
-    std::vector<ObjectRef> objects;
-    for (uint64_t i = 0; i < count; ++i) {
-      c.expect(' ', "a blank before an element");
-      elements.push_back(parseElement(c, objects));
-    }
-    if (c.at != line.size()) tufDamaged("text after the last element");
-    // The objects' own records follow the line, in the order the objects appear in it.
-    for (const ObjectRef& o : objects) {
-      Nest nest(*this, true);
-      as<tmp_Data>(o)->DATA()->READ(self());
-      dropPending();  // what the object left of its last record is its own
-    }
-    pending = std::move(elements);
-    next = 0;
-  }
-
-  Variant readNext() {
-    while (!hasPending()) readRecord();  // records without elements are passed over
-    return std::move(pending[next++]);
+    if (digits == 0) file.damaged("a number is missing");
+    if (stop != 0) expect(stop, "a separator after a number");
+    return v;
   }
 };
 
-cls_FileTUF::cls_FileTUF() : s_(std::make_unique<State>(*this)) {}
-cls_FileTUF::~cls_FileTUF() = default;
+cls_FileTUF::cls_FileTUF() : FileBase("universal text file", 0) {}
 
-bool cls_FileTUF::OPENURL(const std::string& pFilename, int32_t pOpenMode, const std::string& pPassword,
-                          bool pRaiseError, bool pAllowInternet, const ObjectRef& /*pProcess*/) {
-  s_->dropPending();
-  return s_->file.open(pFilename, pOpenMode, pPassword, pRaiseError, pAllowInternet);
+// ---- writing ----
+
+// length ":" value, the value coded: CRYPT with a password, else MODULATE for texts.
+void cls_FileTUF::appendValue(std::string& out, std::string_view text, bool modulate) const {
+  std::string coded;
+  if (!password().empty())
+    coded = cls_StringCode::crypt(text, password(), false);
+  else if (modulate)
+    coded = cls_StringCode::modulate(text);
+  else
+    coded.assign(text);
+  out += std::to_string(coded.size());
+  out += ':';
+  out += coded;
 }
 
-void cls_FileTUF::CLOSEURL() {
-  s_->dropPending();
-  s_->file.close();
+void cls_FileTUF::appendElement(std::string& out, const Variant& value, std::vector<Ref<int_Data>>& objects) {
+  const Variant& v = value.deref();
+  if (v.isArray()) {
+    const Array& a = v.array();
+    if (a.dimensions() > 1) raise(err::Framework, "FILE_STORE", "Only arrays of one dimension can be stored.");
+    Nest nest(*this, false);
+    const int32_t lower = a.dimensions() == 1 ? a.lbound() : 1;  // never dimensioned: 1 to 0
+    const int32_t upper = a.dimensions() == 1 ? a.ubound() : 0;
+    out += std::to_string(kArrayFlag + static_cast<int>(a.elementType()));
+    out += ':';
+    appendValue(out, std::to_string(lower) + " " + std::to_string(upper), false);
+    out += '{';
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (i > 0) out += ' ';
+      appendElement(out, a.at(i), objects);
+    }
+    out += '}';
+    return;
+  }
+  const VarType t = v.type();
+  out += std::to_string(static_cast<int>(t));
+  out += ':';
+  if (t == VarType::Object) {
+    const ObjectRef& o = v.objectRef();
+    if (!o) {
+      appendValue(out, "Nothing", false);
+      return;
+    }
+    auto data = as<tmp_Data>(o);
+    if (!data) raise(err::NoMember, "DATA");
+    Ref<int_Data> companion = data->DATA();
+    appendValue(out, companion->ACTIVEX(), false);  // may raise: then nothing is written
+    objects.push_back(std::move(companion));
+    return;
+  }
+  if (t == VarType::String) {
+    appendValue(out, v.stringRef(), true);
+    return;
+  }
+  std::string text;
+  record::appendValueText(text, v);
+  appendValue(out, text, false);
 }
 
-void cls_FileTUF::PASSWORD(const std::string& pNewPassword, bool pMorphing) {
-  s_->file.password = pNewPassword;
-  s_->file.morphing = pMorphing;
+void cls_FileTUF::storeItems(ParamArray values) {
+  // The whole line is built first, so a value that cannot be stored leaves the file untouched.
+  std::string line = std::to_string(values.size());
+  std::vector<Ref<int_Data>> objects;
+  for (const Variant& v : values) {
+    line += ' ';
+    appendElement(line, v, objects);
+  }
+  line += "\r\n";
+  channel().write(line);
+  for (const Ref<int_Data>& companion : objects) {
+    Nest nest(*this, false);
+    companion->STORE(stream());
+  }
 }
 
-int32_t cls_FileTUF::POSITION() { return s_->file.position(); }
+// ---- reading ----
 
-void cls_FileTUF::letPOSITION(int32_t pValue) {
-  s_->file.setPosition(pValue);
-  s_->dropPending();
+std::string cls_FileTUF::decoded(std::string_view value, bool modulated) const {
+  if (!password().empty()) return cls_StringCode::decrypt(value, password(), false);
+  if (modulated) return cls_StringCode::demodulate(value);
+  return std::string(value);
 }
 
-int32_t cls_FileTUF::SIZE() { return s_->file.size(); }
-
-bool cls_FileTUF::ENDOFFILE() { return !s_->hasPending() && s_->file.atEnd(); }
-
-void cls_FileTUF::STOREDIRECT(std::string& rData) { s_->file.storeDirect(rData); }
-
-void cls_FileTUF::STORELINE(const std::string& rData) { s_->file.storeLine(rData); }
-
-std::string cls_FileTUF::READDIRECT(int32_t pLen) {
-  s_->dropPending();
-  return s_->file.readDirect(pLen);
+Variant cls_FileTUF::parseElement(Cursor& c, std::vector<ObjectRef>& objects) {
+  const uint64_t code = c.number(':');
+  if (!record::isStorableType(static_cast<int64_t>(code)))
+    damaged("the type code " + std::to_string(code) + " names no value type");
+  const uint64_t length = c.number(':');
+  if (length > c.left()) damaged("a value is longer than its line");
+  const std::string_view raw = c.line.substr(c.at, length);
+  c.at += length;
+  if (code >= kArrayFlag) {
+    const std::string bounds = decoded(raw, false);
+    const std::string_view b = trimBlanks(bounds);
+    const size_t blank = b.find(' ');
+    const auto lower = blank == std::string_view::npos ? std::nullopt : wholeNumber(b.substr(0, blank));
+    const auto upper = blank == std::string_view::npos ? std::nullopt : wholeNumber(b.substr(blank + 1));
+    if (!lower || !upper || *lower < INT32_MIN || *lower > INT32_MAX || *upper < INT32_MIN || *upper > INT32_MAX)
+      damaged("array bounds are no numbers");
+    const int64_t count = *upper - *lower + 1;
+    // Never allocate what the rest of the line cannot fill.
+    if (count < 0 || static_cast<uint64_t>(count) > c.left() / kMinElementChars)
+      damaged("array bounds " + std::to_string(*lower) + " to " + std::to_string(*upper) + " exceed the line");
+    c.expect('{', "'{' after array bounds");
+    Nest nest(*this, true);
+    Array a(static_cast<VarType>(code - kArrayFlag), static_cast<int32_t>(*lower), static_cast<int32_t>(*upper));
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+      if (i > 0) c.expect(' ', "a blank between array elements");
+      a.setAt(i, parseElement(c, objects));
+    }
+    c.expect('}', "'}' after array elements");
+    return Variant(std::move(a));
+  }
+  const auto type = static_cast<VarType>(code);
+  if (type == VarType::Object) {
+    const std::string name(trimBlanks(decoded(raw, false)));
+    if (equalsNoCase(name, "Nothing")) return Variant::nothing();
+    // Only registered classes are created; a stored name is never run as anything else.
+    ObjectRef o = mdl_ObjectServer::hCreateObject(name);
+    if (!as<tmp_Data>(o)) raise(err::CannotCreate, name);
+    objects.push_back(o);
+    return Variant(std::move(o));
+  }
+  if (type == VarType::String) return Variant(decoded(raw, true));
+  if (password().empty()) return record::parseValue(type, raw);
+  return record::parseValue(type, decoded(raw, false));
 }
 
-void cls_FileTUF::READLINE(std::string& rData) {
-  s_->dropPending();
-  s_->file.readLine(rData);
+// Reads the next record into pending_; raises 62 at the end of the file.
+void cls_FileTUF::readRecord() {
+  dropItems();
+  std::string_view view;
+  if (!channel().readLine(view)) raise(err::InputPastEnd);
+  const std::string line(view);  // the channel's view does not survive nested reads
+  Cursor c{*this, line};
+  const uint64_t count = c.number(0);
+  if (count > c.left() / kMinElementChars) damaged("the element count exceeds the line");
+  std::vector<Variant> elements;
+  elements.reserve(static_cast<size_t>(count));
+  std::vector<ObjectRef> objects;
+  for (uint64_t i = 0; i < count; ++i) {
+    c.expect(' ', "a blank before an element");
+    elements.push_back(parseElement(c, objects));
+  }
+  if (c.at != line.size()) damaged("text after the last element");
+  // The objects' own records follow the line, in the order the objects appear in it.
+  for (const ObjectRef& o : objects) {
+    Nest nest(*this, true);
+    as<tmp_Data>(o)->DATA()->READ(stream());
+    dropItems();  // what the object left of its last record is its own
+  }
+  pending_ = std::move(elements);
+  next_ = 0;
 }
 
-std::string cls_FileTUF::READALL() { return s_->file.readAll(); }
+Variant cls_FileTUF::readItem() {
+  while (!holdsItems()) readRecord();  // records without elements are passed over
+  return std::move(pending_[next_++]);
+}
 
-void cls_FileTUF::STORE(ParamArray rData) { s_->store(rData); }
-
-void cls_FileTUF::READ(ParamArray rData) {
-  if (!s_->file.isOpen()) return;  // a file that never opened reads nothing
-  if (!s_->hasPending()) s_->readRecord();
+void cls_FileTUF::readItems(ParamArray targets) {
+  if (!holdsItems()) readRecord();
   // Move the elements out first: a target's conversion error must not leave a half-read record.
-  std::vector<Variant> elements(std::make_move_iterator(s_->pending.begin() + static_cast<ptrdiff_t>(s_->next)),
-                                std::make_move_iterator(s_->pending.end()));
-  s_->dropPending();
-  for (size_t i = 0; i < rData.size() && i < elements.size(); ++i) rData[i].let(std::move(elements[i]));
+  std::vector<Variant> elements(std::make_move_iterator(pending_.begin() + static_cast<ptrdiff_t>(next_)),
+                                std::make_move_iterator(pending_.end()));
+  dropItems();
+  for (size_t i = 0; i < targets.size() && i < elements.size(); ++i) targets[i].let(std::move(elements[i]));
 }
-
-Variant cls_FileTUF::READFNC() {
-  if (!s_->file.isOpen()) return Variant();
-  return s_->readNext();
-}
-
-void cls_FileTUF::STOREPROPERTY(const std::string& pName, const Variant& pValue, int32_t pIndent) {
-  s_->file.storeProperty(pName, pValue, pIndent);
-}
-
-void cls_FileTUF::READPROPERTY(std::string& rName, Variant& rValue, bool pRaiseError) {
-  s_->dropPending();
-  s_->file.readProperty(rName, rValue, pRaiseError);
-}
-
-void TufFileAccess::openMemory(cls_FileTUF& file, std::string bytes, const std::string& password) {
-  file.s_->dropPending();
-  file.s_->file.openMemory(std::move(bytes), password);
-}
-
-std::string TufFileAccess::memoryContent(cls_FileTUF& file) { return file.s_->file.memory(); }
 
 }  // namespace zrv::stavik

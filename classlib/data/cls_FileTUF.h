@@ -16,55 +16,46 @@
 // Readers of outside files are bounded: counts and lengths are checked against the line before
 // anything is allocated, nesting is limited, and only registered classes are created.
 //
-// The members, open modes and error sources are those of the record file (cls_File.h);
-// "HTTP://" and "FTP://" names download through the hook set by setCompactInternetFetch
-// (cls_FileCompact.h).
+// The members, open modes, error sources and the way output replaces a file are the shared ones
+// of FileBase.h; "HTTP://" and "FTP://" names are fetched with the download's own time limit.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "classlib/core/Interfaces.h"
+#include "classlib/data/FileBase.h"
 #include "platform/Declare.h"
 
 namespace zrv::stavik {
 
-class cls_FileTUF : public Object, public tmp_FileIO {
+class int_Data;
+
+class cls_FileTUF : public FileBase {
   ZRV_OBJECT(cls_FileTUF)
  public:
   cls_FileTUF();
-  ~cls_FileTUF() override;
 
-  bool OPENURL(const std::string& pFilename, int32_t pOpenMode = 1, const std::string& pPassword = "",
-               bool pRaiseError = true, bool pAllowInternet = true, const ObjectRef& pProcess = nullptr);
-  void CLOSEURL();
-  void PASSWORD(const std::string& pNewPassword = "", bool pMorphing = true);
-  int32_t POSITION() override;
-  void letPOSITION(int32_t pValue);
-  int32_t SIZE();
-  bool ENDOFFILE() override;
-  void STOREDIRECT(std::string& rData) override;
-  void STORELINE(const std::string& rData) override;
-  std::string READDIRECT(int32_t pLen) override;
-  void READLINE(std::string& rData) override;
-  std::string READALL();
-  void STORE(ParamArray rData) override;
-  void READ(ParamArray rData) override;
-  Variant READFNC() override;
-  void STOREPROPERTY(const std::string& pName, const Variant& pValue, int32_t pIndent = 4) override;
-  void READPROPERTY(std::string& rName, Variant& rValue, bool pRaiseError = true) override;
+ protected:
+  void storeItems(ParamArray values) override;
+  Variant readItem() override;
+  void readItems(ParamArray targets) override;
+  bool holdsItems() const override { return next_ < pending_.size(); }
+  void dropItems() override {
+    pending_.clear();
+    next_ = 0;
+  }
 
  private:
-  friend struct TufFileAccess;
-  struct State;
-  std::unique_ptr<State> s_;
-};
+  struct Cursor;
+  void appendValue(std::string& out, std::string_view text, bool modulate) const;
+  void appendElement(std::string& out, const Variant& value, std::vector<Ref<int_Data>>& objects);
+  std::string decoded(std::string_view value, bool modulated) const;
+  Variant parseElement(Cursor& c, std::vector<ObjectRef>& objects);
+  void readRecord();
 
-// Internal access for tests and the fuzzer: the file over bytes in memory, read and written by the
-// same code as a disk file opened in binary mode (5).
-struct TufFileAccess {
-  static void openMemory(cls_FileTUF& file, std::string bytes, const std::string& password = "");
-  static std::string memoryContent(cls_FileTUF& file);
+  std::vector<Variant> pending_;  // elements of the current record not yet handed out
+  size_t next_ = 0;
 };
 
 }  // namespace zrv::stavik

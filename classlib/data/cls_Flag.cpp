@@ -13,7 +13,7 @@ ZRV_CLASS(cls_Flag, kLibrary, ClassKind::Creatable, "") {
   c.implements("tmp_Data");
 }
 
-cls_Flag::cls_Flag() : DataOwner(std::string(kLibrary) + ".cls_Flag") {}
+cls_Flag::cls_Flag() = default;
 
 std::string cls_Flag::NAME() { return DATA()->ID().toString(); }
 void cls_Flag::letNAME(const std::string& pValue) { DATA()->letID(Variant(pValue)); }

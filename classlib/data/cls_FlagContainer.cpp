@@ -13,8 +13,7 @@ ZRV_CLASS(cls_FlagContainer, kLibrary, ClassKind::Creatable, "") {
   c.implements("tmp_Data");
 }
 
-cls_FlagContainer::cls_FlagContainer()
-    : DataOwner(std::string(kLibrary) + ".cls_FlagContainer"), flags_(make<cls_Flags>()) {}
+cls_FlagContainer::cls_FlagContainer() : flags_(make<cls_Flags>()) {}
 
 Ref<cls_Flags> cls_FlagContainer::FLAGS() {
   if (!flags_) flags_ = make<cls_Flags>();

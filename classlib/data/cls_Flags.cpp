@@ -1,7 +1,6 @@
 #include "classlib/data/cls_Flags.h"
 
 #include "classlib/Library.h"
-#include "classlib/data/mdl_package.h"
 #include "platform/Text.h"
 
 namespace zrv::stavik {
@@ -25,7 +24,7 @@ ZRV_CLASS(cls_Flags, kLibrary, ClassKind::Creatable, "") {
   c.implements("tmp_Database");
 }
 
-cls_Flags::cls_Flags() : DataCollection(std::string(kLibrary) + ".cls_Flags") {}
+cls_Flags::cls_Flags() = default;
 
 Ref<cls_Flag> cls_Flags::ITEM(const Variant& pID, bool pForceIndex) {
   return std::dynamic_pointer_cast<cls_Flag>(DATABASE()->DEFAULT(pID, pForceIndex));
@@ -81,47 +80,6 @@ void cls_Flags::dataRead(const Ref<tmp_FileIO>& pFile) {
   }
 }
 
-void cls_Flags::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
-  auto other = std::dynamic_pointer_cast<cls_Flags>(objectOf(pOther));
-  if (!other) raise(err::TypeMismatch);
-  pcDone = true;
-  if (other.get() == this) return;
-  std::vector<Ref<cls_Flag>> copies;
-  copies.reserve(other->entries().size());
-  for (const ObjectRef& o : other->entries()) {
-    auto flag = make<cls_Flag>();
-    flag->DATA()->COPY(as<tmp_Data>(o));
-    copies.push_back(std::move(flag));
-  }
-  DATA()->letID(other->DATA()->ID());
-  clearEntries();
-  for (auto& f : copies) append(f);
-}
-
-void cls_Flags::dataPack(std::string& pcPackage) {
-  Array list(VarType::Object, 0, count());
-  for (int32_t i = 1; i <= count(); ++i) list.set(i, Variant(at(i)));
-  Variant items[] = {DATA()->ID(), Variant(std::move(list))};
-  pcPackage = mdl_package::pack(items);
-}
-
-void cls_Flags::dataUnpack(std::string& prPackage) {
-  std::string id;
-  Variant list;
-  Variant refs[] = {Variant::ref(id), Variant::ref(list)};
-  mdl_package::unpack(prPackage, refs);
-  clearEntries();
-  if (list.isArray() && list.array().dimensions() == 1) {
-    const Array& a = list.array();
-    // Position 0 is the unused spare; a position that holds no flag receives a new one.
-    for (int32_t i = std::max(a.lbound(), 1); i <= a.ubound(); ++i) {
-      const Variant e = a.get(i);
-      Ref<cls_Flag> flag = e.isObject() ? std::dynamic_pointer_cast<cls_Flag>(e.objectRef()) : nullptr;
-      append(flag ? ObjectRef(flag) : ObjectRef(make<cls_Flag>()));
-    }
-  }
-  DATA()->letID(Variant(std::move(id)));
-}
 
 void cls_Flags::dataSpawn(Ref<tmp_Data>& pcNewInstance) { pcNewInstance = make<cls_Flags>(); }
 

@@ -1,8 +1,9 @@
 #include "classlib/data/cls_Property.h"
 
 #include "classlib/Library.h"
-#include "classlib/core/cls_StringCut.h"
+#include "classlib/tools/cls_StringCut.h"
 #include "classlib/data/mdl_package.h"
+#include "platform/Release.h"
 #include "platform/Text.h"
 
 namespace zrv::stavik {
@@ -17,13 +18,11 @@ ZRV_CLASS(cls_Property, kLibrary, ClassKind::Creatable, "") {
   c.implements("tmp_Data");
 }
 
-cls_Property::cls_Property() : DataOwner(std::string(kLibrary) + ".cls_Property") {}
+cls_Property::cls_Property(std::string name, Variant value)
+    : name_(std::move(name)), key_(cls_StringCut::ident(name_)), value_(std::move(value)) {}
 
-cls_Property::cls_Property(std::string name, Variant value) : cls_Property() {
-  key_ = cls_StringCut::ident(name);
-  name_ = std::move(name);
-  value_ = std::move(value);
-}
+// A value may be an owner of its own (a list holding a list ...), nested as deep as code builds it.
+cls_Property::~cls_Property() { releaseLater(std::move(value_)); }
 
 void cls_Property::letNAME(std::string pName) {
   key_ = cls_StringCut::ident(pName);

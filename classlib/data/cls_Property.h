@@ -19,8 +19,9 @@ namespace zrv::stavik {
 class cls_Property : public Object, public DataOwner {
   ZRV_OBJECT(cls_Property)
  public:
-  cls_Property();
+  cls_Property() = default;
   cls_Property(std::string name, Variant value);
+  ~cls_Property() override;
 
   // Set by the object factory for the legacy name "WPU_PROPERTY.CLASS"; a flag only, stored
   // nowhere: a property in direct mode behaves like any other.

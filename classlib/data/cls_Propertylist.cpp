@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "classlib/Library.h"
-#include "classlib/core/cls_StringCut.h"
+#include "classlib/tools/cls_StringCut.h"
 #include "classlib/data/mdl_package.h"
 #include "platform/Text.h"
 
@@ -30,36 +30,23 @@ ZRV_CLASS(cls_Propertylist, kLibrary, ClassKind::Creatable, "") {
   c.implements("tmp_Database");
 }
 
-cls_Propertylist::cls_Propertylist() : DataOwner(std::string(kLibrary) + ".cls_Propertylist") {}
+// Collection companion: the list works by name.
+void cls_Propertylist::databaseSearch(int32_t& rRet, const Variant& pID) {
+  if (pID.isObject() || pID.isArray() || pID.isNull()) return;
+  rRet = indexOf(pID.isString() ? pID.stringRef() : pID.toString()) + 1;
+}
 
-// The companion is made on first use: attribute lists of parsed documents are many and rarely
-// asked for it.
-void cls_Propertylist::attachDatabase() {
-  database_ = make<int_Database>();
-  auto& db = *database_;
-  dbConnections_.emplace_back(db.DatabaseCount.connect([this](int32_t& n) { n = count(); }));
-  dbConnections_.emplace_back(db.DatabaseSearch.connect([this](int32_t& pos, const Variant& id) {
-    if (id.isObject() || id.isArray() || id.isNull()) return;
-    pos = indexOf(id.isString() ? id.stringRef() : id.toString()) + 1;
-  }));
-  dbConnections_.emplace_back(db.DatabaseImport.connect([this](const Ref<tmp_Data>& entry, const Variant& id) {
-    auto p = std::dynamic_pointer_cast<cls_Property>(objectOf(entry));
-    if (!p) raise(err::TypeMismatch);
-    if (!id.isMissing()) p->letNAME(id.toString());
-    const int32_t at = indexOfKey(p->key());
-    if (at >= 0) {
-      items_[static_cast<size_t>(at)] = std::move(p);
-      invalidateIndex();
-    } else {
-      appendProperty(std::move(p));
-    }
-  }));
-  dbConnections_.emplace_back(
-      db.DatabaseItem.connect([this](Ref<tmp_Data>& item, int32_t pos) { item = ITEM(pos); }));
-  dbConnections_.emplace_back(
-      db.DatabaseItemObj.connect([this](ObjectRef& item, int32_t pos) { item = ITEM(pos); }));
-  dbConnections_.emplace_back(db.DatabaseRemove.connect([this](int32_t pos) { removeAt(pos); }));
-  dbConnections_.emplace_back(db.DatabaseClear.connect([this] { clear(); }));
+void cls_Propertylist::databaseImport(const Ref<tmp_Data>& pEntry, const Variant& pID) {
+  auto p = std::dynamic_pointer_cast<cls_Property>(objectOf(pEntry));
+  if (!p) raise(err::TypeMismatch);
+  if (!pID.isMissing()) p->letNAME(pID.toString());
+  const int32_t at = indexOfKey(p->key());
+  if (at >= 0) {
+    items_[static_cast<size_t>(at)] = std::move(p);
+    invalidateIndex();
+  } else {
+    appendProperty(std::move(p));
+  }
 }
 
 int32_t cls_Propertylist::indexOfKey(const std::string& key) const {

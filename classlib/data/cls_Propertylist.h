@@ -27,15 +27,10 @@
 
 namespace zrv::stavik {
 
-class cls_Propertylist : public Object, public DataOwner, public tmp_Database {
+class cls_Propertylist : public Object, public DatabaseOwner {
   ZRV_OBJECT(cls_Propertylist)
  public:
-  cls_Propertylist();
-
-  Ref<int_Database> DATABASE() override {
-    if (!database_) attachDatabase();
-    return database_;
-  }
+  cls_Propertylist() = default;
 
   // A copy of the named property's value; Empty when there is none. Raises nothing.
   Variant PROPERTY(const std::string& pName) const;
@@ -45,7 +40,7 @@ class cls_Propertylist : public Object, public DataOwner, public tmp_Database {
   void add(const std::string& pName, const Variant& pValue);
   bool EXISTS(const std::string& pName) const { return indexOf(pName) >= 0; }
   // The named property's value, or pDefault (Empty when left out) when the list has no such name.
-  Variant VALUE(const std::string& pName, const Variant& pDefault = Variant()) const;
+  Variant VALUE(const std::string& pName, const Variant& pDefault = Variant::missing()) const;
   int32_t count() const noexcept { return static_cast<int32_t>(items_.size()); }
   // The property at the 1-based position (the stored object itself); Nothing out of range.
   Ref<cls_Property> ITEM(int32_t pIndex) const;
@@ -71,6 +66,14 @@ class cls_Propertylist : public Object, public DataOwner, public tmp_Database {
   void dataUnpack(std::string& prPackage) override;
   void dataSpawn(Ref<tmp_Data>& pcNewInstance) override;
 
+  void databaseCount(int32_t& rRet) override { rRet = count(); }
+  void databaseSearch(int32_t& rRet, const Variant& pID) override;
+  void databaseImport(const Ref<tmp_Data>& pEntry, const Variant& pID) override;
+  void databaseItem(Ref<tmp_Data>& rRet, int32_t pIndex) override { rRet = ITEM(pIndex); }
+  void databaseItemObj(ObjectRef& rRet, int32_t pIndex) override { rRet = ITEM(pIndex); }
+  void databaseRemove(int32_t pIndex) override { removeAt(pIndex); }
+  void databaseClear() override { clear(); }
+
  private:
   int32_t indexOfKey(const std::string& key) const;
   void appendProperty(Ref<cls_Property> p);
@@ -78,9 +81,6 @@ class cls_Propertylist : public Object, public DataOwner, public tmp_Database {
   void invalidateIndex() const noexcept { indexed_ = false; }
 
   std::vector<Ref<cls_Property>> items_;
-  void attachDatabase();
-  Ref<int_Database> database_;
-  std::vector<ScopedConnection> dbConnections_;
   // Key -> first 0-based position; valid while indexed_ and no property was renamed since.
   mutable std::unordered_map<std::string, int32_t> index_;
   mutable bool indexed_ = false;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "classlib/Library.h"
-#include "classlib/core/cls_StringCode.h"
+#include "classlib/tools/cls_StringCode.h"
 #include "classlib/data/mdl_package.h"
 
 namespace zrv::stavik {

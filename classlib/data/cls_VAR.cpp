@@ -1,7 +1,7 @@
 #include "classlib/data/cls_VAR.h"
 
 #include "classlib/Library.h"
-#include "classlib/collections/mdl_ObjectServer.h"
+#include "classlib/data/mdl_ObjectServer.h"
 #include "classlib/core/Services.h"
 #include "classlib/data/int_Data.h"
 

@@ -13,7 +13,9 @@ namespace zrv::stavik {
 class cls_VAR : public Object {
   ZRV_OBJECT(cls_VAR)
  public:
-  // Exchanges the two values.
+  // Each variable takes the other's value through let(), so a typed variable converts what it
+  // receives: swapping a text that is no number into a Long raises 13, and when only the second
+  // assignment fails the first variable already holds its new value.
   void SWAP(Variant& pcVar1, Variant& pcVar2);
   // pcTo receives a deep copy of pFrom (see copy).
   void COPY(const Variant& pFrom, Variant& pcTo);

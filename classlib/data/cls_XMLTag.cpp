@@ -16,7 +16,7 @@ ZRV_CLASS(cls_XMLTag, kLibrary, ClassKind::Creatable, "") {
   c.prop("NAME", &cls_XMLTag::NAME, &cls_XMLTag::letNAME);
   c.propSet("PROPERTIES", &cls_XMLTag::PROPERTIES, &cls_XMLTag::setPROPERTIES);
   c.propSet("TAGS", &cls_XMLTag::TAGS, &cls_XMLTag::setTAGS);
-  c.propSet("DATA", &cls_XMLTag::DATA, &cls_XMLTag::setDATA);
+  c.propSet("DATA", &cls_XMLTag::DATA, ownedBy<cls_XMLTag>(&cls_XMLTag::setDATA));
   c.method("PARSE", &cls_XMLTag::PARSE, {"pContent"});
   c.method("PATH", &cls_XMLTag::PATH);
   c.method("LEVEL", &cls_XMLTag::LEVEL);
@@ -64,8 +64,26 @@ ObjectRef inspectorForm() { return nullptr; }
 cls_XMLTag::~cls_XMLTag() { XmlTree::releaseOwned(*this); }
 
 Ref<cls_Propertylist> cls_XMLTag::PROPERTIES() {
-  if (!properties_) properties_ = make<cls_Propertylist>();
+  if (!properties_) {
+    auto list = make<cls_Propertylist>();
+    attributes_.moveTo(*list);
+    properties_ = std::move(list);
+  }
   return properties_;
+}
+
+void cls_XMLTag::setPROPERTIES(const Ref<cls_Propertylist>& pValue) {
+  properties_ = pValue;
+  attributes_.clear();
+}
+
+Variant cls_XMLTag::attribute(std::string_view name) const {
+  if (properties_) {
+    const Variant* v = properties_->find(name);
+    return v ? *v : Variant();
+  }
+  if (const auto v = attributes_.find(name)) return Variant(std::string(*v));
+  return Variant();
 }
 
 Ref<cls_XMLTags> cls_XMLTag::TAGS() {
@@ -77,32 +95,10 @@ void cls_XMLTag::setTAGS(const Ref<cls_XMLTags>& pValue) { tags_ = pValue; }
 
 Variant cls_XMLTag::id() const { return data_ ? data_->ID() : Variant(); }
 
-Ref<int_Data> cls_XMLTag::DATA() {
-  if (!data_) bindData(make<int_Data>(), true);
-  return data_;
-}
+void cls_XMLTag::dataRead(const Ref<tmp_FileIO>& pFile) { XmlTree::readTag(selfAs<cls_XMLTag>(), pFile); }
+void cls_XMLTag::dataStore(const Ref<tmp_FileIO>& pFile) { XmlTree::storeTag(selfAs<cls_XMLTag>(), pFile); }
 
-void cls_XMLTag::setDATA(const Ref<int_Data>& pValue) { bindData(pValue, false); }
-
-void cls_XMLTag::bindData(Ref<int_Data> data, bool fresh) {
-  dataConnections_.clear();
-  data_ = std::move(data);
-  if (!data_) return;
-  int_Data& d = *data_;
-  if (fresh) d.letACTIVEX(std::string(kLibrary) + ".cls_XMLTag");
-  dataConnections_.emplace_back(d.DataRead.connect([this](const Ref<tmp_FileIO>& f) { onRead(f); }));
-  dataConnections_.emplace_back(d.DataStore.connect([this](const Ref<tmp_FileIO>& f) { onStore(f); }));
-  dataConnections_.emplace_back(
-      d.DataCopy.connect([this](const Ref<tmp_Data>& o, bool& done) { onCopy(o, done); }));
-  dataConnections_.emplace_back(d.DataPack.connect([this](std::string& p) { onPack(p); }));
-  dataConnections_.emplace_back(d.DataUnpack.connect([this](std::string& p) { onUnpack(p); }));
-  dataConnections_.emplace_back(d.DataSpawn.connect([](Ref<tmp_Data>& n) { n = make<cls_XMLTag>(); }));
-}
-
-void cls_XMLTag::onRead(const Ref<tmp_FileIO>& pFile) { XmlTree::readTag(selfAs<cls_XMLTag>(), pFile); }
-void cls_XMLTag::onStore(const Ref<tmp_FileIO>& pFile) { XmlTree::storeTag(selfAs<cls_XMLTag>(), pFile); }
-
-void cls_XMLTag::onCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
+void cls_XMLTag::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
   auto other = std::dynamic_pointer_cast<cls_XMLTag>(objectOf(pOther));
   if (!other) raise(err::TypeMismatch);
   // The copy is exact and complete, so the companion's second pass through the package (which
@@ -111,8 +107,8 @@ void cls_XMLTag::onCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
   pcDone = true;
 }
 
-void cls_XMLTag::onPack(std::string& pcPackage) { pcPackage = XmlTree::packTag(selfAs<cls_XMLTag>()); }
-void cls_XMLTag::onUnpack(std::string& prPackage) { XmlTree::unpackTag(selfAs<cls_XMLTag>(), prPackage); }
+void cls_XMLTag::dataPack(std::string& pcPackage) { pcPackage = XmlTree::packTag(selfAs<cls_XMLTag>()); }
+void cls_XMLTag::dataUnpack(std::string& prPackage) { XmlTree::unpackTag(selfAs<cls_XMLTag>(), prPackage); }
 
 int32_t cls_XMLTag::PARSE(const std::string& pContent) { return XmlTree::parse(selfAs<cls_XMLTag>(), pContent); }
 

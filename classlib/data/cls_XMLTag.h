@@ -5,9 +5,10 @@
 // and read them as trees of cls_XMLTag: a name, a kind (SORT), a text value, the attributes as a
 // cls_Propertylist, the children as a cls_XMLTags, a back link to the parent and, for the tags at
 // the top of a parsed document (declaration, empty elements, root), a link to the next one. The
-// scanner knows elements, attributes, text and "<?...?>" declarations, nothing of comments,
-// CDATA, DOCTYPE or namespaces. Names and attribute values are decoded through the internet
-// service's HTML2TEXT; element text is kept as written, without blanks and line breaks.
+// scanner knows elements, attributes, text and "<?...?>" declarations; it passes over comments,
+// a document type and, inside elements, processing instructions, and knows nothing of CDATA or
+// namespaces. Names and attribute values are decoded through the internet service's HTML2TEXT;
+// element text is kept as written, without blanks and line breaks.
 //
 // Documents come from the network, so nothing here recurses over the tree: parsing, writing,
 // copying, storing, drawing and releasing walk it with explicit stacks, and nesting deeper than
@@ -18,14 +19,18 @@
 //
 // Ownership: a tag owns its PROPERTIES, its TAGS (and through them its children) and its NEXTTAG;
 // PARENT is a weak link that reads Nothing once the parent is gone. Companions (DATA) and the
-// attribute and child lists are created on first use. Stored record and package: docs/FORMATS.md
+// attribute and child lists are created on first use. Parsed attributes stay packed
+// (XmlAttributes) until PROPERTIES is asked for; then they become the list's property objects,
+// and from there on the list is what the tag holds. Stored record and package: docs/FORMATS.md
 // ("XML").
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "classlib/data/DataOwner.h"
+#include "classlib/data/XmlAttributes.h"
 #include "classlib/data/cls_Propertylist.h"
 
 namespace zrv::stavik {
@@ -39,7 +44,7 @@ enum enm_XMLTagSort : int32_t {
   ID_Tag_Comment = 2,  // a declaration ("<?xml ...?>"), never written
 };
 
-class cls_XMLTag : public Object, public tmp_Data {
+class cls_XMLTag : public Object, public DataOwner {
   ZRV_OBJECT(cls_XMLTag)
  public:
   // Deepest nesting of elements that parsing, writing, copying and storing follow.
@@ -56,14 +61,12 @@ class cls_XMLTag : public Object, public tmp_Data {
   void letSORT(int32_t pValue) { sort_ = pValue; }
   const std::string& NAME() const noexcept { return name_; }
   void letNAME(const std::string& pValue) { name_ = pValue; }
-  // Created empty on first access.
+  // Created on first access, holding the attributes parsed so far.
   Ref<cls_Propertylist> PROPERTIES();
-  void setPROPERTIES(const Ref<cls_Propertylist>& pValue) { properties_ = pValue; }
+  void setPROPERTIES(const Ref<cls_Propertylist>& pValue);
   Ref<cls_XMLTags> TAGS();
   void setTAGS(const Ref<cls_XMLTags>& pValue);
-  // The persistence companion (created on first access; ACTIVEX "ZRV_Stavik.cls_XMLTag").
-  Ref<int_Data> DATA() override;
-  void setDATA(const Ref<int_Data>& pValue);
+  // DATA (get, set): the persistence companion, created on first access (DataOwner).
 
   // Reads XML text into this tag: the 1-based position just after the ">" that ends the element,
   // or 0 when the text ends inside its content. Raises 4000 "XML.PARSE" for malformed text; what
@@ -89,30 +92,30 @@ class cls_XMLTag : public Object, public tmp_Data {
   // The first tag of the NEXTTAG chain from this one whose SORT is not 2; the last one when all are.
   Ref<cls_XMLTag> SKIPCOMMENTS();
 
-  // C++ callers: DATA.ID without creating the companion (Empty while there is none), and the
-  // lists without creating them (null while never used).
+  // C++ callers: DATA.ID without creating the companion (Empty while there is none), an
+  // attribute's value without creating the attribute list (Empty when there is none), and the
+  // child list without creating it (null while never used).
   Variant id() const;
-  const Ref<cls_Propertylist>& properties() const noexcept { return properties_; }
+  Variant attribute(std::string_view name) const;
   const Ref<cls_XMLTags>& tags() const noexcept { return tags_; }
 
  private:
   friend struct XmlTree;
-  void bindData(Ref<int_Data> data, bool fresh);
-  void onRead(const Ref<tmp_FileIO>& pFile);
-  void onStore(const Ref<tmp_FileIO>& pFile);
-  void onCopy(const Ref<tmp_Data>& pOther, bool& pcDone);
-  void onPack(std::string& pcPackage);
-  void onUnpack(std::string& prPackage);
+  void dataRead(const Ref<tmp_FileIO>& pFile) override;
+  void dataStore(const Ref<tmp_FileIO>& pFile) override;
+  void dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) override;
+  void dataPack(std::string& pcPackage) override;
+  void dataUnpack(std::string& prPackage) override;
+  void dataSpawn(Ref<tmp_Data>& pcNewInstance) override { pcNewInstance = make<cls_XMLTag>(); }
 
   std::string name_;
   std::string value_;
   int32_t sort_ = ID_Tag_Normal;
   WeakLink<cls_XMLTag> parent_;
   Ref<cls_Propertylist> properties_;
+  XmlAttributes attributes_;  // packed while properties_ is null
   Ref<cls_XMLTags> tags_;
   Ref<cls_XMLTag> next_;
-  Ref<int_Data> data_;
-  std::vector<ScopedConnection> dataConnections_;
 };
 
 }  // namespace zrv::stavik

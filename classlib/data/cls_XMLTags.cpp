@@ -11,8 +11,8 @@
 namespace zrv::stavik {
 
 ZRV_CLASS(cls_XMLTags, kLibrary, ClassKind::Creatable, "") {
-  c.propSet("DATA", &cls_XMLTags::DATA, &cls_XMLTags::setDATA);
-  c.propSet("DATABASE", &cls_XMLTags::DATABASE, &cls_XMLTags::setDATABASE);
+  c.propSet("DATA", &cls_XMLTags::DATA, ownedBy<cls_XMLTags>(&cls_XMLTags::setDATA));
+  c.propSet("DATABASE", &cls_XMLTags::DATABASE, ownedBy<cls_XMLTags>(&cls_XMLTags::setDATABASE));
   c.method("CLEAR", &cls_XMLTags::CLEAR);
   c.get("count", &cls_XMLTags::count);
   c.method("REMOVE", &cls_XMLTags::REMOVE, {"pID", opt("pForceIndex", false)});
@@ -38,10 +38,7 @@ std::string trimUpper(const std::string& s) {
 }
 }  // namespace
 
-cls_XMLTags::~cls_XMLTags() {
-  std::vector<Ref<cls_XMLTag>> pending = std::move(items_);
-  XmlTree::release(pending);
-}
+cls_XMLTags::~cls_XMLTags() { XmlTree::releaseList(items_); }
 
 Variant cls_XMLTags::id() const { return data_ ? data_->ID() : Variant(); }
 
@@ -58,70 +55,25 @@ void cls_XMLTags::removeAt(int32_t position) {
   XmlTree::release(removed);
 }
 
-void cls_XMLTags::clearItems() {
-  std::vector<Ref<cls_XMLTag>> pending = std::move(items_);
-  items_.clear();
-  XmlTree::release(pending);
-}
+void cls_XMLTags::clearItems() { XmlTree::releaseList(items_); }
 
 // ---- companions ----------------------------------------------------------------------------
 
-Ref<int_Data> cls_XMLTags::DATA() {
-  if (!data_) bindData(make<int_Data>(), true);
-  return data_;
-}
-
-void cls_XMLTags::setDATA(const Ref<int_Data>& pValue) { bindData(pValue, false); }
-
-void cls_XMLTags::bindData(Ref<int_Data> data, bool fresh) {
-  dataConnections_.clear();
-  data_ = std::move(data);
-  if (!data_) return;
-  int_Data& d = *data_;
-  if (fresh) d.letACTIVEX(std::string(kLibrary) + ".cls_XMLTags");
-  dataConnections_.emplace_back(d.DataRead.connect([this](const Ref<tmp_FileIO>& f) { onRead(f); }));
-  dataConnections_.emplace_back(d.DataStore.connect([this](const Ref<tmp_FileIO>& f) { onStore(f); }));
-  dataConnections_.emplace_back(
-      d.DataCopy.connect([this](const Ref<tmp_Data>& o, bool& done) { onCopy(o, done); }));
-  dataConnections_.emplace_back(d.DataPack.connect([this](std::string& p) { onPack(p); }));
-  dataConnections_.emplace_back(d.DataUnpack.connect([this](std::string& p) { onUnpack(p); }));
-  dataConnections_.emplace_back(d.DataSpawn.connect([](Ref<tmp_Data>& n) { n = make<cls_XMLTags>(); }));
-}
-
-Ref<int_Database> cls_XMLTags::DATABASE() {
-  if (!database_) bindDatabase(make<int_Database>());
-  return database_;
-}
-
-void cls_XMLTags::setDATABASE(const Ref<int_Database>& pValue) { bindDatabase(pValue); }
-
-void cls_XMLTags::bindDatabase(Ref<int_Database> database) {
-  databaseConnections_.clear();
-  database_ = std::move(database);
-  if (!database_) return;
-  int_Database& db = *database_;
-  databaseConnections_.emplace_back(db.DatabaseCount.connect([this](int32_t& n) { n = count(); }));
-  databaseConnections_.emplace_back(db.DatabaseSearch.connect([this](int32_t& pos, const Variant& pID) {
-    for (size_t i = 0; i < items_.size(); ++i) {
-      if (identifierMatches(pID, items_[i]->id())) {
-        pos = static_cast<int32_t>(i + 1);
-        return;
-      }
+void cls_XMLTags::databaseSearch(int32_t& rRet, const Variant& pID) {
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (identifierMatches(pID, items_[i]->id())) {
+      rRet = static_cast<int32_t>(i + 1);
+      return;
     }
-    pos = 0;
-  }));
-  databaseConnections_.emplace_back(db.DatabaseImport.connect([this](const Ref<tmp_Data>& entry, const Variant& pID) {
-    auto tag = std::dynamic_pointer_cast<cls_XMLTag>(objectOf(entry));
-    if (!tag) raise(err::TypeMismatch);
-    items_.push_back(tag);
-    if (!pID.isMissing()) tag->DATA()->letID(pID);
-  }));
-  databaseConnections_.emplace_back(
-      db.DatabaseItem.connect([this](Ref<tmp_Data>& item, int32_t pos) { item = at(pos); }));
-  databaseConnections_.emplace_back(
-      db.DatabaseItemObj.connect([this](ObjectRef& item, int32_t pos) { item = at(pos); }));
-  databaseConnections_.emplace_back(db.DatabaseRemove.connect([this](int32_t pos) { removeAt(pos); }));
-  databaseConnections_.emplace_back(db.DatabaseClear.connect([this] { clearItems(); }));
+  }
+  rRet = 0;
+}
+
+void cls_XMLTags::databaseImport(const Ref<tmp_Data>& pEntry, const Variant& pID) {
+  auto tag = std::dynamic_pointer_cast<cls_XMLTag>(objectOf(pEntry));
+  if (!tag) raise(err::TypeMismatch);
+  items_.push_back(tag);
+  if (!pID.isMissing()) tag->DATA()->letID(pID);
 }
 
 // ---- members -------------------------------------------------------------------------------
@@ -181,7 +133,12 @@ bool cls_XMLTags::SAVE(const std::string& pFile, const std::string& pPW) {
   try {
     auto file = make<cls_File>();
     file->OPENURL(pFile, ID_FileOpen_Output, pPW, true, true);
-    DATA()->STORE(file);
+    try {
+      DATA()->STORE(file);
+    } catch (...) {
+      file->discard();  // the old file stays as it was
+      throw;
+    }
     file->CLOSEURL();
     return true;
   } catch (const std::exception&) {
@@ -209,8 +166,7 @@ int32_t cls_XMLTags::FIND(const Variant& pIndexOrName, const std::string& pWhere
     const cls_XMLTag& tag = *items_[i];
     if (!anyName && trimUpper(tag.NAME()) != name) continue;
     if (pWhereProperty.empty()) return static_cast<int32_t>(i + 1);
-    const Variant* found = tag.properties() ? tag.properties()->find(pWhereProperty) : nullptr;
-    const Variant value = found ? *found : Variant();
+    const Variant value = tag.attribute(pWhereProperty);
     bool match;
     if (byText) {
       match = trimUpper(value.toString()) == wantedText;
@@ -240,10 +196,10 @@ void cls_XMLTags::TREE(const ObjectRef& pTreeViewObject, const ObjectRef& pParen
 
 // ---- persistence ---------------------------------------------------------------------------
 
-void cls_XMLTags::onRead(const Ref<tmp_FileIO>& pFile) { XmlTree::readList(selfAs<cls_XMLTags>(), pFile); }
-void cls_XMLTags::onStore(const Ref<tmp_FileIO>& pFile) { XmlTree::storeList(selfAs<cls_XMLTags>(), pFile); }
+void cls_XMLTags::dataRead(const Ref<tmp_FileIO>& pFile) { XmlTree::readList(selfAs<cls_XMLTags>(), pFile); }
+void cls_XMLTags::dataStore(const Ref<tmp_FileIO>& pFile) { XmlTree::storeList(selfAs<cls_XMLTags>(), pFile); }
 
-void cls_XMLTags::onCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
+void cls_XMLTags::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
   auto other = std::dynamic_pointer_cast<cls_XMLTags>(objectOf(pOther));
   if (!other) raise(err::TypeMismatch);
   XmlTree::copyList(*this, *other);
@@ -252,7 +208,7 @@ void cls_XMLTags::onCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
 
 // PACK(DATA.ID, has-items, the tags as an object array 0 to count whose slot 0 is Nothing; an
 // empty list writes the bounds 1 and 0).
-void cls_XMLTags::onPack(std::string& pcPackage) {
+void cls_XMLTags::dataPack(std::string& pcPackage) {
   const int32_t n = count();
   Array tags = n > 0 ? Array(VarType::Object, 0, n) : Array(VarType::Object, 1, 0);
   if (n > 0) tags.set(0, Variant::nothing());
@@ -261,7 +217,7 @@ void cls_XMLTags::onPack(std::string& pcPackage) {
   pcPackage = mdl_package::pack(values);
 }
 
-void cls_XMLTags::onUnpack(std::string& prPackage) {
+void cls_XMLTags::dataUnpack(std::string& prPackage) {
   std::string idText;
   bool hasItems = false;
   Variant tags;

@@ -18,17 +18,13 @@
 
 namespace zrv::stavik {
 
-class cls_XMLTags : public Object, public tmp_Data, public tmp_Database {
+class cls_XMLTags : public Object, public DatabaseOwner {
   ZRV_OBJECT(cls_XMLTags)
  public:
   cls_XMLTags() = default;
   ~cls_XMLTags() override;
 
-  // Companions, created on first access (ACTIVEX "ZRV_Stavik.cls_XMLTags").
-  Ref<int_Data> DATA() override;
-  void setDATA(const Ref<int_Data>& pValue);
-  Ref<int_Database> DATABASE() override;
-  void setDATABASE(const Ref<int_Database>& pValue);
+  // DATA and DATABASE (get, set): the companions, created on first access (DatabaseOwner).
 
   void CLEAR();
   int32_t count() const noexcept { return static_cast<int32_t>(items_.size()); }
@@ -63,22 +59,25 @@ class cls_XMLTags : public Object, public tmp_Data, public tmp_Database {
 
  private:
   friend struct XmlTree;
-  void bindData(Ref<int_Data> data, bool fresh);
-  void bindDatabase(Ref<int_Database> database);
   void removeAt(int32_t position);
   void clearItems();
 
-  void onRead(const Ref<tmp_FileIO>& pFile);
-  void onStore(const Ref<tmp_FileIO>& pFile);
-  void onCopy(const Ref<tmp_Data>& pOther, bool& pcDone);
-  void onPack(std::string& pcPackage);
-  void onUnpack(std::string& prPackage);
+  void dataRead(const Ref<tmp_FileIO>& pFile) override;
+  void dataStore(const Ref<tmp_FileIO>& pFile) override;
+  void dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) override;
+  void dataPack(std::string& pcPackage) override;
+  void dataUnpack(std::string& prPackage) override;
+  void dataSpawn(Ref<tmp_Data>& pcNewInstance) override { pcNewInstance = make<cls_XMLTags>(); }
+
+  void databaseCount(int32_t& rRet) override { rRet = count(); }
+  void databaseSearch(int32_t& rRet, const Variant& pID) override;
+  void databaseImport(const Ref<tmp_Data>& pEntry, const Variant& pID) override;
+  void databaseItem(Ref<tmp_Data>& rRet, int32_t pIndex) override { rRet = at(pIndex); }
+  void databaseItemObj(ObjectRef& rRet, int32_t pIndex) override { rRet = at(pIndex); }
+  void databaseRemove(int32_t pIndex) override { removeAt(pIndex); }
+  void databaseClear() override { clearItems(); }
 
   std::vector<Ref<cls_XMLTag>> items_;
-  Ref<int_Data> data_;
-  Ref<int_Database> database_;
-  std::vector<ScopedConnection> dataConnections_;
-  std::vector<ScopedConnection> databaseConnections_;
 };
 
 }  // namespace zrv::stavik

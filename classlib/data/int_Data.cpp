@@ -7,12 +7,13 @@
 #include <string_view>
 
 #include "classlib/Library.h"
-#include "classlib/collections/mdl_ObjectServer.h"
+#include "classlib/data/mdl_ObjectServer.h"
 #include "classlib/data/cls_File.h"
 #include "classlib/data/cls_StringPackage.h"
-#include "classlib/system/mdl_Registry.h"
+#include "classlib/tools/mdl_Registry.h"
 #include "platform/Error.h"
 #include "platform/PathMap.h"
+#include "platform/Release.h"
 
 namespace zrv::stavik {
 namespace {
@@ -52,6 +53,9 @@ Variant deepCopy(const Variant& v) {
   }
   return d;
 }
+
+// An identifier may be a data object with an identifier of its own, and so on.
+int_Data::~int_Data() { releaseLater(std::move(id_)); }
 
 Variant int_Data::ID() const { return deepCopy(id_); }
 
@@ -233,7 +237,12 @@ bool int_Data::SAVE(const std::string& pFile, const std::string& pPW, bool pRais
   try {
     auto file = make<cls_File>();
     file->OPENURL(pFile, 2, pPW);
-    STORE(file);
+    try {
+      STORE(file);
+    } catch (...) {
+      file->discard();  // the old file stays as it was
+      throw;
+    }
     file->CLOSEURL();
     return true;
   } catch (const Error& e) {

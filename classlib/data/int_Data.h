@@ -22,6 +22,8 @@ enum enm_DataCompare : int32_t {
 class int_Data : public Object {
   ZRV_OBJECT(int_Data)
  public:
+  int_Data() = default;
+  ~int_Data() override;
   // Identifier: get returns a copy (objects deep-copied); let stores a copy, then DataRenamed.
   Variant ID() const;
   void letID(const Variant& pValue);

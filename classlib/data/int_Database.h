@@ -1,8 +1,8 @@
 // The collection companion of every collection data class.
 //
-// It holds no entries: every call becomes an event answered by the owning collection (DataOwner.h
-// connects the handlers; DataCollection.h is the usual owner-side implementation). Positions count
-// from 1; 0 means none.
+// It holds no entries: every call becomes an event answered by the owning collection
+// (DatabaseOwner in DataOwner.h connects the handlers; DataCollection there is the usual
+// owner-side implementation). Positions count from 1; 0 means none.
 #pragma once
 
 #include "classlib/core/Interfaces.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "classlib/collections/mdl_ObjectServer.h"
-#include "classlib/core/cls_StringCode.h"
-#include "classlib/core/mdl_Tools.h"
+#include "classlib/data/mdl_ObjectServer.h"
+#include "classlib/tools/cls_StringCode.h"
+#include "classlib/tools/mdl_Tools.h"
 #include "classlib/data/PropertyBag.h"
 #include "classlib/data/cls_Collection.h"
 #include "classlib/data/int_Data.h"
@@ -16,6 +16,18 @@
 #include "platform/Text.h"
 
 namespace zrv::stavik::mdl_package {
+
+// An integer text strictly (sign and digits), for type codes and bounds.
+std::optional<int64_t> strictInt(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  int64_t v = 0;
+  const char* b = s.data();
+  if (*b == '+') ++b;
+  auto r = std::from_chars(b, s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
 namespace {
 
 constexpr const char* kAnyContent = "Any_Content";
@@ -202,14 +214,14 @@ std::string normaliseNumber(std::string_view t) {
 }
 
 template <class F>
-std::optional<F> readFloat(std::string_view text) {
+std::optional<F> readFloat(std::string_view text, numtext::ShortRadix radix = numtext::ShortRadix::Plain) {
   const std::string s = normaliseNumber(text);
   if (s.empty()) return std::nullopt;
   F v{};
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   if (r.ec == std::errc() && r.ptr == s.data() + s.size()) return v;
   if (r.ec == std::errc::result_out_of_range) return std::nullopt;
-  if (auto d = numtext::parse(text)) return static_cast<F>(*d);  // "&H", the locale's own forms
+  if (auto d = numtext::parse(text, locale::current(), radix)) return static_cast<F>(*d);  // "&H", the locale's own forms
   return std::nullopt;
 }
 
@@ -260,16 +272,6 @@ std::optional<Currency> readCurrency(std::string_view text) {
   return Currency::fromScaled(scaled);
 }
 
-// An integer text strictly (sign and digits), for type codes and bounds.
-std::optional<int64_t> strictInt(std::string_view s) {
-  if (s.empty()) return std::nullopt;
-  int64_t v = 0;
-  const char* b = s.data();
-  if (*b == '+') ++b;
-  auto r = std::from_chars(b, s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
-  return v;
-}
 
 // ---- reading items -------------------------------------------------------------------------
 
@@ -775,7 +777,7 @@ Variant readValueText(std::string_view text, VarType type) {
     case VarType::Long:
     case VarType::Byte:
     case VarType::Double: {
-      auto d = readFloat<double>(text);
+      auto d = readFloat<double>(text, type == VarType::Integer ? numtext::ShortRadix::Int16 : numtext::ShortRadix::Plain);
       if (!d) raise(err::TypeMismatch);
       return Variant(*d).convert(type);
     }

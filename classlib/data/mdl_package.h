@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -97,6 +98,10 @@ class NestingGuard {
   NestingGuard(const NestingGuard&) = delete;
   NestingGuard& operator=(const NestingGuard&) = delete;
 };
+
+// An integer piece as the package reader takes type codes and bounds: a sign and digits, nothing
+// else (no blanks); empty when the piece is no such integer or does not fit 64 bits.
+std::optional<int64_t> strictInt(std::string_view s);
 
 }  // namespace mdl_package
 }  // namespace zrv::stavik

@@ -11,7 +11,6 @@
 #include "classlib/Library.h"
 #include "classlib/core/Services.h"
 #include "classlib/data/cls_File.h"
-#include "classlib/data/cls_FileCompact.h"
 #include "classlib/internet/frm_ResourceInternet.h"
 #include "platform/PathMap.h"
 #include "platform/TempFile.h"
@@ -153,11 +152,11 @@ temp::Name fetchIntoTemp(const std::string& url, double limitTime) {
   return name;
 }
 
-// The record file fetches as DOWNLOADPART with no size limit and 5 s; the compact record file and
-// the universal text file as DOWNLOAD (the form's default of 10 s).
-[[maybe_unused]] const bool kRecordFileHooks = [] {
-  setInternetFetch([](const std::string& url) { return fetchIntoTemp(url, 5.0); });
-  setCompactInternetFetch([](const std::string& url) { return fetchIntoTemp(url, 0); });
+// Each file kind names its time limit: the record file fetches as DOWNLOADPART with no size limit
+// and 5 s, the compact record file and the universal text file as DOWNLOAD (0: the form's default
+// of 10 s).
+[[maybe_unused]] const bool kRecordFileHook = [] {
+  setInternetFetch([](const std::string& url, double limitTime) { return fetchIntoTemp(url, limitTime); });
   return true;
 }();
 

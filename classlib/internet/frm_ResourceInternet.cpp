@@ -11,7 +11,7 @@
 #include <mutex>
 
 #include "classlib/Library.h"
-#include "classlib/core/cls_Process.h"
+#include "classlib/app/cls_Process.h"
 #include "platform/EventLoop.h"
 
 namespace zrv::stavik {

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <optional>
+#include <unordered_map>
 
 #include "classlib/Library.h"
 #include "classlib/core/Services.h"
-#include "classlib/script/MathNumbers.h"
+#include "classlib/tools/MathNumbers.h"
 #include "platform/Random.h"
 #include "platform/Text.h"
 
@@ -480,11 +482,37 @@ double cls_Math::SOLVE(const std::string& pTerm, Variant& pVars) {
     solved = std::move(t);
   } else {
     const int32_t upperBound = vars->ubound();
+    // The pairs are searched in order, the first match of a name winning, as one walk through the
+    // list: names read so far go into an index (first index per name, without regard to case),
+    // and a name not in it continues the walk where the last one stopped. A name that cannot be
+    // read as text ends the walk: every later lookup that reaches it fails as it did the first time.
+    std::unordered_map<std::string, int32_t, NoCaseHash, NoCaseEqual> index;
+    int32_t walked = 0;  // the next name index to read
+    std::optional<Error> unreadable;
+    auto find = [&](std::string_view name) -> int32_t {
+      if (auto it = index.find(name); it != index.end()) return it->second;
+      for (; !unreadable && walked <= upperBound; walked += 2) {
+        std::string n;
+        try {
+          n = vars->get(walked).toString();
+        } catch (const Error& e) {
+          unreadable = e;
+          break;
+        }
+        const bool hit = equalsNoCase(n, name);
+        index.try_emplace(std::move(n), walked);
+        if (hit) {
+          walked += 2;
+          return walked - 2;
+        }
+      }
+      if (unreadable) throw *unreadable;
+      return -1;
+    };
     auto substitute = [&](std::string_view name) {
       try {
-        for (int32_t i = 0; i <= upperBound; i += 2) {
-          const Variant n = vars->get(i);
-          if (!equalsNoCase(n.toString(), name)) continue;
+        const int32_t i = find(name);
+        if (i >= 0) {
           const double v = vars->get(i + 1).toDouble();
           solved += cls_MathConvert::text(v, -1);
           return;

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "classlib/script/cls_MathConvert.h"
+#include "classlib/tools/cls_MathConvert.h"
 #include "platform/Declare.h"
 
 namespace zrv::stavik {

@@ -4,7 +4,7 @@
 #include <map>
 #include <mutex>
 
-#include "classlib/system/mdl_Registry.h"
+#include "classlib/tools/mdl_Registry.h"
 #include "platform/Registry.h"
 #include "platform/SystemFolders.h"
 #include "platform/Text.h"

@@ -16,19 +16,59 @@ ZRV_CLASS(cls_RegistryDel, kLibrary, ClassKind::NotCreatable, "") {
   c.method("FIELD", &cls_RegistryDel::FIELD, {"pHKey", "pKey"});
 }
 
+namespace {
+
+// The subkeys of an open key in the registry's order, up to the first index that fails.
+std::vector<std::string> subkeysOf(reg::HKey key) {
+  std::vector<std::string> names;
+  std::string name;
+  for (uint32_t i = 0; reg::enumKey(key, i, name) == reg::Success; ++i) names.push_back(name);
+  return names;
+}
+
+}  // namespace
+
 bool cls_RegistryDel::KEY(int32_t pHKey, const std::string& pKey, bool pSecurityLock) {
   if (pSecurityLock && !hMayDeleteKey(pHKey, pKey)) return false;
-  std::vector<std::string> subkeys;
-  {
-    // Listed first and deleted afterwards: deleting while listing would shift the indexes.
-    const OpenKey key(hCreateKey(pHKey, pKey));
-    if (!key) return false;
-    std::string name;
-    for (uint32_t i = 0; reg::enumKey(key.get(), i, name) == reg::Success; ++i) subkeys.push_back(name);
+  // Depth first, without recursion (a chain of keys may be deeper than the stack): each key's
+  // subkeys are listed before any of them goes, since deleting while listing would shift the
+  // indexes. Keys below pKey are opened and deleted through their parent's handle, so each costs
+  // the same however deep it lies. The guard needs no second look at them: every key below one it
+  // allows is allowed too.
+  struct Level {
+    reg::HKey key;
+    std::vector<std::string> subkeys;
+    size_t next = 0;
+  };
+  std::vector<Level> levels;
+  struct CloseAll {
+    std::vector<Level>& levels;
+    ~CloseAll() {
+      for (const Level& l : levels) reg::closeKey(l.key);
+    }
+  } closeAll{levels};
+
+  const reg::HKey top = hCreateKey(pHKey, pKey);  // a missing key is created, and goes again below
+  if (!top) return false;
+  levels.push_back(Level{top, {}});
+  levels.back().subkeys = subkeysOf(top);
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next < level.subkeys.size()) {
+      reg::HKey child = 0;
+      if (reg::createKey(level.key, level.subkeys[level.next++], child) == reg::Success) {
+        levels.push_back(Level{child, {}});
+        levels.back().subkeys = subkeysOf(child);
+      }
+      continue;
+    }
+    reg::closeKey(level.key);
+    levels.pop_back();
+    if (!levels.empty()) {
+      const Level& parent = levels.back();
+      reg::deleteKey(parent.key, parent.subkeys[parent.next - 1]);
+    }
   }
-  const bool endsWithSeparator = !pKey.empty() && pKey.back() == '\\';
-  for (const std::string& name : subkeys)
-    KEY(pHKey, endsWithSeparator ? pKey + name : pKey + '\\' + name, pSecurityLock);
   return reg::deleteKey(hHive(pHKey), pKey) == reg::Success;
 }
 

@@ -2,9 +2,9 @@
 #include "classlib/system/cls_RegistryEnum.h"
 
 #include "classlib/Library.h"
-#include "classlib/core/cls_StringURL.h"
+#include "classlib/tools/cls_StringURL.h"
 #include "classlib/data/cls_Collection.h"
-#include "classlib/system/mdl_Registry.h"
+#include "classlib/tools/mdl_Registry.h"
 
 namespace zrv::stavik {
 

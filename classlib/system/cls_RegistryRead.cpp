@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "classlib/Library.h"
-#include "classlib/core/cls_String.h"
-#include "classlib/core/cls_StringPack.h"
+#include "classlib/strings/cls_String.h"
+#include "classlib/strings/cls_StringPack.h"
 #include "classlib/data/cls_Collection.h"
+#include "classlib/system/RegistryCopy.h"
 #include "classlib/system/RegistryDefaults.h"
 
 namespace zrv::stavik {

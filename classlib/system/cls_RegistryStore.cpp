@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "classlib/Library.h"
-#include "classlib/core/cls_String.h"
-#include "classlib/core/cls_StringPack.h"
+#include "classlib/strings/cls_String.h"
+#include "classlib/strings/cls_StringPack.h"
 #include "classlib/data/cls_Collection.h"
 #include "classlib/system/cls_Registry.h"
 #include "classlib/system/cls_RegistryDel.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "classlib/system/mdl_Registry.h"
+#include "classlib/tools/mdl_Registry.h"
 #include "platform/Declare.h"
 
 namespace zrv::stavik {

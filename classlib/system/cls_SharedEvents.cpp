@@ -1,7 +1,9 @@
 // The shared event queue; see cls_SharedEvents.h.
 #include "classlib/system/cls_SharedEvents.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -42,6 +44,11 @@ const void* identityOf(const Ref<tmp_Callback>& callback) noexcept {
   return callback ? dynamic_cast<const void*>(callback.get()) : nullptr;
 }
 
+uintptr_t keyOf(const void* identity) noexcept { return reinterpret_cast<uintptr_t>(identity); }
+
+// The lowest slot on top.
+constexpr std::greater<size_t> kLowestFirst;
+
 }  // namespace
 
 double cls_SharedEvents::queueClock() {
@@ -55,6 +62,7 @@ double cls_SharedEvents::queueClock() {
 }
 
 cls_SharedEvents::cls_SharedEvents() : slots_(kGrowth + 1) {
+  for (size_t i = 1; i < slots_.size(); ++i) freeSlots_.push_back(i);  // ascending: already a heap
   // The form belongs to this queue and goes with it, taking its timer along, so the tick may
   // call back through a plain pointer.
   form_ = make<frm_SharedEvents>([this] { PROCESS(); });
@@ -63,23 +71,20 @@ cls_SharedEvents::cls_SharedEvents() : slots_(kGrowth + 1) {
 cls_SharedEvents::~cls_SharedEvents() = default;
 
 int32_t cls_SharedEvents::FREEINDEX() {
-  for (size_t i = 1; i < slots_.size(); ++i)
-    if (!slots_[i].inUse) return static_cast<int32_t>(i);
+  while (!freeSlots_.empty() && slots_[freeSlots_.front()].inUse) {
+    std::pop_heap(freeSlots_.begin(), freeSlots_.end(), kLowestFirst);
+    freeSlots_.pop_back();
+  }
+  if (!freeSlots_.empty()) return static_cast<int32_t>(freeSlots_.front());
+  const size_t first = slots_.size();
   slots_.resize(slots_.size() + kGrowth);
+  for (size_t i = first; i < slots_.size(); ++i) freeSlots_.push_back(i);  // the heap was empty
   return slots();
 }
 
-int32_t cls_SharedEvents::count() const {
-  int32_t n = 0;
-  for (size_t i = 1; i < slots_.size(); ++i) n += slots_[i].inUse ? 1 : 0;
-  return n;
-}
+int32_t cls_SharedEvents::count() const { return static_cast<int32_t>(entries_.size()); }
 
-bool cls_SharedEvents::ISEMPTY() const {
-  for (size_t i = 1; i < slots_.size(); ++i)
-    if (slots_[i].inUse) return false;
-  return true;
-}
+bool cls_SharedEvents::ISEMPTY() const { return entries_.empty(); }
 
 bool cls_SharedEvents::slotInUse(int32_t index) const noexcept {
   return index >= 0 && static_cast<size_t>(index) < slots_.size() && slots_[static_cast<size_t>(index)].inUse;
@@ -103,11 +108,15 @@ void cls_SharedEvents::post(const Ref<tmp_Callback>& callback, const ObjectRef& 
                             const Variant& data1, const Variant& data2, const ObjectRef& dataObject,
                             double interval, double timeTarget) {
   const void* identity = identityOf(callback);
-  for (size_t i = 1; i < slots_.size(); ++i) {
-    const Slot& s = slots_[i];
-    if (s.inUse && s.identity == identity && s.topic == topic) return;  // queued already: times stay
+  EntryKey key{keyOf(identity), topic};
+  if (entries_.count(key)) return;  // queued already: times stay
+  const auto index = static_cast<size_t>(FREEINDEX());
+  if (freeSlots_.front() == index) {
+    std::pop_heap(freeSlots_.begin(), freeSlots_.end(), kLowestFirst);
+    freeSlots_.pop_back();
   }
-  Slot& s = slots_[static_cast<size_t>(FREEINDEX())];
+  entries_.emplace(std::move(key), index);
+  Slot& s = slots_[index];
   s.inUse = true;
   s.serial = nextSerial_++;
   s.callback = callback;
@@ -125,6 +134,11 @@ void cls_SharedEvents::post(const Ref<tmp_Callback>& callback, const ObjectRef& 
 void cls_SharedEvents::free(size_t index) {
   // The references go at once, so a freed entry keeps none of its objects alive.
   Slot& s = slots_[index];
+  if (s.inUse) {
+    entries_.erase(EntryKey{keyOf(s.identity), s.topic});
+    freeSlots_.push_back(index);
+    std::push_heap(freeSlots_.begin(), freeSlots_.end(), kLowestFirst);
+  }
   s = Slot{};
 }
 
@@ -139,10 +153,22 @@ void cls_SharedEvents::REMOVE(int32_t pIndex) {
 }
 
 void cls_SharedEvents::REMOVEITEM(const Ref<tmp_Callback>& pCallBackObject, const std::string& pTopic) {
-  const void* identity = identityOf(pCallBackObject);
-  for (size_t i = 1; i < slots_.size(); ++i) {
+  const uintptr_t identity = keyOf(identityOf(pCallBackObject));
+  std::vector<size_t> doomed;
+  if (pTopic.empty()) {
+    // Every topic of the object: its entries sit together in the index, from the empty topic on.
+    for (auto it = entries_.lower_bound(EntryKey{identity, std::string()});
+         it != entries_.end() && it->first.first == identity; ++it)
+      doomed.push_back(it->second);
+    std::sort(doomed.begin(), doomed.end());  // freed in slot order, as a scan would
+  } else if (auto it = entries_.find(EntryKey{identity, pTopic}); it != entries_.end()) {
+    doomed.push_back(it->second);
+  }
+  // Freeing drops references, and the objects that go may post or remove in turn: each slot is
+  // checked again before it is freed.
+  for (size_t i : doomed) {
     const Slot& s = slots_[i];
-    if (s.inUse && s.identity == identity && (pTopic.empty() || s.topic == pTopic)) free(i);
+    if (s.inUse && keyOf(s.identity) == identity && (pTopic.empty() || s.topic == pTopic)) free(i);
   }
   switchOffWhenEmpty();
 }

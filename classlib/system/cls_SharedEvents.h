@@ -28,7 +28,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "classlib/core/Interfaces.h"
@@ -52,7 +54,8 @@ class cls_SharedEvents : public Object {
   // The lowest free slot; when none is free the table grows by 20 and the new highest slot is
   // returned.
   int32_t FREEINDEX();
-  // Slots in use.
+  // Topics still waiting, timed and repeating ones included (the timer keeps running until REMOVE
+  // finds the table empty, so 0 does not mean the timer has stopped).
   int32_t count() const;
   bool ISEMPTY() const;
   // Queues an immediate one-shot entry unless the callback object and topic (compared exactly)
@@ -100,6 +103,9 @@ class cls_SharedEvents : public Object {
     ObjectRef dataObject;
   };
 
+  // An entry's identity: its callback object and its topic.
+  using EntryKey = std::pair<uintptr_t, std::string>;
+
   void post(const Ref<tmp_Callback>& callback, const ObjectRef& caller, const std::string& topic,
             const Variant& data1, const Variant& data2, const ObjectRef& dataObject, double interval,
             double timeTarget);
@@ -107,6 +113,11 @@ class cls_SharedEvents : public Object {
   void switchOffWhenEmpty();
 
   std::vector<Slot> slots_;  // index 0 never used
+  // Kept beside the table so that a post, a removal by topic and the choice of a slot cost a
+  // lookup rather than a scan of every slot: the slots in use by identity, and a min-heap of free
+  // slots (it may also hold slots taken since they went in; those are dropped when they surface).
+  std::map<EntryKey, size_t> entries_;
+  std::vector<size_t> freeSlots_;
   bool busy_ = false;
   uint64_t nextSerial_ = 1;
   uint64_t passes_ = 0;

@@ -9,9 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "TempFolder.h"
 #include "platform/AppInfo.h"
 #include "platform/NativeLibrary.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/Helpers.h"
 
 namespace zrv {
 namespace {
@@ -148,15 +149,17 @@ TEST(CodeCode, DefaultKeyComesFromTheSettingWhenSet) {
   // it sees the new value while the already loaded one keeps its own.
   Bytes data = randomBytes(100, 12);
   Bytes builtIn = encode(data, "");
-  testing::TempFolder folder;
+  test::TempFolder folder;
   std::filesystem::copy_file(std::filesystem::path(app::hostFolder()) / "libZRV_Yarrik.so",
                              folder.path() / "libZrvYarrikCopy.so");
   std::string savedRoot = native::coreRoot();
   native::setCoreRoot(folder.path().string());
-  ASSERT_EQ(setenv(ZRV_CODE_DEFAULT_KEY_SETTING, "site key", 1), 0);
-  auto* copy = NativeLibrary::open("ZrvYarrikCopy").entryAs<ZrvCodeCodeFn>("Code_Code");
-  Bytes fromCopy = code(data, "", ZRV_CODE_ENCODE, copy);
-  unsetenv(ZRV_CODE_DEFAULT_KEY_SETTING);
+  Bytes fromCopy;
+  {
+    test::EnvScope key(ZRV_CODE_DEFAULT_KEY_SETTING, "site key");
+    auto* copy = NativeLibrary::open("ZrvYarrikCopy").entryAs<ZrvCodeCodeFn>("Code_Code");
+    fromCopy = code(data, "", ZRV_CODE_ENCODE, copy);
+  }
   native::setCoreRoot(savedRoot);
 
   EXPECT_EQ(fromCopy, encode(data, "site key"));

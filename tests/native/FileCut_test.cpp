@@ -9,8 +9,8 @@
 #include <iterator>
 #include <string>
 
-#include "TempFolder.h"
 #include "platform/NativeLibrary.h"
+#include "tests/support/TempFolder.h"
 
 namespace zrv {
 namespace {
@@ -29,7 +29,7 @@ class FileCut : public ::testing::Test {
   }
 
   static inline NativeFunction<ZrvFileCutFn> fileCut{ZRV_FILE_CUT_LIBRARY, "File_Cut"};
-  testing::TempFolder folder_;
+  test::TempFolder folder_;
 };
 
 TEST_F(FileCut, CutsAndExtendsKeepingTheContent) {

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "TempFolder.h"
 #include "platform/AppInfo.h"
 #include "platform/Error.h"
+#include "tests/support/TempFolder.h"
 
 namespace zrv {
 namespace {
@@ -112,14 +112,14 @@ TEST(NativeLibrary, FailedBindingRaisesAtEveryCallAndIsRetried) {
     EXPECT_EQ(caught([] { missingLibrary(1); }).number(), err::FileNotFound);
   }
   // A library installed after a failed attempt is found by the next call.
-  testing::TempFolder folder;
+  test::TempFolder folder;
   CoreRoot root(folder.path());
   fs::copy_file(builtLibrary("libZRV_Brindel.so"), folder.file("libZRV_NotThere.so"));
   EXPECT_EQ(missingLibrary(7), 7);
 }
 
 TEST(NativeLibrary, CoreRootIsSearchedWithoutRegardToCase) {
-  testing::TempFolder folder;
+  test::TempFolder folder;
   CoreRoot root(folder.path());
   fs::copy_file(builtLibrary("libZRV_Brindel.so"), folder.file("libZrvCoreOnly.so"));
   NativeLibrary& lib = NativeLibrary::open("ZRVCOREONLY.DLL");
@@ -128,7 +128,7 @@ TEST(NativeLibrary, CoreRootIsSearchedWithoutRegardToCase) {
 }
 
 TEST(NativeLibrary, LibraryThatFailsToLoadRaisesDllLoad) {
-  testing::TempFolder folder;
+  test::TempFolder folder;
   CoreRoot root(folder.path());
   std::ofstream(folder.file("libZrvBroken.so")) << "not a shared object";
   Error e = caught([] { NativeLibrary::open("ZrvBroken.dll"); });

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <thread>
 
 #include "platform/ClassRegistry.h"
 #include "platform/Declare.h"
 #include "platform/Error.h"
+#include "tests/support/Helpers.h"
 
 // Sample classes in the shape every framework class takes.
 class cls_TestList : public zrv::Object {
@@ -58,6 +61,10 @@ class cls_TestList : public zrv::Object {
     c->items = items;
     return c;
   }
+  void CLEAR() { items.clear(); }
+  // Members whose work runs out of memory.
+  void GROW() { throw std::bad_alloc(); }
+  std::string BIGTEXT() const { throw std::bad_alloc(); }
 };
 
 ZRV_CLASS(cls_TestList, "ZRV_Test", zrv::ClassKind::Creatable, "{6B1C2A10-0000-4000-8000-000000000001}") {
@@ -69,12 +76,23 @@ ZRV_CLASS(cls_TestList, "ZRV_Test", zrv::ClassKind::Creatable, "{6B1C2A10-0000-4
   c.method("CLONE", &cls_TestList::CLONE);
   c.prop("MARK", &cls_TestList::MARK, &cls_TestList::letMARK, {zrv::opt("pWhere")});
   c.defaultMember("ITEM");
+  c.method("CLEAR", &cls_TestList::CLEAR);
+  c.get("COPY", &cls_TestList::CLONE);
+  c.method("GROW", &cls_TestList::GROW);
+  c.get("BIGTEXT", &cls_TestList::BIGTEXT);
 }
 
 class cls_TestHandedOut : public zrv::Object {
   ZRV_OBJECT(cls_TestHandedOut)
 };
 ZRV_CLASS(cls_TestHandedOut, "ZRV_Test", zrv::ClassKind::NotCreatable, "") {}
+
+class cls_TestGreedy : public zrv::Object {
+  ZRV_OBJECT(cls_TestGreedy)
+ public:
+  cls_TestGreedy() { throw std::bad_alloc(); }
+};
+ZRV_CLASS(cls_TestGreedy, "ZRV_Test", zrv::ClassKind::Creatable, "") {}
 
 class cls_TestGlobal : public zrv::Object {
   ZRV_OBJECT(cls_TestGlobal)
@@ -127,14 +145,7 @@ ZRV_CLASS(cls_TestNode, "ZRV_Test", zrv::ClassKind::Creatable, "") { c.get("PARE
 namespace zrv {
 namespace {
 
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
-}
+using test::errorOf;
 
 ObjectRef newList() { return ClassRegistry::instance().create("zrv_test.CLS_TESTLIST"); }
 
@@ -217,9 +228,52 @@ TEST(Dispatch, DefaultMemberAndPropertyAssignment) {
   EXPECT_EQ(list->items[0], "z");
   EXPECT_EQ(errorOf([&] { dispatch::let(o, "count", Variant(3)); }), err::WrongArguments);
   // Arguments after a property without parameters go to the default member of its result.
-  EXPECT_EQ(dispatch::get(o, "CLONE", two).toString(), "y");
+  EXPECT_EQ(dispatch::get(o, "COPY", two).toString(), "y");
+  EXPECT_EQ(dispatch::call(o, "copy", CallKind::Method, two).toString(), "y");
   // A variant holding an object converts through the default member only when it has one.
   EXPECT_EQ(errorOf([] { Variant(make<cls_TestHandedOut>()).toString(); }), err::NoMember);
+}
+
+// A method is no property: arguments it has no parameters for are refused (450) before it runs,
+// however it is called, and never handed to what it returns.
+TEST(Dispatch, MethodsGivenTooManyArgumentsDoNotRun) {
+  auto list = std::static_pointer_cast<cls_TestList>(newList());
+  list->items = {"x", "y"};
+  ObjectRef o = list;
+  for (CallKind kind : {CallKind::Method, CallKind::Get}) {
+    std::vector<Variant> one{Variant(1)};
+    EXPECT_EQ(errorOf([&] { dispatch::call(o, "CLEAR", kind, one); }), err::WrongArguments);
+    EXPECT_EQ(errorOf([&] { dispatch::call(o, "CLONE", kind, one); }), err::WrongArguments);
+    std::vector<NamedArg> named{{"pIndex", Variant(1)}};
+    EXPECT_EQ(errorOf([&] { dispatch::call(o, "CLEAR", kind, {}, named); }), err::NamedArgumentNotFound);
+  }
+  EXPECT_EQ(list->count(), 2);
+  dispatch::invoke(o, "CLEAR");
+  EXPECT_EQ(list->count(), 0);
+}
+
+// Running out of memory inside a member (or a constructor, for creation by name) reaches a
+// late-bound caller as the platform's error 7.
+TEST(Dispatch, OutOfMemoryInAMemberIsError7) {
+  ObjectRef o = newList();
+  std::vector<Variant> one{Variant(1)};
+  for (const auto& call : std::vector<std::function<void()>>{
+           [&] { dispatch::invoke(o, "GROW"); },
+           [&] { dispatch::get(o, "BIGTEXT"); },
+           [&] { dispatch::get(o, "BIGTEXT", one); },  // the property's result would take the index
+           [&] { dispatch::call(o, o->classInfo().member("GROW")->dispId, CallKind::Method); },
+           [] { ClassRegistry::instance().create("ZRV_Test.cls_TestGreedy"); },
+       }) {
+    try {
+      call();
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), err::OutOfMemory);
+      EXPECT_EQ(e.description(), "Out of memory");
+    } catch (const std::bad_alloc&) {
+      ADD_FAILURE() << "std::bad_alloc escaped";
+    }
+  }
 }
 
 TEST(Dispatch, AssignmentsGiveTheirValueToTheLastParameterWhenOptionalIndexesAreLeftOut) {

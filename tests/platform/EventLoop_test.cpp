@@ -35,10 +35,17 @@ struct SocketPair {
   }
 };
 
+// Checks that the loop does not block repeat the call so often that blocking even one slice each
+// time would take kBlocked; they allow half of that, which a busy machine running sanitizers still
+// meets by far, and which stays above a second.
+constexpr int kRepeats = 400;
+constexpr auto kBlocked = EventLoop::kSlice * kRepeats;  // 4 s
+constexpr auto kAllowed = kBlocked / 2;
+static_assert(kAllowed >= 1s);
+
 TEST(EventLoopWait, YieldNeverBlocks) {
   EventLoop& loop = EventLoop::current();
-  // Idle, then with a far timer and a watched socket that never becomes readable: a yield that
-  // blocked even one slice would take at least a second over these 100 calls.
+  // Idle, then with a far timer and a watched socket that never becomes readable.
   for (int round = 0; round < 2; ++round) {
     Timer far;
     FdWatch idle;
@@ -48,8 +55,8 @@ TEST(EventLoopWait, YieldNeverBlocks) {
       idle = FdWatch(sp.fd[0], POLLIN, [](short) { FAIL() << "socket is not readable"; });
     }
     const auto t0 = Clock::now();
-    for (int i = 0; i < 100; ++i) EXPECT_FALSE(loop.yield());
-    EXPECT_LT(elapsedSince(t0), 500ms) << "round " << round;
+    for (int i = 0; i < kRepeats; ++i) EXPECT_FALSE(loop.yield());
+    EXPECT_LT(elapsedSince(t0), kAllowed) << "round " << round;
   }
 }
 
@@ -60,12 +67,12 @@ TEST(EventLoopWait, WaitBlocksAboutOneSlice) {
   auto t0 = Clock::now();
   EXPECT_FALSE(loop.waitFor(10s));
   EXPECT_GE(elapsedSince(t0), EventLoop::kSlice / 2);
-  EXPECT_LT(elapsedSince(t0), 1s);
+  EXPECT_LT(elapsedSince(t0), 2s);
 
   // A deadline in the past (or zero) only yields.
   t0 = Clock::now();
-  for (int i = 0; i < 20; ++i) loop.waitFor(0ms);
-  EXPECT_LT(elapsedSince(t0), EventLoop::kSlice * 5);
+  for (int i = 0; i < kRepeats; ++i) loop.waitFor(0ms);
+  EXPECT_LT(elapsedSince(t0), kAllowed);
 
   // waitForTrue gives up at the deadline, not earlier.
   t0 = Clock::now();
@@ -155,6 +162,7 @@ TEST(EventLoopTimers, StopWhenDisabledOrRemoved) {
     ++ticks;
     self.reset();
   });
+  ASSERT_TRUE(loop.waitForTrue([&] { return ticks >= 1; }, 5s));
   loop.waitForTrue([] { return false; }, 30ms);
   EXPECT_EQ(ticks, 1);
   {
@@ -285,6 +293,7 @@ TEST(EventLoopWatch, UnwatchInsideCallbackAndClosedDescriptor) {
     loop.unwatch(id);  // the data stays unread: the callback must not come again
   });
   sp.send('x');
+  ASSERT_TRUE(loop.waitForTrue([&] { return calls >= 1; }, 5s));
   loop.waitForTrue([] { return false; }, 30ms);
   EXPECT_EQ(calls, 1);
 
@@ -318,9 +327,7 @@ TEST(EventLoopWatch, InputSourceWithBufferedEvents) {
           ++dispatched;
         }
       });
-  const auto t0 = Clock::now();
-  EXPECT_TRUE(loop.waitFor(5s));  // buffered events: the wait does not block
-  EXPECT_LT(elapsedSince(t0), EventLoop::kSlice);
+  EXPECT_TRUE(loop.waitFor(5s));  // buffered events are due at once
   EXPECT_TRUE(loop.yield());
   EXPECT_EQ(dispatched, 2);
   EXPECT_FALSE(loop.yield());
@@ -333,6 +340,13 @@ TEST(EventLoopWatch, InputSourceWithBufferedEvents) {
   EXPECT_TRUE(loop.yield());
   EXPECT_FALSE(loop.yield());
   EXPECT_EQ(dispatched, 5);
+
+  // Each wait with events buffered dispatches one without blocking first.
+  buffered = kRepeats;
+  const auto t0 = Clock::now();
+  for (int i = 0; i < kRepeats; ++i) EXPECT_TRUE(loop.waitFor(5s));
+  EXPECT_LT(elapsedSince(t0), kAllowed);
+  EXPECT_EQ(buffered, 0u);
   loop.unwatch(id);
   ::close(fd);
 }

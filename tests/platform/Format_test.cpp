@@ -9,9 +9,13 @@
 #include "platform/Declare.h"
 #include "platform/Error.h"
 #include "platform/Format.h"
+#include "tests/support/Helpers.h"
 
 namespace zrv {
 namespace {
+
+using test::dateOf;
+using test::errorOf;
 
 class FormatTest : public ::testing::Test {
  protected:
@@ -22,26 +26,6 @@ class FormatTest : public ::testing::Test {
  private:
   LocaleSettings saved_;
 };
-
-Date at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-  datetime::Parts p;
-  p.year = y;
-  p.month = mo;
-  p.day = d;
-  p.hour = h;
-  p.minute = mi;
-  p.second = s;
-  return *datetime::fromParts(p);
-}
-
-int formatErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 struct Case {
   Variant value;
@@ -115,7 +99,7 @@ TEST_F(FormatTest, ExactTypesKeepTheirDigits) {
 }
 
 TEST_F(FormatTest, DatePatterns) {
-  const Variant t(at(2024, 3, 5, 14, 7, 9));
+  const Variant t(dateOf(2024, 3, 5, 14, 7, 9));
   expectCases({
       {t, "dd.mm.yyyy HH:MM:SS", "05.03.2024 14:07:09", "05.03.2024 14:07:09"},
       {t, "d/m/yy", "5.3.24", "5/3/24"},
@@ -142,19 +126,19 @@ TEST_F(FormatTest, WeeksFollowTheirRules) {
     int expected;
   };
   for (const W& w : std::vector<W>{
-           {at(2024, 1, 1), FirstDayOfWeek::Sunday, FirstWeekOfYear::Jan1, 1},
-           {at(2024, 1, 7), FirstDayOfWeek::Sunday, FirstWeekOfYear::Jan1, 2},
-           {at(2024, 1, 7), FirstDayOfWeek::Monday, FirstWeekOfYear::Jan1, 1},
-           {at(2021, 1, 1), FirstDayOfWeek::Monday, FirstWeekOfYear::FirstFourDays, 53},  // ISO-like
-           {at(2021, 1, 4), FirstDayOfWeek::Monday, FirstWeekOfYear::FirstFourDays, 1},
-           {at(2023, 1, 1), FirstDayOfWeek::Monday, FirstWeekOfYear::FirstFullWeek, 52},
-           {at(2023, 1, 2), FirstDayOfWeek::Monday, FirstWeekOfYear::FirstFullWeek, 1},
+           {dateOf(2024, 1, 1), FirstDayOfWeek::Sunday, FirstWeekOfYear::Jan1, 1},
+           {dateOf(2024, 1, 7), FirstDayOfWeek::Sunday, FirstWeekOfYear::Jan1, 2},
+           {dateOf(2024, 1, 7), FirstDayOfWeek::Monday, FirstWeekOfYear::Jan1, 1},
+           {dateOf(2021, 1, 1), FirstDayOfWeek::Monday, FirstWeekOfYear::FirstFourDays, 53},  // ISO-like
+           {dateOf(2021, 1, 4), FirstDayOfWeek::Monday, FirstWeekOfYear::FirstFourDays, 1},
+           {dateOf(2023, 1, 1), FirstDayOfWeek::Monday, FirstWeekOfYear::FirstFullWeek, 52},
+           {dateOf(2023, 1, 2), FirstDayOfWeek::Monday, FirstWeekOfYear::FirstFullWeek, 1},
        }) {
     SCOPED_TRACE(datetime::formatInvariant(w.d));
     EXPECT_EQ(weekOfYear(w.d, w.day, w.week, en), w.expected);
   }
   // the German custom is Monday and the first four-day week
-  EXPECT_EQ(weekOfYear(at(2021, 1, 1), FirstDayOfWeek::System, FirstWeekOfYear::System, locale::forTag("de-DE")), 53);
+  EXPECT_EQ(weekOfYear(dateOf(2021, 1, 1), FirstDayOfWeek::System, FirstWeekOfYear::System, locale::forTag("de-DE")), 53);
 }
 
 TEST_F(FormatTest, TextPictures) {
@@ -170,7 +154,7 @@ TEST_F(FormatTest, TextPictures) {
 }
 
 TEST_F(FormatTest, NamedFormats) {
-  const Variant t(at(2024, 3, 5, 14, 7, 0));
+  const Variant t(dateOf(2024, 3, 5, 14, 7, 0));
   expectCases({
       {Variant(3.0), "Fixed", "3,00", "3.00"},
       {Variant(1234.5), "Standard", "1.234,50", "1,234.50"},
@@ -196,9 +180,9 @@ TEST_F(FormatTest, WithoutPatternAndForValuesWithoutTextForm) {
   use("en-US");
   EXPECT_EQ(format(Variant(1.5), "0.00"), "1.50");  // the current locale by default
 
-  EXPECT_EQ(formatErrorOf([] { format(Variant::null()); }), err::InvalidNull);
-  EXPECT_EQ(formatErrorOf([] { format(Variant::null(), "0.00"); }), err::InvalidNull);
-  EXPECT_EQ(formatErrorOf([] { format(Variant(Array(VarType::Long, 0, 1)), "0"); }), err::TypeMismatch);
+  EXPECT_EQ(errorOf([] { format(Variant::null()); }), err::InvalidNull);
+  EXPECT_EQ(errorOf([] { format(Variant::null(), "0.00"); }), err::InvalidNull);
+  EXPECT_EQ(errorOf([] { format(Variant(Array(VarType::Long, 0, 1)), "0"); }), err::TypeMismatch);
 }
 
 }  // namespace

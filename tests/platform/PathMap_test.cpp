@@ -11,37 +11,14 @@
 
 #include "platform/Error.h"
 #include "platform/SystemFolders.h"
+#include "tests/support/Helpers.h"
 
 namespace zrv::path {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable for the life of the object and puts the old value back.
-class EnvGuard {
- public:
-  EnvGuard(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~EnvGuard() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  EnvGuard(const EnvGuard&) = delete;
-  EnvGuard& operator=(const EnvGuard&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test::EnvScope;
 
 // A fresh host folder, removed with everything in it afterwards; the drive table is reset too.
 class PathMapTest : public ::testing::Test {
@@ -195,9 +172,9 @@ TEST_F(PathMapTest, SpecialFoldersFollowXdgAndEndInABackslash) {
   std::ofstream(home + "/cfg/user-dirs.dirs") << "# written by the desktop\n"
                                               << "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
                                               << "XDG_DOCUMENTS_DIR=\"/zrv-docs\"\n";
-  EnvGuard h("HOME", home.c_str());
-  EnvGuard c("XDG_CONFIG_HOME", (home + "/cfg").c_str());
-  EnvGuard d("XDG_DATA_HOME", "relative/is/ignored");
+  EnvScope h("HOME", home.c_str());
+  EnvScope c("XDG_CONFIG_HOME", (home + "/cfg").c_str());
+  EnvScope d("XDG_DATA_HOME", "relative/is/ignored");
   const std::string w = toWindows(home) + "\\";
   struct Case {
     SpecialFolder folder;

@@ -214,6 +214,46 @@ TEST_F(Registry, KeysEnumerateSortedWithoutCaseAndValuesInCreationOrder) {
   EXPECT_EQ(enumValue(key, 4, name), NoMoreItems);
 }
 
+// A handle keeps what it listed between calls; every change made meanwhile, through another
+// handle or by another process, shows at the next index asked for.
+TEST_F(Registry, ListingByIndexSeesChangesMadeMeanwhile) {
+  HKey key = create(CurrentUser, "Software\\Listing");
+  for (const char* name : {"a", "c"}) create(key, name);
+  ASSERT_EQ(setDword(key, "v1", 1), Success);
+  ASSERT_EQ(setDword(key, "v2", 2), Success);
+  std::string name;
+  ASSERT_EQ(enumKey(key, 0, name), Success);
+  EXPECT_EQ(name, "a");
+  ASSERT_EQ(enumValue(key, 0, name), Success);
+  EXPECT_EQ(name, "v1");
+
+  HKey other = create(CurrentUser, "software\\listing");
+  create(other, "B");
+  ASSERT_EQ(deleteValue(other, "V1"), Success);
+  ASSERT_EQ(enumKey(key, 1, name), Success);
+  EXPECT_EQ(name, "B");
+  ASSERT_EQ(enumValue(key, 0, name), Success);
+  EXPECT_EQ(name, "v2");
+  EXPECT_EQ(enumValue(key, 1, name), NoMoreItems);
+
+  // Another process writes through the same handle number (its own connection after the fork).
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    HKey child = 0;
+    const bool ok = setDword(key, "v3", 3) == Success && createKey(key, "0first", child) == Success;
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(subkeys(key), (std::vector<std::string>{"0first", "a", "B", "c"}));
+  EXPECT_EQ(valueNames(key), (std::vector<std::string>{"v2", "v3"}));
+  Value v;
+  ASSERT_EQ(enumValue(key, 1, name, &v), Success);
+  EXPECT_EQ(dwordOf(v.data), 3u);
+}
+
 TEST_F(Registry, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
   Disposition d{};
   HKey a = 0, b = 0;

@@ -14,27 +14,22 @@
 #include "platform/Locale.h"
 #include "platform/Random.h"
 #include "platform/Variant.h"
+#include "tests/support/Helpers.h"
 
 namespace zrv {
 namespace {
 
 TEST(Locale, EnvironmentVariableSwitchesTheSettings) {
-  const char* old = std::getenv("ZRV_LOCALE");
-  std::string saved = old ? old : "";
-  setenv("ZRV_LOCALE", "de-DE", 1);
+  test::EnvScope env("ZRV_LOCALE", "de-DE");
   locale::reload();
   EXPECT_EQ(locale::current().primaryLanguage(), 7);
   EXPECT_EQ(locale::current().decimalSeparator, ',');
   EXPECT_EQ(Variant(0.25).toString(), "0,25");
-  setenv("ZRV_LOCALE", "en-GB", 1);
+  env.set("en-GB");
   locale::reload();
   EXPECT_EQ(locale::current().languageId, 0x0809);
   EXPECT_TRUE(locale::current().dayFirst());
   EXPECT_EQ(Variant(0.25).toString(), "0.25");
-  if (old)
-    setenv("ZRV_LOCALE", saved.c_str(), 1);
-  else
-    unsetenv("ZRV_LOCALE");
   locale::set(locale::forTag("en-US"));
 }
 

@@ -13,9 +13,12 @@
 
 #include "platform/Error.h"
 #include "platform/PathMap.h"
+#include "tests/support/Helpers.h"
 
 namespace zrv::temp {
 namespace {
+
+using test::errorOf;
 
 namespace fs = std::filesystem;
 
@@ -25,32 +28,18 @@ struct stat statOf(const std::string& path) {
   return st;
 }
 
-int tempErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
-}
-
 // Runs each test with $TMPDIR pointing at a fresh folder (or as the test sets it) and puts the
 // old value back afterwards.
 class TempFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* old = std::getenv("TMPDIR")) saved_ = old;
     std::string pattern = (fs::temp_directory_path() / "zrv-tempfile-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     base_ = pattern;
-    ::setenv("TMPDIR", base_.c_str(), 1);
+    tmpdir_.emplace("TMPDIR", base_.c_str());
   }
   void TearDown() override {
-    if (saved_) {
-      ::setenv("TMPDIR", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
+    tmpdir_.reset();
     std::error_code ec;
     fs::permissions(base_, fs::perms::owner_all, ec);
     fs::remove_all(base_, ec);
@@ -60,7 +49,7 @@ class TempFileTest : public ::testing::Test {
   std::string personal() const { return base_ + "/zrv-" + std::to_string(::geteuid()); }
 
   std::string base_;
-  std::optional<std::string> saved_;
+  std::optional<test::EnvScope> tmpdir_;
 };
 
 TEST_F(TempFileTest, OwnPrivateTmpdirIsUsedAsItIs) {
@@ -155,14 +144,14 @@ TEST_F(TempFileTest, CreateNameLeavesAnEmptyFileWithTheFrameworkPrefix) {
 }
 
 TEST_F(TempFileTest, Failures) {
-  EXPECT_EQ(tempErrorOf([] { create("..\\x", ""); }), err::InvalidCall);
-  EXPECT_EQ(tempErrorOf([] { create("a", "/b"); }), err::InvalidCall);
-  EXPECT_EQ(tempErrorOf([] { create(std::string_view("a\0b", 3), ""); }), err::InvalidCall);
-  EXPECT_EQ(tempErrorOf([&] { createIn(base_ + "/missing", "a", ""); }), err::PathNotFound);
+  EXPECT_EQ(errorOf([] { create("..\\x", ""); }), err::InvalidCall);
+  EXPECT_EQ(errorOf([] { create("a", "/b"); }), err::InvalidCall);
+  EXPECT_EQ(errorOf([] { create(std::string_view("a\0b", 3), ""); }), err::InvalidCall);
+  EXPECT_EQ(errorOf([&] { createIn(base_ + "/missing", "a", ""); }), err::PathNotFound);
   if (::geteuid() != 0) {
     const std::string locked = base_ + "/locked";
     ASSERT_EQ(::mkdir(locked.c_str(), 0500), 0);
-    EXPECT_EQ(tempErrorOf([&] { createIn(locked, "a", ""); }), err::PermissionDenied);
+    EXPECT_EQ(errorOf([&] { createIn(locked, "a", ""); }), err::PermissionDenied);
   }
 }
 

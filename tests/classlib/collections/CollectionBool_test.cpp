@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CollectionTestSupport.h"
-#include "classlib/collections/mdl_ObjectServer.h"
+#include "classlib/data/mdl_ObjectServer.h"
 #include "platform/Locale.h"
 
 namespace zrv::stavik {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "CollectionTestSupport.h"
-#include "classlib/collections/mdl_ObjectServer.h"
+#include "classlib/data/mdl_ObjectServer.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dispatch.h"
 

@@ -29,6 +29,32 @@ TEST(CollectionObjects, IdentityNotContents) {
   EXPECT_EQ(list->ITEM(1).get(), b.get());
 }
 
+// EXISTS, and so add, follows every way an object enters or leaves a position: an object that
+// stands twice (MERGE, ITEM set) is there until its last position goes.
+TEST(CollectionObjects, IdentityFollowsEveryChange) {
+  auto list = make<cls_CollectionObjects>();
+  ObjectRef a = make<cls_CollectionInt>(), b = make<cls_CollectionInt>();
+  list->add(a);
+  list->MERGE(list);  // a, a
+  list->REMOVE(1);
+  EXPECT_TRUE(list->EXISTS(a));
+  list->add(a);
+  EXPECT_EQ(list->count(), 1);
+  list->REMOVE(1);
+  EXPECT_FALSE(list->EXISTS(a));
+  list->add(a);
+  list->add(b);  // a, b
+  list->setITEM(1, b);  // b, b
+  EXPECT_FALSE(list->EXISTS(a));
+  list->setITEM(2, b);  // the same object over itself
+  list->REMOVE(1);
+  EXPECT_TRUE(list->EXISTS(b));
+  list->add(nullptr);  // Nothing counts as one more object
+  list->add(nullptr);
+  EXPECT_EQ(list->count(), 2);
+  EXPECT_TRUE(list->EXISTS(nullptr));
+}
+
 TEST(CollectionObjects, RemoveAndPositions) {
   struct Case {
     int32_t position;

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "CollectionTestSupport.h"
-#include "classlib/collections/mdl_ObjectServer.h"
+#include "classlib/data/mdl_ObjectServer.h"
 #include "platform/Dispatch.h"
+#include "platform/Text.h"
 
 namespace zrv::stavik {
 namespace {
@@ -218,6 +220,87 @@ TEST(CollectionValues, IndexFollowsRenames) {
   c.reset();
   gone->letNAME("after the list");
   EXPECT_EQ(gone->NAME(), "after the list");
+}
+
+// The index of names answers what a search from position 1 answers, through every kind of change
+// and renames behind the list's back, on lists long enough to use it.
+TEST(CollectionValues, IndexAgreesWithAScan) {
+  std::mt19937 gen(23);
+  auto pick = [&](int n) { return static_cast<int32_t>(gen() % static_cast<unsigned>(n)); };
+  const char* words[] = {"alpha", "Beta", "gamma", "ALPHA", "delta", "beta", "Eps", "zeta"};
+  auto word = [&] { return std::string(words[pick(8)]) + std::to_string(pick(5)); };
+  for (int32_t rule : {1, 2, 4 + 1, 16, 8}) {
+    auto c = make<cls_CollectionValues>();
+    c->letRULE(rule);
+    for (int i = 0; i < 40; ++i) c->add(word());
+    for (int step = 0; step < 400; ++step) {
+      const int32_t n = std::max(c->count(), 1);
+      switch (pick(10)) {
+        case 0: c->add(word()); break;
+        case 1: c->REMOVE(pick(n) + 1); break;
+        case 2: c->REMOVEKEEPORDER(pick(n) + 1); break;
+        case 3: c->INSERT(word(), pick(n + 2)); break;
+        case 4: {
+          auto donor = make<cls_CollectionValue>();
+          donor->letNAME(word());
+          c->letITEM(pick(n) + 1, donor);
+          break;
+        }
+        case 5: c->SORT(pick(2) == 0); break;
+        case 6: c->REMOVECNT(word()); break;
+        case 7: c->CUT(c->count() - pick(3)); break;
+        case 8:
+          if (c->count() > 0) c->ITEM(pick(n) + 1)->letNAME(word());
+          break;
+        default: c->SORTRANDOM(); break;
+      }
+      const std::string probe = word();
+      int32_t expected = -1;
+      for (size_t i = 0; i < c->entries().size(); ++i)
+        if (equalsNoCase(c->entries()[i]->NAME(), probe)) {
+          expected = static_cast<int32_t>(i + 1);
+          break;
+        }
+      ASSERT_EQ(c->FIND(probe), expected) << "rule " << rule << " step " << step;
+      if (c->count() < 20)
+        for (int i = 0; i < 10; ++i) c->add(word());
+    }
+  }
+}
+
+// A list of many entries that are never stored or copied one by one does not pay for a companion
+// per entry: an entry makes one when DATA is first asked for, and it takes the entry's name.
+TEST(CollectionValues, EntryCompanionOnlyWhenDataIsUsed) {
+  auto c = named(1, {"a", "b", "c"});
+  c->INSERT("d", 1);
+  c->REMOVE(2);
+  EXPECT_EQ(c->FIND("B"), 3);
+  EXPECT_EQ(c->INFO(), "d, c, b");
+  c->ITEM(1)->letNAME("e");
+  for (const auto& e : c->entries()) EXPECT_FALSE(e->companionMade()) << e->NAME();
+  auto first = c->ITEM(1);
+  EXPECT_EQ(first->DATA()->ID().toString(), "e");
+  EXPECT_TRUE(first->companionMade());
+  first->letNAME("f");
+  EXPECT_EQ(first->DATA()->ID().toString(), "f");
+  EXPECT_EQ(c->FIND("F"), 1);
+  // An entry never named keeps an Empty identifier.
+  EXPECT_TRUE(make<cls_CollectionValue>()->DATA()->ID().isEmpty());
+}
+
+TEST(CollectionValues, ASetCompanionNamesTheEntry) {
+  auto c = named(1, {"a", "b"});
+  auto entry = c->ITEM(2);  // never asked for DATA
+  auto other = make<int_Data>();
+  other->letID(Variant("z"));
+  entry->setDATA(other);
+  EXPECT_EQ(entry->NAME(), "z");
+  EXPECT_EQ(c->FIND("Z"), 2);
+  EXPECT_EQ(c->FIND("B"), -1);
+  // Replaced by Nothing: the fresh companion takes the name the entry had.
+  entry->setDATA(nullptr);
+  EXPECT_EQ(entry->DATA()->ID().toString(), "z");
+  EXPECT_EQ(c->FIND("Z"), 2);
 }
 
 void expectSame(const Ref<cls_CollectionValues>& a, const Ref<cls_CollectionValues>& b, const char* how) {

@@ -12,7 +12,7 @@
 
 #include "CollectionTestSupport.h"
 #include "classlib/collections/cls_CollectionInt.h"
-#include "classlib/collections/mdl_ObjectServer.h"
+#include "classlib/data/mdl_ObjectServer.h"
 #include "platform/Text.h"
 
 namespace zrv::stavik {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "classlib/Library.h"
-#include "classlib/collections/cls_CoreObjects.h"
-#include "classlib/collections/mdl_ObjectServer.h"
-#include "classlib/core/cls_Core.h"
+#include "classlib/data/cls_CoreObjects.h"
+#include "classlib/data/mdl_ObjectServer.h"
+#include "classlib/app/cls_Core.h"
 #include "classlib/data/DataOwner.h"
 #include "classlib/data/cls_Property.h"
 #include "classlib/data/cls_Propertylist.h"

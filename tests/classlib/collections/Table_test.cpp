@@ -3,6 +3,7 @@
 // package round trips, and that a cell does not keep its table alive.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -12,75 +13,26 @@
 #include "classlib/collections/cls_Table.h"
 #include "classlib/collections/cls_TableCell.h"
 #include "classlib/collections/cls_TableRange.h"
-#include "classlib/collections/mdl_ObjectServer.h"
+#include "classlib/data/mdl_ObjectServer.h"
 #include "classlib/data/int_Data.h"
 #include "classlib/data/int_Database.h"
+#include "classlib/data/mdl_package.h"
 #include "platform/DateTime.h"
 #include "platform/Dispatch.h"
 #include "platform/Locale.h"
 #include "platform/TempFile.h"
+#include "tests/support/Helpers.h"
+#include "tests/support/MemoryStream.h"
 
 namespace zrv::stavik {
 namespace {
 
-// A stream of typed items in memory: shows exactly which items a record writes and reads.
-class MemoryStream : public tmp_FileIO {
- public:
-  std::vector<Variant> items;
-  std::vector<size_t> calls;  // items per STORE call
-  size_t pos = 0;
-  bool ENDOFFILE() override { return pos >= items.size(); }
-  int32_t POSITION() override { return static_cast<int32_t>(pos); }
-  void STORE(ParamArray rData) override {
-    for (Variant& v : rData) items.push_back(v.value());
-    calls.push_back(rData.size());
-    pos = items.size();
-  }
-  Variant READFNC() override {
-    if (pos >= items.size()) raise(err::InputPastEnd);
-    return items[pos++];
-  }
-  void READ(ParamArray rData) override {
-    for (Variant& v : rData) v.let(READFNC());
-  }
-  void STOREDIRECT(std::string&) override { raise(err::InvalidCall); }
-  void STORELINE(const std::string&) override { raise(err::InvalidCall); }
-  void STOREPROPERTY(const std::string&, const Variant&, int32_t) override { raise(err::InvalidCall); }
-  void READLINE(std::string&) override { raise(err::InvalidCall); }
-  std::string READDIRECT(int32_t) override { raise(err::InvalidCall); }
-  void READPROPERTY(std::string&, Variant&, bool) override { raise(err::InvalidCall); }
-};
-
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
-}
+using test::LocaleScope;
+using test::MemoryStream;
+using test::dateOf;
+using test::errorOf;
 
 bool notAvailable(const Error& e) { return e.description().find("not available") != std::string::npos; }
-
-class LocaleScope {
- public:
-  explicit LocaleScope(const char* tag) : saved_(locale::current()) { locale::set(locale::forTag(tag)); }
-  ~LocaleScope() { locale::set(saved_); }
-
- private:
-  LocaleSettings saved_;
-};
-
-Date at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-  datetime::Parts p;
-  p.year = y;
-  p.month = mo;
-  p.day = d;
-  p.hour = h;
-  p.minute = mi;
-  p.second = s;
-  return *datetime::fromParts(p);
-}
 
 // A cell with every field and every side set to something other than its default.
 void fillCell(cls_TableCell& c, int seed) {
@@ -230,11 +182,11 @@ TEST(TableCell, TextFormsUnderAFixedLocale) {
   const std::vector<Case> cases{
       {ID_TableCell_Data, Variant(Currency::fromScaled(12345000)), "", "1234,50", "1234.50"},
       {ID_TableCell_Data, Variant(Currency::fromScaled(-10000000)), "", "-1000,00", "-1000.00"},
-      {ID_TableCell_Data, Variant(at(2024, 3, 5, 14, 7, 9)), "", "05.03.2024 14:07:09", "05.03.2024 14:07:09"},
-      {ID_TableCell_Data, Variant(at(2024, 3, 5)), "", "05.03.2024 00:00:00", "05.03.2024 00:00:00"},
+      {ID_TableCell_Data, Variant(dateOf(2024, 3, 5, 14, 7, 9)), "", "05.03.2024 14:07:09", "05.03.2024 14:07:09"},
+      {ID_TableCell_Data, Variant(dateOf(2024, 3, 5)), "", "05.03.2024 00:00:00", "05.03.2024 00:00:00"},
       {ID_TableCell_Data, Variant(3.14159), "#0.00", "3,14", "3.14"},
       {ID_TableCell_Data, Variant(3.14159), "", "3,14159", "3.14159"},
-      {ID_TableCell_Data, Variant(at(2024, 1, 7)), "ww", "2", "2"},  // weeks from Sunday, 1 January
+      {ID_TableCell_Data, Variant(dateOf(2024, 1, 7)), "ww", "2", "2"},  // weeks from Sunday, 1 January
       {ID_TableCell_Data, Variant("  text "), "", "  text ", "  text "},
       {ID_TableCell_Data, Variant(), "", "", ""},
       {ID_TableCell_Data, Variant(true), "", "True", "True"},
@@ -498,7 +450,7 @@ TEST(Table, RecordIsStoredColumnByColumnAndReadsBack) {
 TEST(Table, RoundTripsThroughRecordFilesAndPackages) {
   auto t = sampleTable();
   t->CELL(1, 2)->CONTENT = Variant(Currency::fromScaled(12345));
-  t->CELL(2, 1)->CONTENT = Variant(at(2020, 2, 29, 23, 59, 58));
+  t->CELL(2, 1)->CONTENT = Variant(dateOf(2020, 2, 29, 23, 59, 58));
   t->CELL(2, 2)->CONTENT = Variant("x;y");
   std::string package = t->DATA()->PACKAGE();  // before any comparison reaches (2, 3)
   const temp::Name file = temp::createName("table", ".dat");
@@ -526,6 +478,125 @@ TEST(Table, RoundTripsThroughRecordFilesAndPackages) {
   unpacked->DATA()->letPACKAGE(emptyPackage);
   EXPECT_EQ(unpacked->COLS(), 0);
   EXPECT_EQ(unpacked->ROWS(), 0);
+}
+
+TEST(Table, PackageIsTheGridColumnByColumn) {
+  // The grid with every position, Nothing where no cell was reached, then ROWS and COLS.
+  auto t = sampleTable();
+  Array grid(VarType::Variant, 1, 6);
+  for (int32_t c = 1; c <= 2; ++c)
+    for (int32_t r = 1; r <= 3; ++r) {
+      Ref<cls_TableCell> cell = t->existing(c, r);
+      grid.set((c - 1) * 3 + r, cell ? Variant(ObjectRef(cell)) : Variant::nothing());
+    }
+  const Variant values[] = {Variant(std::move(grid)), Variant(int32_t{3}), Variant(int32_t{2})};
+  EXPECT_EQ(t->DATA()->PACKAGE(), mdl_package::pack(values));
+
+  auto empty = make<cls_Table>();
+  empty->RESIZE(0, 4);
+  const Variant none[] = {Variant(Array(VarType::Variant, 1, 0)), Variant(int32_t{4}), Variant(int32_t{0})};
+  EXPECT_EQ(empty->DATA()->PACKAGE(), mdl_package::pack(none));
+}
+
+TEST(Table, UnpackingTakesCellsOnlyAndChecksTheText) {
+  const std::string sep(1, mdl_package::kSeparator);
+  auto piecesOf = [&](std::initializer_list<const char*> pieces) {
+    std::string s;
+    for (const char* p : pieces) s += std::string(p) + sep;
+    return s;
+  };
+  auto cell = make<cls_TableCell>();
+  cell->CONTENT = Variant("c");
+  std::string cellItem;
+  mdl_package::hPackVariant(cellItem, Variant(ObjectRef(cell)));
+
+  // A 2 x 2 grid whose elements are a text, a nested array, a cell and Nothing, and one more cell
+  // beyond the grid's size: only the cell inside takes its position.
+  const std::string package = piecesOf({"8204", "1", "5", "8", "x", "8204", "1", "2", "3", "5", "8", "y"}) +
+                              cellItem + piecesOf({"9", "Nothing", ""}) + cellItem + piecesOf({"3", "2", "3", "2"});
+  auto t = make<cls_Table>();
+  t->RESIZE(9, 9);
+  t->CELL(1, 1);
+  std::string p = package;
+  t->DATA()->letPACKAGE(p);
+  EXPECT_EQ(t->COLS(), 2);
+  EXPECT_EQ(t->ROWS(), 2);
+  for (int32_t i = 1; i <= 4; ++i) {
+    const Ref<cls_TableCell> got = t->existing((i - 1) / 2 + 1, (i - 1) % 2 + 1);
+    if (i == 3) {
+      ASSERT_NE(got, nullptr);
+      EXPECT_EQ(got->CONTENT.toString(), "c");
+    } else {
+      EXPECT_EQ(got, nullptr) << i;
+    }
+  }
+
+  // A grid that is no array gives the size without cells; counts below 0 raise 9; bounds that the
+  // rest of the text cannot fill are damage.
+  p = piecesOf({"8", "grid", "3", "4", "3", "5"});
+  t->DATA()->letPACKAGE(p);
+  EXPECT_EQ(t->COLS(), 5);
+  EXPECT_EQ(t->ROWS(), 4);
+  EXPECT_EQ(t->existing(1, 1), nullptr);
+  p = piecesOf({"8204", "1", "0", "3", "-1", "3", "2"});
+  EXPECT_EQ(errorOf([&] { t->DATA()->letPACKAGE(p); }), err::Subscript);
+  EXPECT_EQ(t->COLS(), 5);
+  p = piecesOf({"8204", "1", "1000", "9", "Nothing", "", "3", "1", "3", "1"});
+  EXPECT_EQ(errorOf([&] { t->DATA()->letPACKAGE(p); }), err::Framework);
+  p = piecesOf({"8204", "x", "2"});
+  EXPECT_EQ(errorOf([&] { t->DATA()->letPACKAGE(p); }), err::Framework);
+}
+
+TEST(Table, HugeSizesStaySparse) {
+  auto t = make<cls_Table>();
+  t->RESIZE(INT32_MAX, 1);
+  auto row = t->ROW(1);
+  ASSERT_EQ(row->count(), INT32_MAX);
+  EXPECT_EQ(row->position(INT32_MAX), std::make_pair(INT32_MAX, 1));
+  row->CELL(INT32_MAX)->CONTENT = Variant("far");
+  EXPECT_EQ(t->existing(INT32_MAX, 1)->CONTENT.toString(), "far");
+  EXPECT_EQ(t->existing(INT32_MAX - 1, 1), nullptr);
+  EXPECT_EQ(errorOf([&] { row->add(1, 1); }), err::OutOfMemory);  // no Long counts one more
+  EXPECT_EQ(row->count(), INT32_MAX);
+
+  t->RESIZE(100000, 100000);
+  EXPECT_EQ(t->Col(7)->position(100000), std::make_pair(7, 100000));
+  EXPECT_EQ(errorOf([&] { t->RANGE(1, 1, 100000, 100000); }), err::OutOfMemory);  // 1E+10 positions
+  auto square = t->RANGE(46340, 46340, 1, 1);
+  ASSERT_EQ(square->count(), 46340 * 46340);
+  EXPECT_EQ(square->position(46341), std::make_pair(2, 1));
+  EXPECT_EQ(square->position(square->count()), std::make_pair(46340, 46340));
+  square->add(5, 6);  // positions added after a rectangle follow it
+  EXPECT_EQ(square->position(square->count()), std::make_pair(5, 6));
+  EXPECT_EQ(square->position(1), std::make_pair(1, 1));
+}
+
+TEST(Table, PackagesOfHugeTables) {
+  // 40000 x 40000 positions would give a text of gigabytes; the grid then holds only the part from
+  // the first to the last reached cell, and a table whose cells span too much raises 7.
+  auto t = make<cls_Table>();
+  t->RESIZE(40000, 40000);
+  std::string package = t->DATA()->PACKAGE();
+  EXPECT_LT(package.size(), 100u);
+  t->CELL(1, 2)->CONTENT = Variant("first");
+  t->CELL(3, 1)->CONTENT = Variant("last");
+  package = t->DATA()->PACKAGE();
+  EXPECT_LT(package.size(), 1000000u);
+  auto back = make<cls_Table>();
+  back->DATA()->letPACKAGE(package);
+  EXPECT_EQ(back->COLS(), 40000);
+  EXPECT_EQ(back->ROWS(), 40000);
+  ASSERT_NE(back->existing(1, 2), nullptr);
+  EXPECT_EQ(back->existing(1, 2)->CONTENT.toString(), "first");
+  ASSERT_NE(back->existing(3, 1), nullptr);
+  EXPECT_EQ(back->existing(3, 1)->CONTENT.toString(), "last");
+  EXPECT_EQ(back->existing(1, 1), nullptr);
+  EXPECT_EQ(back->existing(2, 1), nullptr);
+
+  t->CELL(40000, 40000);
+  EXPECT_EQ(errorOf([&] { t->DATA()->PACKAGE(); }), err::OutOfMemory);
+  t->RESIZE(INT32_MAX, INT32_MAX);
+  EXPECT_EQ(errorOf([&] { t->DATA()->PACKAGE(); }), err::OutOfMemory);
 }
 
 TEST(Table, TheFactoryCreatesTablesAndCellsByName) {

@@ -16,6 +16,7 @@
 #include "classlib/core/ErrorReport.h"
 #include "classlib/core/Errors.h"
 #include "platform/PathMap.h"
+#include "tests/support/Helpers.h"
 
 namespace zrv::stavik {
 namespace {
@@ -73,20 +74,12 @@ class ErrorReportSave : public ::testing::Test {
     home_ = std::filesystem::temp_directory_path() / ("zrv-errreport-" + std::to_string(::getpid()));
     std::filesystem::remove_all(home_);
     std::filesystem::create_directories(home_ / ".config");
-    for (const char* v : {"HOME", "XDG_CONFIG_HOME"}) {
-      const char* old = std::getenv(v);
-      saved_.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
-    }
-    setenv("HOME", home_.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home_ / ".config").c_str(), 1);
+    homeEnv_.emplace("HOME", home_.c_str());
+    configEnv_.emplace("XDG_CONFIG_HOME", (home_ / ".config").c_str());
   }
   void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
+    configEnv_.reset();
+    homeEnv_.reset();
     std::filesystem::remove_all(home_);
   }
   static unsigned modeOf(const std::filesystem::path& p) {
@@ -95,7 +88,7 @@ class ErrorReportSave : public ::testing::Test {
     return st.st_mode & 07777;
   }
   std::filesystem::path home_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  std::optional<test::EnvScope> homeEnv_, configEnv_;
 };
 
 TEST_F(ErrorReportSave, WrittenOwnerOnlyIntoTheDocumentsFolder) {

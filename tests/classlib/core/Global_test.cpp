@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "classlib/core/Services.h"
-#include "classlib/core/cls_Language.h"
-#include "classlib/core/mdl_Tools.h"
+#include "classlib/tools/cls_Language.h"
+#include "classlib/tools/mdl_Tools.h"
 #include "classlib/core/sys_Global.h"
 #include "platform/AppInfo.h"
 #include "platform/ClassRegistry.h"
@@ -21,18 +21,12 @@
 #include "platform/TempFile.h"
 
 #include "tests/support/ScratchRegistry.h"
+#include "tests/support/Helpers.h"
 
 namespace zrv::stavik {
 namespace {
 
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
-}
+using test::errorOf;
 
 class WithLocale : public ::testing::Test {
  protected:

@@ -68,10 +68,11 @@ TEST(CollectionData, PackageAndCopyKeepIdentifierRuleAndTexts) {
   EXPECT_EQ(back->MAX(), 10);
   EXPECT_EQ(back->DATA()->ID().toString(), "L1");
 
-  // An empty package sets only the identifier and keeps the texts.
+  // An empty package sets only the identifier, to an empty text, and keeps the texts.
   std::string empty;
   back->DATA()->letPACKAGE(empty);
-  EXPECT_TRUE(back->DATA()->ID().isEmpty());
+  EXPECT_EQ(back->DATA()->ID().type(), VarType::String);
+  EXPECT_EQ(back->DATA()->ID().toString(), "");
   EXPECT_EQ(back->count(), 3);
 
   auto copy = make<cls_Collection>();
@@ -80,6 +81,17 @@ TEST(CollectionData, PackageAndCopyKeepIdentifierRuleAndTexts) {
   EXPECT_EQ(copy->RULE, 8);
   EXPECT_EQ(copy->DATA()->ID().toString(), "L1");
   EXPECT_EQ(copy->MAX(), 3);  // the capacity is not part of a copy
+}
+
+TEST(CollectionData, IdentifierComesBackFromAPackageAsText) {
+  auto list = listOf({"a"});
+  list->DATA()->letID(Variant(int32_t{7}));
+  std::string package = list->DATA()->PACKAGE();
+  auto back = make<cls_Collection>();
+  back->DATA()->letPACKAGE(package);
+  EXPECT_EQ(back->DATA()->ID().type(), VarType::String);
+  EXPECT_EQ(back->DATA()->ID().toString(), "7");
+  EXPECT_EQ(back->items(), list->items());
 }
 
 TEST(CollectionData, RoundTripThroughAPasswordFile) {

@@ -11,52 +11,19 @@
 #include "classlib/data/cls_FileCompact.h"
 #include "platform/DateTime.h"
 #include "platform/TempFile.h"
+#include "tests/support/SampleData.h"
 
 namespace zrv::stavik {
 
-// A data class with a version and three fields written as separate items; EXTRA of any kind.
-class cls_CompactSample : public Object, public DataOwner {
-  ZRV_OBJECT(cls_CompactSample)
- public:
-  cls_CompactSample() : DataOwner(std::string(kLibrary) + ".cls_CompactSample") {}
-  std::string NAME;
-  int32_t COUNT = 0;
-  Variant EXTRA;
-
- protected:
-  void dataStore(const Ref<tmp_FileIO>& f) override {
-    Variant items[] = {Variant("1.0"), Variant(NAME), Variant(COUNT), EXTRA};
-    f->STORE(items);
-  }
-  void dataRead(const Ref<tmp_FileIO>& f) override {
-    if (f->READFNC().toString() != "1.0") return;
-    Variant items[] = {Variant::ref(NAME), Variant::ref(COUNT), Variant::ref(EXTRA)};
-    f->READ(items);
-  }
-  void dataPack(std::string& p) override { p = NAME; }
-  void dataUnpack(std::string& p) override { NAME = p; }
-};
-ZRV_CLASS(cls_CompactSample, kLibrary, ClassKind::Creatable, "") {}
-
-// A data class that answers only DataPack/DataUnpack: the companion stores its package.
-class cls_CompactPacked : public Object, public DataOwner {
-  ZRV_OBJECT(cls_CompactPacked)
- public:
-  cls_CompactPacked() : DataOwner(std::string(kLibrary) + ".cls_CompactPacked") {}
-  std::string TEXT;
-
- protected:
-  void dataPack(std::string& p) override { p = TEXT; }
-  void dataUnpack(std::string& p) override { TEXT = p; }
-};
-ZRV_CLASS(cls_CompactPacked, kLibrary, ClassKind::Creatable, "") {}
+using test::cls_SamplePacked;
+using test::cls_SampleRecord;
 
 namespace {
 
 using namespace std::string_literals;
 
-Ref<cls_CompactSample> sample(const std::string& name, int32_t count = 0, Variant extra = Variant()) {
-  auto s = make<cls_CompactSample>();
+Ref<cls_SampleRecord> sample(const std::string& name, int32_t count = 0, Variant extra = Variant()) {
+  auto s = make<cls_SampleRecord>();
   s->NAME = name;
   s->COUNT = count;
   s->EXTRA = std::move(extra);
@@ -65,14 +32,14 @@ Ref<cls_CompactSample> sample(const std::string& name, int32_t count = 0, Varian
 
 Ref<cls_FileCompact> over(std::string bytes, const std::string& password = "") {
   auto f = make<cls_FileCompact>();
-  CompactFileAccess::openMemory(*f, std::move(bytes), password);
+  FileAccess::openMemory(*f, std::move(bytes), password);
   return f;
 }
 
 std::string stored(std::span<Variant> values, const std::string& password = "") {
   auto f = over("", password);
   f->STORE(values);
-  return CompactFileAccess::memoryContent(*f);
+  return FileAccess::memoryContent(*f);
 }
 
 template <class F>
@@ -151,13 +118,13 @@ TEST(FileCompact, ItemBytes) {
   // One STORE of n values is the same stream as n STOREs of one value.
   auto f = over("");
   for (Variant& v : values) f->STORE(std::span<Variant>(&v, 1));
-  EXPECT_EQ(CompactFileAccess::memoryContent(*f), stored(values));
+  EXPECT_EQ(FileAccess::memoryContent(*f), stored(values));
 
   // Objects: class name, then the object's own record.
-  auto packed = make<cls_CompactPacked>();
+  auto packed = make<cls_SamplePacked>();
   packed->TEXT = "p";
   Variant object[] = {Variant(packed)};
-  EXPECT_EQ(stored(object), "\x09\x1c\x00\x00\x00" "ZRV_Stavik.cls_CompactPacked" "\x08\x01\x00\x00\x00p"s);
+  EXPECT_EQ(stored(object), "\x09\x1b\x00\x00\x00" "ZRV_Stavik.cls_SamplePacked" "\x08\x01\x00\x00\x00p"s);
 }
 
 TEST(FileCompact, EveryValueKindComesBackWithAndWithoutPassword) {
@@ -198,7 +165,7 @@ TEST(FileCompact, APasswordCodesValueBytesButNotTypesAndLengths) {
 TEST(FileCompact, NestedObjectsAndArraysRoundTripThroughADiskFile) {
   const std::string name = temp::folder().windows + "compact-nested.bin";
   for (const std::string password : {"", "pw"}) {
-    auto packed = make<cls_CompactPacked>();
+    auto packed = make<cls_SamplePacked>();
     packed->TEXT = "packed only";
     Array arr = Array::ofValues({Variant(sample("deep", 3)), Variant::nothing(), Variant(packed)}, 0);
     auto top = sample("top", 1, Variant(sample("inner", 2, Variant(std::move(arr)))));
@@ -209,19 +176,19 @@ TEST(FileCompact, NestedObjectsAndArraysRoundTripThroughADiskFile) {
 
     auto in = make<cls_FileCompact>();
     ASSERT_TRUE(in->OPENURL(name, 1, password));
-    auto back = make<cls_CompactSample>();
+    auto back = make<cls_SampleRecord>();
     back->DATA()->READ(in);
     EXPECT_TRUE(in->ENDOFFILE());
     in->CLOSEURL();
     EXPECT_EQ(back->NAME, "top");
-    auto inner = std::dynamic_pointer_cast<cls_CompactSample>(back->EXTRA.toObject());
+    auto inner = std::dynamic_pointer_cast<cls_SampleRecord>(back->EXTRA.toObject());
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(inner->COUNT, 2);
     const Array& a = inner->EXTRA.array();
     ASSERT_EQ(a.size(), 3U);
-    EXPECT_EQ(std::dynamic_pointer_cast<cls_CompactSample>(a.at(0).toObject())->NAME, "deep");
+    EXPECT_EQ(std::dynamic_pointer_cast<cls_SampleRecord>(a.at(0).toObject())->NAME, "deep");
     EXPECT_TRUE(a.at(1).isNothing());
-    EXPECT_EQ(std::dynamic_pointer_cast<cls_CompactPacked>(a.at(2).toObject())->TEXT, "packed only");
+    EXPECT_EQ(std::dynamic_pointer_cast<cls_SamplePacked>(a.at(2).toObject())->TEXT, "packed only");
   }
   std::filesystem::remove(temp::folder().host + "compact-nested.bin");
 }
@@ -283,12 +250,13 @@ TEST(FileCompact, InternetNamesGoThroughTheDownloadHook) {
   EXPECT_EQ(e.description().find("pw"), std::string::npos);
 
   // A failing download is the same error, whatever the hook raised.
-  setCompactInternetFetch([](const std::string&) -> temp::Name { raise(err::FileNotFound, "secret"); });
+  setInternetFetch([](const std::string&, double) -> temp::Name { raise(err::FileNotFound, "secret"); });
   EXPECT_EQ(errorOf([&] { f->OPENURL("http://host/x.bin"); }).source(), "FILE_OPEN_xxx");
   EXPECT_FALSE(f->OPENURL("http://host/x.bin", 1, "", false));
 
   std::string host;
-  setCompactInternetFetch([&](const std::string&) {
+  setInternetFetch([&](const std::string&, double limit) {
+    EXPECT_EQ(limit, 0.0);
     temp::Name n = temp::createName("compact", ".tmp");
     std::ofstream(n.host, std::ios::binary) << "\x03\x2a\x00\x00\x00"s;
     host = n.host;
@@ -298,7 +266,7 @@ TEST(FileCompact, InternetNamesGoThroughTheDownloadHook) {
   EXPECT_EQ(f->READFNC().toLong(), 42);
   f->CLOSEURL();
   EXPECT_FALSE(std::filesystem::exists(host));
-  setCompactInternetFetch(nullptr);
+  setInternetFetch(nullptr);
 }
 
 }  // namespace

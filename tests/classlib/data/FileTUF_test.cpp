@@ -15,35 +15,13 @@
 #include "platform/DateTime.h"
 #include "platform/PathMap.h"
 #include "platform/TempFile.h"
+#include "tests/support/Helpers.h"
+#include "tests/support/SampleData.h"
 
 namespace zrv::stavik {
 
-// A data class whose record is a version and three fields written in ONE call, EXTRA of any kind
-// (objects and arrays included); its package is its name.
-class cls_TufSample : public Object, public DataOwner {
-  ZRV_OBJECT(cls_TufSample)
- public:
-  cls_TufSample() : DataOwner(std::string(kLibrary) + ".cls_TufSample") {}
-  std::string NAME;
-  int32_t COUNT = 0;
-  Variant EXTRA;
-
- protected:
-  void dataStore(const Ref<tmp_FileIO>& f) override {
-    Variant version[] = {Variant("1.0")};
-    f->STORE(version);
-    Variant items[] = {Variant(NAME), Variant(COUNT), EXTRA};
-    f->STORE(items);
-  }
-  void dataRead(const Ref<tmp_FileIO>& f) override {
-    if (f->READFNC().toString() != "1.0") return;
-    Variant items[] = {Variant::ref(NAME), Variant::ref(COUNT), Variant::ref(EXTRA)};
-    f->READ(items);
-  }
-  void dataPack(std::string& p) override { p = NAME; }
-  void dataUnpack(std::string& p) override { NAME = p; }
-};
-ZRV_CLASS(cls_TufSample, kLibrary, ClassKind::Creatable, "") {}
+using test::cls_SamplePacked;
+using test::cls_SampleRecord;
 
 // A collection on the usual template: version and count, then each entry's own record.
 class cls_TufSamples : public Object, public DataCollection {
@@ -65,26 +43,13 @@ class cls_TufSamples : public Object, public DataCollection {
     Variant head[] = {Variant::ref(version), Variant::ref(count)};
     f->READ(head);
     for (int32_t i = 0; i < count; ++i) {
-      auto e = make<cls_TufSample>();
+      auto e = make<cls_SampleRecord>();
       e->DATA()->READ(f);
       append(e);
     }
   }
 };
 ZRV_CLASS(cls_TufSamples, kLibrary, ClassKind::Creatable, "") {}
-
-// A data class that answers only DataPack/DataUnpack: the companion stores its package.
-class cls_TufPacked : public Object, public DataOwner {
-  ZRV_OBJECT(cls_TufPacked)
- public:
-  cls_TufPacked() : DataOwner(std::string(kLibrary) + ".cls_TufPacked") {}
-  std::string TEXT;
-
- protected:
-  void dataPack(std::string& p) override { p = TEXT; }
-  void dataUnpack(std::string& p) override { TEXT = p; }
-};
-ZRV_CLASS(cls_TufPacked, kLibrary, ClassKind::Creatable, "") {}
 
 // A data class whose record holds itself.
 class cls_TufLoop : public Object, public DataOwner {
@@ -102,16 +67,14 @@ ZRV_CLASS(cls_TufLoop, kLibrary, ClassKind::Creatable, "") {}
 
 namespace {
 
-Ref<cls_TufSample> tufSample(const std::string& name, int32_t count = 0, Variant extra = Variant()) {
-  auto s = make<cls_TufSample>();
+using test::dateOf;
+
+Ref<cls_SampleRecord> tufSample(const std::string& name, int32_t count = 0, Variant extra = Variant()) {
+  auto s = make<cls_SampleRecord>();
   s->NAME = name;
   s->COUNT = count;
   s->EXTRA = std::move(extra);
   return s;
-}
-
-Date tufDate(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-  return *datetime::fromParts({y, mo, d, h, mi, s, ms});
 }
 
 // One value of every kind the file carries, arrays and Nothing included.
@@ -136,7 +99,7 @@ std::vector<Variant> everyTufKind() {
           Variant(1.5f),
           Variant(0.1 + 0.2),
           Variant(Currency::fromScaled(-123456789)),
-          Variant(tufDate(2024, 2, 29, 13, 5, 7, 250)),
+          Variant(dateOf(2024, 2, 29, 13, 5, 7, 250)),
           Variant(std::string("text: with 1:2 {braces}\r\n\x01\x1f" "AA and \xe4\xdf")),
           Variant(std::string()),
           Variant(ErrorValue{448}),
@@ -173,14 +136,14 @@ void expectSameTufValue(const Variant& got, const Variant& want, const std::stri
 
 std::string tufStored(std::span<Variant> values, const std::string& password = "") {
   auto f = make<cls_FileTUF>();
-  TufFileAccess::openMemory(*f, std::string(), password);
+  FileAccess::openMemory(*f, std::string(), password);
   f->STORE(values);
-  return TufFileAccess::memoryContent(*f);
+  return FileAccess::memoryContent(*f);
 }
 
 Ref<cls_FileTUF> tufOver(std::string bytes, const std::string& password = "") {
   auto f = make<cls_FileTUF>();
-  TufFileAccess::openMemory(*f, std::move(bytes), password);
+  FileAccess::openMemory(*f, std::move(bytes), password);
   return f;
 }
 
@@ -206,7 +169,7 @@ TEST(FileTUF, EachStoreCallIsOneLineHoldingItsElements) {
   f->STORE(first);
   f->STORE(second);
   f->STORE(std::span<Variant>(none, 0));
-  EXPECT_EQ(TufFileAccess::memoryContent(*f),
+  EXPECT_EQ(FileAccess::memoryContent(*f),
             "3 8:3:1.0 3:1:5 11:4:True\r\n"
             "1 8195:4:-1 0{3:1:5 3:1:6}\r\n"
             "0\r\n");
@@ -219,14 +182,14 @@ TEST(FileTUF, EachStoreCallIsOneLineHoldingItsElements) {
   auto tuf = tufOver("");
   tuf->STORE(version);
   tuf->STORE(matrix);
-  const std::string text = TufFileAccess::memoryContent(*tuf);
+  const std::string text = FileAccess::memoryContent(*tuf);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
   EXPECT_EQ(text.substr(0, 27), "1 8:3:1.0\r\n16 5:1:0 5:3:0.5");
   auto compact = make<cls_FileCompact>();
-  CompactFileAccess::openMemory(*compact, "");
+  FileAccess::openMemory(*compact, "");
   compact->STORE(version);
   compact->STORE(matrix);
-  CompactFileAccess::openMemory(*compact, CompactFileAccess::memoryContent(*compact));
+  FileAccess::openMemory(*compact, FileAccess::memoryContent(*compact));
   int items = 0;
   for (; !compact->ENDOFFILE(); ++items) compact->READFNC();
   EXPECT_EQ(items, 17);
@@ -285,7 +248,7 @@ TEST(FileTUF, NestedObjectsAndArraysRoundTripThroughADiskFile) {
     auto list = make<cls_TufSamples>();
     Array arr = Array::ofValues({Variant(tufSample("deep", 3)), Variant::nothing(), Variant(2.25)}, 0);
     list->put(tufSample("one", 1, Variant(tufSample("inner", 2, Variant(std::move(arr))))));
-    auto packed = make<cls_TufPacked>();
+    auto packed = make<cls_SamplePacked>();
     packed->TEXT = "packed only";
     list->put(tufSample("two", 2, Variant(packed)));
     list->put(tufSample("three"));
@@ -303,29 +266,29 @@ TEST(FileTUF, NestedObjectsAndArraysRoundTripThroughADiskFile) {
     in->CLOSEURL();
 
     ASSERT_EQ(back->size(), 3);
-    auto one = std::dynamic_pointer_cast<cls_TufSample>(back->at(1));
+    auto one = std::dynamic_pointer_cast<cls_SampleRecord>(back->at(1));
     EXPECT_EQ(one->NAME, "one");
-    auto inner = std::dynamic_pointer_cast<cls_TufSample>(one->EXTRA.toObject());
+    auto inner = std::dynamic_pointer_cast<cls_SampleRecord>(one->EXTRA.toObject());
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(inner->NAME, "inner");
     EXPECT_EQ(inner->COUNT, 2);
     const Array& a = inner->EXTRA.array();
     ASSERT_EQ(a.size(), 3U);
-    EXPECT_EQ(std::dynamic_pointer_cast<cls_TufSample>(a.at(0).toObject())->COUNT, 3);
+    EXPECT_EQ(std::dynamic_pointer_cast<cls_SampleRecord>(a.at(0).toObject())->COUNT, 3);
     EXPECT_TRUE(a.at(1).isNothing());
     EXPECT_EQ(a.at(2).toDouble(), 2.25);
-    auto two = std::dynamic_pointer_cast<cls_TufSample>(back->at(2));
-    EXPECT_EQ(std::dynamic_pointer_cast<cls_TufPacked>(two->EXTRA.toObject())->TEXT, "packed only");
-    EXPECT_EQ(std::dynamic_pointer_cast<cls_TufSample>(back->at(3))->NAME, "three");
+    auto two = std::dynamic_pointer_cast<cls_SampleRecord>(back->at(2));
+    EXPECT_EQ(std::dynamic_pointer_cast<cls_SamplePacked>(two->EXTRA.toObject())->TEXT, "packed only");
+    EXPECT_EQ(std::dynamic_pointer_cast<cls_SampleRecord>(back->at(3))->NAME, "three");
   }
   std::filesystem::remove(dir / "tuf-nested.tuf");
 }
 
 TEST(FileTUF, ObjectRecordsFollowTheLineThatNamesThem) {
-  auto packed = make<cls_TufPacked>();
+  auto packed = make<cls_SamplePacked>();
   packed->TEXT = "p";
   Variant values[] = {Variant(packed), Variant(int32_t{1})};
-  EXPECT_EQ(tufStored(values), "2 9:24:ZRV_Stavik.cls_TufPacked 3:1:1\r\n1 8:1:p\r\n");
+  EXPECT_EQ(tufStored(values), "2 9:27:ZRV_Stavik.cls_SamplePacked 3:1:1\r\n1 8:1:p\r\n");
 }
 
 TEST(FileTUF, ReadingIsRecordWise) {
@@ -336,7 +299,7 @@ TEST(FileTUF, ReadingIsRecordWise) {
   f->STORE(rec2);
   f->STORE(rec1);
   f->STORE(rec2);
-  const std::string bytes = TufFileAccess::memoryContent(*f);
+  const std::string bytes = FileAccess::memoryContent(*f);
 
   auto in = tufOver(bytes);
   // Fewer targets than elements: the rest of the record is dropped.
@@ -414,7 +377,7 @@ TEST(FileTUF, PropertyAndRawLines) {
     f->STOREPROPERTY("Width", Variant(1.5), 4);
     f->STOREPROPERTY("List", Variant(Array::ofValues({Variant("a"), Variant(int32_t{2})}, 1)), 4);
     f->STORELINE("raw line");
-    auto in = tufOver(TufFileAccess::memoryContent(*f), password);
+    auto in = tufOver(FileAccess::memoryContent(*f), password);
     std::string name;
     Variant value;
     in->READPROPERTY(name, value, true);
@@ -437,8 +400,9 @@ TEST(FileTUF, InternetNamesGoThroughTheDownloadHook) {
   EXPECT_EQ(e.description(), "Can't get internet file");
 
   std::string host;
-  setCompactInternetFetch([&](const std::string& url) {
+  setInternetFetch([&](const std::string& url, double limit) {
     EXPECT_EQ(url, "FTP://host/x.tuf");
+    EXPECT_EQ(limit, 0.0);  // the download's own default
     temp::Name n = temp::createName("tuf", ".tmp");
     std::ofstream(n.host, std::ios::binary) << "1 8:5:hello\r\n";
     host = n.host;
@@ -448,7 +412,7 @@ TEST(FileTUF, InternetNamesGoThroughTheDownloadHook) {
   EXPECT_EQ(f->READFNC().toString(), "hello");
   f->CLOSEURL();
   EXPECT_FALSE(std::filesystem::exists(host));
-  setCompactInternetFetch(nullptr);
+  setInternetFetch(nullptr);
 }
 
 }  // namespace

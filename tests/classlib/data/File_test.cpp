@@ -23,6 +23,7 @@
 #include "platform/NumberText.h"
 #include "platform/PathMap.h"
 #include "platform/TempFile.h"
+#include "tests/support/Helpers.h"
 
 namespace zrv::stavik {
 
@@ -123,6 +124,8 @@ ZRV_CLASS(cls_FileTestLoop, kLibrary, ClassKind::Creatable, "") {}
 
 namespace {
 
+using test::dateOf;
+
 const char* const kCrLf = "\r\n";
 
 Ref<cls_FileTestItem> item(const std::string& name, int32_t count = 0, Variant extra = Variant()) {
@@ -131,10 +134,6 @@ Ref<cls_FileTestItem> item(const std::string& name, int32_t count = 0, Variant e
   r->COUNT = count;
   r->EXTRA = std::move(extra);
   return r;
-}
-
-Date dateOf(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-  return *datetime::fromParts({y, mo, d, h, mi, s, ms});
 }
 
 template <class F>
@@ -409,7 +408,8 @@ TEST_F(RecordFile, InternetNamesGoThroughTheFetcher) {
   EXPECT_EQ(f->POSITION(), 0);
 
   std::string fetchedHost;
-  setInternetFetch([&](const std::string& url) {
+  setInternetFetch([&](const std::string& url, double limit) {
+    EXPECT_EQ(limit, 5.0);  // the record file fetches within 5 seconds
     temp::Name n = temp::createName("zrv-test-", ".tmp");
     std::ofstream(n.host, std::ios::binary) << " 8 \r\n" << url << "\r\n";
     fetchedHost = n.host;
@@ -420,17 +420,41 @@ TEST_F(RecordFile, InternetNamesGoThroughTheFetcher) {
   EXPECT_TRUE(std::filesystem::exists(fetchedHost));
   f->CLOSEURL();
   EXPECT_FALSE(std::filesystem::exists(fetchedHost));  // the download is deleted at closing
-  setInternetFetch([](const std::string&) -> temp::Name { raise(err::FileNotFound); });
+  setInternetFetch([](const std::string&, double) -> temp::Name { raise(err::FileNotFound); });
   expectError([&] { f->OPENURL("http://example.org/x", 1); }, 4000, "FILE_OPEN_xxx", "Can't get internet file");
   setInternetFetch(nullptr);
 }
 
 TEST_F(RecordFile, ReleasingTheFileWritesItOut) {
+  put(host("r.rec"), " 3 \r\n1\r\n");
+  Variant v[] = {Variant(5)};
+  {
+    auto f = make<cls_File>();
+    f->OPENURL(name("r.rec"), 5);
+    f->letPOSITION(f->SIZE() + 1);
+    f->STORE(v);
+  }
+  EXPECT_EQ(bytes(host("r.rec")), " 3 \r\n1\r\n 3 \r\n5\r\n");
+  // Output replaces the file when it is released, as at CLOSEURL ...
   {
     auto f = make<cls_File>();
     f->OPENURL(name("r.rec"), 2);
-    Variant v[] = {Variant(5)};
     f->STORE(v);
+  }
+  EXPECT_EQ(bytes(host("r.rec")), " 3 \r\n5\r\n");
+  // ... but not after discard(), nor after a store member failed.
+  {
+    auto f = make<cls_File>();
+    f->OPENURL(name("r.rec"), 2);
+    f->STORE(v);
+    f->discard();
+  }
+  EXPECT_EQ(bytes(host("r.rec")), " 3 \r\n5\r\n");
+  {
+    auto f = make<cls_File>();
+    f->OPENURL(name("r.rec"), 2);
+    Variant nested[] = {Variant(Array(VarType::Variant, std::vector<Array::Bound>{{0, 1}, {0, 1}}))};
+    EXPECT_THROW(f->STORE(nested), Error);
   }
   EXPECT_EQ(bytes(host("r.rec")), " 3 \r\n5\r\n");
 }
@@ -595,6 +619,8 @@ TEST_F(RecordFile, ValueLinesAreReadTolerantly) {
       {" 3 ", " 42 ", Variant(42)},
       {" 3 ", "2.5", Variant(2)},                          // rounded half to even
       {" 2 ", "&H10", Variant(int16_t{16})},
+      {" 2 ", "&HFFFF", Variant(int16_t{-1})},  // 16 bits for an Integer, as CInt reads it
+      {" 3 ", "&HFFFF", Variant(65535)},        // the plain value for a Long, as CLng reads it
       {" 17 ", "200", Variant(uint8_t{200})},
   };
   for (const Case& c : cases) {
@@ -762,6 +788,7 @@ TEST_F(RecordFile, PropertyLinesAreTheStringPackagesLines) {
       {"d", Variant(1.5)},
       {"n", Variant(12)},
       {"whole", Variant(3.0)},
+      {"big", Variant(1e20)},
       {"c", Variant(Currency::fromScaled(15000))},
       {"t", Variant(dateOf(2024, 5, 4, 10, 3, 7))},
       {"b", Variant(true)},
@@ -776,7 +803,7 @@ TEST_F(RecordFile, PropertyLinesAreTheStringPackagesLines) {
   f->STOREPROPERTY("e", Variant(), 4);
   f->CLOSEURL();
   EXPECT_EQ(linesOf(bytes(host("p.rec"))),
-            (std::vector<std::string>{"d=1.5;", "n=12;", "whole=3;", "c=1.5$;", "t=2024-5-4 10:3:7;", "b=True;",
+            (std::vector<std::string>{"d=1.5;", "n=12;", "whole=3;", "big=1E+20;", "c=1.5$;", "t=2024-5-4 10:3:7;", "b=True;",
                                       "s=\"a\x1f" "AIz;=\"\";", "o=Nothing;", "x=ZRV_Stavik.cls_FileTestItem: \"packed\";",
                                       "    a.LBound = 0;", "    a.UBound = 1;", "a.Item[0]=7;", "a.Item[1]=\"x\";", "e="}));
 
@@ -785,6 +812,7 @@ TEST_F(RecordFile, PropertyLinesAreTheStringPackagesLines) {
       {"d", Variant(1.5)},
       {"n", Variant(12)},
       {"whole", Variant(3)},  // a double without fraction comes back as a Long
+      {"big", Variant(1e20)},  // an exponent form is a Double
       {"c", Variant(Currency::fromScaled(15000))},
       {"t", Variant(dateOf(2024, 5, 4, 10, 3, 7))},
       {"b", Variant(true)},
@@ -817,7 +845,7 @@ TEST_F(RecordFile, PropertyLinesAreTheStringPackagesLines) {
   EXPECT_EQ(n, "kept");
   EXPECT_EQ(v.toLong(), 1);
   expectError([&] { reader("a.LBound = 0;\r\na.UBound = 2000000000;\r\n")->READPROPERTY(n, v, true); }, 4000,
-              "FILE_READ", "");
+              "READPROPERTY", "");
 }
 
 TEST_F(RecordFile, PropertyLinesAreCodedWithAPassword) {

@@ -13,36 +13,12 @@
 #include "classlib/data/cls_Property.h"
 #include "platform/Dispatch.h"
 #include "platform/TempFile.h"
+#include "tests/support/MemoryStream.h"
 
 namespace zrv::stavik {
 namespace {
 
-// A stream of typed items in memory: shows exactly which items a record writes and reads.
-class MemoryStream : public tmp_FileIO {
- public:
-  std::vector<Variant> items;
-  size_t pos = 0;
-  void rewind() { pos = 0; }
-  bool ENDOFFILE() override { return pos >= items.size(); }
-  int32_t POSITION() override { return static_cast<int32_t>(pos); }
-  void STORE(ParamArray rData) override {
-    for (Variant& v : rData) items.push_back(v.value());
-    pos = items.size();
-  }
-  Variant READFNC() override {
-    if (pos >= items.size()) raise(err::InputPastEnd);
-    return items[pos++];
-  }
-  void READ(ParamArray rData) override {
-    for (Variant& v : rData) v.let(READFNC());
-  }
-  void STOREDIRECT(std::string&) override { raise(err::InvalidCall); }
-  void STORELINE(const std::string&) override { raise(err::InvalidCall); }
-  void STOREPROPERTY(const std::string&, const Variant&, int32_t) override { raise(err::InvalidCall); }
-  void READLINE(std::string&) override { raise(err::InvalidCall); }
-  std::string READDIRECT(int32_t) override { raise(err::InvalidCall); }
-  void READPROPERTY(std::string&, Variant&, bool) override { raise(err::InvalidCall); }
-};
+using test::MemoryStream;
 
 bool notAvailable(const Error& e) { return e.description().find("not available") != std::string::npos; }
 

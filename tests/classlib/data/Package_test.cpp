@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "classlib/Library.h"
-#include "classlib/core/cls_StringCode.h"
+#include "classlib/tools/cls_StringCode.h"
 #include "classlib/data/DataOwner.h"
 #include "classlib/data/PropertyBag.h"
 #include "classlib/data/cls_StringPackage.h"
 #include "classlib/data/mdl_package.h"
 #include "platform/DateTime.h"
 #include "platform/Locale.h"
+#include "tests/support/Helpers.h"
 
 namespace zrv::stavik {
 
@@ -113,6 +114,9 @@ ZRV_CLASS(cls_PackOpaque, kLibrary, ClassKind::Creatable, "") {}
 
 namespace {
 
+using test::LocaleScope;
+using test::dateOf;
+
 const bool kFontRegistered = [] {
   PropertyBag::registerPersistable(std::string(kLibrary) + ".cls_PackFontLike",
                                    [] { return ObjectRef(make<cls_PackFontLike>()); });
@@ -121,24 +125,6 @@ const bool kFontRegistered = [] {
 
 std::string S(std::string_view s) { return std::string(s); }  // texts with "\x08" inside
 const std::string B = "\x08";
-
-class LocaleScope {
- public:
-  explicit LocaleScope(const char* tag) { locale::set(locale::forTag(tag)); }
-  ~LocaleScope() { locale::reload(); }
-};
-
-Date packageDate(int y, int m, int d, int h = 0, int n = 0, int s = 0, int ms = 0) {
-  datetime::Parts p;
-  p.year = y;
-  p.month = m;
-  p.day = d;
-  p.hour = h;
-  p.minute = n;
-  p.second = s;
-  p.millisecond = ms;
-  return *datetime::fromParts(p);
-}
 
 Decimal decimalOf(const char* text) { return Variant(text).toDecimal(); }
 
@@ -195,9 +181,9 @@ TEST(Package, ItemsOfEveryKindAreWrittenTheSameInEveryLocale) {
       {Variant(123456789012345.0), "5" + B + "123456789012345" + B},
       {Variant(Currency::fromScaled(123450)), "6" + B + "12.345" + B},
       {Variant(Currency::fromScaled(-5)), "6" + B + "-0.0005" + B},
-      {Variant(packageDate(2024, 3, 5, 14, 7, 9)), "7" + B + "2024-03-05 14:07:09" + B},
-      {Variant(packageDate(2024, 3, 5)), "7" + B + "2024-03-05" + B},
-      {Variant(packageDate(2024, 3, 5, 0, 0, 1, 250)), "7" + B + "2024-03-05 00:00:01.250" + B},
+      {Variant(dateOf(2024, 3, 5, 14, 7, 9)), "7" + B + "2024-03-05 14:07:09" + B},
+      {Variant(dateOf(2024, 3, 5)), "7" + B + "2024-03-05" + B},
+      {Variant(dateOf(2024, 3, 5, 0, 0, 1, 250)), "7" + B + "2024-03-05 00:00:01.250" + B},
       {Variant("a" + B + "b\r\n"), "8" + B + "a\x1f" "AIb\x1f" "AN\x1f" "AK" + B},
       {Variant(ErrorValue{7}), "10" + B + "7" + B},
       {Variant(true), "11" + B + "True" + B},
@@ -266,9 +252,9 @@ TEST(Package, EveryValueKindRoundTripsExactlyInEveryLocale) {
       Variant(4.9e-324),
       Variant(Currency::fromScaled(INT64_MIN)),
       Variant(Currency::fromScaled(INT64_MAX)),
-      Variant(packageDate(1899, 12, 30, 6, 0, 0)),
-      Variant(packageDate(100, 1, 1)),
-      Variant(packageDate(9999, 12, 31, 23, 59, 59, 999)),
+      Variant(dateOf(1899, 12, 30, 6, 0, 0)),
+      Variant(dateOf(100, 1, 1)),
+      Variant(dateOf(9999, 12, 31, 23, 59, 59, 999)),
       Variant("tab\tnew\nline" + B + "sep\x1f" "AA" + std::string(1, '\0') + "ü"),
       Variant(ErrorValue{kParamNotFound}),
       Variant(false),
@@ -296,7 +282,7 @@ TEST(Package, DataObjectsRoundTripWithAndWithoutAutopack) {
   parent->AMOUNT = 2.75;
   parent->VALUES = Variant(Array::ofValues({Variant("a"), Variant(int32_t{1})}, 1));
   parent->CHILD = child;
-  parent->DATA()->letID(Variant(packageDate(2020, 1, 2)));
+  parent->DATA()->letID(Variant(dateOf(2020, 1, 2)));
 
   const Variant back = roundTrip(Variant(ObjectRef(parent)));
   auto copy = std::dynamic_pointer_cast<cls_PackSample>(back.toObject());
@@ -515,7 +501,7 @@ TEST(PropertyBag, EveryValueKindAndNestedBagsRoundTrip) {
   const Variant values[] = {
       Variant(),         Variant::null(),          Variant(int16_t{-1}),  Variant(int32_t{-2}),
       Variant(0.5f),     Variant(0.1),             Variant(Currency::fromScaled(-1)),
-      Variant(packageDate(2001, 2, 3, 4, 5, 6)),        Variant("text "),      Variant(ErrorValue{5}),
+      Variant(dateOf(2001, 2, 3, 4, 5, 6)),        Variant("text "),      Variant(ErrorValue{5}),
       Variant(true),     Variant(decimalOf("1.5")), Variant(uint8_t{200}), Variant::nothing(),
       Variant(Array::ofValues({Variant(int32_t{1}), Variant(Array(VarType::String, 2, 3))}, -1)),
   };

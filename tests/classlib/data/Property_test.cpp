@@ -14,41 +14,17 @@
 #include "classlib/data/mdl_package.h"
 #include "platform/Dispatch.h"
 #include "platform/TempFile.h"
+#include "tests/support/MemoryStream.h"
 
 namespace zrv::stavik {
 namespace {
 
-// A stream of typed items in memory: shows exactly which items a record writes and reads.
-class PropertyStream : public tmp_FileIO {
- public:
-  std::vector<Variant> items;
-  size_t pos = 0;
-  void rewind() { pos = 0; }
-  bool ENDOFFILE() override { return pos >= items.size(); }
-  int32_t POSITION() override { return static_cast<int32_t>(pos); }
-  void STORE(ParamArray rData) override {
-    for (Variant& v : rData) items.push_back(v.value());
-    pos = items.size();
-  }
-  Variant READFNC() override {
-    if (pos >= items.size()) raise(err::InputPastEnd);
-    return items[pos++];
-  }
-  void READ(ParamArray rData) override {
-    for (Variant& v : rData) v.let(READFNC());
-  }
-  void STOREDIRECT(std::string&) override { raise(err::InvalidCall); }
-  void STORELINE(const std::string&) override { raise(err::InvalidCall); }
-  void STOREPROPERTY(const std::string&, const Variant&, int32_t) override { raise(err::InvalidCall); }
-  void READLINE(std::string&) override { raise(err::InvalidCall); }
-  std::string READDIRECT(int32_t) override { raise(err::InvalidCall); }
-  void READPROPERTY(std::string&, Variant&, bool) override { raise(err::InvalidCall); }
-};
+using test::MemoryStream;
 
 // The string package and record file land separately; until then their placeholders say so.
 bool propertyNotAvailable(const Error& e) { return e.description().find("not available") != std::string::npos; }
 
-Ref<cls_Propertylist> propertySample() {
+Ref<cls_Propertylist> sample() {
   auto l = make<cls_Propertylist>();
   l->DATA()->letID(Variant("attrs"));
   l->add("Width", Variant(int32_t{12}));
@@ -85,7 +61,7 @@ TEST(Propertylist, NamesMatchInUpperCaseWithoutBlanksAndNuls) {
 }
 
 TEST(Propertylist, SettingReplacesInPlaceAndAppendsNewNames) {
-  auto l = propertySample();
+  auto l = sample();
   l->letPROPERTY("CAPTION", Variant("Neu"));
   l->add("width ", Variant(int32_t{99}));
   l->add("Tag", Variant("t"));
@@ -108,7 +84,7 @@ TEST(Propertylist, SettingReplacesInPlaceAndAppendsNewNames) {
 }
 
 TEST(Propertylist, LateBoundMembers) {
-  auto l = propertySample();
+  auto l = sample();
   ObjectRef o = l;
   Variant key("caption");
   EXPECT_EQ(dispatch::call(o, "", CallKind::Get, std::span<Variant>(&key, 1)).toString(), "Hallo Welt");
@@ -127,7 +103,7 @@ TEST(Propertylist, LateBoundMembers) {
 }
 
 TEST(Propertylist, TheCollectionCompanionWorksByName) {
-  auto l = propertySample();
+  auto l = sample();
   auto db = l->DATABASE();
   EXPECT_EQ(db->count(), 4);
   EXPECT_TRUE(db->EXISTS(Variant(" vis ible")));
@@ -176,8 +152,8 @@ TEST(Propertylist, LookupsStayRightOnLongListsAfterRemovalsAndRenames) {
 }
 
 TEST(Propertylist, RecordLayoutIsFrozen) {
-  auto l = propertySample();
-  auto s = std::make_shared<PropertyStream>();
+  auto l = sample();
+  auto s = std::make_shared<MemoryStream>();
   l->DATA()->STORE(s);
   const std::vector<Variant> expected = {
       Variant("1.0"),   Variant("attrs"),  Variant(int32_t{4}), Variant("Width"),  Variant(int32_t{12}),
@@ -195,7 +171,7 @@ TEST(Propertylist, RecordLayoutIsFrozen) {
   EXPECT_FALSE(back->EXISTS("old"));
 
   auto p = make<cls_Property>("Name", Variant(int16_t{3}));
-  auto ps = std::make_shared<PropertyStream>();
+  auto ps = std::make_shared<MemoryStream>();
   p->DATA()->STORE(ps);
   ASSERT_EQ(ps->items.size(), 3u);
   EXPECT_TRUE(ps->items[0].sameAs(Variant("1.0")));
@@ -204,8 +180,8 @@ TEST(Propertylist, RecordLayoutIsFrozen) {
 }
 
 TEST(Propertylist, ReadingStopsAtUnknownVersionsAndAtTheEndOfHostileCounts) {
-  auto l = propertySample();
-  auto s = std::make_shared<PropertyStream>();
+  auto l = sample();
+  auto s = std::make_shared<MemoryStream>();
   Variant unknown[] = {Variant("1.1"), Variant("next")};
   s->STORE(unknown);
   s->rewind();
@@ -213,7 +189,7 @@ TEST(Propertylist, ReadingStopsAtUnknownVersionsAndAtTheEndOfHostileCounts) {
   EXPECT_EQ(s->pos, 1u);  // only the version item was consumed
   EXPECT_EQ(l->count(), 4);
 
-  auto h = std::make_shared<PropertyStream>();
+  auto h = std::make_shared<MemoryStream>();
   Variant hostile[] = {Variant("1.0"), Variant("id"), Variant(int32_t{2147483647}), Variant("a"), Variant(1),
                        Variant("b"),   Variant(2)};
   h->STORE(hostile);
@@ -227,7 +203,7 @@ TEST(Propertylist, ReadingStopsAtUnknownVersionsAndAtTheEndOfHostileCounts) {
   }
   EXPECT_EQ(back->count(), 2);  // what was read stays
 
-  auto d = std::make_shared<PropertyStream>();
+  auto d = std::make_shared<MemoryStream>();
   Variant twice[] = {Variant("1.0"), Variant(), Variant(int32_t{2}), Variant("Key"), Variant(1), Variant("K E Y"),
                      Variant(2)};
   d->STORE(twice);
@@ -239,7 +215,7 @@ TEST(Propertylist, ReadingStopsAtUnknownVersionsAndAtTheEndOfHostileCounts) {
 }
 
 TEST(Propertylist, CopyIsDeepAndSpawnGivesAnEmptyList) {
-  auto l = propertySample();
+  auto l = sample();
   auto flag = make<cls_Flag>();
   flag->VALUE = true;
   flag->letNAME("f");
@@ -270,7 +246,7 @@ TEST(Propertylist, CopyIsDeepAndSpawnGivesAnEmptyList) {
 }
 
 TEST(Propertylist, PackageRoundTripTurnsTheKeyIntoText) {
-  auto l = propertySample();
+  auto l = sample();
   l->DATA()->letID(Variant(int32_t{5}));
   std::string package;
   try {
@@ -310,7 +286,7 @@ TEST(Propertylist, PackageRoundTripTurnsTheKeyIntoText) {
 }
 
 TEST(Propertylist, StoredFormRoundTripsThroughStringPackageAndRecordFile) {
-  auto l = propertySample();
+  auto l = sample();
   try {
     auto out = make<cls_StringPackage>();
     std::string buffer;

@@ -9,30 +9,16 @@
 
 #include "classlib/Library.h"
 #include "classlib/data/DataOwner.h"
-#include "classlib/system/mdl_Registry.h"
+#include "classlib/tools/mdl_Registry.h"
 #include "platform/Dispatch.h"
 #include "platform/Registry.h"
 
+#include "tests/support/SampleData.h"
 #include "tests/support/ScratchRegistry.h"
 
 namespace zrv::stavik {
 
-// A data class whose package is its text; counts how often DataUnpack ran.
-class cls_RegSample : public Object, public DataOwner {
-  ZRV_OBJECT(cls_RegSample)
- public:
-  cls_RegSample() : DataOwner(std::string(kLibrary) + ".cls_RegSample") {}
-  std::string TEXT;
-  int unpacked = 0;
-
- protected:
-  void dataPack(std::string& p) override { p = TEXT; }
-  void dataUnpack(std::string& p) override {
-    TEXT = p;
-    ++unpacked;
-  }
-};
-ZRV_CLASS(cls_RegSample, kLibrary, ClassKind::Creatable, "") {}
+using test::cls_SamplePacked;
 
 namespace {
 
@@ -68,8 +54,8 @@ class RegistryStorage : public ::testing::Test {
     reg::HKey h = 0;
   };
 
-  static Ref<cls_RegSample> sample(std::string text) {
-    auto s = make<cls_RegSample>();
+  static Ref<cls_SamplePacked> sample(std::string text) {
+    auto s = make<cls_SamplePacked>();
     s->TEXT = std::move(text);
     return s;
   }

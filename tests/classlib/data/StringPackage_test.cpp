@@ -7,17 +7,15 @@
 #include "platform/DateTime.h"
 #include "platform/Dispatch.h"
 #include "platform/Locale.h"
+#include "tests/support/Helpers.h"
 
 namespace zrv::stavik {
 namespace {
 
-const std::string BS = "\x08";
+using test::LocaleScope;
+using test::dateOf;
 
-class PackageLocale {
- public:
-  explicit PackageLocale(const char* tag) { locale::set(locale::forTag(tag)); }
-  ~PackageLocale() { locale::reload(); }
-};
+const std::string BS = "\x08";
 
 Ref<cls_StringPackage> openOn(std::string text) {
   auto p = make<cls_StringPackage>();
@@ -172,22 +170,11 @@ TEST(StringPackage, ErrorsOfTheStream) {
   p->STOREDIRECT(data);
   EXPECT_EQ(p->SIZE(), 4);
   // An item that cannot become text fails READDIRECT with its read error.
-  auto q = openOn("9" + BS + "ZRV_Stavik.cls_PackPlain" + BS + BS);
+  auto q = openOn("9" + BS + "ZRV_Stavik.cls_SampleRecord" + BS + BS);
   expectPackageError([&] { q->READDIRECT(1); }, 4000, "FILE_READ_DIRECT");
 }
 
 // ---- property lines -------------------------------------------------------------------------
-
-Date stringPackageDate(int y, int m, int d, int h, int n, int s) {
-  datetime::Parts p;
-  p.year = y;
-  p.month = m;
-  p.day = d;
-  p.hour = h;
-  p.minute = n;
-  p.second = s;
-  return *datetime::fromParts(p);
-}
 
 TEST(StringPackage, PropertyLinesAreTheSameInEveryLocaleAndReadBack) {
   struct Case {
@@ -204,13 +191,13 @@ TEST(StringPackage, PropertyLinesAreTheSameInEveryLocaleAndReadBack) {
       {Variant(int16_t{-3}), "n=-3;", Variant(int32_t{-3})},
       {Variant(uint8_t{9}), "n=9;", Variant(int32_t{9})},
       {Variant(Currency::fromScaled(-123456)), "n=-12.3456$;", Variant(Currency::fromScaled(-123456))},
-      {Variant(stringPackageDate(2024, 1, 5, 9, 3, 0)), "n=2024-1-5 9:3:0;", Variant(stringPackageDate(2024, 1, 5, 9, 3, 0))},
+      {Variant(dateOf(2024, 1, 5, 9, 3, 0)), "n=2024-1-5 9:3:0;", Variant(dateOf(2024, 1, 5, 9, 3, 0))},
       {Variant(true), "n=True;", Variant(true)},
       {Variant(" x\ty "), "n=\" x\x1f" "AJy \";", Variant(" x\ty ")},
       {Variant::nothing(), "n=Nothing;", Variant::nothing()},
   };
   for (const char* tag : {"en-US", "de-DE"}) {
-    PackageLocale scope(tag);
+    LocaleScope scope(tag);
     for (const Case& c : cases) {
       auto w = make<cls_StringPackage>();
       std::string empty;
@@ -247,8 +234,8 @@ TEST(StringPackage, ArrayPropertiesAndDataObjects) {
   EXPECT_TRUE(back.array().get(1).sameAs(Variant("s")));
   EXPECT_TRUE(r->ENDOFFILE());
 
-  // A data object: class name, ": " and its quoted, coded package.
-  ObjectRef obj = ClassRegistry::instance().create("ZRV_Stavik.cls_PackPlain");
+  // A data object: class name, ": " and its quoted, coded package (the sample's package is its NAME).
+  ObjectRef obj = ClassRegistry::instance().create("ZRV_Stavik.cls_SampleRecord");
   dispatch::let(obj, "NAME", Variant("n;1"));
   auto w2 = make<cls_StringPackage>();
   w2->OPENBUFFER(empty);

@@ -1,5 +1,6 @@
-// The XML tag tree: scanning (the historical rules, malformed text, deep and long documents),
-// writing (layout, attribute forms, entity round trip), links (PARENT, CONNECT, NEXTTAG chain),
+// The XML tag tree: scanning (the historical rules, documents of other programs, malformed text,
+// deep and long documents, attributes kept packed until asked for), writing (layout, attribute
+// forms, entity round trip), links (PARENT, CONNECT, NEXTTAG chain),
 // drawing into a headless tree, copies, stored records and packages, and the HTML2TEXT stand-in
 // that decodes names and values.
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 
 #include "classlib/Library.h"
 #include "classlib/core/Services.h"
-#include "classlib/core/cls_Internet.h"
+#include "classlib/internet/cls_Internet.h"
 #include "classlib/data/XmlTreeNodes.h"
 #include "classlib/data/cls_XMLTag.h"
 #include "classlib/data/cls_XMLTags.h"
@@ -135,7 +136,8 @@ TEST(XMLTagParse, EdgeCases) {
       {"empty element after attribute", "<a b=\"1\"/>", 11, "a", ID_Tag_Closed, "", 0},
       {"declaration keeps its kind", "<?pi x='1'?>", 13, "pi", ID_Tag_Comment, "", 0},
       {"blanks before the name", "<  a></a>", 10, "a", ID_Tag_Normal, "", 0},
-      {"line breaks inside the name are dropped", "<a\r\nb/>", 8, "ab", ID_Tag_Closed, "", 0},
+      {"a line break ends the name", "<a\r\nb/>", 8, "a", ID_Tag_Closed, "", 0},
+      {"a backspace inside the name is dropped", "<a\bb/>", 7, "ab", ID_Tag_Closed, "", 0},
       {"words lose their blanks", "<a>two words\r\n\there</a>", 24, "a", ID_Tag_Normal, "twowordshere", 0},
       {"entities in content stay", "<a>x &amp; y</a>", 17, "a", ID_Tag_Normal, "x&amp;y", 0},
       {"entities in the name are decoded", "<a&amp;b/>", 11, "a&b", ID_Tag_Closed, "", 0},
@@ -204,11 +206,9 @@ TEST(XMLTagParse, MalformedTextRaisesTheScannersErrors) {
   EXPECT_EQ(tag->TAGS()->at(2)->PROPERTIES()->PROPERTY("x").toString(), "1");
 }
 
-TEST(XMLTagParse, TopLevelChainNeedsAtMostOneLineBreak) {
-  EXPECT_NE(parsed(kHeader + "\r\n<r/>")->NEXTTAG(), nullptr);
-  EXPECT_NE(parsed(kHeader + "\n<r/>")->NEXTTAG(), nullptr);
-  EXPECT_NE(parsed(kHeader + "   <r/>")->NEXTTAG(), nullptr);
-  EXPECT_EQ(parsed(kHeader + "\r\n\r\n<r/>")->NEXTTAG(), nullptr);  // two line breaks end the chain
+TEST(XMLTagParse, TopLevelChainCrossesWhiteSpaceButNotText) {
+  for (const char* between : {"\r\n", "\n", "   ", "", "\r\n\r\n", "\n\n\t \n", "\r"})
+    EXPECT_NE(parsed(kHeader + between + "<r/>")->NEXTTAG(), nullptr) << testing::PrintToString(between);
   EXPECT_EQ(parsed(kHeader + "\r\nx<r/>")->NEXTTAG(), nullptr);
   // Children never chain.
   auto root = parsed("<r><a/>\r\n<b/></r>");
@@ -231,6 +231,124 @@ TEST(XMLTagParse, ParseAddsToWhatTheTagHolds) {
   EXPECT_EQ(attr(tag, "y"), "2");
   ASSERT_EQ(tag->TAGCOUNT(), 1);  // the children are read afresh
   EXPECT_EQ(tag->TAGS()->at(1)->NAME(), "d");
+}
+
+// Documents as other programs write them: line ends and tabs between attributes, blank lines,
+// comments, processing instructions and a document type around and between the elements.
+TEST(XMLTagParse, DocumentsWrittenByOtherPrograms) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* root;  // the SKIPCOMMENTS tag written flat
+    int32_t chain;     // tags in the top-level chain
+  };
+  const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  const Case cases[] = {
+      {"blank line after the declaration", decl + "\n\n<r a=\"1\"/>\n", "<r a=\"1\" />", 2},
+      {"blank lines with blanks and tabs", decl + "\r\n \t\r\n\r\n<r>x</r>", "<r >x</r>", 2},
+      {"comment after the declaration", decl + "\n<!-- made by hand -->\n<r a=\"1\"/>", "<r a=\"1\" />", 2},
+      {"comment before everything", "<!-- a > b -->\n<r/>", "<r />", 1},
+      {"comment with markup inside", "<!--<r x=\"1\">--><r/>", "<r />", 1},
+      {"document type", decl + "\n<!DOCTYPE r SYSTEM \"r.dtd\">\n<r/>", "<r />", 2},
+      {"document type with an internal subset",
+       decl + "\n<!DOCTYPE r [\n  <!ELEMENT r (#PCDATA)>\n  <!ATTLIST r a CDATA \"x>y\">\n]>\n<r>t</r>", "<r >t</r>", 2},
+      {"processing instruction after the declaration",
+       decl + "\n<?xml-stylesheet type=\"text/xsl\" href=\"s.xsl\"?>\n<r/>", "<r />", 3},
+      {"attributes on lines of their own", "<r\n  a=\"1\"\n  b='2'\n  c=3\n/>", "<r a=\"1\" b=\"2\" c=\"3\" />", 1},
+      {"attributes separated by tabs", "<r\ta=\"1\"\tb=\"2\"\t/>", "<r a=\"1\" b=\"2\" />", 1},
+      {"CR LF after an unquoted value", "<r a=1\r\nb=2>x</r>", "<r a=\"1\" b=\"2\" >x</r>", 1},
+      {"line end after the name", "<r\r\n>x</r>", "<r >x</r>", 1},
+      {"comments between children and inside text",
+       "<r>a<!-- one --><c/><!-- two\n lines -->b<!----></r>", "<r >ab<c /></r>", 1},
+      {"processing instruction inside content", "<r><?pi data?><c/></r>", "<r ><c /></r>", 1},
+      {"comment after an empty root", "<r/>\n<!-- end -->\n", "<r />", 1},
+      {"comment after a root with content", "<r>x</r>\n<!-- end -->", "<r >x</r>", 1},
+  };
+  for (const Case& c : cases) {
+    Ref<cls_XMLTag> first;
+    try {
+      first = parsed(c.text);
+    } catch (const Error& e) {
+      ADD_FAILURE() << c.what << ": " << e.description();
+      continue;
+    }
+    EXPECT_EQ(first->SKIPCOMMENTS()->XMLDATA(false, false, false), c.root) << c.what;
+    int32_t chain = 0;
+    for (auto t = first; t; t = t->NEXTTAG()) ++chain;
+    EXPECT_EQ(chain, c.chain) << c.what;
+  }
+  // The root's text position is counted from the start of the text, comments included.
+  int32_t result = 0;
+  parsed("<!-- c --><r>x</r>", &result);
+  EXPECT_EQ(result, 19);
+  // A comment or document type that never ends is the end of the text.
+  expectError([] { parsed("<!-- open"); }, "XML.PARSE", "Can't parse XML file. EOF");
+  expectError([] { parsed("<!DOCTYPE r [ <!ELEMENT r ANY>"); }, "XML.PARSE", "Can't parse XML file. EOF");
+  auto open = parsed("<r>x<!-- open</r>", &result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(open->VALUE(), "x");
+}
+
+// Parsed attributes become property objects only when someone asks for the list; whether that
+// happened before, during or never, every member answers the same.
+TEST(XMLTagParse, AttributesAnswerAlikeBeforeAndAfterTheListIsAskedFor) {
+  const std::string text = "<a x=\"1\" X=\"2\" \"y z\"=3 YZ=4 e=\"\" v=\"&lt;&amp;\"/>";
+  auto never = parsed(text);
+  auto asked = make<cls_XMLTag>();
+  const auto held = asked->PROPERTIES();
+  asked->PARSE(text);
+  EXPECT_EQ(never->XMLDATA(false, false, false), "<a x=\"2\" y z=\"4\" e=\"\" v=\"&lt;&amp;\" />");
+  EXPECT_EQ(asked->XMLDATA(false, false, false), never->XMLDATA(false, false, false));
+  EXPECT_EQ(asked->PROPERTIES(), held);
+  ASSERT_EQ(never->PROPERTIES()->count(), 4);  // names match as lists match them: case and blanks aside
+  EXPECT_EQ(never->PROPERTIES()->ITEM(2)->NAME(), "y z");
+  EXPECT_EQ(never->PROPERTIES()->ITEM(4)->VALUE().toString(), "<&");
+  EXPECT_EQ(never->PROPERTIES(), never->PROPERTIES());
+
+  // A list that is held sees what a later parse adds; a list that was set replaces the parsed one.
+  never->PARSE("<b w=5 x=6/>");
+  auto list = never->PROPERTIES();
+  EXPECT_EQ(list->count(), 5);
+  EXPECT_EQ(list->PROPERTY("x").toString(), "6");
+  auto fresh = parsed("<c p=1 q=2/>");
+  fresh->setPROPERTIES(nullptr);
+  EXPECT_EQ(fresh->XMLDATA(false, false, false), "<c />");
+  EXPECT_EQ(fresh->PROPERTIES()->count(), 0);
+  auto other = make<cls_Propertylist>();
+  other->letPROPERTY("o", Variant(int32_t{1}));
+  auto set = parsed("<c p=1/>");
+  set->setPROPERTIES(other);
+  set->PARSE("<c q=2/>");
+  EXPECT_EQ(set->XMLDATA(false, false, false), "<c o=1 q=\"2\" />");
+
+  // Many attributes, some repeated: the same list as one built by name.
+  std::string many = "<m";
+  auto expected = make<cls_Propertylist>();
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "n" + std::to_string(i % 25), value = std::to_string(i);
+    many += " " + name + "=\"" + value + "\"";
+    expected->letPROPERTY(name, Variant(value));
+  }
+  auto manyTag = parsed(many + "/>");
+  ASSERT_EQ(manyTag->PROPERTIES()->count(), expected->count());
+  for (int32_t i = 1; i <= expected->count(); ++i) {
+    EXPECT_EQ(manyTag->PROPERTIES()->ITEM(i)->NAME(), expected->ITEM(i)->NAME());
+    EXPECT_EQ(manyTag->PROPERTIES()->ITEM(i)->VALUE().toString(), expected->ITEM(i)->VALUE().toString());
+  }
+  // Lookups, copies, drawings, records and packages of a tag whose list was never asked for.
+  auto root = parsed("<r><i id=\" B \" n=1/></r>");
+  EXPECT_EQ(root->TAGS()->FIND(Variant(""), "ID", Variant("b")), 1);
+  auto copy = make<cls_XMLTag>();
+  copy->DATA()->COPY(root);
+  EXPECT_EQ(copy->XMLDATA(), root->XMLDATA());
+  auto tree = make<cls_XmlTestTree>();
+  root->TREE(tree);
+  ASSERT_EQ(tree->nodes.size(), 4u);
+  EXPECT_EQ(tree->nodes[2].text, "id =  B ");
+  std::string package = root->DATA()->PACKAGE();
+  auto unpacked = make<cls_XMLTag>();
+  unpacked->DATA()->letPACKAGE(package);
+  EXPECT_EQ(unpacked->TAGS()->at(1)->PROPERTIES()->PROPERTY("n").toString(), "1");
 }
 
 TEST(XMLTagParse, DeepNestingEndsWithTheDepthError) {

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <set>
 
-#include "classlib/core/cls_Process.h"
+#include "classlib/app/cls_Process.h"
 #include "classlib/data/cls_File.h"
 #include "classlib/data/cls_FileCompact.h"
 #include "classlib/internet/cls_InternetHTTP.h"
@@ -101,7 +101,8 @@ TEST_F(Transfer, DownloadsFilesByteForByteUnderEveryAddressForm) {
 
 TEST_F(Transfer, FailuresAnswerFalseAndLeaveTheLocalFileAlone) {
   server_.put("/files/mega.bin", binaryBytes(1024 * 1024));
-  const std::string refused = "http://127.0.0.1:" + std::to_string(testing::unusedPort()) + "/files/a.txt";
+  const testing::RefusingPort refusing;
+  const std::string refused = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/files/a.txt";
   struct Case {
     const char* what;
     std::string address;

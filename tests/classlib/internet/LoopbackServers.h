@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -25,29 +26,29 @@ extern char** environ;
 
 namespace zrv::testing {
 
-// A port on loopback that nobody listens on (bound, then closed).
-inline int unusedPort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
+// A port on loopback that refuses connections: bound but not listening, and held for the life of
+// the object so that nobody else can take it meanwhile.
+class RefusingPort {
+ public:
+  RefusingPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+  }
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+  ~RefusingPort() { ::close(fd_); }
+  int port() const { return port_; }
 
-inline bool canConnect(int port) {
-  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(s);
-  return ok;
-}
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
 
 // HTTP/1.1 on loopback, one thread per connection, every answer closes its connection.
 // Routes: files put() under their path (GET and HEAD); "/auth/<name>" the file "/files/<name>"
@@ -221,19 +222,34 @@ class FtpServer {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
+  // The server binds port 0 itself and writes the port it got as its first line.
   explicit FtpServer(const std::string& folder) {
-    for (int tries = 0; tries < 3 && !running_; ++tries) {
-      port_ = unusedPort();
-      const std::string port = std::to_string(port_);
-      const char* argv[] = {kPython, "-m",     "pyftpdlib", "-i", "127.0.0.1", "-p", port.c_str(),
-                            "-d",    folder.c_str(), "-u", "user", "-P",        "secret", nullptr};
-      if (!spawnQuiet(argv, pid_)) return;
-      for (int i = 0; i < 100 && !running_; ++i) {  // up to 5 s for the interpreter to start
-        running_ = canConnect(port_);
-        if (!running_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      if (!running_) stop();
+    static const char* kScript =
+        "import sys\n"
+        "from pyftpdlib.authorizers import DummyAuthorizer\n"
+        "from pyftpdlib.handlers import FTPHandler\n"
+        "from pyftpdlib.servers import FTPServer\n"
+        "class Handler(FTPHandler):\n"
+        "    authorizer = DummyAuthorizer()\n"
+        "Handler.authorizer.add_user('user', 'secret', sys.argv[1], perm='elr')\n"
+        "server = FTPServer(('127.0.0.1', 0), Handler)\n"
+        "print(server.socket.getsockname()[1], flush=True)\n"
+        "server.serve_forever()\n";
+    const char* argv[] = {kPython, "-c", kScript, folder.c_str(), nullptr};
+    if (!spawnQuiet(argv, pid_, &portPipe_)) return;
+    std::string line;
+    // Up to 30 s for the interpreter to start on a busy machine.
+    for (int i = 0; i < 300 && line.find('\n') == std::string::npos; ++i) {
+      pollfd p{portPipe_, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char buf[32];
+      const ssize_t n = ::read(portPipe_, buf, sizeof buf);
+      if (n <= 0) break;
+      line.append(buf, static_cast<size_t>(n));
     }
+    port_ = std::atoi(line.c_str());
+    running_ = port_ > 0;
+    if (!running_) stop();
   }
   FtpServer(const FtpServer&) = delete;
   FtpServer& operator=(const FtpServer&) = delete;
@@ -245,13 +261,27 @@ class FtpServer {
   }
 
  private:
-  static bool spawnQuiet(const char** argv, pid_t& pid) {
+  // Starts a program with its error output silenced; its output goes to *out (a pipe) when
+  // asked for, otherwise is silenced too.
+  static bool spawnQuiet(const char** argv, pid_t& pid, int* out = nullptr) {
+    int pipeFds[2] = {-1, -1};
+    if (out != nullptr && ::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    if (out != nullptr)
+      posix_spawn_file_actions_adddup2(&fa, pipeFds[1], 1);
+    else
+      posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     const int rc = ::posix_spawn(&pid, argv[0], &fa, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&fa);
+    if (out != nullptr) {
+      ::close(pipeFds[1]);
+      if (rc == 0)
+        *out = pipeFds[0];
+      else
+        ::close(pipeFds[0]);
+    }
     return rc == 0;
   }
   void stop() {
@@ -261,9 +291,14 @@ class FtpServer {
       ::waitpid(pid_, &status, 0);
       pid_ = 0;
     }
+    if (portPipe_ >= 0) {
+      ::close(portPipe_);
+      portPipe_ = -1;
+    }
   }
 
   pid_t pid_ = 0;
+  int portPipe_ = -1;
   int port_ = 0;
   bool running_ = false;
 };

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "classlib/core/cls_Internet.h"
+#include "classlib/internet/cls_Internet.h"
 #include "classlib/internet/cls_InternetHTTP.h"
 #include "platform/Dispatch.h"
 

@@ -2,11 +2,14 @@
 // the shape follows it.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 
-#include "classlib/script/cls_MathConvert.h"
+#include "classlib/tools/cls_MathConvert.h"
 #include "platform/Dispatch.h"
 #include "platform/Locale.h"
 
@@ -136,6 +139,31 @@ TEST_F(MathConvertTest, SpacedIsARightAlignedColumnInTheLocalesForm) {
   useLocale("de-DE");
   EXPECT_EQ(conv_->SPACED(3.14159), "     3,14 ");
   EXPECT_THROW(conv_->SPACED(1, 2, -1), Error);
+}
+
+TEST_F(MathConvertTest, TextsBeyondTheLimitAreOutOfMemory) {
+  // Asked-for sizes beyond what the library builds are refused with 7 before anything is
+  // allocated; wide columns below it are built.
+  useLocale("en-US");
+  const std::string wide = conv_->SPACED(1, 2, 1 << 20);
+  EXPECT_EQ(wide.size(), size_t{1} << 20);
+  EXPECT_EQ(wide.substr(wide.size() - 6), " 1.00 ");
+  EXPECT_EQ(conv_->TEXT(1, 1 << 20).size(), (size_t{1} << 20) + 2);
+  const std::function<void()> tooLarge[] = {
+      [&] { conv_->SPACED(1, 2, 2000000000); },
+      [&] { conv_->SPACED(1, 2, INT32_MAX); },
+      [&] { conv_->SPACED(1, 2000000000, 2000000000); },
+      [&] { conv_->TEXT(1, 2000000000); },
+      [&] { conv_->TEXT(1e300, INT32_MAX); },
+  };
+  for (size_t i = 0; i < std::size(tooLarge); ++i) {
+    try {
+      tooLarge[i]();
+      ADD_FAILURE() << i;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), err::OutOfMemory) << i;
+    }
+  }
 }
 
 TEST_F(MathConvertTest, ExpIsEightCharactersOfScientificNotation) {

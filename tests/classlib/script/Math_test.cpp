@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "classlib/core/sys_Global.h"
-#include "classlib/script/MathNumbers.h"
+#include "classlib/tools/MathNumbers.h"
 #include "classlib/script/cls_Math.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dispatch.h"
@@ -253,6 +253,29 @@ TEST_F(MathTest, SolveFailuresPassUnlessTheTermIsSilent) {
   Variant badValue = pairs({{"X", "abc"}, {"Y", 4}});
   EXPECT_EQ(errorOf([&] { math_->SOLVE("X + Y", badValue); }), err::TypeMismatch);
   EXPECT_EQ(math_->SOLVE("!X + Y", badValue), 4);
+}
+
+TEST_F(MathTest, SolveLooksUpManyNamesInListOrder) {
+  // 300 pairs N1 = 1 ... N300 = 300, then N7 again: the first pair of a name wins, whatever the
+  // order of lookups, and names compare without regard to case.
+  Array a(VarType::Variant, 0, 601);
+  for (int32_t i = 0; i < 300; ++i) {
+    a.set(2 * i, Variant("N" + std::to_string(i + 1)));
+    a.set(2 * i + 1, Variant(i + 1));
+  }
+  a.set(600, Variant("n7"));
+  a.set(601, Variant(1000));
+  Variant vars(std::move(a));
+  EXPECT_EQ(math_->SOLVE("n300 + N1 + n7 + N150 - N7", vars), 451);
+  EXPECT_EQ(math_->SOLVE("N2 * N3", vars), 6);
+
+  // A name that cannot be read as text fails every lookup that reaches it (the numbers of the
+  // term are looked up too); names before it are still found, also after such a failure.
+  Variant broken = pairs({{"X", 1}, {"Y", 2}});
+  broken.arrayMut().set(2, Variant::null());
+  EXPECT_EQ(errorOf([&] { math_->SOLVE("X + 1", broken); }), err::InvalidNull);
+  EXPECT_EQ(math_->SOLVE("!Y + X", broken), 1);
+  EXPECT_EQ(math_->SOLVE("!X + Y + X", broken), 2);
 }
 
 TEST_F(MathTest, SmallNumericMembers) {

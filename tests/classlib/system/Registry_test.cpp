@@ -15,8 +15,8 @@
 
 #include "classlib/Library.h"
 #include "classlib/core/Services.h"
-#include "classlib/core/cls_String.h"
-#include "classlib/core/cls_StringPack.h"
+#include "classlib/strings/cls_String.h"
+#include "classlib/strings/cls_StringPack.h"
 #include "classlib/data/DataOwner.h"
 #include "classlib/data/cls_Collection.h"
 #include "classlib/data/int_Data.h"
@@ -26,28 +26,17 @@
 #include "classlib/system/cls_RegistryEnum.h"
 #include "classlib/system/cls_RegistryRead.h"
 #include "classlib/system/cls_RegistryStore.h"
-#include "classlib/system/mdl_Registry.h"
+#include "classlib/system/RegistryCopy.h"
+#include "classlib/tools/mdl_Registry.h"
 #include "platform/Dispatch.h"
 #include "platform/Registry.h"
 #include "platform/SystemFolders.h"
+#include "tests/support/Helpers.h"
+#include "tests/support/SampleData.h"
 
 namespace zrv::stavik {
 
-// A data class whose content is its NAME, for copies of stored objects.
-class cls_SysTestRecord : public Object, public DataOwner {
-  ZRV_OBJECT(cls_SysTestRecord)
- public:
-  cls_SysTestRecord() : DataOwner(std::string(kLibrary) + ".cls_SysTestRecord") {}
-  std::string NAME;
-
- protected:
-  void dataPack(std::string& p) override { p = NAME; }
-  void dataUnpack(std::string& p) override { NAME = p; }
-};
-ZRV_CLASS(cls_SysTestRecord, kLibrary, ClassKind::Creatable, "") {
-  c.method("DATA", &cls_SysTestRecord::DATA);
-  c.field("NAME", &cls_SysTestRecord::NAME);
-}
+using test::cls_SamplePacked;
 
 // An object without a persistence companion.
 class cls_SysTestPlain : public Object {
@@ -57,6 +46,8 @@ ZRV_CLASS(cls_SysTestPlain, kLibrary, ClassKind::NotCreatable, "") {}
 
 namespace {
 
+using test::errorOf;
+
 namespace fs = std::filesystem;
 using namespace mdl_Registry;
 
@@ -64,15 +55,6 @@ constexpr int32_t kRoot = ID_RegKey_Root;
 constexpr int32_t kUser = ID_RegKey_User;
 constexpr int32_t kMachine = ID_RegKey_Machine;
 constexpr int32_t kUsers = ID_RegKey_Users;
-
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 TEST(RegistryModule, HiveNumbersAreThePlatformHandles) {
   EXPECT_EQ(hHive(ID_RegKey_Root), 0x80000000u);
@@ -112,6 +94,21 @@ TEST(RegistryModule, MayDeleteKeyGuardsTheSystemKeys) {
       {kUser, "SoftwareX\\a", false},
       {ID_RegKey_Config, "Software\\X", false},
       {kRoot, "\\", false},
+      // Judged as the registry resolves the text: empty parts (doubled, leading or trailing "\")
+      // name no key, so these are the system keys again.
+      {kUser, "SOFTWARE\\\\", false},
+      {kUser, "Software\\\\Microsoft\\", false},
+      {kMachine, "SOFTWARE\\MICROSOFT\\WINDOWS\\\\", false},
+      {kMachine, "software\\\\\\microsoft\\\\windows nt\\\\currentversion\\\\\\", false},
+      {kUser, "\\SOFTWARE\\MICROSOFT", false},
+      {kUser, "  Software\\\\", false},
+      {kUser, "Software\\ ", true},  // the key " " below SOFTWARE
+      {kRoot, "\\\\", false},
+      {kRoot, " \\ \\", true},  // a key named " " (the registry keeps blanks inside a path)
+      // Application keys stay deletable however they are spelled.
+      {kUser, "Software\\\\Talvor\\\\x\\\\", true},
+      {kMachine, "Software\\Microsoft\\\\Windows\\CurrentVersion\\\\Run", true},
+      {kRoot, "\\a", true},
   };
   for (const Case& c : cases) EXPECT_EQ(hMayDeleteKey(c.hive, c.key), c.allowed) << c.hive << " " << c.key;
 }
@@ -140,13 +137,13 @@ TEST(RegistryModule, CopyValueCopiesDataObjectsAndArrays) {
   hCopyValue(Variant::nothing(), target);
   EXPECT_TRUE(target.isNothing());
 
-  auto record = make<cls_SysTestRecord>();
-  record->NAME = "first";
+  auto record = make<cls_SamplePacked>();
+  record->TEXT = "first";
   hCopyValue(Variant(ObjectRef(record)), target);
-  auto copy = std::dynamic_pointer_cast<cls_SysTestRecord>(target.toObject());
+  auto copy = std::dynamic_pointer_cast<cls_SamplePacked>(target.toObject());
   ASSERT_TRUE(copy);
   EXPECT_FALSE(same(copy, record));
-  EXPECT_EQ(copy->NAME, "first");
+  EXPECT_EQ(copy->TEXT, "first");
 
   // An object that cannot copy itself is handed on.
   auto plain = make<cls_SysTestPlain>();
@@ -488,6 +485,38 @@ TEST_F(Registry, KeyDeletionIsDepthFirstAndGuarded) {
   EXPECT_TRUE(keyExists(kUser, "Software\\ZrvTest\\Missing"));
 }
 
+TEST_F(Registry, NoSpellingOfASystemKeyDeletesIt) {
+  // Each protected key holds a subkey and a default value, so that a guard that let the text pass
+  // would show: KEY would take the tree, AUTO the default value.
+  struct Protected {
+    int32_t hive;
+    const char* key;
+    std::vector<const char*> spellings;
+  };
+  const Protected keys[] = {
+      {kUser, "Software", {"SOFTWARE\\\\", "Software\\\\\\"}},
+      {kUser, "Software\\Microsoft", {"Software\\\\Microsoft\\", "SOFTWARE\\MICROSOFT\\\\"}},
+      {kMachine, "Software\\Microsoft\\Windows", {"SOFTWARE\\MICROSOFT\\WINDOWS\\\\", "software\\\\microsoft\\\\windows"}},
+      {kMachine,
+       "Software\\Microsoft\\Windows NT\\CurrentVersion",
+       {"Software\\Microsoft\\Windows NT\\\\CurrentVersion\\\\"}},
+  };
+  for (const Protected& p : keys) {
+    makeKey(p.hive, std::string(p.key) + "\\ZrvKeep");
+    setRaw(p.hive, p.key, "", reg::TypeSz, reg::szData("keep"));
+    for (const char* spelling : p.spellings) {
+      EXPECT_FALSE(del->KEY(p.hive, spelling)) << spelling;
+      EXPECT_FALSE(del->AUTO(p.hive, spelling)) << spelling;
+      EXPECT_TRUE(keyExists(p.hive, std::string(p.key) + "\\ZrvKeep")) << spelling;
+      EXPECT_TRUE(raw(p.hive, p.key, "")) << spelling;
+    }
+  }
+  // A doubled separator in an application key still reaches that key.
+  makeKey(kUser, "Software\\ZrvTest\\Doubled\\Child");
+  EXPECT_TRUE(del->KEY(kUser, "Software\\\\ZrvTest\\Doubled\\\\"));
+  EXPECT_FALSE(keyExists(kUser, "Software\\ZrvTest\\Doubled"));
+}
+
 TEST_F(Registry, AutoDeletesAKeyWithoutSubkeysOrElseAValue) {
   makeKey(kUser, "Software\\ZrvTest\\Parent\\Child");
   EXPECT_FALSE(del->AUTO(kUser, "Software\\ZrvTest\\Parent"));  // has a subkey; no such value either
@@ -542,8 +571,8 @@ TEST_F(Registry, ArraysAreNotReadFromTextsThatAreNoPackages) {
 
 TEST_F(Registry, ArraysRoundTripAsOnePackage) {
   if (!packagesAvailable()) GTEST_SKIP() << "the package packer is not built yet";
-  auto record = make<cls_SysTestRecord>();
-  record->NAME = "rec";
+  auto record = make<cls_SamplePacked>();
+  record->TEXT = "rec";
   Variant data{Array::ofValues({Variant(int32_t{3}), Variant("text"), Variant(true), Variant(2.5),
                                 Variant(ObjectRef(record))})};
   ASSERT_TRUE(store->VALUE(kUser, "Software\\ZrvTest\\arr", data));
@@ -560,9 +589,9 @@ TEST_F(Registry, ArraysRoundTripAsOnePackage) {
 
   Variant all{Array(VarType::Variant, 0, 4)};
   EXPECT_TRUE(read->VALUE(kUser, "Software\\ZrvTest\\arr", all));
-  auto copy = std::dynamic_pointer_cast<cls_SysTestRecord>(all.array().get(4).toObject());
+  auto copy = std::dynamic_pointer_cast<cls_SamplePacked>(all.array().get(4).toObject());
   ASSERT_TRUE(copy);
-  EXPECT_EQ(copy->NAME, "rec");
+  EXPECT_EQ(copy->TEXT, "rec");
 
   // An index the stored array lacks raises 9; the elements before it are filled.
   Variant tooLong{Array(VarType::Variant, 0, 6)};

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -340,6 +342,77 @@ TEST_F(SharedEvents, APassNeverRunsInsideAnother) {
   queue->add(r, nullptr, "ONCE");
   pump();
   EXPECT_EQ(log.size(), 1u);
+}
+
+// The queue keeps indexes beside its slot table; a long mixed run of posts, removals and passes
+// must leave exactly the slots a plain scan of the table would (lowest free slot first, growth by
+// 20 when full, one entry per callback and topic).
+TEST_F(SharedEvents, SlotsMatchASlotByScanModelOverAMixedRun) {
+  struct Entry {
+    int who;
+    std::string topic;
+    bool timed;
+  };
+  std::vector<std::optional<Entry>> model(21);
+  auto lowestFree = [&]() -> std::optional<size_t> {
+    for (size_t i = 1; i < model.size(); ++i)
+      if (!model[i]) return i;
+    return std::nullopt;
+  };
+  const Ref<cls_SysTestReceiver> receivers[] = {receiver("a"), receiver("b"), receiver("c")};
+  const double far = cls_SharedEvents::queueClock() + 1000;
+  std::mt19937 random(20240611);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+
+  for (int step = 0; step < 3000; ++step) {
+    const int op = pick(100);
+    const int who = pick(3);
+    const std::string topic = "T" + std::to_string(pick(40));
+    if (op < 55) {
+      const bool timed = pick(2) == 0;
+      if (timed)
+        queue->ADDTIME(receivers[who], nullptr, topic, Variant(), Variant(), nullptr, 0, far);
+      else
+        queue->add(receivers[who], nullptr, topic);
+      bool queued = false;
+      for (const auto& e : model) queued = queued || (e && e->who == who && e->topic == topic);
+      if (!queued) {
+        std::optional<size_t> slot = lowestFree();
+        if (!slot) {
+          model.resize(model.size() + 20);
+          slot = model.size() - 1;
+        }
+        model[*slot] = Entry{who, topic, timed};
+      }
+    } else if (op < 75) {
+      queue->REMOVEITEM(receivers[who], topic);
+      for (auto& e : model)
+        if (e && e->who == who && e->topic == topic) e.reset();
+    } else if (op < 80) {
+      queue->REMOVEITEM(receivers[who]);
+      for (auto& e : model)
+        if (e && e->who == who) e.reset();
+    } else if (op < 92) {
+      const auto index = static_cast<size_t>(pick(static_cast<int>(model.size())));
+      queue->REMOVE(static_cast<int32_t>(index));
+      model[index].reset();
+    } else {
+      queue->PROCESS();  // the immediate entries are called and freed; the timed ones are not due
+      for (auto& e : model)
+        if (e && !e->timed) e.reset();
+    }
+
+    ASSERT_EQ(queue->slots(), static_cast<int32_t>(model.size()) - 1) << "step " << step;
+    int32_t used = 0;
+    for (size_t i = 0; i < model.size(); ++i) {
+      ASSERT_EQ(queue->slotInUse(static_cast<int32_t>(i)), model[i].has_value()) << "step " << step << " slot " << i;
+      used += model[i] ? 1 : 0;
+    }
+    ASSERT_EQ(queue->count(), used) << "step " << step;
+    ASSERT_EQ(queue->ISEMPTY(), used == 0) << "step " << step;
+    if (auto slot = lowestFree()) ASSERT_EQ(queue->FREEINDEX(), static_cast<int32_t>(*slot)) << "step " << step;
+  }
+  EXPECT_GT(model.size(), 21u);  // the run did grow the table
 }
 
 TEST_F(SharedEvents, LateBoundCallersUseEitherSpelling) {

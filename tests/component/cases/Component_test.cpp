@@ -11,31 +11,28 @@
 #include "platform/PathMap.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
+#include "tests/support/Helpers.h"
+#include "tests/support/ScratchRegistry.h"
 
 namespace zrv {
 namespace {
 
 class ComponentTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("zrv-component-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    setenv("ZRV_REGISTRY_DIR", dir_.c_str(), 1);
-    unsetenv("ZRV_REGISTRY_USER");
-    unsetenv("ZRV_REGISTRY_MACHINE");
-    reg::reset();
-  }
-  void TearDown() override {
-    reg::reset();
-    std::filesystem::remove_all(dir_);
-  }
-  static int regsvr(const std::vector<std::string>& args) {
+  // Runs the tool from the scratch folder, so that no library is found there by accident.
+  int regsvr(const std::vector<std::string>& args) const {
     std::vector<std::string> all{app::hostFolder() + "/regsvr32"};
     all.insert(all.end(), args.begin(), args.end());
-    Process p = Process::start(all);
+    ProcessOptions options;
+    options.hostWorkingFolder = dir().string();
+    Process p = Process::start(all, options);
     return p.wait();
   }
-  std::filesystem::path dir_;
+  const std::filesystem::path& dir() const { return registry_.folder(); }
+  static std::string libraryFile() { return app::hostFolder() + "/libZRV_TestComponent.so"; }
+
+ private:
+  test::ScratchRegistry registry_;
 };
 
 TEST_F(ComponentTest, RegisterThenCreateByNameLoadsTheLibraryThenUnregister) {
@@ -62,9 +59,40 @@ TEST_F(ComponentTest, RegisterThenCreateByNameLoadsTheLibraryThenUnregister) {
 
 TEST_F(ComponentTest, ToolExitCodes) {
   EXPECT_EQ(regsvr({"/s"}), 1);
-  EXPECT_EQ(regsvr({"/s", (dir_ / "missing.dll").string()}), 3);
+  EXPECT_EQ(regsvr({"/s", libraryFile(), libraryFile()}), 1);
+  EXPECT_EQ(regsvr({"/s", (dir() / "missing.dll").string()}), 3);
+  EXPECT_EQ(regsvr({"/s", "ZRV_Nowhere"}), 3);
   // A library without the entry points: the platform library itself.
   EXPECT_EQ(regsvr({"/s", app::hostFolder() + "/libzrv_platform.so"}), 4);
+  EXPECT_EQ(regsvr({"/s", "zrv_platform"}), 4);
+}
+
+// Options are /s and /u, in either case and also with "-"; any other refuses the whole call.
+TEST_F(ComponentTest, ToolRefusesUnknownOptionsBeforeLoading) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"/x"}, {"/s", "-i"}, {"/x", libraryFile()}, {"/s", "/i", libraryFile()}, {libraryFile(), "/su"}}) {
+    EXPECT_EQ(regsvr(args), 1) << args.front() << " ... " << args.back();
+  }
+  EXPECT_TRUE(component::registeredFile("ZRV_TestComponent.cls_Registered").empty());
+  EXPECT_EQ(regsvr({"-S", libraryFile()}), 0);
+  EXPECT_FALSE(component::registeredFile("ZRV_TestComponent.cls_Registered").empty());
+  EXPECT_EQ(regsvr({"/U", "-s", libraryFile()}), 0);
+  EXPECT_TRUE(component::registeredFile("ZRV_TestComponent.cls_Registered").empty());
+}
+
+// A bare library name is searched as native libraries are: the program's folder, then the core
+// root, then the system library path.
+TEST_F(ComponentTest, ToolFindsBareNamesLikeNativeLibraries) {
+  EXPECT_EQ(regsvr({"/s", "zrv_testcomponent.DLL"}), 0);
+  EXPECT_EQ(component::registeredFile("ZRV_TestComponent.cls_Registered"), libraryFile());
+  EXPECT_EQ(regsvr({"/s", "/u", "ZRV_TestComponent"}), 0);
+
+  const std::filesystem::path root = dir() / "root";
+  std::filesystem::create_directories(root);
+  std::filesystem::copy_file(libraryFile(), root / "libZRV_RootOnly.so");
+  test::EnvScope coreRoot("ZRV_CORE_ROOT", root.c_str());
+  EXPECT_EQ(regsvr({"/s", "ZRV_RootOnly.dll"}), 0);
+  EXPECT_EQ(component::registeredFile("ZRV_TestComponent.cls_Registered"), (root / "libZRV_RootOnly.so").string());
 }
 
 TEST_F(ComponentTest, UnregisteredNamesStillFailWith429) {

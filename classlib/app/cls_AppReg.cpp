@@ -1,0 +1,30 @@
+#include "classlib/app/cls_AppReg.h"
+
+#include "classlib/Library.h"
+#include "platform/AppInfo.h"
+#include "platform/Text.h"
+
+namespace zrv::stavik {
+
+ZRV_CLASS(cls_AppReg, kLibrary, ClassKind::NotCreatable, "") {
+  c.get("BASE", &cls_AppReg::BASE);
+  c.method("FILL", &cls_AppReg::FILL, {opt("pCompany"), opt("pApplication")});
+}
+
+namespace {
+std::string keyName(const Variant& given) {
+  std::string s = given.isMissing() ? std::string() : given.toString();
+  const size_t b = s.find_first_not_of(' ');
+  s = b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
+  if (s.empty()) s = fromUtf8(app::name());
+  for (char& c : s)
+    if (c == '\\') c = '_';
+  return s;
+}
+}  // namespace
+
+void cls_AppReg::FILL(const Variant& pCompany, const Variant& pApplication) {
+  base_ = "Software\\" + keyName(pCompany) + "\\" + keyName(pApplication) + "\\";
+}
+
+}  // namespace zrv::stavik

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Fails when a source file includes one from a layer above its own. The layers, from the bottom:
+#   platform/ (the runtime)  <  classlib/<folder> in the order of classlib/LAYERS
+# and the native support libraries include nothing of the project outside their own folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+python3 - <<'PY'
+import os, re, sys
+
+order = [l.strip() for l in open("classlib/LAYERS") if l.strip() and not l.startswith("#")]
+rank = {name: i for i, name in enumerate(order)}
+include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+bad = []
+
+def layer(path):
+    """(kind, rank) of a project path, or None for a path outside the layered code."""
+    parts = path.split("/")
+    if parts[0] == "platform":
+        return ("platform", -1)
+    if parts[0] == "native":
+        return ("native", -2)
+    if parts[0] == "classlib":
+        if len(parts) == 2:
+            return ("classlib", rank["core"])
+        if parts[1] not in rank:
+            bad.append(f"classlib/{parts[1]}/ is not listed in classlib/LAYERS")
+            return ("classlib", len(order))
+        return ("classlib", rank[parts[1]])
+    return None
+
+for top in ("platform", "native", "classlib"):
+    for root, _, files in os.walk(top):
+        for name in files:
+            if not name.endswith((".h", ".cpp", ".c")):
+                continue
+            src = os.path.join(root, name)
+            own = layer(src)
+            text = open(src, encoding="latin-1").read()
+            for target in include.findall(text):
+                if own[0] == "native":
+                    # Native libraries stand alone: only their own folder's headers.
+                    if "/" in target and not target.startswith(root + "/"):
+                        bad.append(f"{src}: includes {target} (native libraries use nothing of the project)")
+                    continue
+                other = layer(target)
+                if other is None:
+                    continue
+                if other[0] == "native" and own[0] != "native":
+                    continue  # headers of the native exports: declarations only
+                if other[1] > own[1]:
+                    bad.append(f"{src}: includes {target}, which is in a higher layer")
+if bad:
+    print("\n".join(sorted(set(bad))))
+    sys.exit(1)
+print("layers: ok")
+PY
