@@ -83,7 +83,7 @@ void openWithOpener(const std::string& hostArgument) {
   std::string program = cls_APIFile::opener();
   if (program.find('/') == std::string::npos) program = Process::findProgram(program);
   if (program.empty()) return;
-  Process::startHost(program, {hostArgument});
+  Process::startHost(program, {program, hostArgument});  // argv[0] first
 }
 
 // The host path of an existing file or folder, absolute; empty otherwise.
