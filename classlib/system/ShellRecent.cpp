@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 #include "platform/AppInfo.h"
 #include "platform/Error.h"
@@ -86,46 +88,60 @@ std::optional<std::string_view> attribute(std::string_view tag, std::string_view
   return std::nullopt;
 }
 
-struct Found {
-  size_t begin = 0;  // the line's start (indentation included)
-  size_t end = 0;    // after the element and its line end
-  std::string added;
+constexpr std::string_view kBookmarkOpen = "<bookmark";
+constexpr std::string_view kBookmarkClose = "</bookmark>";
+
+// The next <bookmark> start tag at or after `at` and before `limit`; npos when there is none.
+size_t nextBookmark(std::string_view xbel, size_t at, size_t limit) {
+  while ((at = xbel.find(kBookmarkOpen, at)) != std::string_view::npos && at < limit) {
+    const size_t nameEnd = at + kBookmarkOpen.size();
+    if (nameEnd < limit && (isBlank(xbel[nameEnd]) || xbel[nameEnd] == '>' || xbel[nameEnd] == '/')) return at;
+    at = nameEnd;  // <bookmark:applications> and the like
+  }
+  return std::string_view::npos;
+}
+
+struct Matches {
+  std::vector<std::pair<size_t, size_t>> spans;  // [begin, end): indentation to line end, in order
+  std::string added;                             // of the first
 };
 
-// The <bookmark> element for `href` in the text before `limit`.
-std::optional<Found> findBookmark(std::string_view xbel, size_t limit, const std::string& href) {
-  constexpr std::string_view kOpen = "<bookmark";
-  constexpr std::string_view kClose = "</bookmark>";
-  size_t at = 0;
-  while ((at = xbel.find(kOpen, at)) != std::string_view::npos && at < limit) {
-    const size_t nameEnd = at + kOpen.size();
-    if (nameEnd >= xbel.size() || !(isBlank(xbel[nameEnd]) || xbel[nameEnd] == '>' || xbel[nameEnd] == '/')) {
-      at = nameEnd;  // <bookmark:applications> and the like
-      continue;
-    }
-    const size_t tagEnd = xbel.find('>', nameEnd);
-    if (tagEnd == std::string_view::npos || tagEnd >= limit) return std::nullopt;
-    const std::string_view tag = xbel.substr(at, tagEnd + 1 - at);
+// Every <bookmark> element for `href` between `from` and `limit`. An element ends at its closing
+// tag, or where the next one starts when it lacks one, so a damaged entry never hides the ones
+// after it and spans never overlap.
+Matches findBookmarks(std::string_view xbel, size_t from, size_t limit, const std::string& href) {
+  Matches m;
+  size_t previousEnd = from;
+  for (size_t at = nextBookmark(xbel, from, limit); at != std::string_view::npos;) {
+    const size_t next = nextBookmark(xbel, at + kBookmarkOpen.size(), limit);
+    const size_t stop = next == std::string_view::npos ? limit : next;
+    const size_t tagEnd = xbel.find('>', at);
+    const bool tagClosed = tagEnd != std::string_view::npos && tagEnd < stop;
+    const std::string_view tag = xbel.substr(at, (tagClosed ? tagEnd + 1 : stop) - at);
     const auto value = attribute(tag, "href");
-    size_t end = tagEnd + 1;
-    if (tag.size() < 2 || tag[tag.size() - 2] != '/') {
-      const size_t close = xbel.find(kClose, tagEnd);
-      if (close == std::string_view::npos || close >= limit) return std::nullopt;
-      end = close + kClose.size();
-    }
     if (value && xmlUnescaped(*value) == href) {
-      Found f;
-      f.begin = at;
-      while (f.begin > 0 && (xbel[f.begin - 1] == ' ' || xbel[f.begin - 1] == '\t')) --f.begin;
-      f.end = end;
-      if (f.end < limit && xbel[f.end] == '\r') ++f.end;
-      if (f.end < limit && xbel[f.end] == '\n') ++f.end;
-      if (const auto added = attribute(tag, "added")) f.added = xmlUnescaped(*added);
-      return f;
+      size_t end = stop;
+      if (tagClosed) {
+        if (tag.size() >= 2 && tag[tag.size() - 2] == '/') {
+          end = tagEnd + 1;
+        } else {
+          const size_t close = xbel.find(kBookmarkClose, tagEnd);
+          if (close != std::string_view::npos && close + kBookmarkClose.size() <= stop)
+            end = close + kBookmarkClose.size();
+        }
+      }
+      if (end < stop && xbel[end] == '\r') ++end;
+      if (end < stop && xbel[end] == '\n') ++end;
+      size_t begin = at;
+      while (begin > previousEnd && (xbel[begin - 1] == ' ' || xbel[begin - 1] == '\t')) --begin;
+      if (m.spans.empty())
+        if (const auto added = attribute(tag, "added")) m.added = xmlUnescaped(*added);
+      m.spans.emplace_back(begin, end);
+      previousEnd = end;
     }
-    at = end;
+    at = next;
   }
-  return std::nullopt;
+  return m;
 }
 
 std::string bookmarkElement(const RecentEntry& e, const std::string& added) {
@@ -227,15 +243,16 @@ std::optional<std::string> hAddBookmark(std::string_view xbel, const RecentEntry
   const size_t footer = xbel.rfind(kFooter);
   const size_t root = xbel.find("<xbel");
   if (footer == std::string_view::npos || root == std::string_view::npos || root > footer) return std::nullopt;
+  // Every entry for the address goes; the new one takes the first one's date of adding.
+  const Matches old = findBookmarks(xbel, root, footer, entry.href);
+  const std::string added = old.added.empty() ? entry.stamp : old.added;
   std::string text;
-  std::string added = entry.stamp;
-  if (const auto old = findBookmark(xbel, footer, entry.href)) {
-    if (!old->added.empty()) added = old->added;
-    text.append(xbel.substr(0, old->begin));
-    text.append(xbel.substr(old->end, footer - old->end));
-  } else {
-    text.append(xbel.substr(0, footer));
+  size_t kept = 0;
+  for (const auto& [begin, end] : old.spans) {
+    text.append(xbel.substr(kept, begin - kept));
+    kept = end;
   }
+  text.append(xbel.substr(kept, footer - kept));
   // The new entry starts on a line of its own.
   if (!text.empty() && text.back() != '\n') text += '\n';
   text += bookmarkElement(entry, added);
