@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <climits>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "classlib/Library.h"
+#include "classlib/system/ShellLinkFile.h"
 #include "classlib/system/ShellRecent.h"
 #include "classlib/system/ShellTrash.h"
 #include "platform/CommandLine.h"
@@ -94,6 +96,21 @@ std::string existingHost(const std::string& windowsPath) {
   return host;
 }
 
+// The link a ".LNK" file of ours holds; nothing for any other target.
+std::optional<mdl_Shell::LinkFile> linkAt(const std::string& windowsPath) {
+  if (windowsPath.size() < 4 || upper(windowsPath.substr(windowsPath.size() - 4)) != ".LNK") return std::nullopt;
+  const std::string host = path::toHost(windowsPath);
+  if (host.empty()) return std::nullopt;
+  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  ssize_t n = 0;
+  while (text.size() <= 65536 && (n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  ::close(fd);
+  return mdl_Shell::hParseLink(text);
+}
+
 }  // namespace
 
 void cls_APIFile::setOpener(std::string hostProgram) {
@@ -113,6 +130,12 @@ void cls_APIFile::EXECUTE(int32_t pHandle, const std::string& pFilemame, const s
   (void)pHandle;
   try {
     if (pFilemame.empty()) return;
+    if (const auto link = linkAt(pFilemame)) {
+      // A link opens its target with the link's own arguments, as the shell resolves it; one
+      // level only, so links that name each other cannot loop.
+      if (!linkAt(link->target)) EXECUTE(pHandle, link->target, link->arguments, pArgs);
+      return;
+    }
     if (isAddress(pFilemame)) {
       openWithOpener(toUtf8(pFilemame));
       return;
@@ -144,7 +167,9 @@ bool cls_APIFile::RECYCLE(const std::string& pFilename) {
 void cls_APIFile::RECENT(const std::string& pFileOrURL) {
   if (pFileOrURL.empty()) return;
   if (isAddress(pFileOrURL)) {
-    mdl_Shell::hAddRecent(toUtf8(pFileOrURL), "text/html");
+    const std::string scheme = upper(pFileOrURL.substr(0, pFileOrURL.find(':')));
+    mdl_Shell::hAddRecent(toUtf8(pFileOrURL),
+                          scheme == "HTTP" || scheme == "HTTPS" ? "text/html" : "application/octet-stream");
     return;
   }
   const std::string host = existingHost(pFileOrURL);

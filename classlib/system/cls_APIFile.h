@@ -7,7 +7,8 @@
 // a shell; any other existing file or folder, and any address ("http:", "mailto:", ...), goes to
 // the desktop's opener (xdg-open unless setOpener named another) as its one argument: a file as
 // its absolute host path, so a name that starts with "-" is never read as an option. Targets that
-// are neither are ignored, as the shell's failure is. The owner window and window styles have no
+// are neither are ignored, as the shell's failure is. A link file written by cls_APILink
+// ("*.LNK") opens its target with its arguments (one level: a link to a link is not followed). The owner window and window styles have no
 // meaning for programs started here; they are accepted and not used.
 //
 // RECYCLE moves into the freedesktop trash (ShellTrash.h), RECENT adds to the desktop's

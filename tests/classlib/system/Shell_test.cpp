@@ -411,6 +411,15 @@ TEST_F(ShellOpen, ProgramsStartDirectlyWithParametersAndWorkingFolder) {
   file->EXECUTE(0, windows(home() / "tool"), "/x \"a b\" `id` |y", windows(work));
   ASSERT_TRUE(EventLoop::current().waitForTrue([&] { return fs::exists(out); }, std::chrono::seconds(10)));
   EXPECT_EQ(linesOf(slurp(out)), (std::vector<std::string>{work.string(), "/x", "a b", "`id`", "|y"}));
+  fs::remove(out);
+
+  // A link runs its target with its own arguments; a link to a link is not followed.
+  api->LINK()->CREATE(windows(home()), "Werkzeug", windows(home() / "tool"), "\"aus dem\" Link");
+  api->LINK()->CREATE(windows(home()), "Weiter", windows(home() / "Werkzeug.LNK"));
+  file->EXECUTE(0, windows(home() / "Weiter.lnk"));
+  file->EXECUTE(0, windows(home() / "Werkzeug.LNK"), "", windows(work));
+  ASSERT_TRUE(EventLoop::current().waitForTrue([&] { return fs::exists(out); }, std::chrono::seconds(10)));
+  EXPECT_EQ(linesOf(slurp(out)), (std::vector<std::string>{work.string(), "aus dem", "Link"}));
   EXPECT_TRUE(calls(0).empty()) << "a program is not handed to the opener";
 }
 
@@ -567,6 +576,16 @@ TEST(ShellRecentList, EntriesOfOthersStayAndAnOldEntryIsReplaced) {
   EXPECT_EQ(text->substr(text->size() - 8), "</xbel>\n");
   // Adding to the result again changes nothing but nothing is doubled.
   EXPECT_EQ(occurrences(*mdl_Shell::hAddBookmark(*text, entry), "<bookmark "), 2u);
+
+  // Every entry for the address goes, and a damaged one (never closed) does not hide later ones.
+  const std::string damaged =
+      "<xbel>\n  <bookmark href=\"file:///b&amp;c\" added=\"first\">\n    <info>\n"
+      "  <bookmark href=\"file:///a\"/>\n  <bookmark href=\"file:///b&amp;c\" added=\"second\"/>\n</xbel>\n";
+  const auto mended = mdl_Shell::hAddBookmark(damaged, entry);
+  ASSERT_TRUE(mended);
+  EXPECT_EQ(occurrences(*mended, "file:///b&amp;c"), 1u) << *mended;
+  EXPECT_EQ(occurrences(*mended, "<bookmark href=\"file:///a\"/>"), 1u) << *mended;
+  EXPECT_NE(mended->find("added=\"first\""), std::string::npos) << *mended;
 
   // A blank text starts a file; anything without the root element is not ours to change.
   ASSERT_TRUE(mdl_Shell::hAddBookmark(" \n", entry));
