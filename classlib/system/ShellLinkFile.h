@@ -3,14 +3,15 @@
 //
 //   [ZRV Shell Link]
 //   Version=1
-//   Target=C:\Programme\Tool\tool.exe
-//   Arguments=/open "C:\Daten\a b.txt"
+//   Target=C:\\Programme\\Tool\\tool.exe
+//   Arguments=/open "C:\\Daten\\a b.txt"
 //
 // Lines end in LF; values are stored as UTF-8, with "\\", "\n", "\r" and "\t" standing for a
-// backslash, LF, CR and TAB, so every 1252 text survives one line. Readers take the group line
-// first (blank lines and lines starting with "#" are skipped anywhere), ignore keys they do not
-// know, take the last of repeated keys, and refuse a file without the group line, a Version other
-// than 1, a Target line, or one larger than 64 KiB. docs/FORMATS.md holds the format.
+// backslash, LF, CR and TAB, so every 1252 text survives one line (any other backslash reads as
+// itself). Readers take the group line first (blank lines and lines starting with "#" are skipped
+// anywhere), take values as written after the "=", ignore keys they do not know, take the last of
+// repeated keys, and refuse a file without the group line, Version 1 or a Target line, or one
+// larger than 64 KiB. docs/FORMATS.md holds the format.
 #pragma once
 
 #include <optional>
