@@ -43,7 +43,7 @@ std::string unescapeValue(std::string_view stored) {
   return fromUtf8(utf8);
 }
 
-std::string_view trimmed(std::string_view s) {
+std::string_view linkTrimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
@@ -72,7 +72,7 @@ std::optional<LinkFile> hParseLink(std::string_view text) {
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::string_view bare = trimmed(line);
+    const std::string_view bare = linkTrimmed(line);
     if (bare.empty() || bare.front() == '#') continue;
     if (!inGroup) {
       if (bare != kGroup) return std::nullopt;
@@ -82,11 +82,11 @@ std::optional<LinkFile> hParseLink(std::string_view text) {
     if (bare.front() == '[') break;  // a later group is not ours to read
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
-    const std::string_view key = trimmed(line.substr(0, eq));
+    const std::string_view key = linkTrimmed(line.substr(0, eq));
     // Values are taken as written, blanks included: arguments may begin or end with one.
     const std::string_view value = line.substr(eq + 1);
     if (key == "Version")
-      version = std::string(trimmed(value));
+      version = std::string(linkTrimmed(value));
     else if (key == "Target")
       target = unescapeValue(value);
     else if (key == "Arguments")

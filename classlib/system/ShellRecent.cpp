@@ -21,13 +21,13 @@ namespace zrv::stavik::mdl_Shell {
 namespace {
 
 constexpr size_t kMaxBookmarkFile = 16u * 1024 * 1024;
-constexpr std::string_view kHeader =
+constexpr std::string_view kXbelHeader =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<xbel version=\"1.0\"\n"
     "      xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n"
     "      xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\"\n"
     ">\n";
-constexpr std::string_view kFooter = "</xbel>";
+constexpr std::string_view kXbelFooter = "</xbel>";
 
 std::string xmlEscaped(std::string_view text) {
   std::string out;
@@ -64,19 +64,19 @@ std::string xmlUnescaped(std::string_view text) {
   return out;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isXbelBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The value of attribute `name` in the start tag `tag` ("<bookmark a="1" ...>"); nothing when absent.
-std::optional<std::string_view> attribute(std::string_view tag, std::string_view name) {
+std::optional<std::string_view> xbelAttribute(std::string_view tag, std::string_view name) {
   size_t at = 0;
   while ((at = tag.find(name, at)) != std::string_view::npos) {
     const size_t after = at + name.size();
-    const bool starts = at > 0 && isBlank(tag[at - 1]);
+    const bool starts = at > 0 && isXbelBlank(tag[at - 1]);
     size_t eq = after;
-    while (eq < tag.size() && isBlank(tag[eq])) ++eq;
+    while (eq < tag.size() && isXbelBlank(tag[eq])) ++eq;
     if (starts && eq < tag.size() && tag[eq] == '=') {
       size_t q = eq + 1;
-      while (q < tag.size() && isBlank(tag[q])) ++q;
+      while (q < tag.size() && isXbelBlank(tag[q])) ++q;
       if (q < tag.size() && (tag[q] == '"' || tag[q] == '\'')) {
         const size_t close = tag.find(tag[q], q + 1);
         if (close == std::string_view::npos) return std::nullopt;
@@ -95,7 +95,7 @@ constexpr std::string_view kBookmarkClose = "</bookmark>";
 size_t nextBookmark(std::string_view xbel, size_t at, size_t limit) {
   while ((at = xbel.find(kBookmarkOpen, at)) != std::string_view::npos && at < limit) {
     const size_t nameEnd = at + kBookmarkOpen.size();
-    if (nameEnd < limit && (isBlank(xbel[nameEnd]) || xbel[nameEnd] == '>' || xbel[nameEnd] == '/')) return at;
+    if (nameEnd < limit && (isXbelBlank(xbel[nameEnd]) || xbel[nameEnd] == '>' || xbel[nameEnd] == '/')) return at;
     at = nameEnd;  // <bookmark:applications> and the like
   }
   return std::string_view::npos;
@@ -118,7 +118,7 @@ Matches findBookmarks(std::string_view xbel, size_t from, size_t limit, const st
     const size_t tagEnd = xbel.find('>', at);
     const bool tagClosed = tagEnd != std::string_view::npos && tagEnd < stop;
     const std::string_view tag = xbel.substr(at, (tagClosed ? tagEnd + 1 : stop) - at);
-    const auto value = attribute(tag, "href");
+    const auto value = xbelAttribute(tag, "href");
     if (value && xmlUnescaped(*value) == href) {
       size_t end = stop;
       if (tagClosed) {
@@ -135,7 +135,7 @@ Matches findBookmarks(std::string_view xbel, size_t from, size_t limit, const st
       size_t begin = at;
       while (begin > previousEnd && (xbel[begin - 1] == ' ' || xbel[begin - 1] == '\t')) --begin;
       if (m.spans.empty())
-        if (const auto added = attribute(tag, "added")) m.added = xmlUnescaped(*added);
+        if (const auto added = xbelAttribute(tag, "added")) m.added = xmlUnescaped(*added);
       m.spans.emplace_back(begin, end);
       previousEnd = end;
     }
@@ -207,7 +207,7 @@ std::optional<std::string> readBookmarkFile(const std::string& file) {
   return text;
 }
 
-bool writeAll(int fd, std::string_view data) {
+bool writeBookmarkFile(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0 && errno == EINTR) continue;
@@ -239,8 +239,8 @@ std::string hFileUri(std::string_view absoluteHostPath) {
 std::optional<std::string> hAddBookmark(std::string_view xbel, const RecentEntry& entry) {
   if (xbel.size() > kMaxBookmarkFile) return std::nullopt;
   if (xbel.find_first_not_of(" \t\r\n") == std::string_view::npos)
-    return std::string(kHeader) + bookmarkElement(entry, entry.stamp) + std::string(kFooter) + "\n";
-  const size_t footer = xbel.rfind(kFooter);
+    return std::string(kXbelHeader) + bookmarkElement(entry, entry.stamp) + std::string(kXbelFooter) + "\n";
+  const size_t footer = xbel.rfind(kXbelFooter);
   const size_t root = xbel.find("<xbel");
   if (footer == std::string_view::npos || root == std::string_view::npos || root > footer) return std::nullopt;
   // Every entry for the address goes; the new one takes the first one's date of adding.
@@ -281,7 +281,7 @@ bool hAddRecent(const std::string& href, const std::string& mimeType) {
   if (!text) return false;
   try {
     temp::TempFile out = temp::createIn(folder, ".recently-used.xbel-", ".tmp");
-    const bool ok = writeAll(out.fd(), *text) && ::fsync(out.fd()) == 0;
+    const bool ok = writeBookmarkFile(out.fd(), *text) && ::fsync(out.fd()) == 0;
     const std::string written = out.host();
     out.close();
     if (ok && ::rename(written.c_str(), file.c_str()) == 0) return true;

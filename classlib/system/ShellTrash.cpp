@@ -92,7 +92,7 @@ std::string deletionDate() {
   return text;
 }
 
-bool writeAll(int fd, const std::string& data) {
+bool writeTrashInfo(int fd, const std::string& data) {
   size_t done = 0;
   while (done < data.size()) {
     const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -122,7 +122,7 @@ bool moveInto(const Trash& trash, const std::string& path, const std::string& na
       if (errno == EEXIST) continue;
       return false;
     }
-    const bool written = writeAll(fd, info);
+    const bool written = writeTrashInfo(fd, info);
     const bool closed = ::close(fd) == 0;
     if (written && closed && renameNew(path, trash.folder + "/files/" + entry)) return true;
     const int why = errno;
