@@ -2,12 +2,14 @@
 // "recently-used.xbel" in $XDG_DATA_HOME (else ~/.local/share), which the desktop's file dialogs
 // and file manager read.
 //
-// Adding an entry rewrites the file with one <bookmark> for the address: an entry already there
-// for the same address is replaced (keeping the time it was first added), a new one goes last.
-// The rest of the file is kept byte for byte, so entries and metadata of other programs survive;
-// the file is not otherwise read or checked. A file that does not look like a bookmark file (no
-// <xbel> element, or larger than 16 MiB) is left alone and nothing is added. The new file is
-// written beside the old one (exclusive, 0600) and renamed over it.
+// Adding an entry rewrites the file with one <bookmark> for the address: every entry already there
+// for the same address is dropped (the new one keeps the first one's time of adding) and the new
+// one goes last. An entry runs to its closing tag, or to the next entry's start when it has none,
+// so a damaged entry never hides the ones after it. The rest of the file is kept byte for byte, so
+// entries and metadata of other programs survive; the file is not otherwise read or checked. A
+// file that does not look like a bookmark file (no <xbel ...> before the last </xbel>, or larger
+// than 16 MiB) is left alone and nothing is added. The new file is written beside the old one
+// (exclusive, 0600) and renamed over it.
 #pragma once
 
 #include <optional>
