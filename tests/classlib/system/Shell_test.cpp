@@ -555,6 +555,22 @@ TEST_F(ShellHome, RecentLeavesAForeignFileAlone) {
   EXPECT_EQ(slurp(list), "not a bookmark file");
 }
 
+TEST_F(ShellHome, AnAbsoluteDataHomeHoldsTrashAndRecentList) {
+  const fs::path data = home() / "xdg data";
+  writeFile(home() / "f.txt", "f");
+  {
+    const test::EnvScope relative("XDG_DATA_HOME", "relative/ignored");
+    EXPECT_EQ(mdl_Shell::hHomeTrash(), (home() / ".local/share/Trash").string());
+    EXPECT_EQ(mdl_Shell::hRecentFile(), (home() / ".local/share/recently-used.xbel").string());
+  }
+  const test::EnvScope absolute("XDG_DATA_HOME", data.c_str());
+  api->FILE()->RECENT(windows(home() / "f.txt"));
+  ASSERT_TRUE(api->FILE()->RECYCLE(windows(home() / "f.txt")));
+  EXPECT_TRUE(fs::exists(data / "Trash" / "files" / "f.txt"));
+  EXPECT_NE(slurp(data / "recently-used.xbel").find("f.txt"), std::string::npos);
+  EXPECT_FALSE(fs::exists(home() / ".local/share"));
+}
+
 TEST(ShellRecentList, EntriesOfOthersStayAndAnOldEntryIsReplaced) {
   const std::string other =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xbel version=\"1.0\">\n"
