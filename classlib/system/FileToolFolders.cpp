@@ -21,14 +21,14 @@
 namespace zrv::stavik {
 namespace {
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool folderSeparator(char c) { return c == '\\' || c == '/'; }
 
 // A search pattern's folder part (up to and including its last separator) and its mask.
-struct Pattern {
+struct FolderPattern {
   std::string folder;
   std::string mask;
 };
-Pattern splitPattern(const std::string& pattern) {
+FolderPattern splitFolderPattern(const std::string& pattern) {
   const size_t cut = pattern.find_last_of("\\/");
   if (cut == std::string::npos) return {std::string(), pattern};
   return {pattern.substr(0, cut + 1), pattern.substr(cut + 1)};
@@ -36,7 +36,7 @@ Pattern splitPattern(const std::string& pattern) {
 
 // The host folder of a folder part; the current folder for an empty one. Empty when the folder
 // has no host form.
-bool hostFolderOf(const std::string& folder, std::string& host) {
+bool hostFolderOfPart(const std::string& folder, std::string& host) {
   if (folder.empty()) {
     host.clear();
     return true;
@@ -45,7 +45,7 @@ bool hostFolderOf(const std::string& folder, std::string& host) {
   return !host.empty();
 }
 
-void startProgress(const Ref<cls_Process>& process) {
+void listingStart(const Ref<cls_Process>& process) {
   if (process->TITLE.empty()) process->TITLE = "Dateien und Ordner werden gesucht...";
   process->setCURLEVEL(0);
   const Ref<cls_ProcessLevel> main = process->MAINLEVEL();
@@ -56,7 +56,7 @@ void startProgress(const Ref<cls_Process>& process) {
 }
 
 // The progress step of one listed entry; answers whether the caller asked to abort.
-bool entryProgress(const Ref<cls_Process>& process, const std::string& folder, const filetool::Entry& e) {
+bool listingStep(const Ref<cls_Process>& process, const std::string& folder, const filetool::Entry& e) {
   const Ref<cls_ProcessLevel> level = process->LEVEL();
   level->DETAILS = folder + e.name + (e.folder ? "\\" : "");
   level->VALUE += 1;
@@ -65,7 +65,7 @@ bool entryProgress(const Ref<cls_Process>& process, const std::string& folder, c
 }
 
 // The drive letter a text begins with, upper case; 0 for none.
-char letterOf(const std::string& text) {
+char driveLetterOf(const std::string& text) {
   if (text.empty()) return 0;
   const char c = static_cast<char>(upperChar(static_cast<unsigned char>(text[0])));
   return c >= 'A' && c <= 'Z' ? c : 0;
@@ -73,7 +73,7 @@ char letterOf(const std::string& text) {
 
 // A drive whose host folder exists; the drive-type query tells no other drive apart from a
 // missing one.
-std::optional<path::Drive> presentDrive(char letter) {
+std::optional<path::Drive> presentDriveOf(char letter) {
   auto d = path::drive(letter);
   struct stat st {};
   if (!d || ::stat(d->hostRoot.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
@@ -86,7 +86,7 @@ std::optional<path::Drive> presentDrive(char letter) {
 
 Ref<cls_Collection> cls_FileTool::CONTENT(const std::string& pSearchPattern, bool pDirectories, bool pCascade,
                                           bool pIncludeFullPathes, const Ref<cls_Process>& pProcess) {
-  Pattern p = splitPattern(pSearchPattern);
+  FolderPattern p = splitFolderPattern(pSearchPattern);
   if (p.mask.empty()) p.mask = "*.*";
 
   if (p.mask.find(';') != std::string::npos) {
@@ -100,18 +100,18 @@ Ref<cls_Collection> cls_FileTool::CONTENT(const std::string& pSearchPattern, boo
     return merged;
   }
 
-  if (pProcess) startProgress(pProcess);
+  if (pProcess) listingStart(pProcess);
 
   auto list = make<cls_Collection>();
   if (!pCascade) {
     list->letMAX(50);
     std::string host;
     bool aborted = false;
-    if (hostFolderOf(p.folder, host)) {
+    if (hostFolderOfPart(p.folder, host)) {
       const std::string prefix = pIncludeFullPathes ? p.folder : std::string();
       filetool::forEachEntry(host, [&](const filetool::Entry& e) {
         if (e.folder != pDirectories || !filetool::matchMask(e.name, p.mask)) return true;
-        if (pProcess && entryProgress(pProcess, p.folder, e)) {
+        if (pProcess && listingStep(pProcess, p.folder, e)) {
           aborted = true;
           return false;
         }
@@ -173,13 +173,13 @@ bool cls_FileTool::listFolder(cls_Collection& list, const std::string& folder, c
                               std::vector<std::string>* subFolders) {
   EventLoop::current().yield();
   std::string host;
-  if (!hostFolderOf(folder, host)) return true;
+  if (!hostFolderOfPart(folder, host)) return true;
   // Names of one enumeration are distinct: the uniqueness test would only cost time.
   list.RULE = 0;
   bool aborted = false;
   filetool::forEachEntry(host, [&](const filetool::Entry& e) {
     if (e.folder == directories && filetool::matchMask(e.name, mask)) {
-      if (process && entryProgress(process, folder, e)) {
+      if (process && listingStep(process, folder, e)) {
         aborted = true;
         return false;
       }
@@ -199,7 +199,7 @@ bool cls_FileTool::DELTREE(const std::string& pDirectory, bool pRaiseErrors, con
     std::string host;
     std::vector<filetool::Entry> subFolders;
     std::vector<filetool::Entry> files;
-    const bool mapped = hostFolderOf(folder, host) && !host.empty();
+    const bool mapped = hostFolderOfPart(folder, host) && !host.empty();
     struct stat st {};
     if (mapped && ::lstat(host.substr(0, host.find_last_not_of('/') + 1).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
       // A link to a folder goes itself; the folder it points to is not emptied.
@@ -263,7 +263,7 @@ std::string cls_FileTool::SEARCH(const std::string& pStartDir, const std::string
   if (here && here->count() > 0) return here->ITEM(1);
   std::string host;
   std::vector<std::string> subFolders;
-  if (hostFolderOf(start, host)) {
+  if (hostFolderOfPart(start, host)) {
     filetool::forEachEntry(host, [&](const filetool::Entry& e) {
       if (e.folder && !e.link) subFolders.push_back(start + e.name + "\\");
       return true;
@@ -293,7 +293,7 @@ bool cls_FileTool::ISPATH(const std::string& pExpression) {
 bool cls_FileTool::MAKEDIR(const std::string& pPath, bool pRaiseErrors) {
   bool lastFailed = false;
   for (size_t i = 0; i < pPath.size(); ++i) {
-    if (!isSeparator(pPath[i])) continue;
+    if (!folderSeparator(pPath[i])) continue;
     const std::string prefix = pPath.substr(0, i + 1);
     if (prefix.size() >= 2 && prefix[prefix.size() - 2] == ':') continue;  // a drive root
     bool made = false;
@@ -335,7 +335,7 @@ std::string cls_FileTool::SHORTNAME(const std::string& pFile) {
 // ---- drives ----
 
 double cls_FileTool::FREESPACE(const std::string& pDrive) {
-  const auto d = presentDrive(letterOf(pDrive));
+  const auto d = presentDriveOf(driveLetterOf(pDrive));
   struct statvfs vfs {};
   if (!d || ::statvfs(d->hostRoot.c_str(), &vfs) != 0) return 0;
   return static_cast<double>(vfs.f_bavail) * static_cast<double>(vfs.f_frsize);
@@ -358,15 +358,15 @@ int32_t cls_FileTool::DRIVETYPE(const std::string& pDrive) {
   if (text.find(':') == std::string::npos) text += ':';
   text = text.substr(0, text.find(':')) + ":";
   if (text.size() != 2) return ID_DriveType_Unknown;
-  const auto d = presentDrive(letterOf(text));
+  const auto d = presentDriveOf(driveLetterOf(text));
   return d ? d->kind : ID_DriveType_Unknown;
 }
 
 std::string cls_FileTool::DRIVENAME(const std::string& pDrive) {
   const std::string root = pDrive.substr(0, pDrive.find('\0'));
   // The volume query answers only for a drive's root folder.
-  if (root.size() != 3 || root[1] != ':' || !isSeparator(root[2])) return {};
-  const auto d = presentDrive(letterOf(root));
+  if (root.size() != 3 || root[1] != ':' || !folderSeparator(root[2])) return {};
+  const auto d = presentDriveOf(driveLetterOf(root));
   return d ? d->label : std::string();
 }
 

@@ -92,22 +92,22 @@ Ref<cls_FileTool> hFile() { return Services::get<cls_FileTool>("FILE"); }
 namespace {
 
 // Bound by its decorated name, as programs of the original platform bind it.
-NativeFunction<ZrvFileCutFn> fileCut{ZRV_FILE_CUT_LIBRARY, ZRV_FILE_CUT_DECORATED};
+NativeFunction<ZrvFileCutFn> toolFileCut{ZRV_FILE_CUT_LIBRARY, ZRV_FILE_CUT_DECORATED};
 
-std::string hostOf(const std::string& windowsName) { return path::toHost(windowsName); }
+std::string toolHostOf(const std::string& windowsName) { return path::toHost(windowsName); }
 
-bool statOf(const std::string& windowsName, struct stat& st) {
-  const std::string host = hostOf(windowsName);
+bool toolStatOf(const std::string& windowsName, struct stat& st) {
+  const std::string host = toolHostOf(windowsName);
   return !host.empty() && ::stat(host.c_str(), &st) == 0;
 }
 
-[[noreturn]] void fileError(const char* source, const std::string& before, const std::string& name,
+[[noreturn]] void toolFileError(const char* source, const std::string& before, const std::string& name,
                             const std::string& after) {
   raise(err::Framework, source, before + name + after);
 }
 
 // The local date and time (whole seconds) of a moment of the host clock.
-Date localDate(time_t t) {
+Date toolLocalDate(time_t t) {
   struct tm parts {};
   ::localtime_r(&t, &parts);
   datetime::Parts p;
@@ -122,10 +122,10 @@ Date localDate(time_t t) {
 
 // 100-nanosecond intervals since 1 January 1601 (UTC), the platform's file time.
 constexpr int64_t kFileTimeOfUnixEpoch = 116444736000000000LL;
-int64_t fileTimeOf(int64_t seconds, int64_t nanoseconds) {
+int64_t toolFileTimeOf(int64_t seconds, int64_t nanoseconds) {
   return seconds * 10000000LL + nanoseconds / 100 + kFileTimeOfUnixEpoch;
 }
-struct timespec timespecOf(int64_t fileTime) {
+struct timespec toolTimespecOf(int64_t fileTime) {
   const int64_t since = fileTime - kFileTimeOfUnixEpoch;
   int64_t seconds = since / 10000000LL;
   int64_t rest = since % 10000000LL;
@@ -141,7 +141,7 @@ struct timespec timespecOf(int64_t fileTime) {
 
 // A temporary name's random part: 12 characters from the run time's generator, seeded anew from
 // the timer at every call, as the framework's names are.
-std::string randomPart() {
+std::string toolRandomPart() {
   random::randomize();
   static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string s;
@@ -149,7 +149,7 @@ std::string randomPart() {
   return s;
 }
 
-std::string tempPrefix(const std::string& prefix) {
+std::string toolTempPrefix(const std::string& prefix) {
   return "zrv-temp-" + std::to_string(app::threadId()) + "-" + prefix + "-";
 }
 
@@ -167,14 +167,14 @@ cls_FileTool::cls_FileTool() {
 }
 
 int32_t cls_FileTool::attributesOf(const std::string& pFile) {
-  const int32_t bits = filetool::attributes(hostOf(pFile));
+  const int32_t bits = filetool::attributes(toolHostOf(pFile));
   return bits < 0 ? 0 : bits;
 }
 
 // ---- temporary files ----
 
 std::string cls_FileTool::TEMPORARY(const std::string& pPrefix) {
-  temp::TempFile file = temp::create(tempPrefix(pPrefix), ".zrv-tmp");
+  temp::TempFile file = temp::create(toolTempPrefix(pPrefix), ".zrv-tmp");
   const char crlf[2] = {'\r', '\n'};
   if (::write(file.fd(), crlf, 2) != 2) {
     const int error = errno;
@@ -188,7 +188,7 @@ std::string cls_FileTool::TEMPNAME(const std::string& pPrefix) {
   const temp::Folder folder = temp::folder();
   std::string name;
   do {
-    name = path::folderForm(folder.windows) + tempPrefix(pPrefix) + randomPart() + ".zrv-tmp";
+    name = path::folderForm(folder.windows) + toolTempPrefix(pPrefix) + toolRandomPart() + ".zrv-tmp";
   } while (EXISTS(name));
   return name;
 }
@@ -204,7 +204,7 @@ bool cls_FileTool::EXISTS(const std::string& pFilename) {
     if (filetool::hasWildcards(mask)) {
       // A directory search for normal entries: hidden, system and folders are not matched.
       const std::string folder = cut == std::string::npos ? std::string() : name.substr(0, cut + 1);
-      const std::string hostFolder = folder.empty() ? std::string() : hostOf(folder);
+      const std::string hostFolder = folder.empty() ? std::string() : toolHostOf(folder);
       if (!folder.empty() && hostFolder.empty()) return false;
       bool found = false;
       filetool::forEachEntry(hostFolder, [&](const filetool::Entry& e) {
@@ -216,7 +216,7 @@ bool cls_FileTool::EXISTS(const std::string& pFilename) {
       if (found) return true;
     }
     struct stat st {};
-    return statOf(name, st) && !S_ISDIR(st.st_mode);
+    return toolStatOf(name, st) && !S_ISDIR(st.st_mode);
   } catch (...) {
     return false;
   }
@@ -224,14 +224,14 @@ bool cls_FileTool::EXISTS(const std::string& pFilename) {
 
 bool cls_FileTool::DELETE(const std::string& pFilename, bool pRaiseErrors) {
   if (!EXISTS(pFilename)) {
-    if (pRaiseErrors) fileError("FILE_DO_DELETE", "File '", pFilename, "' does not exist");
+    if (pRaiseErrors) toolFileError("FILE_DO_DELETE", "File '", pFilename, "' does not exist");
     return false;
   }
-  const std::string host = hostOf(pFilename);
+  const std::string host = toolHostOf(pFilename);
   filetool::setAttributes(host, 0);
   ::unlink(host.c_str());
   if (EXISTS(pFilename)) {
-    if (pRaiseErrors) fileError("FILE_DO_DELETE", "Could not delete '", pFilename, "'");
+    if (pRaiseErrors) toolFileError("FILE_DO_DELETE", "Could not delete '", pFilename, "'");
     return false;
   }
   return true;
@@ -240,39 +240,39 @@ bool cls_FileTool::DELETE(const std::string& pFilename, bool pRaiseErrors) {
 int32_t cls_FileTool::SIZE(const std::string& pFilename) {
   if (!EXISTS(pFilename)) return 0;
   struct stat st {};
-  if (!statOf(pFilename, st)) return 0;
+  if (!toolStatOf(pFilename, st)) return 0;
   // The interface holds 32-bit lengths: larger files read as the largest length it can hold.
   return st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
 }
 
 void cls_FileTool::letSIZE(const std::string& pFilename, int32_t pValue) {
   if (!EXISTS(pFilename)) return;
-  const std::string host = hostOf(pFilename);
-  fileCut(host.c_str(), pValue);
+  const std::string host = toolHostOf(pFilename);
+  toolFileCut(host.c_str(), pValue);
 }
 
 // ---- dates and times ----
 
 Date cls_FileTool::DATETIME(const std::string& pFilename, bool pRaiseErrors) {
   struct stat st {};
-  if (EXISTS(pFilename) && statOf(pFilename, st)) return localDate(st.st_mtim.tv_sec);
-  if (pRaiseErrors) fileError("FILE_GET_DATETIME", "File '", pFilename, "' does not exist");
+  if (EXISTS(pFilename) && toolStatOf(pFilename, st)) return toolLocalDate(st.st_mtim.tv_sec);
+  if (pRaiseErrors) toolFileError("FILE_GET_DATETIME", "File '", pFilename, "' does not exist");
   return Date{0};
 }
 
 std::string cls_FileTool::DATETDC(const std::string& pFilename, bool pRaiseErrors) {
   struct stat st {};
-  if (EXISTS(pFilename) && statOf(pFilename, st)) {
-    const datetime::Parts p = datetime::toParts(localDate(st.st_mtim.tv_sec));
+  if (EXISTS(pFilename) && toolStatOf(pFilename, st)) {
+    const datetime::Parts p = datetime::toParts(toolLocalDate(st.st_mtim.tv_sec));
     return mdl_Global::hTDC()->CREATE->SPECIFIC(p.year, p.month, p.day, p.hour, p.minute, p.second, 0);
   }
-  if (pRaiseErrors) fileError("FILE_GET_TDC", "File '", pFilename, "' does not exist");
+  if (pRaiseErrors) toolFileError("FILE_GET_TDC", "File '", pFilename, "' does not exist");
   return {};
 }
 
 std::string cls_FileTool::TIMEINFO(const std::string& pFile) {
   try {
-    const std::string host = hostOf(pFile);
+    const std::string host = toolHostOf(pFile);
     if (host.empty()) return {};
     const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return {};
@@ -284,7 +284,7 @@ std::string cls_FileTool::TIMEINFO(const std::string& pFile) {
     const statx_timestamp created = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime;
     std::vector<Variant> values;
     for (const statx_timestamp& t : {created, sx.stx_atime, sx.stx_mtime}) {
-      const auto ft = static_cast<uint64_t>(fileTimeOf(t.tv_sec, t.tv_nsec));
+      const auto ft = static_cast<uint64_t>(toolFileTimeOf(t.tv_sec, t.tv_nsec));
       values.emplace_back(static_cast<int32_t>(static_cast<uint32_t>(ft >> 32)));
       values.emplace_back(static_cast<int32_t>(static_cast<uint32_t>(ft & 0xFFFFFFFFu)));
     }
@@ -297,7 +297,7 @@ std::string cls_FileTool::TIMEINFO(const std::string& pFile) {
 void cls_FileTool::letTIMEINFO(const std::string& pFile, const std::string& pValue) {
   if (pValue.empty()) return;
   try {
-    const std::string host = hostOf(pFile);
+    const std::string host = toolHostOf(pFile);
     struct stat st {};
     if (host.empty() || ::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
     if (::access(host.c_str(), W_OK) != 0 || filetool::isHeld(host)) return;
@@ -310,7 +310,7 @@ void cls_FileTool::letTIMEINFO(const std::string& pFile, const std::string& pVal
                                   static_cast<uint32_t>(halves[i + 1]));
     };
     // The creation time cannot be set on Linux; last access and last write can.
-    const struct timespec times[2] = {timespecOf(whole(2)), timespecOf(whole(4))};
+    const struct timespec times[2] = {toolTimespecOf(whole(2)), toolTimespecOf(whole(4))};
     ::utimensat(AT_FDCWD, host.c_str(), times, 0);
   } catch (...) {
   }
@@ -355,7 +355,7 @@ bool cls_FileTool::DIFFERENT(const std::string& pFile1, const std::string& pFile
 bool cls_FileTool::ACCESS(const std::string& pFile) {
   try {
     if (!EXISTS(pFile)) return true;
-    const std::string host = hostOf(pFile);
+    const std::string host = toolHostOf(pFile);
     // The append test: read-only files (by the attribute, so also for a superuser) and files that
     // another open holds cannot be changed now.
     if (filetool::isReadOnly(host) || filetool::isHeld(host)) return false;
@@ -364,7 +364,7 @@ bool cls_FileTool::ACCESS(const std::string& pFile) {
     ::close(fd);
 
     const std::string scratch = cls_StringURL::noPostfix(pFile) + ".CAS";
-    const std::string scratchHost = hostOf(scratch);
+    const std::string scratchHost = toolHostOf(scratch);
     struct stat st {};
     // A file of the scratch name is never touched: the append test then answers alone.
     if (scratchHost.empty() || ::lstat(scratchHost.c_str(), &st) == 0) return true;
@@ -380,7 +380,7 @@ bool cls_FileTool::ACCESS(const std::string& pFile) {
 
 void cls_FileTool::ATTRIB(const std::string& pFile, int32_t pAttr) {
   try {
-    filetool::setAttributes(hostOf(pFile), pAttr);
+    filetool::setAttributes(toolHostOf(pFile), pAttr);
   } catch (...) {
   }
 }
@@ -419,7 +419,7 @@ int32_t cls_FileTool::VERSION2LONG(const std::string& pV) {
 
 int32_t cls_FileTool::VERSION(const std::string& pFilename) {
   try {
-    return versioninfo::versionNumber(versioninfo::blockOfFile(hostOf(pFilename)));
+    return versioninfo::versionNumber(versioninfo::blockOfFile(toolHostOf(pFilename)));
   } catch (...) {
     return 0;
   }
@@ -428,7 +428,7 @@ int32_t cls_FileTool::VERSION(const std::string& pFilename) {
 Variant cls_FileTool::INFO(const std::string& pFilename, int32_t pInfoType) {
   std::string block;
   try {
-    block = versioninfo::blockOfFile(hostOf(pFilename));
+    block = versioninfo::blockOfFile(toolHostOf(pFilename));
   } catch (...) {
     return {};
   }
@@ -440,7 +440,7 @@ Variant cls_FileTool::INFO(const std::string& pFilename, int32_t pInfoType) {
 std::string cls_FileTool::readWhole(const std::string& name, int32_t mode, const std::string& password, bool raise,
                                     const char* source) {
   if (!EXISTS(name)) {
-    if (raise) fileError(source, "File '", name, "' does not exist!");
+    if (raise) toolFileError(source, "File '", name, "' does not exist!");
     return {};
   }
   try {
@@ -450,7 +450,7 @@ std::string cls_FileTool::readWhole(const std::string& name, int32_t mode, const
     file->CLOSEURL();
     return content;
   } catch (const Error&) {
-    if (raise) fileError(source, "File '", name, "' could not be read!");
+    if (raise) toolFileError(source, "File '", name, "' could not be read!");
     return {};
   }
 }
@@ -458,7 +458,7 @@ std::string cls_FileTool::readWhole(const std::string& name, int32_t mode, const
 bool cls_FileTool::storeWhole(const std::string& name, const std::string& content, const std::string& password,
                               bool raise) {
   try {
-    const std::string host = hostOf(name);
+    const std::string host = toolHostOf(name);
     struct stat st {};
     // What the platform refuses to write: a read-only file (by the attribute, so also for a
     // superuser) and one that another open holds.

@@ -60,7 +60,7 @@ class FileToolTest : public ::testing::Test {
   Ref<cls_FileTool> tool_ = make<cls_FileTool>();
 };
 
-std::string errorText(const std::function<void()>& f) {
+std::string fileToolError(const std::function<void()>& f) {
   try {
     f();
   } catch (const Error& e) {
@@ -129,7 +129,7 @@ TEST_F(FileToolTest, DeleteRemovesReadOnlyFilesAndReportsMissingOnes) {
   EXPECT_FALSE(fs::exists(dir_.file("ro.txt")));
 
   EXPECT_FALSE(tool_->DELETE(w("ro.txt"), false));
-  EXPECT_EQ(errorText([&] { tool_->DELETE(w("ro.txt")); }),
+  EXPECT_EQ(fileToolError([&] { tool_->DELETE(w("ro.txt")); }),
             "FILE_DO_DELETE: File '" + w("ro.txt") + "' does not exist");
 }
 
@@ -194,11 +194,11 @@ TEST_F(FileToolTest, DatesCompareAndMissingFilesAnswerAsTheyShould) {
 
   EXPECT_LT(tool_->DATETIME(w("old.txt")).serial, tool_->DATETIME(w("new.txt")).serial);
   EXPECT_EQ(tool_->DATETIME(w("x"), false).serial, 0);
-  EXPECT_EQ(errorText([&] { tool_->DATETIME(w("x")); }), "FILE_GET_DATETIME: File '" + w("x") + "' does not exist");
+  EXPECT_EQ(fileToolError([&] { tool_->DATETIME(w("x")); }), "FILE_GET_DATETIME: File '" + w("x") + "' does not exist");
   EXPECT_EQ(tool_->DATETDC(w("x"), false), "");
-  EXPECT_EQ(errorText([&] { tool_->DATETDC(w("x")); }), "FILE_GET_TDC: File '" + w("x") + "' does not exist");
+  EXPECT_EQ(fileToolError([&] { tool_->DATETDC(w("x")); }), "FILE_GET_TDC: File '" + w("x") + "' does not exist");
   EXPECT_FALSE(tool_->DATETDC(w("new.txt")).empty());
-  EXPECT_EQ(errorText([&] { tool_->NEWER(w("new.txt"), w("x")); }),
+  EXPECT_EQ(fileToolError([&] { tool_->NEWER(w("new.txt"), w("x")); }),
             "FILE_GET_DATETIME: File '" + w("x") + "' does not exist");
   EXPECT_TRUE(tool_->UPDATE(w("x"), w("y"))) << "a missing installed file is replaced without reading the new one";
   EXPECT_TRUE(tool_->UPDATE(w("new.txt"), w("old.txt")));
@@ -429,7 +429,7 @@ TEST_F(ListingTest, DeltreeRemovesEverythingButWhatLinksPointTo) {
   EXPECT_TRUE(fs::exists(outside("o.txt")));
 
   EXPECT_FALSE(tool_->DELTREE(w("none"), false));
-  EXPECT_EQ(errorText([&] { tool_->DELTREE(w("none")); }),
+  EXPECT_EQ(fileToolError([&] { tool_->DELTREE(w("none")); }),
             "DELTREE: Directory " + w("none") + "\\ could not be destroyed!");
 }
 
@@ -463,11 +463,11 @@ TEST_F(FileToolTest, FolderTestsCreationAndRemoval) {
   EXPECT_FALSE(fs::exists(dir_.file("m1/m2/m3")));
   EXPECT_TRUE(tool_->MAKEDIR(w("n1\\n2\\n3\\"))) << "a folder that is there at the end is no error";
   EXPECT_TRUE(tool_->MAKEDIR(w("n1\\n2\\n3\\"), false));
-  EXPECT_EQ(errorText([&] { tool_->MAKEDIR(w("f.txt\\x\\")); }),
+  EXPECT_EQ(fileToolError([&] { tool_->MAKEDIR(w("f.txt\\x\\")); }),
             "FILE.MAKEDIR: Directory '" + w("f.txt\\x\\") + "' could not be created!");
 
   EXPECT_FALSE(tool_->REMOVEDIR(w("n1"), false));
-  EXPECT_EQ(errorText([&] { tool_->REMOVEDIR(w("n1")); }), "FILE.REMOVEDIR: Could not remove directory '" + w("n1") + "'");
+  EXPECT_EQ(fileToolError([&] { tool_->REMOVEDIR(w("n1")); }), "FILE.REMOVEDIR: Could not remove directory '" + w("n1") + "'");
   EXPECT_TRUE(tool_->REMOVEDIR(w("n1\\n2\\n3")));
   EXPECT_FALSE(fs::exists(dir_.file("n1/n2/n3")));
 
@@ -546,10 +546,10 @@ TEST_F(FileToolTest, WholeFilesGoInAndOutUnchanged) {
   EXPECT_EQ(tool_->READ(w("pw.txt")), "");
 
   EXPECT_EQ(tool_->READ(w("none"), "", false), "");
-  EXPECT_EQ(errorText([&] { tool_->READ(w("none")); }), "FILE.READ: File '" + w("none") + "' does not exist!");
-  EXPECT_EQ(errorText([&] { tool_->READBINARY(w("none")); }),
+  EXPECT_EQ(fileToolError([&] { tool_->READ(w("none")); }), "FILE.READ: File '" + w("none") + "' does not exist!");
+  EXPECT_EQ(fileToolError([&] { tool_->READBINARY(w("none")); }),
             "FILE.READBINARY: File '" + w("none") + "' does not exist!");
-  EXPECT_EQ(errorText([&] { tool_->STORE(w("none\\x.txt"), "x"); }), "cls_FileTool.STORE: File could not be stored");
+  EXPECT_EQ(fileToolError([&] { tool_->STORE(w("none\\x.txt"), "x"); }), "cls_FileTool.STORE: File could not be stored");
   EXPECT_FALSE(tool_->STORE("", "x", "", false));
 
   write("ro.txt", "old");
@@ -568,7 +568,7 @@ TEST_F(FileToolTest, CrcIsTheSixteenBitChecksumOfTheContent) {
     write("c.txt", c.content);
     EXPECT_EQ(tool_->CRC(w("c.txt")), c.crc) << c.content;
   }
-  EXPECT_EQ(errorText([&] { tool_->CRC(w("none")); }), "FILE.READBINARY: File '" + w("none") + "' does not exist!");
+  EXPECT_EQ(fileToolError([&] { tool_->CRC(w("none")); }), "FILE.READBINARY: File '" + w("none") + "' does not exist!");
 }
 
 TEST_F(FileToolTest, DownloadsFromALoopbackServer) {
@@ -598,7 +598,7 @@ TEST(FileToolService, IsTheThreadsSharedToolWithItsNetworkObject) {
   EXPECT_TRUE(tool->NETWORK());
   EXPECT_TRUE(same(tool->NETWORK(), tool->NETWORK()));
   EXPECT_EQ(tool->NETWORK()->typeName(), "cls_FileToolNetwork");
-  EXPECT_EQ(errorText([&] { tool->SYNC("a\\", "b\\", nullptr, nullptr); }),
+  EXPECT_EQ(fileToolError([&] { tool->SYNC("a\\", "b\\", nullptr, nullptr); }),
             "FILE.SYNC: Folder synchronisation is not available in this version of the library.");
   // Late-bound, with the table's defaults.
   EXPECT_EQ(dispatch::invoke(tool, "SIZEFORMAT", 2048.0).toString(), "2 KB");
