@@ -408,6 +408,15 @@ TEST_F(ListingTest, AbortEndsAListingWithNothing) {
   EXPECT_EQ(whole->LEVEL()->TEXT, "Kürze Pfadnamen");
 }
 
+TEST_F(FileToolTest, HostNamesComeBackInTheCodePage) {
+  write("gr\xC3\xBC\xC3\x9F.txt", "");         // "grüß" fits the code page
+  write("snow\xE2\x98\x83.txt", "");            // a snowman does not: it lists as "?"
+  std::vector<std::string> got = items(tool_->CONTENT(folder() + "*.txt", false, false, false));
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"gr\xFC\xDF.txt", "snow?.txt"}));
+  EXPECT_TRUE(tool_->EXISTS(folder() + "GR\xDC\xDF.TXT")) << "case is folded by the code page's table";
+}
+
 TEST_F(ListingTest, AMissingFolderListsEmpty) {
   EXPECT_EQ(items(tool_->CONTENT(w("none") + "\\*.*")), (std::vector<std::string>{}));
   EXPECT_EQ(items(tool_->CONTENT(w("none") + "\\*.*", false, true)), (std::vector<std::string>{}));
