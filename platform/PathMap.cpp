@@ -164,6 +164,10 @@ void removeDrive(char letter) {
 }
 
 void restoreDrives() {
+  // Only an existing user hive can remember drives; reading never creates one.
+  const std::string hive = reg::locations().user;
+  struct stat st {};
+  if (hive.empty() || ::stat(hive.c_str(), &st) != 0) return;
   reg::HKey key = 0;
   if (reg::openKey(reg::CurrentUser, kDrivesKey, key) != reg::Success) return;
   std::string name;

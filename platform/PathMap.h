@@ -74,8 +74,9 @@ void clearDrive(char letter);
 void addDrive(char letter, std::string_view hostRoot, int kind = kFixed, std::string_view label = {});
 // Clears the drive and forgets a remembered one.
 void removeDrive(char letter);
-// Maps the remembered drives (entries that do not read as a drive are skipped). The class
-// library's file tool calls it once per process, when it is first made.
+// Maps the remembered drives (entries that do not read as a drive are skipped; a user hive that
+// does not exist yet is not created for it). The class library's file tool calls it once per
+// process, when it is first made.
 void restoreDrives();
 // The mapped drives in letter order.
 std::vector<Drive> drives();
