@@ -388,7 +388,8 @@ void cls_FileTool::ATTRIB(const std::string& pFile, int32_t pAttr) {
 // ---- texts and numbers ----
 
 std::string cls_FileTool::SIZEFORMAT(double pSize) {
-  double s = std::trunc(pSize);
+  // Computed in doubles: sizes beyond 32 bits format as well (a number that is none counts as 0).
+  double s = std::isfinite(pSize) ? std::trunc(pSize) : 0;
   if (std::trunc(s / 1024) == 0 && s > 0) s = 1024;
   char digits[400];
   std::snprintf(digits, sizeof digits, "%.0f", std::trunc(s / 1024) + 0.0);

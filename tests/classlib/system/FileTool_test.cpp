@@ -79,6 +79,7 @@ TEST(FileToolTexts, SizeFormatGroupsKilobytesWithDots) {
       {1234567890, "1.205.632 KB"}, {1048576, "1.024 KB"}, {1024000, "1.000 KB"}, {1536, "1 KB"},
       {1023, "1 KB"},  // every non-empty size shows at least 1 KB
       {1, "1 KB"},     {0, "0 KB"},         {1023.9, "1 KB"},  {-5, "0 KB"},
+      {5e12, "4.882.812.500 KB"},  // beyond 32 bits
   };
   cls_FileTool tool;
   for (const auto& c : cases) EXPECT_EQ(tool.SIZEFORMAT(c.size), c.text) << c.size;
