@@ -25,10 +25,10 @@ struct Entry {
   bool folder = false;
   bool link = false;
 };
-// Calls `each` for every entry of the host folder except "." and ".."; stops early when `each`
-// answers false. Answers false when the folder cannot be read.
 // A host folder (empty: the current one) and a host name in it.
 std::string join(const std::string& hostFolder, std::string_view hostName);
+// Calls `each` for every entry of the host folder except "." and ".."; stops early when `each`
+// answers false. Answers false when the folder cannot be read.
 bool forEachEntry(const std::string& hostFolder, const std::function<bool(const Entry&)>& each);
 
 // Attribute bits (1 read-only, 2 hidden, 4 system, 16 folder, 32 archive) of a host name; -1
