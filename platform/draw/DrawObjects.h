@@ -172,6 +172,28 @@ struct DeviceContext {
   Rect surfaceBounds() const noexcept;
 };
 
+// ---- paths -----------------------------------------------------------------------------------
+// Outlines added to the path a DC records between BeginPath and EndPath, in surface coordinates
+// (the text engine puts glyph outlines there). Each does nothing when no path is recorded.
+void pathMoveTo(DeviceContext& dc, PathPoint p);
+void pathLineTo(DeviceContext& dc, PathPoint p);
+void pathBezierTo(DeviceContext& dc, PathPoint c1, PathPoint c2, PathPoint end);
+void pathCloseFigure(DeviceContext& dc);
+
+// ---- drawing helpers for the other parts of the layer --------------------------------------------
+
+// Draws an icon stretched to width x height at (x, y) of the surface (gdi::DI_* flags).
+bool drawIconOn(DeviceContext& dc, const IconObject& icon, int x, int y, int width, int height, gdi::UINT flags);
+// DrawState's treatment of a shape (the black pixels of shape, placed at (x, y) of the surface):
+// DSS_NORMAL and DSS_MONO paint it with the brush, DSS_DISABLED embossed in the highlight and
+// shadow colours. The text functions hand text shapes in here.
+void drawStateShape(DeviceContext& dc, const Surface& shape, int x, int y, const BrushObject* brush,
+                    gdi::UINT flags);
+// Who draws DrawState's text kinds (DST_TEXT, DST_PREFIXTEXT); the text functions register it.
+using DrawStateTextHandler = gdi::BOOL (*)(gdi::HDC hdc, gdi::HBRUSH brush, intptr_t data, uintptr_t wData, int x,
+                                           int y, int width, int height, gdi::UINT flags);
+void setDrawStateTextHandler(DrawStateTextHandler handler);
+
 // ---- handles ---------------------------------------------------------------------------------
 
 HandleTable& table();

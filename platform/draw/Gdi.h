@@ -697,6 +697,140 @@ int GetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bit
 int SetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT scanLines, const void* bits, const BITMAPINFO* info,
               UINT usage);
 
+// ---- figures --------------------------------------------------------------------------------
+// Coordinates are logical (map mode and origins apply). Figures are outlined with the pen and
+// filled with the brush, both through the mix mode; outlines of pens wider than one pixel are
+// centred on the figure's edge (PS_INSIDEFRAME keeps them inside). A figure drawn while a path is
+// recorded (BeginPath) goes into the path instead.
+
+BOOL LineTo(HDC hdc, int x, int y);
+BOOL Polyline(HDC hdc, const POINT* points, int count);
+BOOL PolylineTo(HDC hdc, const POINT* points, DWORD count);
+BOOL PolyBezier(HDC hdc, const POINT* points, DWORD count);
+BOOL PolyBezierTo(HDC hdc, const POINT* points, DWORD count);
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
+BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
+BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+BOOL ArcTo(HDC hdc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+BOOL Chord(HDC hdc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+BOOL Polygon(HDC hdc, const POINT* points, int count);
+BOOL PolyPolygon(HDC hdc, const POINT* points, const int* counts, int polygons);
+// The colour set (CLR_INVALID, i.e. -1, outside the DC's area); SetPixelV answers TRUE/FALSE.
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
+BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color);
+COLORREF GetPixel(HDC hdc, int x, int y);
+BOOL FloodFill(HDC hdc, int x, int y, COLORREF border);
+BOOL ExtFloodFill(HDC hdc, int x, int y, COLORREF color, UINT type);
+
+// The user-interface fills: the brush with PATCOPY whatever the mix mode (FrameRect one pixel
+// wide). A brush "handle" 1 .. COLOR_COUNT stands for the system colour one below it.
+int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
+int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush);
+BOOL InvertRect(HDC hdc, const RECT* rect);
+
+// ---- paths ----------------------------------------------------------------------------------
+
+BOOL BeginPath(HDC hdc);
+BOOL EndPath(HDC hdc);
+BOOL AbortPath(HDC hdc);
+BOOL CloseFigure(HDC hdc);
+// Each consumes the completed path.
+BOOL FillPath(HDC hdc);
+BOOL StrokePath(HDC hdc);
+BOOL StrokeAndFillPath(HDC hdc);
+HRGN PathToRegion(HDC hdc);
+BOOL SelectClipPath(HDC hdc, int mode);
+
+// ---- regions --------------------------------------------------------------------------------
+// Regions are in device pixels; painting one offsets it by the DC's origins.
+
+HRGN CreateRectRgn(int left, int top, int right, int bottom);
+HRGN CreateRectRgnIndirect(const RECT* rect);
+HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
+HRGN CreateEllipticRgnIndirect(const RECT* rect);
+HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
+HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode);
+HRGN CreatePolyPolygonRgn(const POINT* points, const int* counts, int polygons, int fillMode);
+// The kind of the result (NULLREGION, SIMPLEREGION, COMPLEXREGION) or ERROR.
+int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode);
+BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom);
+int OffsetRgn(HRGN region, int dx, int dy);
+int GetRgnBox(HRGN region, RECT* out);
+BOOL PtInRegion(HRGN region, int x, int y);
+BOOL RectInRegion(HRGN region, const RECT* rect);
+BOOL EqualRgn(HRGN a, HRGN b);
+// Painted with the brush through the mix mode.
+BOOL FillRgn(HDC hdc, HRGN region, HBRUSH brush);
+BOOL PaintRgn(HDC hdc, HRGN region);
+BOOL FrameRgn(HDC hdc, HRGN region, HBRUSH brush, int width, int height);
+BOOL InvertRgn(HDC hdc, HRGN region);
+// Clipping (device coordinates); a region 0 removes the clip.
+int SelectClipRgn(HDC hdc, HRGN region);
+int ExtSelectClipRgn(HDC hdc, HRGN region, int mode);
+int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
+int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom);
+int OffsetClipRgn(HDC hdc, int dx, int dy);
+int GetClipBox(HDC hdc, RECT* out);
+// 1 and a copy of the clip in region, 0 when the DC has none, -1 on failure.
+int GetClipRgn(HDC hdc, HRGN region);
+
+// ---- blits ----------------------------------------------------------------------------------
+// Every raster operation code is accepted (the 256 ternary operations of pattern, source and
+// destination). A monochrome source on a colour DC takes its text colour for black and its
+// background colour for white; a colour source on a monochrome DC gives white where the pixel
+// equals the source DC's background colour.
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop);
+// Negative sizes mirror. COLORONCOLOR and the other modes take the nearest pixel; HALFTONE
+// averages when shrinking.
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
+                int srcHeight, DWORD rop);
+BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
+// Copies (stretching) all source pixels but those of the transparent colour.
+BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
+                    int srcHeight, UINT transparent);
+// Rectangles: the first column (row) is the first vertex's colour, the last drawn one a step short
+// of the second's. Triangles: colours blended over the triangle.
+BOOL GradientFill(HDC hdc, const TRIVERTEX* vertices, ULONG vertexCount, const void* mesh, ULONG meshCount,
+                  ULONG mode);
+
+// ---- icons ----------------------------------------------------------------------------------
+
+HICON CreateIconIndirect(const ICONINFO* info);
+// Copies of the icon's bitmaps (the caller deletes them).
+BOOL GetIconInfo(HICON icon, ICONINFO* out);
+BOOL DestroyIcon(HICON icon);
+HICON CopyIcon(HICON icon);
+BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
+BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH flicker, UINT flags);
+
+// ---- user-interface drawing -------------------------------------------------------------------
+
+BOOL DrawEdge(HDC hdc, RECT* rect, UINT edge, UINT flags);
+// Inverts a dotted frame: drawing it twice restores the pixels.
+BOOL DrawFocusRect(HDC hdc, const RECT* rect);
+BOOL DrawFrameControl(HDC hdc, RECT* rect, UINT type, UINT state);
+// DST_ICON and DST_BITMAP (data = the handle) with DSS_NORMAL, DSS_MONO (the shape in the brush's
+// colour) and DSS_DISABLED (embossed in the highlight and shadow colours). Text kinds answer FALSE
+// until the text functions draw them.
+BOOL DrawStateA(HDC hdc, HBRUSH brush, void* callback, intptr_t data, uintptr_t wData, int x, int y, int width,
+                int height, UINT flags);
+
+// ---- rectangles -------------------------------------------------------------------------------
+
+BOOL SetRect(RECT* r, int left, int top, int right, int bottom);
+BOOL SetRectEmpty(RECT* r);
+BOOL CopyRect(RECT* dest, const RECT* src);
+BOOL IsRectEmpty(const RECT* r);
+BOOL PtInRect(const RECT* r, POINT p);
+BOOL OffsetRect(RECT* r, int dx, int dy);
+BOOL InflateRect(RECT* r, int dx, int dy);
+BOOL IntersectRect(RECT* dest, const RECT* a, const RECT* b);
+BOOL UnionRect(RECT* dest, const RECT* a, const RECT* b);
+BOOL EqualRect(const RECT* a, const RECT* b);
+
 // ---- system colours ---------------------------------------------------------------------------
 
 // The classic scheme, the same on every machine until SetSysColors (or the setting read by
