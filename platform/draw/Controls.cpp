@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 
 #include "platform/draw/DrawObjects.h"
 #include "platform/draw/Gdi.h"
@@ -373,6 +374,16 @@ BOOL DrawFrameControl(HDC hdc, RECT* rect, UINT type, UINT state) {
   if (!dc || !rect) return FALSE;
   Rect r = surfaceRect(*dc, *rect);
   if (r.width() > 4096 || r.height() > 4096) r = r.intersect(dc->surfaceBounds());
+  // Glyphs never leave the control's rectangle: it joins the clip while the control is drawn.
+  std::optional<Region> savedClip = dc->state.clip;
+  Region inside(Rect{r.left - dc->deviceOrigin.x, r.top - dc->deviceOrigin.y, r.right - dc->deviceOrigin.x,
+                     r.bottom - dc->deviceOrigin.y});
+  dc->state.clip = savedClip ? Region::combine(*savedClip, inside, Region::Op::And) : inside;
+  struct RestoreClip {
+    DeviceContext& dc;
+    std::optional<Region>& saved;
+    ~RestoreClip() { dc.state.clip = std::move(saved); }
+  } restore{*dc, savedClip};
   switch (type) {
     case DFC_BUTTON:
       if (state & DFCS_BUTTONPUSH) {
