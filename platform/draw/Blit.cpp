@@ -146,50 +146,55 @@ void stretchBlock(DeviceContext& dst, const BlitSource& src, int64_t x, int64_t 
   if (cx0 >= cx1 || cy0 >= cy1) return;
   const int n = static_cast<int>(cx1 - cx0);
   std::vector<int> columns(static_cast<size_t>(n));
+  // The mapping is monotonic, so the columns with a source form one run [valid0, valid1).
+  int valid0 = n, valid1 = 0;
   for (int i = 0; i < n; ++i) {
     const int64_t sxi = ax.source(cx0 + i - ax.dStart);
-    columns[static_cast<size_t>(i)] = sxi < 0 || sxi >= s.width() ? -1 : static_cast<int>(sxi);
+    const bool inside = sxi >= 0 && sxi < s.width();
+    columns[static_cast<size_t>(i)] = inside ? static_cast<int>(sxi) : 0;
+    if (inside) {
+      valid0 = std::min(valid0, i);
+      valid1 = i + 1;
+    }
   }
+  if (valid0 >= valid1) return;
   if (tBlitRow.size() < static_cast<size_t>(n)) tBlitRow.resize(static_cast<size_t>(n));
   if (tBlitConverted.size() < static_cast<size_t>(n)) tBlitConverted.resize(static_cast<size_t>(n));
   Pixel* gathered = tBlitRow.data();
-  Pixel* converted = tBlitConverted.data();
-  const bool simpleClip = clip.isRect();
+  Pixel* converted = conv.kind == BlitConversion::Kind::None ? gathered : tBlitConverted.data();
+  const int* col = columns.data();
   int64_t lastSourceRow = -1;
   for (int64_t yy = cy0; yy < cy1; ++yy) {
     const int64_t syi = ay.source(yy - ay.dStart);
     if (syi < 0 || syi >= s.height()) continue;
-    if (!simpleClip && !clip.contains(static_cast<int>(cx0), static_cast<int>(yy)) &&
-        clip.intersect({static_cast<int>(cx0), static_cast<int>(yy), static_cast<int>(cx1), static_cast<int>(yy) + 1})
-            .empty())
-      continue;
     if (syi != lastSourceRow) {
       const Pixel* srow = s.row(static_cast<int>(syi));
-      for (int i = 0; i < n; ++i) {
-        const int c = columns[static_cast<size_t>(i)];
-        gathered[i] = c < 0 ? 0 : srow[c];
-      }
-      conv.apply(gathered, converted, n);
+      for (int i = valid0; i < valid1; ++i) gathered[i] = srow[col[i]];
+      if (conv.kind != BlitConversion::Kind::None) conv.apply(gathered + valid0, converted + valid0, valid1 - valid0);
       lastSourceRow = syi;
     }
     Pixel* drow = dst.surface->row(static_cast<int>(yy));
-    // Runs of columns that have a source (and are not transparent), inside the clip.
-    int i = 0;
-    while (i < n) {
-      auto usable = [&](int k) {
-        if (columns[static_cast<size_t>(k)] < 0) return false;
-        if (transparent && (gathered[k] & 0xFFFFFF) == *transparent) return false;
-        return simpleClip || clip.contains(static_cast<int>(cx0) + k, static_cast<int>(yy));
-      };
-      while (i < n && !usable(i)) ++i;
-      int j = i;
-      while (j < n && usable(j)) ++j;
-      if (j > i) {
-        const int px = static_cast<int>(cx0) + i;
-        paintRow(drow + px, converted + i, j - i, px, static_cast<int>(yy), paint);
+    const int y32 = static_cast<int>(yy);
+    // The row's spans inside the clip, each cut to the columns that have a source.
+    const Region rowClip = clip.isRect() ? Region(Rect{static_cast<int>(cx0) + valid0, y32, static_cast<int>(cx0) + valid1, y32 + 1})
+                                         : clip.intersect({static_cast<int>(cx0) + valid0, y32, static_cast<int>(cx0) + valid1, y32 + 1});
+    for (const Region::Band& band : rowClip.bands())
+      for (size_t k = 0; k + 1 < band.xs.size(); k += 2) {
+        const int a = band.xs[k] - static_cast<int>(cx0), b = band.xs[k + 1] - static_cast<int>(cx0);
+        if (!transparent) {
+          paintRow(drow + cx0 + a, converted + a, b - a, static_cast<int>(cx0) + a, y32, paint);
+          continue;
+        }
+        // Runs of pixels that are not of the transparent colour.
+        int i = a;
+        while (i < b) {
+          while (i < b && (gathered[i] & 0xFFFFFF) == *transparent) ++i;
+          int j = i;
+          while (j < b && (gathered[j] & 0xFFFFFF) != *transparent) ++j;
+          if (j > i) paintRow(drow + cx0 + i, converted + i, j - i, static_cast<int>(cx0) + i, y32, paint);
+          i = j;
+        }
       }
-      i = j;
-    }
   }
 }
 

@@ -55,7 +55,8 @@ constexpr std::array<RopRowArray, 256> makeArrayRows(std::index_sequence<I...>) 
 constexpr auto kRopRowsConst = makeConstRows(std::make_index_sequence<256>{});
 constexpr auto kRopRowsArray = makeArrayRows(std::make_index_sequence<256>{});
 
-// A row of the pattern for the pixels x .. x + n - 1 of row y.
+// A row of the pattern for the pixels x .. x + n - 1 of row y: one period is written, then the
+// row doubles itself (each copy a multiple of the period long), so long rows cost a few memcpy.
 void patternRow(Pixel* out, int n, int x, int y, const Paint& paint) {
   const Surface& pat = *paint.pattern;
   const int pw = pat.width(), ph = pat.height();
@@ -64,19 +65,18 @@ void patternRow(Pixel* out, int n, int x, int y, const Paint& paint) {
   int px = (x - paint.originX) % pw;
   if (px < 0) px += pw;
   const Pixel* src = pat.row(py);
-  int i = 0;
-  while (i < n) {
-    const int run = std::min(n - i, pw - px);
-    if (paint.monoPattern) {
-      for (int k = 0; k < run; ++k) out[i + k] = (src[px + k] & 0xFFFFFF) ? paint.monoWhite : paint.monoBlack;
-    } else {
-      std::memcpy(out + i, src + px, static_cast<size_t>(run) * sizeof(Pixel));
-    }
-    i += run;
-    px = 0;
+  const int first = std::min(n, pw);
+  for (int i = 0; i < first; ++i) {
+    const Pixel v = src[px];
+    out[i] = paint.monoPattern ? ((v & 0xFFFFFF) ? paint.monoWhite : paint.monoBlack) : v;
+    if (paint.toMono) out[i] = monoOf(out[i]);
+    if (++px == pw) px = 0;
   }
-  if (paint.toMono)
-    for (int k = 0; k < n; ++k) out[k] = monoOf(out[k]);
+  for (int done = first; done < n;) {
+    const int chunk = std::min(done, n - done);
+    std::memcpy(out + done, out, static_cast<size_t>(chunk) * sizeof(Pixel));
+    done += chunk;
+  }
 }
 
 thread_local std::vector<Pixel> tPatternBuffer;
@@ -185,6 +185,10 @@ void paintRow(Pixel* dst, const Pixel* src, int n, int x, int y, const Paint& pa
     kRopRowsConst[rop](dst, src, color, n);
     return;
   }
+  if (rop == 0xF0 && !paint.transparentGaps) {
+    patternRow(dst, n, x, y, paint);
+    return;
+  }
   Pixel* pat = paintScratch(tPatternBuffer, n);
   patternRow(pat, n, x, y, paint);
   if (paint.transparentGaps) {
@@ -199,10 +203,6 @@ void paintRow(Pixel* dst, const Pixel* src, int n, int x, int y, const Paint& pa
       if ((prow[px] & 0xFFFFFF) == 0) kRopRowsArray[rop](dst + i, src + i, pat + i, 1);
       if (++px == ps.width()) px = 0;
     }
-    return;
-  }
-  if (rop == 0xF0) {
-    std::memcpy(dst, pat, static_cast<size_t>(n) * sizeof(Pixel));
     return;
   }
   kRopRowsArray[rop](dst, src, pat, n);
