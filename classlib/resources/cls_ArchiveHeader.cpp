@@ -5,6 +5,7 @@
 #include "classlib/data/cls_File.h"
 #include "classlib/data/mdl_package.h"
 #include "classlib/resources/ArchiveFormat.h"
+#include "classlib/system/cls_FileTool.h"
 #include "platform/Release.h"
 #include "platform/Text.h"
 
@@ -62,6 +63,7 @@ void cls_ArchiveHeader::CLEAR() {
 bool cls_ArchiveHeader::LOAD(const std::string& pFile, const std::string& pPW) {
   auto file = make<cls_File>();
   try {
+    if (!mdl_Global::hFile()->EXISTS(pFile)) return false;
     file->OPENURL(pFile, ID_FileOpen_Input, pPW, true, false);
     DATA()->READ(file);
     file->CLOSEURL();
