@@ -393,15 +393,30 @@ void Font::decorations(const TextPlacement& at, std::vector<std::array<PointD, 4
   if (request_.strikeOut) band(-strikePos_, -strikePos_ + strikeSize_);
 }
 
+void Font::glyphs(std::string_view text, const TextPlacement& at, std::vector<GlyphImage>& out,
+                  const int32_t* dx) const {
+  out.clear();
+  std::lock_guard lock(mutex_);
+  double pen = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const Glyph& g = glyph(c);
+    if (!g.alpha.empty()) {
+      const int64_t gx = std::llround(at.origin.x + at.dirX * pen) + g.left;
+      const int64_t gy = std::llround(at.origin.y + at.dirY * pen) - g.top;
+      if (std::abs(gx) < (1 << 28) && std::abs(gy) < (1 << 28)) {
+        out.push_back({g.alpha.data(), static_cast<int32_t>(gx), static_cast<int32_t>(gy), g.width, g.height});
+      }
+    }
+    pen += dx ? dx[i] : advances_[c];
+  }
+}
+
 void Font::render(std::string_view text, const TextPlacement& at, CoverageMask& out, const int32_t* dx) const {
   out.left = out.top = out.width = out.height = 0;
   out.alpha.clear();
-  struct Placed {
-    const Glyph* g;
-    int32_t x, y;
-  };
-  thread_local std::vector<Placed> placed;
-  placed.clear();
+  thread_local std::vector<GlyphImage> placed;
+  glyphs(text, at, placed, dx);
   int64_t x0 = std::numeric_limits<int32_t>::max(), y0 = x0, x1 = std::numeric_limits<int32_t>::min(), y1 = x1;
   auto grow = [&](int64_t l, int64_t t, int64_t r, int64_t b) {
     x0 = std::min(x0, l);
@@ -409,23 +424,7 @@ void Font::render(std::string_view text, const TextPlacement& at, CoverageMask& 
     x1 = std::max(x1, r);
     y1 = std::max(y1, b);
   };
-  {
-    std::lock_guard lock(mutex_);
-    double pen = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-      const unsigned char c = static_cast<unsigned char>(text[i]);
-      const Glyph& g = glyph(c);
-      if (!g.alpha.empty()) {
-        const double px = at.origin.x + at.dirX * pen, py = at.origin.y + at.dirY * pen;
-        const int64_t gx = std::llround(px) + g.left, gy = std::llround(py) - g.top;
-        if (std::abs(gx) < (1 << 28) && std::abs(gy) < (1 << 28)) {
-          placed.push_back({&g, static_cast<int32_t>(gx), static_cast<int32_t>(gy)});
-          grow(gx, gy, gx + g.width, gy + g.height);
-        }
-      }
-      pen += dx ? dx[i] : advances_[c];
-    }
-  }
+  for (const GlyphImage& g : placed) grow(g.x, g.y, int64_t{g.x} + g.width, int64_t{g.y} + g.height);
   std::vector<std::array<PointD, 4>> boxes;
   decorations(at, boxes);
   struct Band {
@@ -455,7 +454,7 @@ void Font::render(std::string_view text, const TextPlacement& at, CoverageMask& 
   out.height = static_cast<int32_t>(y1 - y0);
   out.alpha.assign(static_cast<size_t>(area), 0);
   // Glyph bitmaps never change once made, so they are read here without the lock.
-  for (const Placed& p : placed) fontComposite(out, p.x, p.y, p.g->width, p.g->height, p.g->alpha.data());
+  for (const GlyphImage& g : placed) fontComposite(out, g.x, g.y, g.width, g.height, g.alpha);
   for (const Band& b : bands) fontComposite(out, b.left, b.top, b.width, b.height, b.alpha.data());
 }
 

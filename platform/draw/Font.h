@@ -149,6 +149,15 @@ struct TextOutline {
   std::vector<Segment> segments;
 };
 
+// One glyph's coverage at its device position; the pixels belong to the font and live as long as it.
+struct GlyphImage {
+  const uint8_t* alpha = nullptr;  // width * height, rows top to bottom
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
 // A text placed on the device: where its baseline starts and which way it runs.
 struct TextPlacement {
   PointD origin;          // the baseline point where the first character starts
@@ -188,6 +197,10 @@ class Font {
                       const int32_t* dx = nullptr) const noexcept;
   // Coverage of the text's glyphs, underline and strike-out; out is resized and overwritten.
   void render(std::string_view text, const TextPlacement& at, CoverageMask& out,
+              const int32_t* dx = nullptr) const;
+  // The glyphs of the text one by one, for callers that blend each straight onto their surface
+  // (the fast path of plain text); underline and strike-out are not among them. out is overwritten.
+  void glyphs(std::string_view text, const TextPlacement& at, std::vector<GlyphImage>& out,
               const int32_t* dx = nullptr) const;
   // Coverage of the turned cell box (the opaque background of a text output).
   void renderBox(const TextPlacement& at, CoverageMask& out) const;
