@@ -198,6 +198,10 @@ class Font {
   RenderMode renderMode() const noexcept { return mode_; }
 
   int32_t advance(unsigned char c) const noexcept { return advances_[c]; }
+  // The underline band: its top below the baseline and its thickness, in pixels (the "&" prefix
+  // underline of formatted text uses it too).
+  int32_t underlinePosition() const noexcept { return underlinePos_; }
+  int32_t underlineThickness() const noexcept { return underlineSize_; }
   // Width (sum of advances) and height (the cell height) of a text, unturned.
   TextSize extent(std::string_view text) const noexcept;
 
