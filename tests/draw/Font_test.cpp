@@ -244,6 +244,25 @@ TEST(Font, MarlettWithoutItsFileIsDrawnFromBuiltInShapes) {
   std::filesystem::remove(path);
 }
 
+TEST(Font, AnEngineWithoutConfigurationDrawsOnlyTheBuiltInShapes) {
+  FontEngine engine("/nonexistent/zrv-fonts.conf");
+  FontRequest r;
+  r.height = -16;
+  r.faceName = "Arial";
+  auto arial = engine.open(r);
+  EXPECT_EQ(arial->file(), "");
+  EXPECT_EQ(arial->metrics().height, 16);  // an em of 16 and no leading
+  EXPECT_GT(arial->extent("abc").cx, 0);
+  CoverageMask m;
+  arial->render("abc", arial->place("abc", 0, 0, kAlignTop), m);
+  EXPECT_TRUE(m.empty());
+  r.faceName = "Marlett";
+  auto marlett = engine.open(r);
+  marlett->render("a", marlett->place("a", 0, 0, kAlignTop), m);
+  EXPECT_FALSE(m.empty());
+  EXPECT_TRUE(engine.faces().empty());
+}
+
 TEST(Font, QualityPicksTheRenderMode) {
   struct Case {
     uint8_t quality;
