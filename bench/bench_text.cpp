@@ -5,9 +5,10 @@
 //   of a text output); Mask: the string's coverage mask made first and then blended (the path of
 //   underlined, struck-out and opaque text).
 // - Extent: the 10,000 strings measured only (GetTextExtentPoint32 and DrawText's measuring).
-// - Where pixman is built in (ZRV_HAVE_PIXMAN: Debian's libpixman-1-dev), it draws the same glyph
-//   bitmaps with its glyph cache (pixman_composite_glyphs_no_mask, OVER with a solid source) at the
-//   same positions, beside it. Its glyphs are rendered by FreeType from the same file and size.
+// - Where pixman and FreeType are built in (ZRV_HAVE_PIXMAN, ZRV_HAVE_FREETYPE: Debian's
+//   libpixman-1-dev and libfreetype-dev), pixman draws the same glyphs with its glyph cache
+//   (pixman_composite_glyphs_no_mask, OVER with a solid source) at the same positions, beside it.
+//   Its glyphs are rendered by FreeType from the same file and size.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,7 +20,7 @@
 #include "platform/Text.h"
 #include "platform/draw/Font.h"
 
-#ifdef ZRV_HAVE_PIXMAN
+#if defined(ZRV_HAVE_PIXMAN) && defined(ZRV_HAVE_FREETYPE)
 #include <ft2build.h>
 #include <pixman.h>
 #include FT_FREETYPE_H
@@ -148,7 +149,7 @@ void BM_TextExtent(benchmark::State& state) {
 }
 BENCHMARK(BM_TextExtent)->Unit(benchmark::kMicrosecond);
 
-#ifdef ZRV_HAVE_PIXMAN
+#if defined(ZRV_HAVE_PIXMAN) && defined(ZRV_HAVE_FREETYPE)
 void BM_TextPixman(benchmark::State& state) {
   auto font = benchFont();
   const auto& strings = benchStrings();
