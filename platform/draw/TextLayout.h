@@ -30,30 +30,33 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/draw/Gdi.h"
+
 namespace zrv::draw {
 
-inline constexpr uint32_t DT_TOP = 0x0;
-inline constexpr uint32_t DT_LEFT = 0x0;
-inline constexpr uint32_t DT_CENTER = 0x1;
-inline constexpr uint32_t DT_RIGHT = 0x2;
-inline constexpr uint32_t DT_VCENTER = 0x4;
-inline constexpr uint32_t DT_BOTTOM = 0x8;
-inline constexpr uint32_t DT_WORDBREAK = 0x10;
-inline constexpr uint32_t DT_SINGLELINE = 0x20;
-inline constexpr uint32_t DT_EXPANDTABS = 0x40;
-inline constexpr uint32_t DT_TABSTOP = 0x80;
-inline constexpr uint32_t DT_NOCLIP = 0x100;
-inline constexpr uint32_t DT_EXTERNALLEADING = 0x200;
-inline constexpr uint32_t DT_CALCRECT = 0x400;
-inline constexpr uint32_t DT_NOPREFIX = 0x800;
-inline constexpr uint32_t DT_INTERNAL = 0x1000;
-inline constexpr uint32_t DT_EDITCONTROL = 0x2000;
-inline constexpr uint32_t DT_PATH_ELLIPSIS = 0x4000;
-inline constexpr uint32_t DT_END_ELLIPSIS = 0x8000;
-inline constexpr uint32_t DT_MODIFYSTRING = 0x10000;
-inline constexpr uint32_t DT_WORD_ELLIPSIS = 0x40000;
-inline constexpr uint32_t DT_HIDEPREFIX = 0x100000;
-inline constexpr uint32_t DT_PREFIXONLY = 0x200000;
+// The format flags, as the drawing interface defines them.
+using gdi::DT_TOP;
+using gdi::DT_LEFT;
+using gdi::DT_CENTER;
+using gdi::DT_RIGHT;
+using gdi::DT_VCENTER;
+using gdi::DT_BOTTOM;
+using gdi::DT_WORDBREAK;
+using gdi::DT_SINGLELINE;
+using gdi::DT_EXPANDTABS;
+using gdi::DT_TABSTOP;
+using gdi::DT_NOCLIP;
+using gdi::DT_EXTERNALLEADING;
+using gdi::DT_CALCRECT;
+using gdi::DT_NOPREFIX;
+using gdi::DT_INTERNAL;
+using gdi::DT_EDITCONTROL;
+using gdi::DT_PATH_ELLIPSIS;
+using gdi::DT_END_ELLIPSIS;
+using gdi::DT_MODIFYSTRING;
+using gdi::DT_WORD_ELLIPSIS;
+using gdi::DT_HIDEPREFIX;
+using gdi::DT_PREFIXONLY;
 
 // What the layout needs to know of a font.
 class TextMeasure {
