@@ -106,7 +106,7 @@ TEST(FontGdi, FontObjectsCarryTheirRecordAndMetrics) {
       return r;
     }())->advance('b'));
   }
-  // The selected font outlives DeleteObject's call on its handle only through the DC.
+  // Deselected and deleted: the DC is back on the system font.
   EXPECT_EQ(GetTextMetricsA(c.dc(), &tm), TRUE);
   EXPECT_EQ(tm.tmHeight, 16);
 }
