@@ -4,6 +4,7 @@
 // - Glyphs: each glyph blended straight from the font's cache onto the surface (the plain text path
 //   of a text output); Mask: the string's coverage mask made first and then blended (the path of
 //   underlined, struck-out and opaque text).
+// - TextOut: the drawing interface's text output on a memory DC, the whole path a program takes.
 // - Extent: the 10,000 strings measured only (GetTextExtentPoint32 and DrawText's measuring).
 // - Where pixman and FreeType are built in (ZRV_HAVE_PIXMAN, ZRV_HAVE_FREETYPE: Debian's
 //   libpixman-1-dev and libfreetype-dev), pixman draws the same glyphs with its glyph cache
@@ -19,6 +20,8 @@
 
 #include "platform/Text.h"
 #include "platform/draw/Font.h"
+#include "platform/draw/FontGdi.h"
+#include "platform/draw/Gdi.h"
 
 #if defined(ZRV_HAVE_PIXMAN) && defined(ZRV_HAVE_FREETYPE)
 #include <ft2build.h>
@@ -117,6 +120,38 @@ void BM_TextMask(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kStrings);
 }
 BENCHMARK(BM_TextMask)->Unit(benchmark::kMillisecond);
+
+// The drawing interface's TextOutA on a memory DC with a 1920x1080 32-bit DIB section selected,
+// transparent background: what a program's text output costs, clipping and blending included.
+void BM_TextOut(benchmark::State& state) {
+  using namespace zrv::gdi;
+  const auto& strings = benchStrings();
+  BITMAPINFO bi;
+  bi.bmiHeader.biWidth = kWidth;
+  bi.bmiHeader.biHeight = -kHeight;
+  bi.bmiHeader.biBitCount = 32;
+  int32_t bits = 0;
+  HBITMAP bitmap = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits);
+  HDC dc = CreateCompatibleDC(0);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0, "Tahoma");
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  for (auto _ : state) {
+    for (int i = 0; i < kStrings; ++i) {
+      int x, y;
+      benchPosition(i, x, y);
+      TextOutA(dc, x, y, strings[i].data(), static_cast<int>(strings[i].size()));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kStrings);
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(font);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+BENCHMARK(BM_TextOut)->Unit(benchmark::kMillisecond);
 
 // The engine's share of the glyph path: placing the strings and finding their glyphs, no pixels.
 void BM_TextGlyphRuns(benchmark::State& state) {

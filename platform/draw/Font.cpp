@@ -262,18 +262,16 @@ void fontRasterise(FT_Library library, FontOutlineBuffer& buf, RenderMode mode, 
   }
 }
 
-// Composites src into the mask (already large enough) by the larger coverage.
+// Composites src into the mask by the larger coverage, inside the mask.
 void fontComposite(CoverageMask& m, int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* src) {
-  for (int32_t r = 0; r < h; ++r) {
-    const int32_t my = y + r - m.top;
-    if (my < 0 || my >= m.height) continue;
-    uint8_t* dst = m.alpha.data() + static_cast<size_t>(my) * static_cast<size_t>(m.width);
+  const int32_t c0 = std::max(0, m.left - x), c1 = std::min(w, m.left + m.width - x);
+  const int32_t r0 = std::max(0, m.top - y), r1 = std::min(h, m.top + m.height - y);
+  if (c1 <= c0) return;
+  for (int32_t r = r0; r < r1; ++r) {
+    uint8_t* dst = m.alpha.data() + static_cast<size_t>(y + r - m.top) * static_cast<size_t>(m.width) +
+                   static_cast<size_t>(x - m.left);
     const uint8_t* s = src + static_cast<size_t>(r) * static_cast<size_t>(w);
-    for (int32_t c = 0; c < w; ++c) {
-      const int32_t mx = x + c - m.left;
-      if (mx < 0 || mx >= m.width) continue;
-      if (s[c] > dst[mx]) dst[mx] = s[c];
-    }
+    for (int32_t c = c0; c < c1; ++c) dst[c] = std::max(dst[c], s[c]);
   }
 }
 
