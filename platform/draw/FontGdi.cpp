@@ -116,8 +116,23 @@ PointD fontGdiDraw(DeviceContext& dc, const Font& font, std::string_view text, d
     font.renderBox(at, mask);
     fontGdiBlend(dc, mask, pixelFromColor(dc.state.bkColor), clip);
   }
-  font.render(text, at, mask, dx);
-  fontGdiBlend(dc, mask, pixelFromColor(dc.state.textColor), clip);
+  const Pixel color = pixelFromColor(dc.state.textColor);
+  if (font.request().underline || font.request().strikeOut) {
+    font.render(text, at, mask, dx);
+    fontGdiBlend(dc, mask, color, clip);
+    return at.end;
+  }
+  // Plain text: each glyph straight from the font's cache, touching only its own pixels.
+  thread_local std::vector<GlyphImage> glyphs;
+  font.glyphs(text, at, glyphs, dx);
+  for (const GlyphImage& g : glyphs) {
+    Rect area{g.x, g.y, g.x + g.width, g.y + g.height};
+    if (clip) area = area.intersect(*clip);
+    if (area.empty()) continue;
+    paintCoverage(dc, area.left, area.top,
+                  g.alpha + static_cast<size_t>(area.top - g.y) * static_cast<size_t>(g.width) + static_cast<size_t>(area.left - g.x),
+                  area.width(), area.height(), g.width, color);
+  }
   return at.end;
 }
 
