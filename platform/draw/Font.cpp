@@ -80,47 +80,6 @@ std::vector<std::vector<PointD>> flattenOutline(const TextOutline& outline, doub
   return figures;
 }
 
-std::optional<FontRequest> stockFontRequest(int index) {
-  FontRequest r;
-  switch (index) {
-    case 10:  // OEM_FIXED_FONT: the terminal face, 8 by 12
-      r.height = 12;
-      r.faceName = "Terminal";
-      r.pitchAndFamily = kFixedPitch | kFamilyModern;
-      r.charSet = 255;
-      break;
-    case 11:  // ANSI_FIXED_FONT
-      r.height = 13;
-      r.faceName = "Courier";
-      r.pitchAndFamily = kFixedPitch | kFamilyModern;
-      break;
-    case 12:  // ANSI_VAR_FONT
-      r.height = 13;
-      r.faceName = "MS Sans Serif";
-      r.pitchAndFamily = 2 | kFamilySwiss;
-      break;
-    case 13:  // SYSTEM_FONT
-    case 14:  // DEVICE_DEFAULT_FONT
-      r.height = 16;
-      r.weight = 700;
-      r.faceName = "System";
-      r.pitchAndFamily = 2 | kFamilySwiss;
-      break;
-    case 16:  // SYSTEM_FIXED_FONT
-      r.height = 15;
-      r.faceName = "Fixedsys";
-      r.pitchAndFamily = kFixedPitch | kFamilyModern;
-      break;
-    case 17:  // DEFAULT_GUI_FONT
-      r.height = -11;
-      r.faceName = "MS Shell Dlg";
-      break;
-    default:
-      return std::nullopt;
-  }
-  return r;
-}
-
 // ---- engine state ------------------------------------------------------------------------------
 
 struct FontEngine::State {

@@ -31,7 +31,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,11 +78,6 @@ struct FontRequest {
 
   bool operator==(const FontRequest&) const = default;
 };
-
-// The logical font of a stock font object (GetStockObject's font indices 10-17), or nullopt for
-// another index. The system font, the font of a new device context, has a cell of 16 pixels, so
-// its tmHeight is 16; the default GUI font is the dialog face at 8 points (tmHeight 13).
-std::optional<FontRequest> stockFontRequest(int index);
 
 // The platform's text metrics record.
 struct TextMetrics {

@@ -46,8 +46,9 @@ std::shared_ptr<const Font> fontGdiRealise(FontObject& object) {
 
 // The font a DC draws with: its selected font, or the system font.
 std::shared_ptr<const Font> fontGdiOf(const DeviceContext& dc) {
-  if (dc.state.font) return fontGdiRealise(*dc.state.font);
-  return FontEngine::shared().open(*stockFontRequest(gdi::SYSTEM_FONT));
+  std::shared_ptr<FontObject> object = dc.state.font ? dc.state.font : fontFrom(gdi::GetStockObject(gdi::SYSTEM_FONT));
+  if (object) return fontGdiRealise(*object);
+  return FontEngine::shared().open(FontRequest{});
 }
 
 gdi::TEXTMETRICA fontGdiMetrics(const TextMetrics& m) {

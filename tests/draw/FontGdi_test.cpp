@@ -111,6 +111,31 @@ TEST(FontGdi, FontObjectsCarryTheirRecordAndMetrics) {
   EXPECT_EQ(tm.tmHeight, 16);
 }
 
+TEST(FontGdi, StockFonts) {
+  Canvas c(4, 4);
+  struct Case {
+    int index;
+    LONG height;
+    const char* face;
+  } cases[] = {{OEM_FIXED_FONT, 12, "Terminal"},     {ANSI_FIXED_FONT, 13, "Courier"},
+               {ANSI_VAR_FONT, 13, "MS Sans Serif"}, {SYSTEM_FONT, 16, "System"},
+               {DEVICE_DEFAULT_FONT, 16, "System"},  {SYSTEM_FIXED_FONT, 15, "Fixedsys"},
+               {DEFAULT_GUI_FONT, 13, "MS Shell Dlg"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.face);
+    HGDIOBJ old = SelectObject(c.dc(), GetStockObject(k.index));
+    ASSERT_NE(old, 0);
+    TEXTMETRICA tm;
+    ASSERT_EQ(GetTextMetricsA(c.dc(), &tm), TRUE);
+    EXPECT_EQ(tm.tmHeight, k.height);
+    char face[32];
+    GetTextFaceA(c.dc(), sizeof face, face);
+    EXPECT_STREQ(face, k.face);
+    if (k.index == ANSI_FIXED_FONT) EXPECT_EQ(tm.tmPitchAndFamily & 1, 0);  // fixed pitch
+    SelectObject(c.dc(), old);
+  }
+}
+
 TEST(FontGdi, BadInputAnswersFailure) {
   Canvas c(10, 10);
   SIZE size;

@@ -457,26 +457,6 @@ TEST(Font, FaceListOffersTheNamedFacesOnce) {
   }
 }
 
-TEST(Font, StockFonts) {
-  struct Case {
-    int index;
-    int32_t height;
-    const char* face;
-  } cases[] = {{10, 12, "Terminal"}, {11, 13, "Courier"}, {12, 13, "MS Sans Serif"}, {13, 16, "System"},
-               {14, 16, "System"},   {16, 15, "Fixedsys"}, {17, 13, "MS Shell Dlg"}};
-  for (const Case& c : cases) {
-    auto r = stockFontRequest(c.index);
-    ASSERT_TRUE(r) << c.index;
-    auto f = FontEngine::shared().open(*r);
-    EXPECT_EQ(f->metrics().height, c.height) << c.index;
-    EXPECT_EQ(f->faceName(), c.face) << c.index;
-  }
-  EXPECT_EQ(FontEngine::shared().open(*stockFontRequest(13))->metrics().weight, 700);
-  EXPECT_NE(FontEngine::shared().open(*stockFontRequest(11))->metrics().pitchAndFamily & kTmVariablePitch, kTmVariablePitch);
-  EXPECT_FALSE(stockFontRequest(15));
-  EXPECT_FALSE(stockFontRequest(0));
-}
-
 TEST(Font, EqualRequestsShareOneFont) {
   auto a = openFont("Tahoma", -11), b = openFont("Tahoma", -11), c = openFont("Tahoma", -12);
   EXPECT_EQ(a.get(), b.get());
