@@ -25,61 +25,6 @@ RenderMode renderModeForQuality(uint8_t quality) noexcept {
   return quality == kQualityNonAntialiased ? RenderMode::Mono : RenderMode::Gray;
 }
 
-namespace {
-
-// Splits the curve in halves until each piece is flat within the tolerance.
-void fontFlattenBezier(PointD p0, PointD p1, PointD p2, PointD p3, double tolerance, int depth,
-                       std::vector<PointD>& out) {
-  // Distance of the control points from the chord bounds the curve's distance from it.
-  const double dx = p3.x - p0.x, dy = p3.y - p0.y;
-  const double d1 = std::abs((p1.x - p3.x) * dy - (p1.y - p3.y) * dx);
-  const double d2 = std::abs((p2.x - p3.x) * dy - (p2.y - p3.y) * dx);
-  const double chord2 = dx * dx + dy * dy;
-  const bool flat = chord2 > 1e-12 ? (d1 + d2) * (d1 + d2) <= tolerance * tolerance * chord2
-                                   : std::hypot(p1.x - p0.x, p1.y - p0.y) + std::hypot(p2.x - p0.x, p2.y - p0.y) <= tolerance;
-  if (flat || depth >= 16) {
-    out.push_back(p3);
-    return;
-  }
-  const PointD a{(p0.x + p1.x) / 2, (p0.y + p1.y) / 2}, b{(p1.x + p2.x) / 2, (p1.y + p2.y) / 2},
-      c{(p2.x + p3.x) / 2, (p2.y + p3.y) / 2};
-  const PointD ab{(a.x + b.x) / 2, (a.y + b.y) / 2}, bc{(b.x + c.x) / 2, (b.y + c.y) / 2};
-  const PointD m{(ab.x + bc.x) / 2, (ab.y + bc.y) / 2};
-  fontFlattenBezier(p0, a, ab, m, tolerance, depth + 1, out);
-  fontFlattenBezier(m, bc, c, p3, tolerance, depth + 1, out);
-}
-
-}  // namespace
-
-std::vector<std::vector<PointD>> flattenOutline(const TextOutline& outline, double tolerance) {
-  std::vector<std::vector<PointD>> figures;
-  if (!(tolerance > 0.001)) tolerance = 0.001;
-  for (const TextOutline::Segment& s : outline.segments) {
-    switch (s.kind) {
-      case TextOutline::Kind::Move:
-        figures.push_back({s.p[0]});
-        break;
-      case TextOutline::Kind::Line:
-        if (!figures.empty()) figures.back().push_back(s.p[0]);
-        break;
-      case TextOutline::Kind::Bezier:
-        if (!figures.empty()) {
-          const PointD from = figures.back().back();
-          fontFlattenBezier(from, s.p[0], s.p[1], s.p[2], tolerance, 0, figures.back());
-        }
-        break;
-      case TextOutline::Kind::Close:
-        // The polygons are closed by definition; a last point back on the first is dropped.
-        if (!figures.empty() && figures.back().size() > 1) {
-          const PointD f = figures.back().front(), l = figures.back().back();
-          if (f.x == l.x && f.y == l.y) figures.back().pop_back();
-        }
-        break;
-    }
-  }
-  return figures;
-}
-
 // ---- engine state ------------------------------------------------------------------------------
 
 struct FontEngine::State {

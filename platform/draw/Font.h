@@ -149,10 +149,6 @@ struct TextOutline {
   std::vector<Segment> segments;
 };
 
-// The figures of an outline as closed polygons, each Bézier curve replaced by lines that stay
-// within tolerance (pixels) of it: what a path made of points takes.
-std::vector<std::vector<PointD>> flattenOutline(const TextOutline& outline, double tolerance = 0.25);
-
 // One glyph's coverage at its device position; the pixels belong to the font and live as long as it.
 struct GlyphImage {
   const uint8_t* alpha = nullptr;  // width * height, rows top to bottom

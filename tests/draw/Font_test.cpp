@@ -405,39 +405,6 @@ TEST(Font, OutlinesAreClosedFiguresInTheCell) {
   EXPECT_EQ(figures, 3);  // "l" one figure, "o" two
 }
 
-TEST(Font, FlattenedOutlinesFollowTheCurves) {
-  TextOutline o;
-  o.segments.push_back({TextOutline::Kind::Move, {{0, 0}}});
-  o.segments.push_back({TextOutline::Kind::Bezier, {{0, 40}, {40, 40}, {40, 0}}});
-  o.segments.push_back({TextOutline::Kind::Line, {{0, 0}}});
-  o.segments.push_back({TextOutline::Kind::Close, {}});
-  const auto figures = flattenOutline(o, 0.25);
-  ASSERT_EQ(figures.size(), 1u);
-  const auto& poly = figures[0];
-  EXPECT_GT(poly.size(), 8u);
-  EXPECT_LT(poly.size(), 100u);
-  double top = 0;
-  for (const PointD& p : poly) {
-    top = std::max(top, p.y);
-    // Every point lies on the curve: x(t), y(t) of the cubic for the t that gives this x.
-    double lo = 0, hi = 1;
-    for (int i = 0; i < 60; ++i) {
-      const double t = (lo + hi) / 2;
-      const double x = 3 * (1 - t) * t * t * 40 + t * t * t * 40;
-      (x < p.x ? lo : hi) = t;
-    }
-    const double t = lo, y = 3 * (1 - t) * (1 - t) * t * 40 + 3 * (1 - t) * t * t * 40;
-    if (p.y != 0 || (p.x != 0 && p.x != 40)) EXPECT_NEAR(p.y, y, 0.3) << p.x;
-  }
-  EXPECT_NEAR(top, 30, 0.3);  // the curve's highest point, at t = 1/2
-  EXPECT_FALSE(poly.back().x == poly.front().x && poly.back().y == poly.front().y);
-  // A glyph's outline: as many polygons as figures.
-  auto f = openFont("Arial", -40);
-  TextOutline glyphs;
-  f->outline("o", f->place("o", 0, 0, kAlignTop), glyphs);
-  EXPECT_EQ(flattenOutline(glyphs).size(), 2u);
-}
-
 TEST(Font, FaceListOffersTheNamedFacesOnce) {
   const std::vector<FaceInfo> faces = FontEngine::shared().faces();
   std::set<std::string> names;
