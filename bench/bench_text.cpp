@@ -1,4 +1,4 @@
-// Text drawing: 10,000 short strings (menu captions, list entries, labels) in Tahoma at 8 points,
+// Text drawing: 10,000 short strings (a hundred in the sanitizer build's smoke run) (menu captions, list entries, labels) in Tahoma at 8 points,
 // antialiased, blended in black onto a 1920x1080 32-bit surface, one iteration drawing all of them.
 //
 // - Glyphs: each glyph blended straight from the font's cache onto the surface (the plain text path
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSize.h"
 #include "platform/Text.h"
 #include "platform/draw/Font.h"
 #include "platform/draw/FontGdi.h"
@@ -35,7 +36,7 @@ namespace {
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-constexpr int kStrings = 10000;
+constexpr int kStrings = zrv::benchSize(10000);
 
 const std::vector<std::string>& benchStrings() {
   static const std::vector<std::string> strings = [] {
