@@ -1,5 +1,6 @@
-// Text drawing: 10,000 short strings (a hundred in the sanitizer build's smoke run) (menu captions, list entries, labels) in Tahoma at 8 points,
-// antialiased, blended in black onto a 1920x1080 32-bit surface, one iteration drawing all of them.
+// Text drawing: 10,000 short strings (menu captions, list entries, labels; a hundred in the
+// sanitizer build's smoke run) in Tahoma at 8 points, antialiased, blended in black onto a
+// 1920x1080 32-bit surface, one iteration drawing all of them.
 //
 // - Glyphs: each glyph blended straight from the font's cache onto the surface (the plain text path
 //   of a text output); Mask: the string's coverage mask made first and then blended (the path of
