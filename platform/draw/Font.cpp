@@ -627,7 +627,9 @@ std::shared_ptr<const Font> FontEngine::open(const FontRequest& request) {
   src.loadFlags = f.mode_ == RenderMode::Mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT;
   if (f.sinA_ != 0 || f.cosA_ != 1) src.loadFlags = FT_LOAD_NO_HINTING;
 
-  const std::string name = fontRecordName(request.faceName);
+  std::string name = fontRecordName(request.faceName);
+  // A symbol character set without a face asks for the symbol face.
+  if (name.empty() && request.charSet == kSymbolCharset) name = "Symbol";
   const int32_t wanted = request.weight <= 0 ? 400 : request.weight;
   FontEngine::Resolution res = fontResolveLocked(*state_, name, wanted, request.italic, request.pitchAndFamily);
   const bool marlett = equalsNoCase(name, "Marlett");

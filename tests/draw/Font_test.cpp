@@ -5,7 +5,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <set>
+#include <thread>
 
 #include <unistd.h>
 
@@ -70,13 +72,18 @@ TEST(Font, FaceNamesResolveToTheShippedFiles) {
   EXPECT_EQ(FontEngine::shared().open(longName)->faceName(), "Liberation Sans");
 }
 
-TEST(Font, PitchAndFamilyChooseTheFallbackOfAnUnknownName) {
+TEST(Font, PitchFamilyAndCharsetChooseTheFallback) {
   FontRequest r;
   r.faceName = "Unknown";
   r.pitchAndFamily = kFixedPitch;
   EXPECT_EQ(baseName(FontEngine::shared().open(r)->file()), "LiberationMono-Regular.ttf");
   r.pitchAndFamily = kFamilyRoman;
   EXPECT_EQ(baseName(FontEngine::shared().open(r)->file()), "LiberationSerif-Regular.ttf");
+  // No name and the symbol character set: the symbol face.
+  r.faceName = "";
+  r.charSet = kSymbolCharset;
+  EXPECT_EQ(baseName(FontEngine::shared().open(r)->file()), "symbol.ttf");
+  EXPECT_EQ(FontEngine::shared().open(r)->faceName(), "Symbol");
 }
 
 // Metrics come from the files' design units, so they are the same on every machine and run.
@@ -422,6 +429,38 @@ TEST(Font, FaceListOffersTheNamedFacesOnce) {
     if (f.name == "Times New Roman") EXPECT_EQ(f.pitchAndFamily & 0xF0, kFamilyRoman);
     if (f.name == "Tahoma") EXPECT_EQ(f.pitchAndFamily & 0xF0, kFamilySwiss);
   }
+}
+
+// Threads share fonts and their glyph caches: each sees the same coverage as a lone caller.
+TEST(Font, ThreadsShareFontsAndGlyphs) {
+  FontEngine engine(FontEngine::defaultConfigFile());
+  FontRequest r;
+  r.height = -15;
+  r.faceName = "Verdana";
+  const std::string text = "The quick brown fox \xE4\xF6\xFC";
+  CoverageMask expected;
+  {
+    FontEngine lone(FontEngine::defaultConfigFile());
+    auto f = lone.open(r);
+    f->render(text, f->place(text, 3, 4, kAlignTop), expected);
+  }
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 20; ++i) {
+        FontRequest mine = r;
+        mine.escapement = (i % 2) ? 0 : 900 * t;  // other fonts in the cache meanwhile
+        engine.open(mine);
+        auto f = engine.open(r);
+        CoverageMask m;
+        f->render(text, f->place(text, 3, 4, kAlignTop), m);
+        if (m.alpha != expected.alpha || m.left != expected.left || m.top != expected.top) ++mismatches;
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST(Font, EqualRequestsShareOneFont) {
