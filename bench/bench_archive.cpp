@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSize.h"
 #include "classlib/resources/cls_Archive.h"
 #include "platform/PathMap.h"
 
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 using namespace zrv;
 using namespace zrv::stavik;
 
-constexpr int kFiles = 1000;
+constexpr int kFiles = benchSize(1000, 20);
 constexpr size_t kFileSize = 100 * 1024;
 
 class Sources {
@@ -168,6 +169,33 @@ void BM_TarRead(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t{kFiles} * static_cast<int64_t>(kFileSize));
 }
 BENCHMARK(BM_TarRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The same, with the destination handling that EXTRACT has: each file written aside, synced and
+// renamed into place, so a failure keeps the old one.
+void BM_TarReadAside(benchmark::State& state) {
+  const auto& s = sources();
+  const std::string host = s.file("peer.tar");
+  writeTar(host);
+  for (auto _ : state) {
+    archive* in = archive_read_new();
+    archive_read_support_format_tar(in);
+    if (archive_read_open_filename(in, host.c_str(), 200000) != ARCHIVE_OK) std::abort();
+    archive_entry* e = nullptr;
+    int i = 0;
+    while (archive_read_next_header(in, &e) == ARCHIVE_OK) {
+      const std::string target = path::toHost(s.outs_[i++ % kFiles]);
+      std::string aside = target + ".XXXXXX";
+      const int fd = ::mkstemp(aside.data());
+      archive_read_data_into_fd(in, fd);
+      ::fsync(fd);
+      ::close(fd);
+      ::rename(aside.c_str(), target.c_str());
+    }
+    archive_read_free(in);
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kFiles} * static_cast<int64_t>(kFileSize));
+}
+BENCHMARK(BM_TarReadAside)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 #endif
 
