@@ -358,15 +358,17 @@ void cls_Archive::EXTRACT(const std::string& pFilename, const std::string& pDest
                           const Ref<cls_Process>& /*pProcess*/) {
   const std::string key = archive::nameKey(pFilename);
   Ref<cls_ArchiveFile> entry;
+  // One open serves the entry record (coded lines) and the content (raw bytes, never coded by the
+  // record file).
+  Ref<cls_File> source;
   if (headerLoaded_) {
     const int32_t place = HEADER()->placeOf(key);
     if (place > 0) entry = HEADER()->entries()[static_cast<size_t>(place) - 1];
   } else if (const int32_t slot = slotOf(key); slot > 0) {
-    auto f = openArchive(ID_FileOpen_Input, true);
-    f->letPOSITION(positions_[static_cast<size_t>(slot)]);
+    source = openArchive(ID_FileOpen_Input, true);
+    source->letPOSITION(positions_[static_cast<size_t>(slot)]);
     entry = make<cls_ArchiveFile>();
-    entry->DATA()->READ(f);
-    f->CLOSEURL();
+    entry->DATA()->READ(source);
   }
   if (!entry) return;
 
@@ -385,7 +387,7 @@ void cls_Archive::EXTRACT(const std::string& pFilename, const std::string& pDest
     if (length < 0 || start < archive::kDataStart || start + length > dataEnd_)
       archive::damaged("a chunk of " + entry->FILENAME() + " lies outside the data area");
   }
-  auto source = openArchive(ID_FileOpen_Input, false);
+  if (!source) source = openArchive(ID_FileOpen_Input, false);
   auto target = openNamed(dest, ID_FileOpen_Output, std::string());
   try {
     for (int32_t k = 1; k <= chunks->count(); ++k) {
