@@ -131,10 +131,19 @@ void decodeRows(const uint8_t* src, uint64_t stride, const Header& h, const std:
           d[x] = (alpha << 24) | (r(px) << 16) | (g(px) << 8) | b(px);
         }
         break;
-      case 24:
-        for (int32_t x = 0; x < w; ++x, s += 3)
-          d[x] = kOpaqueBlack | (static_cast<uint32_t>(s[2]) << 16) | (static_cast<uint32_t>(s[1]) << 8) | s[0];
+      case 24: {
+        // Four bytes at a time hold a pixel and the next one's first byte; the last pixel of a
+        // row is read bytewise so that no load reaches past the row.
+        int32_t x = 0;
+        for (; x + 1 < w; ++x) {
+          uint32_t v;
+          std::memcpy(&v, s + 3 * x, 4);
+          d[x] = v | kOpaqueBlack;
+        }
+        const uint8_t* last = s + 3 * x;
+        d[x] = kOpaqueBlack | (static_cast<uint32_t>(last[2]) << 16) | (static_cast<uint32_t>(last[1]) << 8) | last[0];
         break;
+      }
       case 32:
         if (!fields) {
           std::memcpy(d, s, static_cast<size_t>(w) * 4);
@@ -364,19 +373,21 @@ std::vector<uint8_t> encodeBmp(const Image& image, int bitsPerPixel) {
     putU32(out, 0x73524742);  // "sRGB"
     out.resize(out.size() + 48, 0);  // end points and gamma, unused with sRGB
   }
-  for (uint32_t row = h; row-- > 0;) {
-    const uint32_t* src = image.pixels.data() + static_cast<size_t>(row) * w;
-    size_t start = out.size();
+  // Rows are written in place into the sized buffer: the writer runs over whole photographs.
+  const size_t rowsAt = out.size();
+  out.resize(rowsAt + imageSize, 0);
+  for (uint32_t row = 0; row < h; ++row) {
+    const uint32_t* src = image.pixels.data() + static_cast<size_t>(h - 1 - row) * w;
+    uint8_t* dst = out.data() + rowsAt + stride * row;
     if (bitsPerPixel == 32) {
-      for (uint32_t x = 0; x < w; ++x) putU32(out, src[x]);
+      std::memcpy(dst, src, static_cast<size_t>(w) * 4);
     } else {
-      for (uint32_t x = 0; x < w; ++x) {
-        out.push_back(static_cast<uint8_t>(src[x]));
-        out.push_back(static_cast<uint8_t>(src[x] >> 8));
-        out.push_back(static_cast<uint8_t>(src[x] >> 16));
+      for (uint32_t x = 0; x < w; ++x, dst += 3) {
+        dst[0] = static_cast<uint8_t>(src[x]);
+        dst[1] = static_cast<uint8_t>(src[x] >> 8);
+        dst[2] = static_cast<uint8_t>(src[x] >> 16);
       }
     }
-    out.resize(start + stride, 0);
   }
   return out;
 }
@@ -399,18 +410,19 @@ std::vector<uint8_t> encodeIconDib(const Image& image) {
   putU32(out, 0);
   putU32(out, 0);
   const bool opaque = image.transparency == Transparency::None;
-  for (uint32_t row = h; row-- > 0;)
+  const size_t colorsAt = out.size();
+  const size_t maskAt = colorsAt + static_cast<size_t>(w) * h * 4;
+  out.resize(maskAt + maskStride * h, 0);
+  for (uint32_t row = 0; row < h; ++row) {
+    const size_t src = static_cast<size_t>(h - 1 - row) * w;
+    uint8_t* colors = out.data() + colorsAt + static_cast<size_t>(row) * w * 4;
+    uint8_t* mask = out.data() + maskAt + maskStride * row;
     for (uint32_t x = 0; x < w; ++x) {
-      uint32_t px = image.pixels[static_cast<size_t>(row) * w + x];
-      putU32(out, opaque ? (px | 0xFF000000u) : px);
-    }
-  for (uint32_t row = h; row-- > 0;) {
-    size_t start = out.size();
-    out.resize(start + maskStride, 0);
-    for (uint32_t x = 0; x < w; ++x) {
-      size_t k = static_cast<size_t>(row) * w + x;
-      bool keep = !image.mask.empty() ? image.mask[k] != 0 : (!opaque && (image.pixels[k] >> 24) == 0);
-      if (keep) out[start + x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
+      uint32_t px = image.pixels[src + x];
+      if (opaque) px |= 0xFF000000u;
+      std::memcpy(colors + 4 * x, &px, 4);
+      bool keep = !image.mask.empty() ? image.mask[src + x] != 0 : (!opaque && (px >> 24) == 0);
+      if (keep) mask[x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
     }
   }
   return out;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -240,6 +241,161 @@ inline ByteList gifFile(uint16_t screenW, uint16_t screenH, uint16_t left, uint1
   }
   b.push_back(0);
   b.push_back(0x3B);
+  return b;
+}
+
+// ---- program files with icon resources -----------------------------------------------------
+
+struct Res {
+  uint16_t id;
+  ByteList data;
+};
+
+// A 1-bit icon DIB of n x n, every pixel of the given colour.
+inline ByteList solidIcon(int n, uint32_t color) {
+  Dib d;
+  d.width = n;
+  d.height = 2 * n;
+  d.bits = 1;
+  d.palette = {color, color};
+  const size_t stride = static_cast<size_t>(((n + 31) / 32) * 4);
+  d.pixels.assign(stride * static_cast<size_t>(n) * 2, 0);
+  return d.bytes();
+}
+
+// An icon group naming single icons by number.
+inline ByteList group(const std::vector<std::pair<uint16_t, int>>& members) {
+  ByteList b;
+  le16(b, 0);
+  le16(b, 1);
+  le16(b, static_cast<uint32_t>(members.size()));
+  for (auto [id, n] : members) {
+    b.insert(b.end(), {static_cast<uint8_t>(n), static_cast<uint8_t>(n), 2, 0});
+    le16(b, 1);
+    le16(b, 1);
+    le32(b, 0);
+    le16(b, id);
+  }
+  return b;
+}
+
+// The resource section of a PE file: root -> types 3 and 14 -> names -> one language each.
+inline ByteList resourceSection(const std::vector<Res>& icons, const std::vector<Res>& groups, uint32_t rva) {
+  ByteList b;
+  auto dirHeader = [&](uint16_t ids) {
+    b.resize(b.size() + 12, 0);
+    le16(b, 0);
+    le16(b, ids);
+  };
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + static_cast<size_t>(k)] = static_cast<uint8_t>(v >> (8 * k));
+  };
+  dirHeader(2);
+  size_t rootEntries = b.size();
+  b.resize(b.size() + 16, 0);
+  std::vector<const std::vector<Res>*> types{&icons, &groups};
+  const uint32_t typeIds[2] = {3, 14};
+  std::vector<std::pair<size_t, const ByteList*>> dataFixups;
+  for (int t = 0; t < 2; ++t) {
+    put32(rootEntries + 8 * static_cast<size_t>(t), typeIds[t]);
+    put32(rootEntries + 8 * static_cast<size_t>(t) + 4, 0x80000000u | static_cast<uint32_t>(b.size()));
+    const auto& list = *types[static_cast<size_t>(t)];
+    dirHeader(static_cast<uint16_t>(list.size()));
+    size_t nameEntries = b.size();
+    b.resize(b.size() + 8 * list.size(), 0);
+    for (size_t i = 0; i < list.size(); ++i) {
+      put32(nameEntries + 8 * i, list[i].id);
+      put32(nameEntries + 8 * i + 4, 0x80000000u | static_cast<uint32_t>(b.size()));
+      dirHeader(1);
+      le32(b, 1033);
+      le32(b, static_cast<uint32_t>(b.size() + 4));  // the data entry follows
+      dataFixups.emplace_back(b.size(), &list[i].data);
+      b.resize(b.size() + 16, 0);
+    }
+  }
+  for (auto [at, data] : dataFixups) {
+    put32(at, rva + static_cast<uint32_t>(b.size()));
+    put32(at + 4, static_cast<uint32_t>(data->size()));
+    b.insert(b.end(), data->begin(), data->end());
+  }
+  return b;
+}
+
+inline ByteList peFile(const std::vector<Res>& icons, const std::vector<Res>& groups, bool plus = false) {
+  const uint32_t rva = 0x1000;
+  ByteList rsrc = resourceSection(icons, groups, rva);
+  ByteList b(0x40, 0);
+  b[0] = 'M';
+  b[1] = 'Z';
+  b[0x3C] = 0x40;
+  b.insert(b.end(), {'P', 'E', 0, 0});
+  const uint16_t optSize = plus ? 240 : 224;
+  le16(b, plus ? 0x8664 : 0x14C);
+  le16(b, 1);
+  le32(b, 0);
+  le32(b, 0);
+  le32(b, 0);
+  le16(b, optSize);
+  le16(b, 0x2102);
+  size_t opt = b.size();
+  b.resize(opt + optSize, 0);
+  b[opt] = plus ? 0x0B : 0x0B;
+  b[opt + 1] = plus ? 0x02 : 0x01;
+  size_t count = opt + (plus ? 108 : 92);
+  b[count] = 16;
+  size_t dirs = opt + (plus ? 112 : 96);
+  for (int k = 0; k < 4; ++k) {
+    b[dirs + 16 + static_cast<size_t>(k)] = static_cast<uint8_t>(rva >> (8 * k));
+    b[dirs + 20 + static_cast<size_t>(k)] = static_cast<uint8_t>(rsrc.size() >> (8 * k));
+  }
+  const char name[8] = {'.', 'r', 's', 'r', 'c', 0, 0, 0};
+  b.insert(b.end(), name, name + 8);
+  le32(b, static_cast<uint32_t>(rsrc.size()));
+  le32(b, rva);
+  le32(b, static_cast<uint32_t>(rsrc.size()));
+  le32(b, 0x200);
+  b.resize(b.size() + 16, 0);
+  b.resize(0x200, 0);
+  b.insert(b.end(), rsrc.begin(), rsrc.end());
+  return b;
+}
+
+// A 16-bit NE file with the same resources, in 16-byte units.
+inline ByteList neFile(const std::vector<Res>& icons, const std::vector<Res>& groups) {
+  ByteList b(0x40, 0);
+  b[0] = 'M';
+  b[1] = 'Z';
+  b[0x3C] = 0x40;
+  ByteList ne(0x40, 0);
+  ne[0] = 'N';
+  ne[1] = 'E';
+  ne[0x24] = 0x40;  // the resource table follows the header
+  b.insert(b.end(), ne.begin(), ne.end());
+  ByteList table;
+  le16(table, 4);
+  size_t tableSize = 2 + (8 + 12 * icons.size()) + (8 + 12 * groups.size()) + 2;
+  size_t dataAt = (0x80 + tableSize + 15) / 16 * 16;
+  ByteList data;
+  auto type = [&](uint16_t id, const std::vector<Res>& list) {
+    le16(table, 0x8000u | id);
+    le16(table, static_cast<uint32_t>(list.size()));
+    le32(table, 0);
+    for (const Res& r : list) {
+      le16(table, static_cast<uint32_t>((dataAt + data.size()) / 16));
+      le16(table, static_cast<uint32_t>((r.data.size() + 15) / 16));
+      le16(table, 0x30);
+      le16(table, 0x8000u | r.id);
+      le32(table, 0);
+      data.insert(data.end(), r.data.begin(), r.data.end());
+      data.resize((data.size() + 15) / 16 * 16, 0);
+    }
+  };
+  type(3, icons);
+  type(14, groups);
+  le16(table, 0);
+  b.insert(b.end(), table.begin(), table.end());
+  b.resize(dataAt, 0);
+  b.insert(b.end(), data.begin(), data.end());
   return b;
 }
 
