@@ -3,14 +3,27 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "platform/Error.h"
+
 namespace zrv::draw::fixtures {
 
 using ByteList = std::vector<uint8_t>;
+
+// The run-time error number f raises, 0 when it raises none.
+inline int errorNumber(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Error& e) {
+    return e.number();
+  }
+  return 0;
+}
 
 inline void le16(ByteList& b, uint32_t v) {
   b.push_back(static_cast<uint8_t>(v));

@@ -19,6 +19,7 @@ namespace zrv::draw {
 namespace {
 
 using fixtures::ByteList;
+using fixtures::errorNumber;
 
 ByteList bytesOf(std::string_view s) { return ByteList(s.begin(), s.end()); }
 
@@ -219,15 +220,6 @@ class ImageFiles : public ::testing::Test {
   }
   std::string dir_;
 };
-
-int errorNumber(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 TEST_F(ImageFiles, LoadAndSaveThroughWindowsPaths) {
   Image img;

@@ -1,0 +1,97 @@
+#include "platform/draw/Picture.h"
+
+#include "platform/Error.h"
+#include "platform/draw/Bmp.h"
+#include "platform/draw/Icon.h"
+
+namespace zrv::draw {
+
+namespace {
+namespace picture {
+
+constexpr int64_t kHimetricPerInch = 2540;
+constexpr int64_t kDotsPerInch = 96;
+
+// a * b / c rounded to the nearest whole number, halves away from zero (the platform's MulDiv).
+int32_t mulDiv(int64_t a, int64_t b, int64_t c) {
+  int64_t p = a * b;
+  int64_t q = (p >= 0 ? p + c / 2 : p - c / 2) / c;
+  if (q > INT32_MAX) return INT32_MAX;
+  if (q < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(q);
+}
+
+}  // namespace picture
+}  // namespace
+
+int32_t pixelsToHimetric(int32_t pixels) {
+  return picture::mulDiv(pixels, picture::kHimetricPerInch, picture::kDotsPerInch);
+}
+
+int32_t himetricToPixels(int32_t himetric) {
+  return picture::mulDiv(himetric, picture::kDotsPerInch, picture::kHimetricPerInch);
+}
+
+Picture Picture::fromBitmap(Image image) {
+  Picture p;
+  if (image.empty()) return p;
+  p.type_ = PictureType::Bitmap;
+  p.images_ = std::make_shared<const std::vector<Image>>(std::vector<Image>{std::move(image)});
+  return p;
+}
+
+Picture Picture::fromIcon(std::vector<Image> sizes, bool cursor) {
+  Picture p;
+  std::erase_if(sizes, [](const Image& i) { return i.empty(); });
+  if (sizes.empty()) return p;
+  p.type_ = PictureType::Icon;
+  p.cursor_ = cursor;
+  p.current_ = static_cast<size_t>(bestImageIndex(sizes, 32, 32));
+  p.images_ = std::make_shared<const std::vector<Image>>(std::move(sizes));
+  return p;
+}
+
+Picture Picture::fromDecoded(DecodeResult decoded, std::vector<uint8_t> original) {
+  if (!decoded.ok()) zrv::raise(err::InvalidPicture, decoded.failure);
+  Picture p;
+  const ImageFormat format = decoded.format;
+  if (format == ImageFormat::Ico || format == ImageFormat::Cur)
+    p = fromIcon(std::move(decoded.images), format == ImageFormat::Cur);
+  else
+    p = fromBitmap(std::move(decoded.images.front()));
+  // Only bitmaps and icons are written back as read; photos are saved as bitmaps.
+  if (!original.empty() && (format == ImageFormat::Bmp || format == ImageFormat::Ico || format == ImageFormat::Cur))
+    p.original_ = std::make_shared<const std::vector<uint8_t>>(std::move(original));
+  return p;
+}
+
+Picture Picture::load(Bytes data) {
+  DecodeResult decoded = loadImage(data);
+  return fromDecoded(std::move(decoded), std::vector<uint8_t>(data.begin(), data.end()));
+}
+
+Picture Picture::loadFile(std::string_view windowsPath) {
+  if (windowsPath.empty()) return Picture();
+  std::vector<uint8_t> bytes = readFileBytes(windowsPath);
+  DecodeResult decoded = loadImage(bytes);
+  return fromDecoded(std::move(decoded), std::move(bytes));
+}
+
+std::span<const Image> Picture::images() const {
+  if (!images_) return {};
+  return *images_;
+}
+
+std::vector<uint8_t> Picture::saveBytes() const {
+  if (empty()) zrv::raise(err::InvalidPicture, "the picture is empty");
+  if (original_) return *original_;
+  if (type_ == PictureType::Icon) return encodeIco(*images_, cursor_);
+  return encodeBmp(image());
+}
+
+void Picture::saveFile(std::string_view windowsPath) const {
+  std::vector<uint8_t> bytes = saveBytes();
+  writeFileBytes(windowsPath, bytes);
+}
+
+}  // namespace zrv::draw

@@ -1,0 +1,80 @@
+// Picture objects: what the platform's form run time hands around as a picture (a bitmap or an
+// icon, with a type, a size in HIMETRIC and a handle), and its picture loading and saving.
+//
+// Sizes: the platform states a picture's width and height in HIMETRIC (hundredths of a
+// millimetre) at the screen's 96 dots per inch, rounded to the nearest whole number as its MulDiv
+// rounds (halves away from zero): a 32-pixel icon is 847 wide, a 16-pixel one 423.
+//
+// Loading (LoadPicture): by content. Bitmaps, JPEG and GIF photos become bitmap pictures; icon and
+// cursor files become icon pictures holding every size of the file, of which the one nearest the
+// system icon size (32 x 32) is the picture's own. An empty file name gives the empty picture, as
+// LoadPicture() does. Saving (SavePicture): a bitmap or icon loaded from a file is written back
+// exactly as it was read; JPEG and GIF pictures and pictures made from pixels are written as
+// bitmap files, icons made from images as icon files.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/draw/Image.h"
+
+namespace zrv::draw {
+
+// The platform's picture type numbers (PICTYPE).
+enum class PictureType : int16_t { Uninitialized = -1, None = 0, Bitmap = 1, Metafile = 2, Icon = 3, EnhMetafile = 4 };
+
+// Pixels <-> HIMETRIC at 96 dots per inch, with the platform's rounding.
+int32_t pixelsToHimetric(int32_t pixels);
+int32_t himetricToPixels(int32_t himetric);
+
+class Picture {
+ public:
+  // The empty picture (type None, size 0).
+  Picture() = default;
+
+  static Picture fromBitmap(Image image);
+  // An icon picture of the given sizes; cursor keeps the file kind for saving.
+  static Picture fromIcon(std::vector<Image> sizes, bool cursor = false);
+  // From a decoded file, keeping its bytes when they can be written back unchanged.
+  static Picture fromDecoded(DecodeResult decoded, std::vector<uint8_t> original = {});
+  // LoadPicture on bytes: raises 481 for what is no picture.
+  static Picture load(Bytes data);
+  // LoadPicture on a file named by a Windows path: "" gives the empty picture; raises 53 for a
+  // missing file, 75 for one that cannot be read, 481 for one that is no picture.
+  static Picture loadFile(std::string_view windowsPath);
+
+  PictureType type() const { return type_; }
+  bool empty() const { return type_ == PictureType::None; }
+  // Size in HIMETRIC, as the picture's Width and Height read.
+  int32_t width() const { return pixelsToHimetric(pixelWidth()); }
+  int32_t height() const { return pixelsToHimetric(pixelHeight()); }
+  int32_t pixelWidth() const { return images_ ? (*images_)[current_].width : 0; }
+  int32_t pixelHeight() const { return images_ ? (*images_)[current_].height : 0; }
+
+  // The image the picture shows (a bitmap's pixels, an icon's chosen size). Not for the empty one.
+  const Image& image() const { return (*images_)[current_]; }
+  // Every size of an icon; the one image of a bitmap; none for the empty picture.
+  std::span<const Image> images() const;
+  // Whether the icon came from a cursor file (saving writes a cursor file then).
+  bool isCursor() const { return cursor_; }
+
+  // The bytes SavePicture writes: the original file of a loaded bitmap or icon, else a bitmap file
+  // (bitmaps) or an icon file (icons). Raises 481 for the empty picture, which has nothing to save.
+  std::vector<uint8_t> saveBytes() const;
+  // SavePicture to a Windows path; raises as saveBytes and as writing a file does (76, 75, 70).
+  void saveFile(std::string_view windowsPath) const;
+
+ private:
+  PictureType type_ = PictureType::None;
+  // Shared: copies of a picture (assignments of the same picture object to several places) share
+  // the pixels, which never change once loaded.
+  std::shared_ptr<const std::vector<Image>> images_;
+  std::shared_ptr<const std::vector<uint8_t>> original_;
+  size_t current_ = 0;
+  bool cursor_ = false;
+};
+
+}  // namespace zrv::draw
