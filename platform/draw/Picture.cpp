@@ -7,7 +7,7 @@
 namespace zrv::draw {
 
 namespace {
-namespace picture {
+namespace picturesize {
 
 constexpr int64_t kHimetricPerInch = 2540;
 constexpr int64_t kDotsPerInch = 96;
@@ -21,15 +21,15 @@ int32_t mulDiv(int64_t a, int64_t b, int64_t c) {
   return static_cast<int32_t>(q);
 }
 
-}  // namespace picture
+}  // namespace picturesize
 }  // namespace
 
 int32_t pixelsToHimetric(int32_t pixels) {
-  return picture::mulDiv(pixels, picture::kHimetricPerInch, picture::kDotsPerInch);
+  return picturesize::mulDiv(pixels, picturesize::kHimetricPerInch, picturesize::kDotsPerInch);
 }
 
 int32_t himetricToPixels(int32_t himetric) {
-  return picture::mulDiv(himetric, picture::kDotsPerInch, picture::kHimetricPerInch);
+  return picturesize::mulDiv(himetric, picturesize::kDotsPerInch, picturesize::kHimetricPerInch);
 }
 
 Picture Picture::fromBitmap(Image image) {
@@ -92,6 +92,14 @@ std::vector<uint8_t> Picture::saveBytes() const {
 void Picture::saveFile(std::string_view windowsPath) const {
   std::vector<uint8_t> bytes = saveBytes();
   writeFileBytes(windowsPath, bytes);
+}
+
+PointerShape pointerShape(const Picture& picture, int32_t size) {
+  if (picture.type() != PictureType::Icon) zrv::raise(err::InvalidPicture, "a pointer needs an icon or cursor");
+  DecodeResult file;
+  file.format = picture.isCursor() ? ImageFormat::Cur : ImageFormat::Ico;
+  file.images.assign(picture.images().begin(), picture.images().end());
+  return pointerShape(file, size);
 }
 
 }  // namespace zrv::draw

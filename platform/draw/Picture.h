@@ -77,4 +77,9 @@ class Picture {
   bool cursor_ = false;
 };
 
+// The mouse pointer of an icon picture (a custom pointer's MouseIcon): its size nearest size x size,
+// the cursor's hot spot or the icon's centre (see pointerShape in Image.h). Other pictures have no
+// pointer shape: 481.
+PointerShape pointerShape(const Picture& picture, int32_t size = 32);
+
 }  // namespace zrv::draw

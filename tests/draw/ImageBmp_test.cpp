@@ -10,11 +10,11 @@ namespace {
 using fixtures::ByteList;
 using fixtures::Dib;
 
-constexpr uint32_t kRed = 0xFFFF0000u;
-constexpr uint32_t kGreen = 0xFF00FF00u;
-constexpr uint32_t kBlue = 0xFF0000FFu;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kBmpRed = 0xFFFF0000u;
+constexpr uint32_t kBmpGreen = 0xFF00FF00u;
+constexpr uint32_t kBmpBlue = 0xFF0000FFu;
+constexpr uint32_t kBmpWhite = 0xFFFFFFFFu;
+constexpr uint32_t kBmpBlack = 0xFF000000u;
 
 std::vector<uint32_t> decodedPixels(const ByteList& file) {
   DecodeResult r = decodeBmp(file);
@@ -27,7 +27,7 @@ std::vector<uint32_t> decodedPixels(const ByteList& file) {
 // Every depth decodes the same 3 x 2 picture: top row red, green, blue; bottom row white, black,
 // red. Rows are stored bottom-up (the bottom row first), each padded to four bytes.
 TEST(ImageBmp, EveryDepthGivesTheSamePixels) {
-  const std::vector<uint32_t> expected{kRed, kGreen, kBlue, kWhite, kBlack, kRed};
+  const std::vector<uint32_t> expected{kBmpRed, kBmpGreen, kBmpBlue, kBmpWhite, kBmpBlack, kBmpRed};
   const std::vector<uint32_t> palette{0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000};
   struct Case {
     const char* name;
@@ -117,8 +117,8 @@ TEST(ImageBmp, OneBitAndPaletteGaps) {
   d.bits = 1;
   d.palette = {0x000000, 0xFFFFFF};
   d.pixels = {0b10100000, 0b01000000, 0, 0};
-  std::vector<uint32_t> expected(10, kBlack);
-  expected[0] = expected[2] = expected[9] = kWhite;
+  std::vector<uint32_t> expected(10, kBmpBlack);
+  expected[0] = expected[2] = expected[9] = kBmpWhite;
   EXPECT_EQ(decodedPixels(d.file()), expected);
 
   // Indices past the palette (two entries of 256) read as black, not as bytes behind the palette.
@@ -129,7 +129,7 @@ TEST(ImageBmp, OneBitAndPaletteGaps) {
   p.colorsUsed = 2;
   p.palette = {0xFF0000, 0x00FF00};
   p.pixels = {1, 2, 255, 0};
-  EXPECT_EQ(decodedPixels(p.file()), (std::vector<uint32_t>{kGreen, kBlack, kBlack}));
+  EXPECT_EQ(decodedPixels(p.file()), (std::vector<uint32_t>{kBmpGreen, kBmpBlack, kBmpBlack}));
 }
 
 TEST(ImageBmp, AlphaFromBitFieldsOnly) {
@@ -166,9 +166,9 @@ TEST(ImageBmp, RunLengthCoding) {
   d.compression = 1;
   d.palette = palette;
   d.pixels = {2, 1, 0, 3, 2, 3, 0, 0, 0, 0, 0, 2, 2, 1, 3, 3, 0, 1};
-  std::vector<uint32_t> expected{kBlack, kBlack, kBlue, kBlue,  // top row (y = 2)
-                                 kBlack, kBlack, kBlack, kBlack,
-                                 kRed, kRed, kGreen, kBlue};
+  std::vector<uint32_t> expected{kBmpBlack, kBmpBlack, kBmpBlue, kBmpBlue,  // top row (y = 2)
+                                 kBmpBlack, kBmpBlack, kBmpBlack, kBmpBlack,
+                                 kBmpRed, kBmpRed, kBmpGreen, kBmpBlue};
   EXPECT_EQ(decodedPixels(d.file()), expected);
 
   // The same picture in RLE4: runs alternate the two nibbles, literals pad to 16 bits.
@@ -183,8 +183,8 @@ TEST(ImageBmp, RunLengthCoding) {
   cut.pixels = {0, 200, 1, 2};
   DecodeResult r = decodeBmp(cut.file());
   ASSERT_TRUE(r.ok()) << r.failure;
-  EXPECT_EQ(r.images[0].pixel(0, 2), kRed);
-  EXPECT_EQ(r.images[0].pixel(1, 2), kGreen);
+  EXPECT_EQ(r.images[0].pixel(0, 2), kBmpRed);
+  EXPECT_EQ(r.images[0].pixel(1, 2), kBmpGreen);
   Dib far = d;
   far.pixels = {0, 2, 255, 255, 5, 1, 0, 0, 5, 1};
   EXPECT_TRUE(decodeBmp(far.file()).ok());
@@ -197,9 +197,9 @@ TEST(ImageBmp, PixelOffsetFromTheFileHeader) {
   d.pixels = {0, 0, 0, 0, /*gap*/ 0xFF, 0, 0, 0};
   ByteList file = d.file();
   size_t pixelsAt = file.size() - 8;
-  EXPECT_EQ(decodedPixels(d.file(static_cast<int64_t>(pixelsAt + 4)))[0], kBlue);
+  EXPECT_EQ(decodedPixels(d.file(static_cast<int64_t>(pixelsAt + 4)))[0], kBmpBlue);
   // An offset outside the file falls back to the rows after the palette.
-  EXPECT_EQ(decodedPixels(d.file(0x7FFFFFFF))[0], kBlack);
+  EXPECT_EQ(decodedPixels(d.file(0x7FFFFFFF))[0], kBmpBlack);
 }
 
 TEST(ImageBmp, MalformedFilesAreRefusedWithAReason) {
@@ -250,14 +250,14 @@ TEST(ImageBmp, LastRowWithoutPaddingIsAccepted) {
   d.width = 1;
   d.height = 2;
   d.pixels = {0xFF, 0, 0, 0, 0, 0, 0xFF};  // the top row lacks its padding byte
-  EXPECT_EQ(decodedPixels(d.file()), (std::vector<uint32_t>{kRed, kBlue}));
+  EXPECT_EQ(decodedPixels(d.file()), (std::vector<uint32_t>{kBmpRed, kBmpBlue}));
 }
 
 TEST(ImageBmp, WrittenFilesReadBack) {
   Image img;
   img.width = 3;
   img.height = 2;
-  img.pixels = {kRed, kGreen, kBlue, kWhite, kBlack, 0xFF123456u};
+  img.pixels = {kBmpRed, kBmpGreen, kBmpBlue, kBmpWhite, kBmpBlack, 0xFF123456u};
   ByteList bmp = encodeBmp(img);
   EXPECT_EQ(bmp.size(), 14u + 40u + 2u * 12u);  // 24 bits: rows of 9 bytes padded to 12
   EXPECT_EQ(decodedPixels(bmp), img.pixels);

@@ -149,7 +149,7 @@ TEST(ImageFormats, DamagedGifs) {
 
 // ---- JPEG ----------------------------------------------------------------------------------
 
-Image gradient(int32_t w, int32_t h) {
+Image jpegGradient(int32_t w, int32_t h) {
   Image img;
   img.width = w;
   img.height = h;
@@ -161,7 +161,7 @@ Image gradient(int32_t w, int32_t h) {
 }
 
 TEST(ImageFormats, JpegWrittenAndReadBack) {
-  Image img = gradient(40, 24);
+  Image img = jpegGradient(40, 24);
   ByteList jpeg = encodeJpeg(img, 95);
   ASSERT_FALSE(jpeg.empty());
   DecodeResult r = decodeImage(jpeg);
@@ -180,7 +180,7 @@ TEST(ImageFormats, JpegWrittenAndReadBack) {
 }
 
 TEST(ImageFormats, DamagedJpegs) {
-  ByteList good = encodeJpeg(gradient(256, 256), 80);
+  ByteList good = encodeJpeg(jpegGradient(256, 256), 80);
   ASSERT_FALSE(good.empty());
   ByteList cut(good.begin(), good.begin() + static_cast<long>(good.size() * 3 / 4));
   ByteList huge = good;

@@ -75,9 +75,21 @@ TEST(Picture, LoadedBitmapsAndIconsSaveAsTheyWereRead) {
 
   ByteList cur = ico;
   cur[2] = 2;
+  cur[6 + 16 + 4] = 7;  // the 32-pixel image's hot spot: (7, 9)
+  cur[6 + 16 + 6] = 9;
   Picture c = Picture::load(cur);
   EXPECT_EQ(c.type(), PictureType::Icon);
   EXPECT_TRUE(c.isCursor());
+
+  PointerShape fromCursor = pointerShape(c);
+  EXPECT_EQ(fromCursor.image.width, 32);
+  EXPECT_EQ(fromCursor.hotspotX, 7);
+  EXPECT_EQ(fromCursor.hotspotY, 9);
+  PointerShape fromIcon = pointerShape(i, 16);
+  EXPECT_EQ(fromIcon.image.width, 16);
+  EXPECT_EQ(fromIcon.hotspotX, 8);
+  EXPECT_EQ(errorNumber([&] { pointerShape(b); }), 481);
+  EXPECT_EQ(errorNumber([] { pointerShape(Picture()); }), 481);
 }
 
 TEST(Picture, PhotosAndMadePicturesSaveAsBitmapsAndIcons) {
