@@ -59,9 +59,8 @@ Picture Picture::fromDecoded(DecodeResult decoded, std::vector<uint8_t> original
     p = fromIcon(std::move(decoded.images), format == ImageFormat::Cur);
   else
     p = fromBitmap(std::move(decoded.images.front()));
-  // Only bitmaps and icons are written back as read; photos are saved as bitmaps.
-  if (!original.empty() && (format == ImageFormat::Bmp || format == ImageFormat::Ico || format == ImageFormat::Cur))
-    p.original_ = std::make_shared<const std::vector<uint8_t>>(std::move(original));
+  p.source_ = format;
+  if (!original.empty()) p.original_ = std::make_shared<const std::vector<uint8_t>>(std::move(original));
   return p;
 }
 
@@ -84,9 +83,16 @@ std::span<const Image> Picture::images() const {
 
 std::vector<uint8_t> Picture::saveBytes() const {
   if (empty()) zrv::raise(err::InvalidPicture, "the picture is empty");
-  if (original_) return *original_;
+  // Only bitmaps and icons are written back as read; photos are saved as bitmaps.
+  if (original_ && (source_ == ImageFormat::Bmp || source_ == ImageFormat::Ico || source_ == ImageFormat::Cur))
+    return *original_;
   if (type_ == PictureType::Icon) return encodeIco(*images_, cursor_);
   return encodeBmp(image());
+}
+
+std::vector<uint8_t> Picture::persistBytes() const {
+  if (original_) return *original_;
+  return saveBytes();
 }
 
 void Picture::saveFile(std::string_view windowsPath) const {

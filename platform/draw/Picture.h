@@ -66,6 +66,11 @@ class Picture {
   std::vector<uint8_t> saveBytes() const;
   // SavePicture to a Windows path; raises as saveBytes and as writing a file does (76, 75, 70).
   void saveFile(std::string_view windowsPath) const;
+  // The file a picture keeps of itself when it is persisted (a property bag's picture property):
+  // the original file of any loaded picture, JPEG and GIF included, else what saveBytes writes.
+  std::vector<uint8_t> persistBytes() const;
+  // The format of the file the picture was loaded from (Unknown for made pictures).
+  ImageFormat sourceFormat() const { return source_; }
 
  private:
   PictureType type_ = PictureType::None;
@@ -75,6 +80,7 @@ class Picture {
   std::shared_ptr<const std::vector<uint8_t>> original_;
   size_t current_ = 0;
   bool cursor_ = false;
+  ImageFormat source_ = ImageFormat::Unknown;
 };
 
 // The mouse pointer of an icon picture (a custom pointer's MouseIcon): its size nearest size x size,

@@ -97,8 +97,11 @@ TEST(Picture, PhotosAndMadePicturesSaveAsBitmapsAndIcons) {
   img.width = 8;
   img.height = 4;
   img.pixels.assign(32, 0xFF808080u);
-  Picture jpeg = Picture::load(encodeJpeg(img, 90));
+  ByteList jpegFile = encodeJpeg(img, 90);
+  Picture jpeg = Picture::load(jpegFile);
   EXPECT_EQ(jpeg.type(), PictureType::Bitmap);
+  EXPECT_EQ(jpeg.sourceFormat(), ImageFormat::Jpeg);
+  EXPECT_EQ(jpeg.persistBytes(), jpegFile);  // persisted in its own format, saved as a bitmap
   ByteList saved = jpeg.saveBytes();
   EXPECT_EQ(detectFormat(saved), ImageFormat::Bmp);
   DecodeResult back = decodeImage(saved);
@@ -107,6 +110,7 @@ TEST(Picture, PhotosAndMadePicturesSaveAsBitmapsAndIcons) {
 
   Picture made = Picture::fromBitmap(img);
   EXPECT_EQ(decodeImage(made.saveBytes()).images[0].pixels, img.pixels);
+  EXPECT_EQ(made.persistBytes(), made.saveBytes());
 
   Picture icon = Picture::fromIcon({img, Image{}});
   EXPECT_EQ(icon.type(), PictureType::Icon);
