@@ -14,7 +14,9 @@
 #if ZRV_HAVE_SDL2
 #include <SDL.h>
 #endif
+#if ZRV_HAVE_LIBJPEG
 #include <jpeglib.h>
+#endif
 
 namespace {
 
@@ -80,6 +82,7 @@ void BM_DecodeJpeg(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeJpeg)->Unit(benchmark::kMillisecond);
 
+#if ZRV_HAVE_LIBJPEG
 // libjpeg on its own, to RGB rows in a fresh buffer as a decoder returning a new picture needs
 // (errors are not expected from our own file).
 void BM_DecodeJpeg_libjpeg(benchmark::State& state) {
@@ -105,5 +108,6 @@ void BM_DecodeJpeg_libjpeg(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.size()));
 }
 BENCHMARK(BM_DecodeJpeg_libjpeg)->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
