@@ -11,6 +11,11 @@
 // LoadPicture() does. Saving (SavePicture): a bitmap or icon loaded from a file is written back
 // exactly as it was read; JPEG and GIF pictures and pictures made from pixels are written as
 // bitmap files, icons made from images as icon files.
+//
+// Handles: a picture's Handle is an HBITMAP (bitmaps) or HICON (icons) of the drawing layer's
+// handle table (Gdi.h), made on first use from the picture's pixels and shared by every copy of
+// the picture; it goes with the last copy. Render draws through the same layer: bitmaps by
+// StretchBlt, icons by DrawIconEx with their mask or alpha.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/draw/Gdi.h"
 #include "platform/draw/Image.h"
 
 namespace zrv::draw {
@@ -42,6 +48,11 @@ class Picture {
   static Picture fromDecoded(DecodeResult decoded, std::vector<uint8_t> original = {});
   // LoadPicture on bytes: raises 481 for what is no picture.
   static Picture load(Bytes data);
+  // A picture of a bitmap or icon of the drawing layer (a picture box's drawing, an extracted icon):
+  // the pixels are copied and the caller keeps its handle. The empty picture for a handle that is
+  // no bitmap (no icon).
+  static Picture fromBitmapHandle(gdi::HBITMAP bitmap);
+  static Picture fromIconHandle(gdi::HICON icon);
   // LoadPicture on a file named by a Windows path: "" gives the empty picture; raises 53 for a
   // missing file, 75 for one that cannot be read, 481 for one that is no picture.
   static Picture loadFile(std::string_view windowsPath);
@@ -51,13 +62,28 @@ class Picture {
   // Size in HIMETRIC, as the picture's Width and Height read.
   int32_t width() const { return pixelsToHimetric(pixelWidth()); }
   int32_t height() const { return pixelsToHimetric(pixelHeight()); }
-  int32_t pixelWidth() const { return images_ ? (*images_)[current_].width : 0; }
-  int32_t pixelHeight() const { return images_ ? (*images_)[current_].height : 0; }
+  int32_t pixelWidth() const;
+  int32_t pixelHeight() const;
 
   // The image the picture shows (a bitmap's pixels, an icon's chosen size). Not for the empty one.
-  const Image& image() const { return (*images_)[current_]; }
+  const Image& image() const;
   // Every size of an icon; the one image of a bitmap; none for the empty picture.
   std::span<const Image> images() const;
+  // The picture's Handle: an HBITMAP for a bitmap, an HICON for an icon; 0 for the empty picture or
+  // when the drawing layer cannot make it. Valid while a copy of the picture lives; callers draw
+  // with it and never delete it.
+  gdi::HGDIOBJ handle() const;
+  // Draws the picture onto a DC (PaintPicture; the platform's Render with the source in pixels):
+  // the source rectangle of the picture, top row 0, stretched onto the destination rectangle in
+  // the DC's logical units; negative sizes mirror. An icon is drawn whole with its mask or alpha,
+  // whatever the source rectangle; a bitmap with transparent parts (a GIF) drawn whole keeps them
+  // transparent, a part of it is copied opaque. A zero size draws nothing. False for the empty
+  // picture or a DC that is not one.
+  bool render(gdi::HDC hdc, int32_t x, int32_t y, int32_t width, int32_t height, int32_t srcX, int32_t srcY,
+              int32_t srcWidth, int32_t srcHeight) const;
+  // The whole picture at its own size.
+  bool render(gdi::HDC hdc, int32_t x, int32_t y) const;
+
   // Whether the icon came from a cursor file (saving writes a cursor file then).
   bool isCursor() const { return cursor_; }
 
@@ -74,10 +100,10 @@ class Picture {
 
  private:
   PictureType type_ = PictureType::None;
-  // Shared: copies of a picture (assignments of the same picture object to several places) share
-  // the pixels, which never change once loaded.
-  std::shared_ptr<const std::vector<Image>> images_;
-  std::shared_ptr<const std::vector<uint8_t>> original_;
+  // Shared by the copies of a picture (assignments of one picture object to several places): the
+  // pixels, which never change once loaded, the original file and the handles made of them.
+  struct Shared;
+  std::shared_ptr<Shared> shared_;
   size_t current_ = 0;
   bool cursor_ = false;
   ImageFormat source_ = ImageFormat::Unknown;
