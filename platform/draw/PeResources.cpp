@@ -4,7 +4,9 @@
 #include <unordered_map>
 #include <optional>
 
+#include "platform/Error.h"
 #include "platform/draw/Icon.h"
+#include "platform/draw/Picture.h"
 #include "platform/draw/ImageBytes.h"
 
 namespace zrv::draw {
@@ -265,3 +267,29 @@ DecodeResult extractIcon(Bytes file, int32_t index, const ImageLimits& limits) {
 }
 
 }  // namespace zrv::draw
+
+namespace zrv::gdi {
+
+HICON ExtractIconA(int32_t, const char* file, UINT index) {
+  if (!file) return 0;
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = draw::readFileBytes(file);
+  } catch (const zrv::Error&) {
+    return 0;
+  }
+  const int32_t count = draw::extractIconCount(bytes);
+  if (index == 0xFFFFFFFFu) return count;
+  if (count == 0) {
+    const bool program = bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z';
+    return program ? 0 : 1;
+  }
+  if (index > static_cast<UINT>(INT32_MAX)) return 0;
+  draw::DecodeResult icon = draw::extractIcon(bytes, static_cast<int32_t>(index));
+  if (!icon.ok()) return 0;
+  // The picture's icon is its own; the caller gets a copy that outlives it.
+  draw::Picture picture = draw::Picture::fromIcon(std::move(icon.images), icon.format == draw::ImageFormat::Cur);
+  return CopyIcon(picture.handle());
+}
+
+}  // namespace zrv::gdi

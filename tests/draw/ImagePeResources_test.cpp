@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "platform/PathMap.h"
+
 #include "platform/draw/Icon.h"
 #include "platform/draw/PeResources.h"
 #include "tests/draw/ImageFixtures.h"
@@ -84,6 +89,44 @@ TEST(ImagePeResources, DamagedProgramFilesCountWhatTheyCanReach) {
       if (!r.ok()) EXPECT_FALSE(r.failure.empty());
     }
   }
+}
+
+TEST(ImagePeResources, ExtractIconByWindowsPath) {
+  char tmpl[] = "/tmp/zrv-extract-test-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  path::resetDrives();
+  path::setDrive('E', dir);
+  auto write = [&](const char* name, const ByteList& bytes) {
+    std::ofstream(dir + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                             static_cast<std::streamsize>(bytes.size()));
+  };
+  write("Tool.exe", peFile(kIcons, kGroups));
+  write("Empty.dll", peFile({}, {}));
+  write("notes.txt", ByteList{'h', 'i'});
+  EXPECT_EQ(gdi::ExtractIconA(0, "E:\\tool.EXE", 0xFFFFFFFFu), 2);
+  EXPECT_EQ(gdi::ExtractIconA(0, "E:\\Empty.dll", 0xFFFFFFFFu), 0);
+  EXPECT_EQ(gdi::ExtractIconA(0, "E:\\notes.txt", 0xFFFFFFFFu), 0);
+  EXPECT_EQ(gdi::ExtractIconA(0, "E:\\missing.exe", 0xFFFFFFFFu), 0);
+
+  // The first group's 32-pixel image, as a new icon that outlives everything made on the way.
+  gdi::HICON icon = gdi::ExtractIconA(0, "E:\\Tool.exe", 0);
+  ASSERT_NE(icon, 0);
+  gdi::ICONINFO info;
+  ASSERT_TRUE(gdi::GetIconInfo(icon, &info));
+  gdi::BITMAP bm;
+  ASSERT_NE(gdi::GetObjectA(info.hbmColor, sizeof bm, &bm), 0);
+  EXPECT_EQ(bm.bmWidth, 32);
+  gdi::DeleteObject(info.hbmMask);
+  gdi::DeleteObject(info.hbmColor);
+  EXPECT_TRUE(gdi::DestroyIcon(icon));
+
+  EXPECT_EQ(gdi::ExtractIconA(0, "E:\\Tool.exe", 2), 0);
+  EXPECT_EQ(gdi::ExtractIconA(0, "E:\\Empty.dll", 0), 0);
+  EXPECT_EQ(gdi::ExtractIconA(0, "E:\\notes.txt", 0), 1);  // no program and no icon file
+  EXPECT_EQ(gdi::ExtractIconA(0, nullptr, 0), 0);
+  path::resetDrives();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
