@@ -111,9 +111,14 @@ void decodeRows(const uint8_t* src, uint64_t stride, const Header& h, const std:
   auto colorAt = [&](uint32_t index) -> uint32_t { return index < palette.size() ? palette[index] : kOpaqueBlack; };
   Channel r(h.masks[0]), g(h.masks[1]), b(h.masks[2]), a(h.masks[3]);
   const bool fields = h.compression == kBitFields || h.compression == kAlphaBitFields;
-  for (int32_t row = 0; row < ht; ++row) {
-    const uint8_t* s = src + stride * static_cast<uint64_t>(row);
-    uint32_t* d = &img.pixels[static_cast<size_t>(topDown ? row : ht - 1 - row) * static_cast<size_t>(w)];
+  // Rows are converted into a small buffer and appended in picture order, so the pixel memory is
+  // written once (no clearing pass before it): large bitmaps are bound by memory speed.
+  std::vector<uint32_t> line(static_cast<size_t>(w));
+  uint32_t* d = line.data();
+  img.pixels.clear();
+  img.pixels.reserve(static_cast<size_t>(w) * static_cast<size_t>(ht));
+  for (int32_t y = 0; y < ht; ++y) {
+    const uint8_t* s = src + stride * static_cast<uint64_t>(topDown ? y : ht - 1 - y);
     switch (h.bits) {
       case 1:
         for (int32_t x = 0; x < w; ++x) d[x] = colorAt((s[x >> 3] >> (7 - (x & 7))) & 1);
@@ -161,6 +166,7 @@ void decodeRows(const uint8_t* src, uint64_t stride, const Header& h, const std:
       default:
         break;
     }
+    img.pixels.insert(img.pixels.end(), line.begin(), line.end());
   }
 }
 
@@ -279,7 +285,9 @@ DecodeResult decodeDib(Bytes data, uint64_t headerOffset, std::optional<uint64_t
   img.width = static_cast<int32_t>(h.width);
   img.height = static_cast<int32_t>(height);
   img.bitsPerPixel = static_cast<uint16_t>(h.bits);
-  img.pixels.assign(static_cast<size_t>(h.width * height), kOpaqueBlack);
+  // Run-length codes may skip pixels, which stay black; uncompressed rows fill every pixel.
+  if (h.compression == kRle8 || h.compression == kRle4)
+    img.pixels.assign(static_cast<size_t>(h.width * height), kOpaqueBlack);
 
   const uint64_t stride = ((static_cast<uint64_t>(h.width) * h.bits + 31) / 32) * 4;
   if (h.compression == kRle8 || h.compression == kRle4) {
