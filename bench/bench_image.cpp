@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/BenchSize.h"
 #include "platform/draw/Bmp.h"
 #include "platform/draw/Image.h"
 #include "platform/draw/Jpeg.h"
@@ -22,16 +23,20 @@ namespace {
 
 using zrv::draw::Image;
 
+// The smoke run takes a tenth of each side: a hundredth of the pixels.
+constexpr int32_t kWidth = zrv::kBenchSmokeRun ? 400 : 4000;
+constexpr int32_t kHeight = zrv::kBenchSmokeRun ? 300 : 3000;
+
 const Image& photo() {
   static const Image img = [] {
     Image i;
-    i.width = 4000;
-    i.height = 3000;
+    i.width = kWidth;
+    i.height = kHeight;
     i.pixels.resize(static_cast<size_t>(i.width) * static_cast<size_t>(i.height));
     // Smooth gradients with some texture, so the JPEG is neither trivial nor noise.
     for (int32_t y = 0; y < i.height; ++y)
       for (int32_t x = 0; x < i.width; ++x)
-        i.pixels[static_cast<size_t>(y) * 4000 + static_cast<size_t>(x)] =
+        i.pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)] =
             0xFF000000u | (static_cast<uint32_t>((x / 16) & 0xFF) << 16) | (static_cast<uint32_t>((y / 12) & 0xFF) << 8) |
             static_cast<uint32_t>((x ^ y) & 0x3F);
     return i;
@@ -88,7 +93,7 @@ BENCHMARK(BM_DecodeJpeg)->Unit(benchmark::kMillisecond);
 void BM_DecodeJpeg_libjpeg(benchmark::State& state) {
   const auto& file = jpegFile();
   for (auto _ : state) {
-    std::vector<uint8_t> rgb(static_cast<size_t>(4000) * 3000 * 3);
+    std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
