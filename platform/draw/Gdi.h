@@ -783,8 +783,8 @@ int GetClipRgn(HDC hdc, HRGN region);
 // equals the source DC's background colour.
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop);
-// Negative sizes mirror. COLORONCOLOR and the other modes take the nearest pixel; HALFTONE
-// averages when shrinking.
+// Negative sizes mirror. Every stretch mode takes the source pixel under the centre of each
+// destination pixel.
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
                 int srcHeight, DWORD rop);
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
