@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 namespace zrv::draw {
 
@@ -109,17 +110,20 @@ std::vector<int> combineSpans(const std::vector<int>* a, const std::vector<int>*
 }  // namespace
 
 Region Region::combine(const Region& a, const Region& b, Op op) {
+  // The band edges of both, in order: two sorted lists merged.
+  auto edges = [](const Region& r) {
+    std::vector<int> ys;
+    ys.reserve(r.bands_.size() * 2);
+    for (const Band& band : r.bands_) {
+      if (ys.empty() || ys.back() != band.top) ys.push_back(band.top);
+      ys.push_back(band.bottom);
+    }
+    return ys;
+  };
+  const std::vector<int> ea = edges(a), eb = edges(b);
   std::vector<int> ys;
-  ys.reserve((a.bands_.size() + b.bands_.size()) * 2);
-  for (const Band& band : a.bands_) {
-    ys.push_back(band.top);
-    ys.push_back(band.bottom);
-  }
-  for (const Band& band : b.bands_) {
-    ys.push_back(band.top);
-    ys.push_back(band.bottom);
-  }
-  std::sort(ys.begin(), ys.end());
+  ys.reserve(ea.size() + eb.size());
+  std::merge(ea.begin(), ea.end(), eb.begin(), eb.end(), std::back_inserter(ys));
   ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
   Region out;
   size_t ia = 0, ib = 0;

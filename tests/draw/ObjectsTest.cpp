@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/HandleTable.h"
 #include "platform/draw/DrawObjects.h"
 #include "platform/draw/Gdi.h"
@@ -223,6 +225,70 @@ TEST(DrawObjects, DeviceCapsAndSystemColours) {
   EXPECT_EQ(lb.lbColor, pink);
   draw::resetSysColors();
   EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(192, 192, 192));
+}
+
+}  // namespace
+}  // namespace zrv::gdi
+
+namespace zrv::gdi {
+namespace {
+
+TEST(DrawObjects, WindowDcDrawsInsideItsAreaOnly) {
+  // A 10x6 frame buffer; the DC sees the area from (2, 1), 5x3 pixels, as its own (0, 0).
+  std::vector<uint32_t> frame(60, 0x00FFFFFF);
+  auto surface = draw::Surface::wrap(frame.data(), 10, 6, 40, false);
+  HDC dc = draw::createSurfaceDC(surface);
+  ASSERT_NE(dc, 0);
+  EXPECT_EQ(GetObjectType(dc), OBJ_DC);
+  auto ctx = draw::dcFrom(dc);
+  ctx->deviceOrigin = {2, 1};
+  ctx->deviceClip = draw::Region(draw::Rect{2, 1, 7, 4});
+  PatBlt(dc, -5, -5, 100, 100, BLACKNESS);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 10; ++x)
+      EXPECT_EQ(frame[static_cast<size_t>(y * 10 + x)], (x >= 2 && x < 7 && y >= 1 && y < 4) ? 0u : 0xFFFFFFu)
+          << x << "," << y;
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 5, 0), CLR_INVALID);
+  RECT box;
+  EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+  EXPECT_EQ(box.right, 5);
+  EXPECT_EQ(box.bottom, 3);
+  // A window DC holds no bitmap.
+  EXPECT_EQ(SelectObject(dc, CreateBitmap(1, 1, 1, 32, nullptr)), 0);
+  DeleteDC(dc);
+}
+
+TEST(DrawObjects, MapModesScaleAndFlip) {
+  HDC dc = CreateCompatibleDC(0);
+  SetMapMode(dc, MM_LOENGLISH);  // a hundredth of an inch, y up
+  POINT p{100, -50};
+  LPtoDP(dc, &p, 1);
+  EXPECT_EQ(p.x, 96);
+  EXPECT_EQ(p.y, 48);
+  DPtoLP(dc, &p, 1);
+  EXPECT_EQ(p.x, 100);
+  EXPECT_EQ(p.y, -50);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, 10, 10, nullptr);
+  SetViewportExtEx(dc, 20, 30, nullptr);
+  p = {5, 5};
+  LPtoDP(dc, &p, 1);
+  EXPECT_EQ(p.x, 10);
+  EXPECT_EQ(p.y, 15);
+  SetMapMode(dc, MM_ISOTROPIC);  // one scale: the smaller
+  p = {5, 5};
+  LPtoDP(dc, &p, 1);
+  EXPECT_EQ(p.x, 10);
+  EXPECT_EQ(p.y, 10);
+  SetMapMode(dc, MM_TEXT);
+  SetWindowOrgEx(dc, 3, 4, nullptr);
+  p = {3, 4};
+  LPtoDP(dc, &p, 1);
+  EXPECT_EQ(p.x, 0);
+  EXPECT_EQ(p.y, 0);
+  EXPECT_EQ(SetMapMode(dc, 42), 0);
+  DeleteDC(dc);
 }
 
 }  // namespace
