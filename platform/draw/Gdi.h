@@ -681,9 +681,10 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
 // bitsPerPixel 1 or 32 (others are stored as 32); bits, when given, are rows of the platform's
 // device-dependent layout (word-aligned rows, top row first).
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
-// A 32-bit device-independent bitmap whose pixels the caller addresses: *bits receives the
-// handle-table address of the pixel block (bottom row first when biHeight is positive). Other
-// bit counts are accepted and stored as 32-bit pixels.
+// A device-independent bitmap whose pixels the caller addresses: *bits receives the handle-table
+// address of the pixel block (bottom row first when biHeight is positive). 32-bit and 24-bit
+// sections keep the platform's row layout (24-bit rows padded to 4 bytes); 1, 4, 8 and 16 bits
+// are accepted but stored as 32-bit pixels.
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, int32_t* bits, int32_t section = 0,
                          DWORD offset = 0);
 // Copies rows of a device-independent bitmap (1, 4, 8, 24 or 32 bits) to the DC, unscaled.

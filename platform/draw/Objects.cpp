@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "platform/draw/DrawObjects.h"
 #include "platform/draw/Gdi.h"
@@ -119,7 +120,66 @@ BitmapObject::~BitmapObject() {
 
 HandleTable& table() { return HandleTable::instance(); }
 
-std::shared_ptr<DeviceContext> dcFrom(HDC h) { return h ? table().get<DeviceContext>(h) : nullptr; }
+void BitmapObject::loadNative() {
+  if (!native || !surface) return;
+  const int w = surface->width(), h = surface->height();
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* src = native.get() + static_cast<size_t>(nativeBottomUp ? h - 1 - y : y) * nativeStride;
+    Pixel* d = surface->row(y);
+    for (int x = 0; x < w; ++x)
+      d[x] = static_cast<Pixel>(src[x * 3]) | static_cast<Pixel>(src[x * 3 + 1]) << 8 |
+             static_cast<Pixel>(src[x * 3 + 2]) << 16;
+  }
+}
+
+void BitmapObject::storeNative() {
+  if (!native || !surface) return;
+  const int w = surface->width(), h = surface->height();
+  for (int y = 0; y < h; ++y) {
+    uint8_t* d = native.get() + static_cast<size_t>(nativeBottomUp ? h - 1 - y : y) * nativeStride;
+    const Pixel* src = surface->row(y);
+    for (int x = 0; x < w; ++x) {
+      d[x * 3] = static_cast<uint8_t>(src[x]);
+      d[x * 3 + 1] = static_cast<uint8_t>(src[x] >> 8);
+      d[x * 3 + 2] = static_cast<uint8_t>(src[x] >> 16);
+    }
+  }
+}
+
+namespace {
+// Keeps a 24-bit DIB section's pixels and its drawing copy in step around one call.
+struct NativeSync {
+  std::shared_ptr<void> holder;
+  std::shared_ptr<BitmapObject> bitmap;
+  NativeSync(std::shared_ptr<void> h, std::shared_ptr<BitmapObject> b) : holder(std::move(h)), bitmap(std::move(b)) {
+    bitmap->loadNative();
+  }
+  ~NativeSync() { bitmap->storeNative(); }
+  NativeSync(const NativeSync&) = delete;
+  NativeSync& operator=(const NativeSync&) = delete;
+};
+
+template <class T>
+std::shared_ptr<T> withNativeSync(std::shared_ptr<T> object, const std::shared_ptr<BitmapObject>& bitmap) {
+  if (!object || !bitmap || !bitmap->native) return object;
+  T* raw = object.get();
+  auto sync = std::make_shared<NativeSync>(std::move(object), bitmap);
+  return std::shared_ptr<T>(sync, raw);
+}
+}  // namespace
+
+std::shared_ptr<DeviceContext> dcFrom(HDC h) {
+  if (!h) return nullptr;
+  auto dc = table().get<DeviceContext>(h);
+  if (!dc) return nullptr;
+  auto bitmap = dc->state.bitmap;
+  return withNativeSync(std::move(dc), bitmap);
+}
+
+std::shared_ptr<BitmapObject> bitmapFrom(HGDIOBJ h) {
+  auto b = objectAs<BitmapObject>(h, OBJ_BITMAP);
+  return withNativeSync(b, b);
+}
 
 std::shared_ptr<GdiObject> objectFrom(HGDIOBJ h) { return h ? table().get<GdiObject>(h) : nullptr; }
 
@@ -585,13 +645,27 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, int32_t* b
   }
   const bool bottomUp = h.biHeight > 0;
   const int height = bottomUp ? h.biHeight : -h.biHeight;
-  auto s = Surface::create(h.biWidth, height, bottomUp);
-  if (!s) return 0;
   auto b = std::make_shared<BitmapObject>();
-  b->surface = s;
-  b->bitsPixel = h.biBitCount == 1 ? 1 : 32;
   b->dibSection = true;
-  b->bitsHandle = table().addMemory(s->memory(), s->byteSize(), std::weak_ptr<const void>(s));
+  if (h.biBitCount == 24) {
+    // The caller addresses 24-bit rows; the drawing copy is a separate 32-bit surface.
+    auto s = Surface::create(h.biWidth, height);
+    if (!s) return 0;
+    b->surface = s;
+    b->bitsPixel = 24;
+    b->nativeStride = ((static_cast<size_t>(h.biWidth) * 24 + 31) / 32) * 4;
+    b->nativeBottomUp = bottomUp;
+    const size_t size = b->nativeStride * static_cast<size_t>(height);
+    b->native = std::shared_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]());
+    if (!b->native) return 0;
+    b->bitsHandle = table().addMemory(b->native.get(), size, std::weak_ptr<const void>(b->native));
+  } else {
+    auto s = Surface::create(h.biWidth, height, bottomUp);
+    if (!s) return 0;
+    b->surface = s;
+    b->bitsPixel = h.biBitCount == 1 ? 1 : 32;
+    b->bitsHandle = table().addMemory(s->memory(), s->byteSize(), std::weak_ptr<const void>(s));
+  }
   if (!b->bitsHandle) return 0;
   HBITMAP handle = registerObject(b);
   if (handle && bits) *bits = b->bitsHandle;

@@ -293,3 +293,56 @@ TEST(DrawObjects, MapModesScaleAndFlip) {
 
 }  // namespace
 }  // namespace zrv::gdi
+
+namespace zrv::gdi {
+namespace {
+
+TEST(DrawObjects, TwentyFourBitDibSectionsKeepTheirLayout) {
+  // 3 pixels of 3 bytes make rows of 9 bytes padded to 12; bottom-up, so the top row is last.
+  BITMAPINFO bi;
+  bi.bmiHeader.biWidth = 3;
+  bi.bmiHeader.biHeight = 2;
+  bi.bmiHeader.biBitCount = 24;
+  int32_t bits = 0;
+  HBITMAP bmp = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits);
+  ASSERT_NE(bmp, 0);
+  BITMAP bm;
+  GetObjectA(bmp, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmBitsPixel, 24);
+  EXPECT_EQ(bm.bmWidthBytes, 12);
+  HandleTable& t = HandleTable::instance();
+  uint8_t probe = 0;
+  EXPECT_TRUE(t.read(bits + 23, &probe, 1));
+  EXPECT_FALSE(t.read(bits + 24, &probe, 1));
+
+  // What the caller writes, the drawing calls see.
+  const uint8_t bgr[3] = {0x30, 0x20, 0x10};
+  ASSERT_TRUE(t.write(bits + 12 + 3, bgr, 3));  // top row, pixel 1
+  HDC dc = CreateCompatibleDC(0);
+  HGDIOBJ old = SelectObject(dc, bmp);
+  EXPECT_EQ(GetPixel(dc, 1, 0), RGB(0x10, 0x20, 0x30));
+  // What they draw, the caller reads.
+  SetPixel(dc, 2, 1, RGB(0xAA, 0xBB, 0xCC));
+  uint8_t out[3] = {};
+  ASSERT_TRUE(t.read(bits + 6, out, 3));  // bottom row, pixel 2
+  EXPECT_EQ(out[0], 0xCC);
+  EXPECT_EQ(out[1], 0xBB);
+  EXPECT_EQ(out[2], 0xAA);
+  // Blits out of it see the caller's bytes too.
+  ASSERT_TRUE(t.write(bits, bgr, 3));  // bottom row, pixel 0
+  HDC other = CreateCompatibleDC(0);
+  HBITMAP copy = CreateBitmap(3, 2, 1, 32, nullptr);
+  HGDIOBJ oldCopy = SelectObject(other, copy);
+  BitBlt(other, 0, 0, 3, 2, dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(GetPixel(other, 0, 1), RGB(0x10, 0x20, 0x30));
+  SelectObject(other, oldCopy);
+  DeleteObject(copy);
+  DeleteDC(other);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  EXPECT_EQ(DeleteObject(bmp), TRUE);
+  EXPECT_FALSE(t.read(bits, &probe, 1));
+}
+
+}  // namespace
+}  // namespace zrv::gdi
