@@ -242,6 +242,9 @@ gdi::HBITMAP createBitmapFromSurface(std::shared_ptr<Surface> surface, int bitsP
 
 // The size of the screen that GetDeviceCaps reports (the window layer sets it).
 void setScreenSize(int width, int height);
+// The pixels of the whole display that CreateDCA("DISPLAY") draws on (the window layer sets its
+// screen); until one is set, a white surface of the screen size stands in.
+void setDisplaySurface(std::shared_ptr<Surface> surface);
 
 // System colours: back to the classic scheme, or changed by the user setting (the values of the
 // current user's key "Control Panel\Colors", texts of three numbers "R G B"); answers how many

@@ -597,6 +597,9 @@ inline constexpr int COLOR_COUNT = 31;
 
 // ---- device contexts ------------------------------------------------------------------------
 
+// A DC on the whole display for the driver "DISPLAY" (any case; device, output and mode are not
+// looked at); 0 for other drivers. Delete it with DeleteDC.
+HDC CreateDCA(const char* driver, const char* device, const char* output, const void* mode);
 // A memory DC with the display's format and a 1x1 monochrome bitmap selected (hdc 0 or any DC).
 HDC CreateCompatibleDC(HDC hdc);
 BOOL DeleteDC(HDC hdc);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "platform/draw/DrawObjects.h"
@@ -16,6 +17,8 @@ namespace {
 
 std::atomic<int> gScreenWidth{1024};
 std::atomic<int> gScreenHeight{768};
+std::mutex gDisplayMutex;
+std::shared_ptr<Surface> gDisplay;
 
 // Stock objects live as long as the process; their handles are registered once.
 struct StockObjects {
@@ -196,6 +199,11 @@ void setScreenSize(int width, int height) {
   }
 }
 
+void setDisplaySurface(std::shared_ptr<Surface> surface) {
+  std::lock_guard<std::mutex> lock(gDisplayMutex);
+  gDisplay = std::move(surface);
+}
+
 HDC createSurfaceDC(std::shared_ptr<Surface> surface) {
   if (!surface) return 0;
   auto dc = std::make_shared<DeviceContext>();
@@ -277,6 +285,29 @@ namespace zrv::gdi {
 using namespace zrv::draw;
 
 // ---- device contexts ---------------------------------------------------------------------------
+
+HDC CreateDCA(const char* driver, const char* device, const char* output, const void* mode) {
+  (void)device;
+  (void)output;
+  (void)mode;
+  if (!driver) return 0;
+  const char* want = "DISPLAY";
+  for (size_t i = 0;; ++i) {
+    const char a = driver[i], b = want[i];
+    if ((a >= 'a' && a <= 'z' ? static_cast<char>(a - 32) : a) != b) return 0;
+    if (!b) break;
+  }
+  std::shared_ptr<Surface> display;
+  {
+    std::lock_guard<std::mutex> lock(gDisplayMutex);
+    if (!gDisplay) {
+      gDisplay = Surface::create(gScreenWidth, gScreenHeight);
+      if (gDisplay) gDisplay->fill(0xFFFFFF);
+    }
+    display = gDisplay;
+  }
+  return createSurfaceDC(std::move(display));
+}
 
 HDC CreateCompatibleDC(HDC hdc) {
   if (hdc && !dcFrom(hdc)) return 0;

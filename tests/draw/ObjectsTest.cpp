@@ -70,6 +70,20 @@ TEST(DrawObjects, SelectingAnswersThePreviousObject) {
   DeleteDC(dc);
 }
 
+TEST(DrawObjects, DisplayDcMakesColourBitmaps) {
+  HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  ASSERT_NE(display, 0);
+  EXPECT_EQ(CreateDCA("WINSPOOL", nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(CreateDCA(nullptr, nullptr, nullptr, nullptr), 0);
+  HBITMAP b = CreateCompatibleBitmap(display, 5, 5);
+  BITMAP bm;
+  GetObjectA(b, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmBitsPixel, 32);
+  EXPECT_EQ(GetDeviceCaps(display, HORZRES), 1024);
+  DeleteObject(b);
+  EXPECT_EQ(DeleteDC(display), TRUE);
+}
+
 TEST(DrawObjects, CompatibleBitmapSizes) {
   HDC screen = CreateCompatibleDC(0);
   HBITMAP colour = CreateCompatibleBitmap(screen, 40, 30);
