@@ -234,7 +234,8 @@ bool syncCopyFile(const std::string& fromWindows, const std::string& toWindows) 
   const std::string from = path::toHost(fromWindows);
   const std::string to = path::toHost(toWindows);
   if (from.empty() || to.empty()) return false;
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a named pipe listed among the files must fail here, not wait for a writer.
+  const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (in < 0) return false;
   struct stat st {};
   if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
