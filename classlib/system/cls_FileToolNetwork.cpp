@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "classlib/Library.h"
@@ -65,25 +66,29 @@ void netAnonymous(SMBCCTX*, const char*, const char*, char* workgroup, int, char
   if (passwordLen > 0) password[0] = '\0';
 }
 
-struct NetContext {
-  SMBCCTX* ctx = nullptr;
-  NetContext() {
-    ctx = smbc_new_context();
-    if (!ctx) return;
-    smbc_setDebug(ctx, 0);
-    smbc_setTimeout(ctx, 5000);
-    smbc_setFunctionAuthDataWithContext(ctx, netAnonymous);
-    if (!smbc_init_context(ctx)) {
-      smbc_free_context(ctx, 1);
-      ctx = nullptr;
+// One client context for the process, made at the first request and kept: a context holds the
+// client configuration, and contexts made and freed per call leave that configuration behind
+// unowned. libsmbclient contexts are not thread-safe, so requests take turns.
+std::mutex& netLock() {
+  static std::mutex m;
+  return m;
+}
+
+SMBCCTX* netContext() {
+  static SMBCCTX* ctx = [] {
+    SMBCCTX* c = smbc_new_context();
+    if (!c) return c;
+    smbc_setDebug(c, 0);
+    smbc_setTimeout(c, 5000);
+    smbc_setFunctionAuthDataWithContext(c, netAnonymous);
+    if (!smbc_init_context(c)) {
+      smbc_free_context(c, 1);
+      return static_cast<SMBCCTX*>(nullptr);
     }
-  }
-  ~NetContext() {
-    if (ctx) smbc_free_context(ctx, 1);
-  }
-  NetContext(const NetContext&) = delete;
-  NetContext& operator=(const NetContext&) = delete;
-};
+    return c;
+  }();
+  return ctx;
+}
 
 struct NetEntry {
   unsigned type;
@@ -91,18 +96,18 @@ struct NetEntry {
   std::string comment;
 };
 
-// The entries of one smb:// address; false when it cannot be opened. The loop runs once per
-// entry, as the platform's enumeration lets it.
+// The entries of one smb:// address; false when it cannot be opened. The entries are read under
+// the lock and handed out afterwards, so a handler that runs while the caller yields may ask too.
 bool netList(const std::string& url, std::vector<NetEntry>& out) {
-  NetContext c;
-  if (!c.ctx) return false;
-  SMBCFILE* dir = smbc_getFunctionOpendir(c.ctx)(c.ctx, url.c_str());
+  std::lock_guard<std::mutex> lock(netLock());
+  SMBCCTX* ctx = netContext();
+  if (!ctx) return false;
+  SMBCFILE* dir = smbc_getFunctionOpendir(ctx)(ctx, url.c_str());
   if (!dir) return false;
-  while (const smbc_dirent* d = smbc_getFunctionReaddir(c.ctx)(c.ctx, dir)) {
+  while (const smbc_dirent* d = smbc_getFunctionReaddir(ctx)(ctx, dir)) {
     out.push_back({d->smbc_type, fromUtf8(d->name), d->comment ? fromUtf8(d->comment) : std::string()});
-    EventLoop::current().yield();
   }
-  smbc_getFunctionClosedir(c.ctx)(c.ctx, dir);
+  smbc_getFunctionClosedir(ctx)(ctx, dir);
   return true;
 }
 
@@ -212,8 +217,10 @@ Ref<cls_Collection> cls_FileToolNetwork::DOMAINS() {
   auto result = make<cls_Collection>();
   std::vector<NetEntry> entries;
   if (!netList("smb://", entries)) return result;
-  for (const NetEntry& e : entries)
+  for (const NetEntry& e : entries) {
     if (e.type == SMBC_WORKGROUP) result->add(e.name);
+    EventLoop::current().yield();
+  }
   return result;
 }
 
@@ -228,6 +235,7 @@ Ref<cls_Collection> cls_FileToolNetwork::HOSTS(const std::string& pDomain) {
     if (e.type != SMBC_SERVER) continue;
     const size_t start = e.name.find_first_not_of('\\');
     if (start != std::string::npos) result->add(e.name.substr(start));
+    EventLoop::current().yield();
   }
   return result;
 }
