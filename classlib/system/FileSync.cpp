@@ -299,8 +299,9 @@ bool syncCopyFile(const std::string& fromWindows, const std::string& toWindows) 
 // ---- the run ----
 
 struct SideNames {
-  NoCaseNames files;    // folded relative name -> spelling on this side
+  NoCaseNames files;  // relative name -> spelling on this side
   NoCaseNames folders;
+  bool made = false;
 };
 
 class SyncRun {
@@ -324,9 +325,8 @@ class SyncRun {
   void excludeFolders(cls_Collection& list);
   void blockName(const std::string& rel, const std::string& fullPath, bool clash);
   bool blocked(const std::string& rel) const;
-  Ref<cls_Collection> collect(const std::vector<std::string>& names, SideNames& side, bool files, int32_t done,
-                              int32_t total);
-  std::string targetName(const std::string& rel, const SideNames& target) const;
+  Ref<cls_Collection> collect(const std::vector<std::string>& names, int32_t done, int32_t total);
+  std::string targetName(const std::string& rel, bool remote);
 
   void carryOut();
   void record();
@@ -382,16 +382,12 @@ bool SyncRun::blocked(const std::string& rel) const {
   return false;
 }
 
-Ref<cls_Collection> SyncRun::collect(const std::vector<std::string>& names, SideNames& side, bool files, int32_t done,
-                                     int32_t total) {
+Ref<cls_Collection> SyncRun::collect(const std::vector<std::string>& names, int32_t done, int32_t total) {
   auto list = make<cls_Collection>();
   int32_t i = done;
   for (const std::string& rel : names) {
     ++i;
-    if (!blocked(rel)) {
-      list->addText(rel);
-      (files ? side.files : side.folders).emplace(rel, rel);
-    }
+    if (!blocked(rel)) list->addText(rel);
     w_.sub(i, total);
     w_.checkAbort(process_);
   }
@@ -444,7 +440,15 @@ void SyncRun::excludeFolders(cls_Collection& list) {
 
 // The spelling a copy or deletion uses on the target side: the target's own name when it has
 // the entry, else the name under the target's spelling of the nearest folder it has.
-std::string SyncRun::targetName(const std::string& rel, const SideNames& target) const {
+std::string SyncRun::targetName(const std::string& rel, bool remote) {
+  // Made at the first copy or creation: a run with nothing to do never needs them.
+  SideNames& target = remote ? remoteNames_ : localNames_;
+  if (!target.made) {
+    const Tree& tree = remote ? remoteTree_ : localTree_;
+    for (const std::string& f : tree.files) target.files.emplace(f, f);
+    for (const std::string& f : tree.folders) target.folders.emplace(f, f);
+    target.made = true;
+  }
   if (auto it = target.files.find(rel); it != target.files.end()) return it->second;
   size_t cut = rel.rfind('\\');
   while (cut != std::string::npos && cut > 0) {
@@ -496,10 +500,10 @@ bool SyncRun::run() {
   for (const std::string& rel : localTree_.caseClashes) blockName(rel, localBase + rel, true);
   for (const std::string& rel : localTree_.linkedFolders) blockName(rel, localBase + rel, false);
   const int32_t localTotal = static_cast<int32_t>(localTree_.files.size() + localTree_.folders.size());
-  Ref<cls_Collection> localFiles = collect(localTree_.files, localNames_, true, 0, localTotal);
+  Ref<cls_Collection> localFiles = collect(localTree_.files, 0, localTotal);
   w_.progress(6, 7);
   Ref<cls_Collection> localFolders =
-      collect(localTree_.folders, localNames_, false, static_cast<int32_t>(localTree_.files.size()), localTotal);
+      collect(localTree_.folders, static_cast<int32_t>(localTree_.files.size()), localTotal);
   for (size_t i = 0; i < localTree_.files.size(); ++i) localTimes_.emplace(localTree_.files[i], localTree_.fileTimes[i]);
   w_.progress(7, 7);
   excludeFiles(*localFiles);
@@ -523,9 +527,9 @@ bool SyncRun::run() {
     }
   }
   const int32_t remoteTotal = static_cast<int32_t>(remoteTree_.files.size() + remoteTree_.folders.size());
-  Ref<cls_Collection> remoteFolders = collect(remoteTree_.folders, remoteNames_, false, 0, remoteTotal);
+  Ref<cls_Collection> remoteFolders = collect(remoteTree_.folders, 0, remoteTotal);
   Ref<cls_Collection> remoteFiles =
-      collect(remoteTree_.files, remoteNames_, true, static_cast<int32_t>(remoteTree_.folders.size()), remoteTotal);
+      collect(remoteTree_.files, static_cast<int32_t>(remoteTree_.folders.size()), remoteTotal);
   for (size_t i = 0; i < remoteTree_.files.size(); ++i)
     remoteTimes_.emplace(remoteTree_.files[i], remoteTree_.fileTimes[i]);
   excludeFiles(*remoteFiles);
@@ -555,7 +559,7 @@ bool SyncRun::run() {
       if (snapFolders_->contains(f))
         vLocalDeltree->add(localBase + f);
       else if (opt_->SYNCMODE() != ID_FileSync_ForceRemote)
-        vRemoteMake->add(remoteBase + targetName(f, remoteNames_));
+        vRemoteMake->add(remoteBase + targetName(f, true));
     }
     w_.checkAbort();
   }
@@ -565,7 +569,7 @@ bool SyncRun::run() {
       if (snapFolders_->contains(f))
         vRemoteDeltree->add(remoteBase + f);
       else if (opt_->SYNCMODE() != ID_FileSync_ForceLocal)
-        vLocalMake->add(localBase + targetName(f, localNames_));
+        vLocalMake->add(localBase + targetName(f, false));
     }
     w_.checkAbort();
   }
@@ -717,7 +721,7 @@ void SyncRun::carryOut() {
     ++done;
     w_.progress(done, total);
     w_.log("Kopiere Datei nach Ordner 2: " + r);
-    if (!syncCopyFile(localBase + r, remoteBase + targetName(r, remoteNames_))) {
+    if (!syncCopyFile(localBase + r, remoteBase + targetName(r, true))) {
       w_.logError(localBase + r, copyFailed, kSkipped);
       failedCopies_.insert(r);
     }
@@ -726,7 +730,7 @@ void SyncRun::carryOut() {
     ++done;
     w_.progress(done, total);
     w_.log("Kopiere Datei nach Ordner 1: " + r);
-    if (!syncCopyFile(remoteBase + r, localBase + targetName(r, localNames_))) {
+    if (!syncCopyFile(remoteBase + r, localBase + targetName(r, false))) {
       w_.logError(remoteBase + r, copyFailed, kSkipped);
       failedCopies_.insert(r);
     }
