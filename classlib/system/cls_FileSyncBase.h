@@ -32,9 +32,6 @@ class cls_FileSyncBase : public Object, public DataOwner {
   bool LOAD(const std::string& pFile, const std::string& pPW = "");
   bool SAVE(const std::string& pFile, const std::string& pPW = "");
 
-  // For C++ callers: whether a list is set at all (FILES and FOLDERS make one on first use).
-  bool hasLists() const { return files_ && folders_; }
-
  protected:
   void dataStore(const Ref<tmp_FileIO>& pFile) override;
   void dataRead(const Ref<tmp_FileIO>& pFile) override;

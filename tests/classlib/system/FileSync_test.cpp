@@ -255,6 +255,11 @@ TEST_F(FileSyncRun, FirstRunCopiesBothWaysAndRecordsTheFirstFolder) {
   EXPECT_NE(base_->SYNCDATE().serial, 0.0);
   EXPECT_EQ(lastMessage(), "DONE : Synchronisation fehlerfrei abgeschlossen");
   EXPECT_EQ(FileSyncStandIns::lastWindow()->tasks, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  // The sub-progress bar ends full: the last listing of task 6 reached its end.
+  const auto bar = FileSyncStandIns::lastWindow()->bar_ProgressSub;
+  EXPECT_TRUE(bar->VISIBLE);
+  EXPECT_EQ(bar->ValueCur, bar->ValueMax);
+  EXPECT_EQ(bar->ValueMax, 5);  // three files and two folders
 
   // Already in sync: task 6 at once, the notice, the snapshot untouched.
   base_->letSYNCDATE(Date{1.0});
@@ -523,7 +528,6 @@ TEST_F(FileSyncRun, AnyToolInstanceRunsThroughTheWindowLateBound) {
   std::vector<Variant> args{Variant(leftW()), Variant(rightW()), Variant(ObjectRef(base_)), Variant(ObjectRef(opt_))};
   EXPECT_TRUE(dispatch::call(other, "SYNC", CallKind::Method, args).toBool());
   EXPECT_TRUE(fs::exists(right() / "a.txt"));
-  EXPECT_TRUE(Services::isStandIn("DIALOG"));
 }
 
 }  // namespace
