@@ -11,6 +11,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation2 fonts-wine
   libsdl2-dev libx11-dev libxrandr-dev xvfb xdotool
   python3-pyftpdlib python3-clang-14
+  libsmbclient-dev samba rsync
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
