@@ -406,7 +406,7 @@ TEST_F(ListingTest, AbortEndsAListingWithNothing) {
   const auto list = tool_->CONTENT(folder(), false, true, false, whole);
   ASSERT_TRUE(list);
   EXPECT_EQ(list->count(), 7);
-  EXPECT_EQ(whole->LEVEL()->TEXT, "Kürze Pfadnamen");
+  EXPECT_EQ(whole->LEVEL()->TEXT, "K\xFCrze Pfadnamen");
 }
 
 TEST_F(FileToolTest, HostNamesComeBackInTheCodePage) {
