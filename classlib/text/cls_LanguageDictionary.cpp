@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "classlib/Library.h"
 #include "classlib/core/Errors.h"
 #include "classlib/data/cls_File.h"
 #include "classlib/tools/cls_StringCut.h"
