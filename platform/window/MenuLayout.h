@@ -1,0 +1,35 @@
+// Layout of popup menus and menu bars, and the menu loop, shared by the menu and frame code.
+#pragma once
+
+#include <vector>
+
+#include "platform/window/WindowCore.h"
+
+namespace zrv::user::core {
+
+// Width of one character of menu and caption text.
+int glyphWidth(unsigned char c);
+
+struct PopupLayout {
+  std::vector<RECT> items;  // in the popup window's client coordinates
+  SIZE client;              // the popup's client size
+  int checkColumn = 0;      // width of the check-mark column
+  int shortcutColumn = 0;   // x of the shortcut texts
+};
+// Lays out a popup; owner-drawn items not yet measured get WM_MEASUREITEM (sent to owner).
+PopupLayout layoutPopup(HWND owner, Menu& m);
+
+// Item rectangles of a menu bar in window coordinates, for a window of the given style and width.
+std::vector<RECT> layoutMenuBar(const Window& w, const Menu& m);
+
+// Frame of a popup menu window (each side).
+constexpr int kPopupBorder = 3;
+
+// Runs the menu loop on a popup (from TrackPopupMenu) or on a menu bar item (barItem >= 0).
+// Returns the chosen command, 0 when none was chosen.
+UINT runMenuLoop(HWND owner, HMENU menu, int x, int y, UINT flags, int barItem);
+
+// The open menu loop's popup windows, for painting them.
+bool isMenuPopup(HWND h);
+
+}  // namespace zrv::user::core

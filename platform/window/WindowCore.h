@@ -1,0 +1,144 @@
+// The C++ core under the window interface: windows, classes, menus and the state of the thread's
+// input (focus, activation, capture, mouse), shared by the files of this folder.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/EventLoop.h"
+#include "platform/window/User.h"
+
+namespace zrv::user::core {
+
+struct NoCaseLess {
+  bool operator()(const std::string& a, const std::string& b) const;
+};
+
+struct ProcBox {
+  WindowProcFn window;
+  TimerProcFn timer;
+};
+
+struct WindowClass {
+  std::string name;
+  ATOM atom = 0;
+  UINT style = 0;
+  WNDPROC proc = 0;
+  HCURSOR cursor = 0;
+  HBRUSH background = 0;
+  int extraBytes = 0;
+  bool system = false;
+};
+
+struct Window {
+  HWND handle = 0;
+  std::shared_ptr<WindowClass> cls;
+  std::string text;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  int32_t id = 0;
+  int32_t userData = 0;
+  HWND parent = 0;  // the desktop for top-level windows
+  HWND owner = 0;
+  std::vector<HWND> children;  // z-order, topmost first
+  RECT rect;                   // in the parent's client coordinates (the screen for top-level ones)
+  RECT client;                 // the client area in window coordinates
+  WNDPROC proc = 0;
+  std::map<std::string, int32_t, NoCaseLess> props;
+  std::vector<uint8_t> extra;
+  HMENU menu = 0;
+  uint32_t threadId = 0;
+  uint32_t processId = 0;
+  LoopHandle loop;
+  bool destroying = false;
+  bool created = false;
+  std::vector<RECT> shape;
+  std::map<UINT, Timer> timers;
+  // Painting: the part of the client area to paint (empty when none) and whether the frame needs
+  // drawing.
+  RECT invalid;
+  bool erase = false;
+  bool frameDirty = true;
+  bool paintPosted = false;
+  HCURSOR cursor = 0;
+};
+
+struct MenuItem {
+  UINT type = 0;
+  UINT state = 0;
+  UINT id = 0;
+  HMENU subMenu = 0;
+  HBITMAP checked = 0;
+  HBITMAP unchecked = 0;
+  HBITMAP bitmap = 0;
+  DWORD data = 0;
+  std::string text;
+  bool measured = false;
+  SIZE size;
+};
+
+struct Menu {
+  HMENU handle = 0;
+  bool popup = false;
+  std::vector<MenuItem> items;
+  HWND window = 0;  // the window whose menu bar this is
+};
+
+std::shared_ptr<Window> window(HWND h);
+std::shared_ptr<Menu> menu(HMENU h);
+HWND desktop();
+uint32_t desktopProcessId();
+
+// Window geometry in screen coordinates.
+RECT screenRect(const Window& w);
+RECT screenClientRect(const Window& w);
+// Whether the window and all its ancestors are visible.
+bool reallyVisible(const Window& w);
+
+// Frame sizes the layer draws for a style (left, top, right, bottom thickness including the
+// caption and the menu bar).
+RECT frameInsets(DWORD style, DWORD exStyle, bool hasMenu);
+
+// Sends a message through the window's procedure chain.
+LRESULT send(HWND h, UINT msg, WPARAM w, LPARAM l);
+
+// Input state of the thread.
+struct InputState {
+  HWND focus = 0;
+  HWND active = 0;
+  HWND capture = 0;
+  HWND pressed = 0;  // implicit grab: the window a button went down in
+  UINT buttons = 0;  // MK_ bits
+  POINT cursor;
+  std::optional<RECT> clip;
+  uint8_t keys[256] = {};
+  bool appActive = false;
+};
+InputState& inputState();
+
+// The open menu loop, if any, gets input before the windows.
+struct MenuInputSink {
+  virtual ~MenuInputSink() = default;
+  virtual void key(UINT vk) = 0;
+  virtual void character(unsigned char c) = 0;
+  virtual void mouseMove(POINT pt) = 0;
+  virtual void mouseButton(POINT pt, bool down) = 0;
+};
+MenuInputSink*& menuSink();
+
+// Called when a window is destroyed (menus of the window, timers).
+void forgetWindowMenus(HWND h);
+void destroyAllMenus();
+void resetScreen();
+void resetKeys();
+
+// The text width of a menu or caption text in pixels (an estimate until fonts measure it).
+int textWidth(std::string_view text);
+
+// Painting hooks of a back end; the headless one keeps pixels.
+void invalidateWindow(Window& w, const RECT* clientRect, bool erase);
+
+}  // namespace zrv::user::core
