@@ -53,7 +53,9 @@ MenuItem* findItem(HMENU h, UINT item, bool byPosition, std::shared_ptr<Menu>* m
 MenuItem itemFromFlags(UINT flags, uint32_t idOrSubMenu, const char* text) {
   MenuItem it;
   it.type = flags & (MF_BITMAP | MF_OWNERDRAW | MF_SEPARATOR | MF_MENUBARBREAK | MF_MENUBREAK | MF_RIGHTJUSTIFY);
-  it.state = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | MF_DEFAULT);
+  it.state = flags & (MF_CHECKED | MF_HILITE | MF_DEFAULT);
+  // Grayed and disabled are one state of an item (MFS_GRAYED equals MFS_DISABLED).
+  if (flags & (MF_GRAYED | MF_DISABLED)) it.state |= MFS_DISABLED;
   if (flags & MF_POPUP) {
     it.subMenu = static_cast<HMENU>(idOrSubMenu);
     it.id = idOrSubMenu;
@@ -318,7 +320,7 @@ BOOL EnableMenuItem(HMENU h, UINT id, UINT enable) {
   MenuItem* it = findItem(h, id, (enable & MF_BYPOSITION) != 0, &holder, nullptr);
   if (!it) return -1;
   BOOL old = static_cast<BOOL>(it->state & (MF_GRAYED | MF_DISABLED));
-  it->state = (it->state & ~(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
+  it->state = (it->state & ~MFS_DISABLED) | ((enable & (MF_GRAYED | MF_DISABLED)) ? MFS_DISABLED : 0);
   menuChanged(*holder);
   return old;
 }

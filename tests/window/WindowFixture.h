@@ -39,6 +39,7 @@ class WindowTest : public ::testing::Test {
   }
   void TearDown() override { resetForTests(); }
 
+ public:
   static std::vector<Logged>& log() {
     static std::vector<Logged> l;
     return l;
@@ -55,6 +56,7 @@ class WindowTest : public ::testing::Test {
     return out;
   }
 
+ protected:
   static HWND topLevel(DWORD style = WS_OVERLAPPEDWINDOW, int x = 100, int y = 100, int w = 300, int h = 200) {
     return CreateWindowExA(0, "ZrvTestWindow", "Test", style, x, y, w, h, 0, 0, 0, 0);
   }
