@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/window/Backend.h"
 #include "platform/window/WindowCore.h"
 
 namespace zrv::user {
@@ -276,6 +277,7 @@ BOOL GetCursorPos(POINT* pt) {
 
 BOOL SetCursorPos(int x, int y) {
   input::mouseMove(x, y);
+  backend().warpPointer(inputState().cursor);
   return 1;
 }
 
@@ -290,6 +292,7 @@ BOOL ClipCursor(const RECT* rect) {
   } else {
     in.clip.reset();
   }
+  backend().confinePointer(rect);
   return 1;
 }
 

@@ -2,6 +2,7 @@
 // capture.
 #include "platform/window/WindowCore.h"
 #include "platform/window/MenuLayout.h"
+#include "platform/window/Backend.h"
 
 #include <unistd.h>
 
@@ -331,6 +332,7 @@ void finalDestroy(HWND h) {
   if (in.pressed == h) in.pressed = 0;
   if (w->menu && !(w->style & WS_CHILD)) DestroyMenu(w->menu);
   forgetWindowMenus(h);
+  if (w->parent == desktop()) backend().windowDestroyed(h);
   unlinkChild(w->parent, h);
   table().release(h);
 }
@@ -386,7 +388,12 @@ void postPaintPass(Window& w) {
   EventLoop::current().post([] {
     tPaintPosted = false;
     std::vector<HWND> tops = ourTopLevels();
-    for (auto it = tops.rbegin(); it != tops.rend(); ++it) paintTree(*it);
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+      auto w = window(*it);
+      if (!w || !reallyVisible(*w)) continue;
+      paintTree(*it);
+      if (window(*it)) backend().windowPainted(*it);
+    }
   });
 }
 
@@ -1055,6 +1062,11 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (auto p = window(w->parent); p && p->handle != desktop()) invalidateWindow(*p, nullptr, true);
     (void)d;
   }
+  if (topLevel) {
+    if (show) backend().windowShown(hwnd);
+    else if (hide) backend().windowHidden(hwnd);
+    else if ((moved || sized) && (w->style & WS_VISIBLE)) backend().windowPlaced(hwnd);
+  }
   core::send(hwnd, WM_WINDOWPOSCHANGED, 0, wpH.get());
   return 1;
 }
@@ -1552,6 +1564,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     default: return 0;
   }
 }
+
+namespace core {
+bool copyWindowPixels(HWND, void*, int, int, int, bool) { return false; }
+}  // namespace core
 
 void resetForTests() {
   std::vector<HWND> tops = core::ourTopLevels();

@@ -138,7 +138,11 @@ void resetKeys();
 // The text width of a menu or caption text in pixels (an estimate until fonts measure it).
 int textWidth(std::string_view text);
 
-// Painting hooks of a back end; the headless one keeps pixels.
+// Marks part of the client area (all of it and the frame when null) for the next paint pass.
 void invalidateWindow(Window& w, const RECT* clientRect, bool erase);
+
+// Copies a top-level window's pixels (frame included) into a 32-bit XRGB buffer of a back end;
+// false when the layer keeps no pixels for it.
+bool copyWindowPixels(HWND h, void* pixels, int pitch, int width, int height, bool xrgb);
 
 }  // namespace zrv::user::core
