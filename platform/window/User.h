@@ -204,6 +204,36 @@ BOOL setWindowShape(HWND hwnd, const std::vector<RECT>& rects);
 HWND WindowFromPoint(POINT pt);
 HWND ChildWindowFromPoint(HWND parent, POINT pt);
 
+// ---- painting ----------------------------------------------------------------------------------
+struct PAINTSTRUCT {
+  HDC hdc;
+  BOOL fErase;
+  RECT rcPaint;
+  BOOL fRestore;
+  BOOL fIncUpdate;
+  uint8_t rgbReserved[32];
+};
+static_assert(sizeof(PAINTSTRUCT) == 64);
+enum : UINT {
+  RDW_INVALIDATE = 0x0001, RDW_INTERNALPAINT = 0x0002, RDW_ERASE = 0x0004, RDW_VALIDATE = 0x0008,
+  RDW_NOINTERNALPAINT = 0x0010, RDW_NOERASE = 0x0020, RDW_NOCHILDREN = 0x0040, RDW_ALLCHILDREN = 0x0080,
+  RDW_UPDATENOW = 0x0100, RDW_ERASENOW = 0x0200, RDW_FRAME = 0x0400, RDW_NOFRAME = 0x0800,
+};
+// The client area (or part of it) needs painting: WM_PAINT follows from the event loop.
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+BOOL ValidateRect(HWND hwnd, const RECT* rect);
+BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
+// Paints what is due now (WM_NCPAINT, WM_PAINT) instead of waiting for the loop.
+BOOL UpdateWindow(HWND hwnd);
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, int32_t region, UINT flags);
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
+// Device contexts of a window's client area, of the whole window (frame included), and with a
+// window of 0 or the desktop, of the whole virtual screen.
+HDC GetDC(HWND hwnd);
+HDC GetWindowDC(HWND hwnd);
+int ReleaseDC(HWND hwnd, HDC dc);
+
 // ---- properties --------------------------------------------------------------------------------
 BOOL SetPropA(HWND hwnd, const char* name, int32_t data);
 int32_t GetPropA(HWND hwnd, const char* name);

@@ -340,6 +340,7 @@ void finalDestroy(HWND h) {
 }  // namespace
 
 void invalidateWindow(Window& w, const RECT* clientRect, bool erase) {
+  if (w.noRedraw) return;
   RECT all{0, 0, w.client.right - w.client.left, w.client.bottom - w.client.top};
   RECT r = clientRect ? *clientRect : all;
   r.left = std::max(r.left, all.left);
@@ -369,7 +370,7 @@ bool hasUpdate(const Window& w) {
 
 void paintTree(HWND h) {
   auto w = window(h);
-  if (!w || !reallyVisible(*w)) return;
+  if (!w || !reallyVisible(*w) || w->noRedraw) return;
   if (w->frameDirty) {
     w->frameDirty = false;
     send(h, WM_NCPAINT, 1, 0);
@@ -379,6 +380,25 @@ void paintTree(HWND h) {
   std::vector<HWND> kids = w->children;
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) paintTree(*it);
 }
+
+}  // namespace
+
+void paintNow(HWND h, bool children) {
+  auto w = window(h);
+  if (!w) return;
+  if (children) {
+    paintTree(h);
+    return;
+  }
+  if (!reallyVisible(*w)) return;
+  if (w->frameDirty) {
+    w->frameDirty = false;
+    send(h, WM_NCPAINT, 1, 0);
+  }
+  if (window(h) && hasUpdate(*w)) send(h, WM_PAINT, 0, 0);
+}
+
+namespace {
 
 thread_local bool tPaintPosted = false;
 
@@ -1522,6 +1542,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
       }
       return 0;
     case WM_ERASEBKGND: return win->cls->background ? 1 : 0;
+    case WM_SETREDRAW:
+      win->noRedraw = w == 0;
+      if (w) invalidateWindow(*win, nullptr, true);
+      return 0;
     case WM_PAINT:
       win->invalid = RECT{};
       win->erase = false;

@@ -62,7 +62,7 @@ struct Window {
   RECT invalid;
   bool erase = false;
   bool frameDirty = true;
-  bool paintPosted = false;
+  bool noRedraw = false;  // WM_SETREDRAW off
   HCURSOR cursor = 0;
 };
 
@@ -140,6 +140,9 @@ int textWidth(std::string_view text);
 
 // Marks part of the client area (all of it and the frame when null) for the next paint pass.
 void invalidateWindow(Window& w, const RECT* clientRect, bool erase);
+
+// Paints the window's frame and client area now when they need it, then its children.
+void paintNow(HWND h, bool children);
 
 // Copies a top-level window's pixels (frame included) into a 32-bit XRGB buffer of a back end;
 // false when the layer keeps no pixels for it.
