@@ -27,6 +27,8 @@ class Backend {
   // The program moved or confined the pointer.
   virtual void warpPointer(POINT) {}
   virtual void confinePointer(const RECT*) {}
+  // The pointer shape changed (a cursor number of LoadCursor, IDC_ARROW ...).
+  virtual void pointerShape(HCURSOR) {}
   // The monitors the host reports, when it has any.
   virtual std::optional<std::vector<MonitorLayout>> monitors() { return std::nullopt; }
 };

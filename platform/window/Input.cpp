@@ -70,6 +70,10 @@ void routeMouse(int kind, int button) {
   InputState& in = inputState();
   POINT pt = in.cursor;
   if (MenuInputSink* sink = menuSink()) {
+    // The menu loop has all input; the window a button went down in loses its grab.
+    if (kind == 1) in.buttons |= buttonFlag(button);
+    if (kind == 2) in.buttons &= ~buttonFlag(button);
+    in.pressed = 0;
     if (kind == 0) sink->mouseMove(pt);
     else sink->mouseButton(pt, kind == 1);
     return;

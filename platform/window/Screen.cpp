@@ -311,6 +311,7 @@ BOOL GetClipCursor(RECT* rect) {
 HCURSOR SetCursor(HCURSOR cursor) {
   HCURSOR old = tCursor;
   tCursor = cursor;
+  if (old != cursor) backend().pointerShape(cursor);
   return old;
 }
 

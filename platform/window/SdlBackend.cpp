@@ -62,6 +62,7 @@ class SdlBackend final : public Backend {
  public:
   ~SdlBackend() override {
     EventLoop::current().unwatch(source_);
+    for (auto& [id, c] : cursors_) SDL_FreeCursor(c);
     for (auto& [h, win] : windows_) SDL_DestroyWindow(win);
     windows_.clear();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -146,6 +147,8 @@ class SdlBackend final : public Backend {
   void windowPainted(HWND h) override {
     SDL_Window* win = find(h);
     if (!win) return;
+    std::string title = toUtf8(windowText(h));
+    if (title != SDL_GetWindowTitle(win)) SDL_SetWindowTitle(win, title.c_str());
     SDL_Surface* s = SDL_GetWindowSurface(win);
     if (!s) return;
     if (!core::copyWindowPixels(h, s->pixels, s->pitch, s->w, s->h, s->format->format == SDL_PIXELFORMAT_ARGB8888 ||
@@ -179,6 +182,27 @@ class SdlBackend final : public Backend {
       XGrabPointer(display_, confine_, True, 0, GrabModeAsync, GrabModeAsync, confine_, None, CurrentTime);
     }
     XFlush(display_);
+  }
+
+  void pointerShape(HCURSOR cursor) override {
+    SDL_SystemCursor kind = SDL_SYSTEM_CURSOR_ARROW;
+    switch (cursor) {
+      case IDC_IBEAM: kind = SDL_SYSTEM_CURSOR_IBEAM; break;
+      case IDC_WAIT: kind = SDL_SYSTEM_CURSOR_WAIT; break;
+      case IDC_APPSTARTING: kind = SDL_SYSTEM_CURSOR_WAITARROW; break;
+      case IDC_CROSS: kind = SDL_SYSTEM_CURSOR_CROSSHAIR; break;
+      case IDC_SIZENWSE: kind = SDL_SYSTEM_CURSOR_SIZENWSE; break;
+      case IDC_SIZENESW: kind = SDL_SYSTEM_CURSOR_SIZENESW; break;
+      case IDC_SIZEWE: kind = SDL_SYSTEM_CURSOR_SIZEWE; break;
+      case IDC_SIZENS: kind = SDL_SYSTEM_CURSOR_SIZENS; break;
+      case IDC_SIZEALL: kind = SDL_SYSTEM_CURSOR_SIZEALL; break;
+      case IDC_NO: kind = SDL_SYSTEM_CURSOR_NO; break;
+      case IDC_HAND: kind = SDL_SYSTEM_CURSOR_HAND; break;
+      default: break;
+    }
+    SDL_Cursor*& c = cursors_[kind];
+    if (!c) c = SDL_CreateSystemCursor(kind);
+    if (c) SDL_SetCursor(c);
   }
 
  private:
@@ -285,6 +309,7 @@ class SdlBackend final : public Backend {
   WatchId source_ = 0;
   ::Window confine_ = 0;
   std::map<HWND, SDL_Window*> windows_;
+  std::map<int, SDL_Cursor*> cursors_;
 };
 
 }  // namespace

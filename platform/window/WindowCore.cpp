@@ -1459,6 +1459,71 @@ LRESULT nonClientHit(const Window& w, POINT pt) {
 }  // namespace
 }  // namespace core
 
+namespace core {
+namespace {
+
+// Moving or sizing a window with the mouse (a button held on the caption or the sizing frame):
+// a modal loop that takes all input until the button is released or Escape cancels.
+class SizeMoveLoop final : public MenuInputSink {
+ public:
+  SizeMoveLoop(HWND h, int hit, POINT start) : h_(h), hit_(hit), start_(start) {
+    if (auto w = window(h)) original_ = w->rect;
+  }
+  void run() {
+    MenuInputSink*& sink = menuSink();
+    MenuInputSink* outer = sink;
+    sink = this;
+    send(h_, WM_ENTERSIZEMOVE, 0, 0);
+    if ((inputState().buttons & MK_LBUTTON) && window(h_)) loop_.run();
+    sink = outer;
+    if (window(h_)) send(h_, WM_EXITSIZEMOVE, 0, 0);
+  }
+  void key(UINT vk) override {
+    if (vk == VK_ESCAPE) {
+      place(original_);
+      loop_.end();
+    }
+  }
+  void character(unsigned char) override {}
+  void mouseMove(POINT pt) override {
+    int dx = pt.x - start_.x, dy = pt.y - start_.y;
+    RECT r = original_;
+    auto has = [&](std::initializer_list<int> codes) {
+      for (int c : codes) {
+        if (c == hit_) return true;
+      }
+      return false;
+    };
+    if (hit_ == HTCAPTION) {
+      r = RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+    } else {
+      int minW = GetSystemMetrics(SM_CXMINTRACK), minH = GetSystemMetrics(SM_CYMINTRACK);
+      if (has({HTLEFT, HTTOPLEFT, HTBOTTOMLEFT})) r.left = std::min(r.left + dx, r.right - minW);
+      if (has({HTRIGHT, HTTOPRIGHT, HTBOTTOMRIGHT})) r.right = std::max(r.right + dx, r.left + minW);
+      if (has({HTTOP, HTTOPLEFT, HTTOPRIGHT})) r.top = std::min(r.top + dy, r.bottom - minH);
+      if (has({HTBOTTOM, HTBOTTOMLEFT, HTBOTTOMRIGHT})) r.bottom = std::max(r.bottom + dy, r.top + minH);
+    }
+    place(r);
+  }
+  void mouseButton(POINT, bool down) override {
+    if (!down) loop_.end();
+  }
+
+ private:
+  void place(const RECT& r) {
+    if (!window(h_)) return loop_.end();
+    SetWindowPos(h_, 0, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  HWND h_;
+  int hit_;
+  POINT start_;
+  RECT original_;
+  ModalLoop loop_;
+};
+
+}  // namespace
+}  // namespace core
+
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   auto win = window(hwnd);
   if (!win) return 0;
@@ -1561,6 +1626,12 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
       }
       return 0;
     case WM_NCLBUTTONDOWN:
+      if (win->parent == desktop() && !(win->style & WS_MAXIMIZE) &&
+          (static_cast<int32_t>(w) == HTCAPTION ||
+           (static_cast<int32_t>(w) >= HTLEFT && static_cast<int32_t>(w) <= HTBOTTOMRIGHT))) {
+        SizeMoveLoop(hwnd, static_cast<int32_t>(w), POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}).run();
+        return 0;
+      }
       if (static_cast<int32_t>(w) == HTMENU && win->menu) {
         auto m = menu(win->menu);
         if (!m) return 0;

@@ -194,3 +194,35 @@ TEST_F(Input, HotKeysArriveWhileOurWindowHasTheFocus) {
 
 }  // namespace
 }  // namespace zrv::user::testing
+
+namespace zrv::user::testing {
+namespace {
+
+TEST_F(Input, CaptionDragMovesAndFrameDragSizes) {
+  HWND h = topLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+  auto drag = [](POINT from, POINT to) {
+    input::mouseMove(from.x, from.y);
+    EventLoop::current().post([to] {
+      input::mouseMove(to.x, to.y);
+      input::mouseUp(0);
+    });
+    input::mouseDown(0);
+  };
+  drag(POINT{200, 110}, POINT{250, 150});  // on the caption
+  RECT r{};
+  GetWindowRect(h, &r);
+  EXPECT_EQ(r.left, 150);
+  EXPECT_EQ(r.top, 140);
+  EXPECT_EQ(r.right - r.left, 300);
+  drag(POINT{r.right - 1, r.bottom - 1}, POINT{r.right + 39, r.bottom + 19});  // the bottom-right corner
+  RECT s{};
+  GetWindowRect(h, &s);
+  EXPECT_EQ(s.right - s.left, 340);
+  EXPECT_EQ(s.bottom - s.top, 220);
+  auto m = messagesOf(h);
+  EXPECT_NE(std::find(m.begin(), m.end(), static_cast<UINT>(WM_ENTERSIZEMOVE)), m.end());
+  EXPECT_NE(std::find(m.begin(), m.end(), static_cast<UINT>(WM_EXITSIZEMOVE)), m.end());
+}
+
+}  // namespace
+}  // namespace zrv::user::testing
