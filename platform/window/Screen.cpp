@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/Text.h"
 #include "platform/window/Backend.h"
 #include "platform/window/WindowCore.h"
 
@@ -256,6 +257,32 @@ BOOL GetMonitorInfoA(HMONITOR monitor, MONITORINFO* info) {
     auto* ex = reinterpret_cast<MONITORINFOEXA*>(info);
     std::snprintf(ex->szDevice, sizeof ex->szDevice, "\\\\.\\DISPLAY%d", m->index);
   }
+  return 1;
+}
+
+BOOL EnumDisplaySettingsA(const char* deviceName, DWORD modeNum, DEVMODEA* mode) {
+  if (!mode) return 0;
+  if (modeNum != ENUM_CURRENT_SETTINGS && modeNum != ENUM_REGISTRY_SETTINGS && modeNum != 0) return 0;
+  auto ms = monitors();
+  std::shared_ptr<MonitorEntry> m;
+  for (auto& e : ms) {
+    char name[32];
+    std::snprintf(name, sizeof name, "\\\\.\\DISPLAY%d", e->index);
+    if (deviceName ? compareNoCase(deviceName, name) == 0 : e->index == 1) m = e;
+  }
+  if (!m) return 0;
+  std::memset(mode, 0, sizeof *mode);
+  std::snprintf(mode->dmDeviceName, sizeof mode->dmDeviceName, "\\\\.\\DISPLAY%d", m->index);
+  mode->dmSize = sizeof(DEVMODEA);
+  mode->dmSpecVersion = 0x0401;
+  mode->dmFields = DM_POSITION | DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
+  mode->dmPositionX = m->layout.bounds.left;
+  mode->dmPositionY = m->layout.bounds.top;
+  mode->dmLogPixels = 96;
+  mode->dmBitsPerPel = static_cast<DWORD>(m->layout.bitsPerPixel);
+  mode->dmPelsWidth = static_cast<DWORD>(m->layout.bounds.right - m->layout.bounds.left);
+  mode->dmPelsHeight = static_cast<DWORD>(m->layout.bounds.bottom - m->layout.bounds.top);
+  mode->dmDisplayFrequency = static_cast<DWORD>(m->layout.refreshRate);
   return 1;
 }
 

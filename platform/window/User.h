@@ -307,6 +307,29 @@ BOOL GetMonitorInfoA(HMONITOR monitor, MONITORINFO* info);  // also takes a MONI
 using MONITORENUMPROC = std::function<BOOL(HMONITOR, HDC, RECT*, LPARAM)>;
 BOOL EnumDisplayMonitors(HDC dc, const RECT* clip, const MONITORENUMPROC& fn, LPARAM l);
 
+// Display settings: the platform's DEVMODEA record (156 bytes); only the display fields are filled.
+struct DEVMODEA {
+  char dmDeviceName[32];
+  uint16_t dmSpecVersion, dmDriverVersion, dmSize, dmDriverExtra;
+  DWORD dmFields;
+  int32_t dmPositionX, dmPositionY;
+  DWORD dmDisplayOrientation, dmDisplayFixedOutput;
+  int16_t dmColor, dmDuplex, dmYResolution, dmTTOption, dmCollate;
+  char dmFormName[32];
+  uint16_t dmLogPixels;
+  DWORD dmBitsPerPel, dmPelsWidth, dmPelsHeight, dmDisplayFlags, dmDisplayFrequency;
+  DWORD dmICMMethod, dmICMIntent, dmMediaType, dmDitherType, dmReserved1, dmReserved2, dmPanningWidth,
+      dmPanningHeight;
+};
+static_assert(sizeof(DEVMODEA) == 156);
+constexpr DWORD ENUM_CURRENT_SETTINGS = 0xFFFFFFFFu;
+constexpr DWORD ENUM_REGISTRY_SETTINGS = 0xFFFFFFFEu;
+enum : DWORD { DM_POSITION = 0x20, DM_BITSPERPEL = 0x40000, DM_PELSWIDTH = 0x80000, DM_PELSHEIGHT = 0x100000,
+               DM_DISPLAYFREQUENCY = 0x400000 };
+// The settings of a display device ("\\.\DISPLAYn", compared ignoring case; null: the primary).
+// Mode numbers other than the current and registry settings give only mode 0, the current one.
+BOOL EnumDisplaySettingsA(const char* deviceName, DWORD modeNum, DEVMODEA* mode);
+
 // ---- menus -------------------------------------------------------------------------------------
 struct MENUITEMINFOA {
   UINT cbSize = sizeof(MENUITEMINFOA);

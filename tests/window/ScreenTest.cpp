@@ -68,6 +68,14 @@ TEST_F(Screen, TwoMonitorLookupsByPointAndRect) {
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
   EXPECT_EQ(GetSystemMetrics(SM_SAMEDISPLAYFORMAT), 0);
 
+  DEVMODEA dm{};
+  ASSERT_TRUE(EnumDisplaySettingsA("\\\\.\\Display2", ENUM_CURRENT_SETTINGS, &dm));
+  EXPECT_EQ(dm.dmBitsPerPel, 16u);
+  EXPECT_EQ(dm.dmDisplayFrequency, 75u);
+  EXPECT_EQ(dm.dmPelsWidth, 1280u);
+  EXPECT_STREQ(dm.dmDeviceName, "\\\\.\\DISPLAY2");
+  EXPECT_FALSE(EnumDisplaySettingsA("\\\\.\\Display3", ENUM_CURRENT_SETTINGS, &dm));
+
   int count = 0;
   EnumDisplayMonitors(0, nullptr, [&](HMONITOR, HDC, RECT*, LPARAM) { return ++count, 1; }, 0);
   EXPECT_EQ(count, 2);
