@@ -444,16 +444,14 @@ PopupLayout layoutPopup(HWND owner, Menu& m) {
 }
 
 std::vector<RECT> layoutMenuBar(const Window& w, const Menu& m) {
-  RECT f = frameInsets(w.style, w.exStyle, false);
-  int top = f.top;
-  int x = f.left;
-  int right = (w.rect.right - w.rect.left) - f.right;
-  int h = GetSystemMetrics(SM_CYMENU);
+  FrameLayout f = frameLayout(w.style, w.exStyle, true, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top);
+  int x = f.menuBar.left;
   std::vector<RECT> out;
   for (const MenuItem& it : m.items) {
     int width = (it.type & MFT_SEPARATOR) ? 0 : textWidth(it.text) + 2 * kBarItemPadding;
-    if (x + width > right && x > f.left) x = f.left;  // a bar wraps only in the real platform; keep one line
-    out.push_back(RECT{x, top, x + width, top + h - 1});
+    // Items that do not fit are cut off at the frame (the platform wraps the bar instead).
+    int right = std::min(static_cast<int>(f.menuBar.right), x + width);
+    out.push_back(RECT{x, f.menuBar.top, std::max(x, right), f.menuBar.bottom});
     x += width;
   }
   return out;

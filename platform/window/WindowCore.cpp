@@ -182,23 +182,51 @@ bool reallyVisible(const Window& w) {
   return true;
 }
 
-RECT frameInsets(DWORD style, DWORD exStyle, bool hasMenu) {
-  int edge = 0;
+FrameLayout frameLayout(DWORD style, DWORD exStyle, bool hasMenu, int width, int height) {
+  FrameLayout f;
   if (style & WS_THICKFRAME) {
-    edge = GetSystemMetrics(SM_CXFRAME);
+    f.outer = GetSystemMetrics(SM_CXFRAME);
   } else if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) {
-    edge = GetSystemMetrics(SM_CXFIXEDFRAME);
+    f.outer = GetSystemMetrics(SM_CXFIXEDFRAME);
   } else if (style & WS_BORDER) {
-    edge = GetSystemMetrics(SM_CXBORDER);
+    f.outer = GetSystemMetrics(SM_CXBORDER);
   }
-  if (exStyle & WS_EX_CLIENTEDGE) edge += GetSystemMetrics(SM_CXEDGE);
-  if (exStyle & WS_EX_STATICEDGE) edge += GetSystemMetrics(SM_CXBORDER);
-  RECT r{edge, edge, edge, edge};
+  if (exStyle & WS_EX_CLIENTEDGE) f.clientEdge += GetSystemMetrics(SM_CXEDGE);
+  if (exStyle & WS_EX_STATICEDGE) f.clientEdge += GetSystemMetrics(SM_CXBORDER);
+  int y = f.outer;
   if ((style & WS_CAPTION) == WS_CAPTION) {
-    r.top += (exStyle & WS_EX_TOOLWINDOW) ? GetSystemMetrics(SM_CYSMCAPTION) : GetSystemMetrics(SM_CYCAPTION);
+    bool tool = exStyle & WS_EX_TOOLWINDOW;
+    int h = tool ? GetSystemMetrics(SM_CYSMCAPTION) : GetSystemMetrics(SM_CYCAPTION);
+    f.caption = RECT{f.outer, y, width - f.outer, y + h - 1};
+    y += h;
+    if (style & WS_SYSMENU) {
+      int bw = (tool ? GetSystemMetrics(SM_CXSMSIZE) : GetSystemMetrics(SM_CXSIZE)) - 2;
+      int bh = h - 1 - 4;
+      int top = f.caption.top + 2;
+      f.close = RECT{f.caption.right - 2 - bw, top, f.caption.right - 2, top + bh};
+      if (!tool && (style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))) {
+        f.maximize = RECT{f.close.left - 2 - bw, top, f.close.left - 2, top + bh};
+        f.minimize = RECT{f.maximize.left - bw, top, f.maximize.left, top + bh};
+      }
+      if (!tool) {
+        int icon = GetSystemMetrics(SM_CXSMICON);
+        f.icon = RECT{f.caption.left + 2, f.caption.top + 1, f.caption.left + 2 + icon, f.caption.top + 1 + icon};
+      }
+    }
   }
-  if (hasMenu && !(style & WS_CHILD)) r.top += GetSystemMetrics(SM_CYMENU);
-  return r;
+  if (hasMenu && !(style & WS_CHILD)) {
+    int h = GetSystemMetrics(SM_CYMENU);
+    f.menuBar = RECT{f.outer, y, width - f.outer, y + h - 1};
+    y += h;
+  }
+  int e = f.outer + f.clientEdge;
+  f.client = RECT{e, y + f.clientEdge, std::max(e, width - e), std::max(y + f.clientEdge, height - e)};
+  return f;
+}
+
+RECT frameInsets(DWORD style, DWORD exStyle, bool hasMenu) {
+  FrameLayout f = frameLayout(style, exStyle, hasMenu, 10000, 10000);
+  return RECT{f.client.left, f.client.top, 10000 - f.client.right, 10000 - f.client.bottom};
 }
 
 LRESULT send(HWND h, UINT msg, WPARAM w, LPARAM l) {
@@ -1414,45 +1442,29 @@ namespace {
 LRESULT nonClientHit(const Window& w, POINT pt) {
   RECT s = screenRect(w);
   if (!inside(s, pt)) return HTNOWHERE;
-  RECT c = screenClientRect(w);
-  if (inside(c, pt)) return HTCLIENT;
-  RECT f = frameInsets(w.style, w.exStyle, false);
-  int edge = f.left;
+  if (inside(screenClientRect(w), pt)) return HTCLIENT;
+  FrameLayout f = frameLayout(w.style, w.exStyle, w.menu != 0, s.right - s.left, s.bottom - s.top);
+  POINT p{pt.x - s.left, pt.y - s.top};
+  int width = s.right - s.left, height = s.bottom - s.top;
   if ((w.style & WS_THICKFRAME) && !(w.style & WS_MAXIMIZE)) {
-    int corner = GetSystemMetrics(SM_CYCAPTION) + edge;
-    bool left = pt.x < s.left + edge, right = pt.x >= s.right - edge;
-    bool top = pt.y < s.top + edge, bottom = pt.y >= s.bottom - edge;
+    int edge = f.outer;
+    bool left = p.x < edge, right = p.x >= width - edge, top = p.y < edge, bottom = p.y >= height - edge;
     if (top || bottom || left || right) {
-      bool nearLeft = pt.x < s.left + corner, nearRight = pt.x >= s.right - corner;
-      bool nearTop = pt.y < s.top + corner, nearBottom = pt.y >= s.bottom - corner;
+      int corner = GetSystemMetrics(SM_CYCAPTION) + edge;
+      bool nearLeft = p.x < corner, nearRight = p.x >= width - corner;
+      bool nearTop = p.y < corner, nearBottom = p.y >= height - corner;
       if (top) return nearLeft ? HTTOPLEFT : nearRight ? HTTOPRIGHT : HTTOP;
       if (bottom) return nearLeft ? HTBOTTOMLEFT : nearRight ? HTBOTTOMRIGHT : HTBOTTOM;
       if (left) return nearTop ? HTTOPLEFT : nearBottom ? HTBOTTOMLEFT : HTLEFT;
       return nearTop ? HTTOPRIGHT : nearBottom ? HTBOTTOMRIGHT : HTRIGHT;
     }
   }
-  if ((w.style & WS_CAPTION) == WS_CAPTION) {
-    int capH = (w.exStyle & WS_EX_TOOLWINDOW) ? GetSystemMetrics(SM_CYSMCAPTION) : GetSystemMetrics(SM_CYCAPTION);
-    int top = s.top + edge;
-    if (pt.y >= top && pt.y < top + capH - 1) {
-      int btn = (w.exStyle & WS_EX_TOOLWINDOW) ? GetSystemMetrics(SM_CXSMSIZE) : GetSystemMetrics(SM_CXSIZE);
-      int x = s.right - edge - 2;
-      if (w.style & WS_SYSMENU) {
-        if (pt.x >= x - btn) return HTCLOSE;
-        x -= btn + 2;
-        if (w.style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) {
-          if (pt.x >= x - btn && pt.x < x) return HTMAXBUTTON;
-          x -= btn;
-          if (pt.x >= x - btn && pt.x < x) return HTMINBUTTON;
-        }
-        if (pt.x < s.left + edge + GetSystemMetrics(SM_CXSMICON) + 2) return HTSYSMENU;
-      }
-      return HTCAPTION;
-    }
-    if (w.menu && pt.y >= top + capH && pt.y < top + capH + GetSystemMetrics(SM_CYMENU)) return HTMENU;
-  } else if (w.menu && !(w.style & WS_CHILD)) {
-    if (pt.y >= s.top + edge && pt.y < s.top + edge + GetSystemMetrics(SM_CYMENU)) return HTMENU;
-  }
+  if (inside(f.close, p)) return HTCLOSE;
+  if (inside(f.maximize, p)) return HTMAXBUTTON;
+  if (inside(f.minimize, p)) return HTMINBUTTON;
+  if (inside(f.icon, p)) return HTSYSMENU;
+  if (inside(f.caption, p)) return HTCAPTION;
+  if (inside(f.menuBar, p)) return HTMENU;
   return HTBORDER;
 }
 

@@ -98,6 +98,17 @@ RECT screenClientRect(const Window& w);
 // Whether the window and all its ancestors are visible.
 bool reallyVisible(const Window& w);
 
+// Where the parts of a window's frame lie for its style, in window coordinates (empty rectangles
+// for parts it does not have). Drawing and hit testing both use this, so they agree.
+struct FrameLayout {
+  int outer = 0;       // the frame proper: sizing frame, dialog frame or border
+  int clientEdge = 0;  // the sunken edge of WS_EX_CLIENTEDGE (2) or WS_EX_STATICEDGE (1)
+  RECT caption;        // without the line below it
+  RECT close, maximize, minimize, icon;
+  RECT menuBar;        // without the line below it
+  RECT client;
+};
+FrameLayout frameLayout(DWORD style, DWORD exStyle, bool hasMenu, int width, int height);
 // Frame sizes the layer draws for a style (left, top, right, bottom thickness including the
 // caption and the menu bar).
 RECT frameInsets(DWORD style, DWORD exStyle, bool hasMenu);
