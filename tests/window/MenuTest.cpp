@@ -258,3 +258,46 @@ TEST_F(OwnerDrawnMenu, PopupStaysOnTheWorkAreaAndAlignsByFlags) {
 
 }  // namespace
 }  // namespace zrv::user::testing
+
+namespace zrv::user::testing {
+namespace {
+
+TEST_F(Menus, ClickOnTheMenuBarOpensItsPopupBelowTheItem) {
+  HWND h = topLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300);
+  HMENU bar = CreateMenu();
+  HMENU file = CreatePopupMenu();
+  AppendMenuA(file, MF_STRING, 11, "&New");
+  AppendMenuA(file, MF_STRING, 12, "&Quit");
+  AppendMenuA(bar, MF_POPUP, static_cast<uint32_t>(file), "&File");
+  ASSERT_TRUE(SetMenu(h, bar));
+  EXPECT_EQ(GetMenu(h), bar);
+  RECT w{};
+  GetWindowRect(h, &w);
+  int barY = w.top + GetSystemMetrics(SM_CXFRAME) + GetSystemMetrics(SM_CYCAPTION) + 5;
+  EXPECT_EQ(SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(w.left + 10, barY)), HTMENU);
+  RECT popup{};
+  EventLoop::current().post([&] {
+    EventLoop::current().post([&] {
+      GetWindowRect(FindWindowA("#32768", nullptr), &popup);
+      input::keyDown(VK_DOWN);
+      input::keyDown(VK_DOWN);
+      input::keyDown(VK_RETURN);
+    });
+  });
+  log().clear();
+  input::click(w.left + 10, barY);
+  pump();
+  EXPECT_EQ(popup.top, barY - 5 + GetSystemMetrics(SM_CYMENU) - 1);
+  bool quit = false;
+  for (const Logged& e : log()) {
+    if (e.hwnd == h && e.msg == WM_COMMAND && LOWORD(e.w) == 12) quit = true;
+  }
+  EXPECT_TRUE(quit);
+  auto m = messagesOf(h);
+  auto at = [&](UINT msg) { return std::find(m.begin(), m.end(), msg) - m.begin(); };
+  EXPECT_LT(at(WM_ENTERMENULOOP), at(WM_INITMENU));
+  EXPECT_LT(at(WM_INITMENUPOPUP), at(WM_EXITMENULOOP));
+}
+
+}  // namespace
+}  // namespace zrv::user::testing
