@@ -372,21 +372,30 @@ class Tracker final : public MenuInputSink {
   ModalLoop loop_;
 };
 
-// Device contexts for owner-drawn items come with the raster layer; until then items get none.
-HDC Tracker::menuItemDC(HWND) { return 0; }
-void Tracker::releaseMenuItemDC(HWND, HDC) {}
+HDC Tracker::menuItemDC(HWND h) { return GetDC(h); }
+void Tracker::releaseMenuItemDC(HWND h, HDC dc) {
+  if (dc) ReleaseDC(h, dc);
+}
 
 LRESULT popupProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   switch (msg) {
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
-    case WM_PAINT:
-      if (tTracker) {
-        if (OpenPopup* p = tTracker->popupOf(h)) {
-          OpenPopup copy = *p;
-          for (size_t i = 0; i < copy.layout.items.size(); ++i) tTracker->drawItem(copy, static_cast<int>(i), ODA_DRAWENTIRE);
-        }
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      OpenPopup* p = tTracker ? tTracker->popupOf(h) : nullptr;
+      auto m = p ? menu(p->menu) : nullptr;
+      if (p && m) {
+        OpenPopup copy = *p;
+        paintMenuPopup(dc, copy.layout, *m);
+        EndPaint(h, &ps);
+        for (size_t i = 0; i < copy.layout.items.size(); ++i) tTracker->drawItem(copy, static_cast<int>(i), ODA_DRAWENTIRE);
+        return 0;
       }
-      return DefWindowProcA(h, msg, w, l);
+      EndPaint(h, &ps);
+      return 0;
+    }
     default: return DefWindowProcA(h, msg, w, l);
   }
 }

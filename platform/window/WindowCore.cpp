@@ -118,13 +118,6 @@ void unlinkChild(HWND parent, HWND child) {
 
 bool ownedByUs(const Window& w) { return w.processId == static_cast<uint32_t>(getpid()); }
 
-HWND topLevelOf(HWND h) {
-  HWND d = desktop();
-  for (auto w = window(h); w; w = window(w->parent)) {
-    if (w->parent == d || w->parent == 0) return w->handle;
-  }
-  return 0;
-}
 
 RECT offset(RECT r, int dx, int dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
@@ -148,6 +141,14 @@ std::shared_ptr<Window> window(HWND h) {
 }
 
 HWND desktop() { return desktopHolder().handle; }
+
+HWND topLevelOf(HWND h) {
+  HWND d = desktop();
+  for (auto w = window(h); w; w = window(w->parent)) {
+    if (w->parent == d || w->parent == 0) return w->handle;
+  }
+  return 0;
+}
 
 uint32_t desktopProcessId() {
   // The desktop belongs to the display server's process: any number but ours.
@@ -360,7 +361,11 @@ void finalDestroy(HWND h) {
   if (in.pressed == h) in.pressed = 0;
   if (w->menu && !(w->style & WS_CHILD)) DestroyMenu(w->menu);
   forgetWindowMenus(h);
-  if (w->parent == desktop()) backend().windowDestroyed(h);
+  if (w->parent == desktop()) {
+    backend().windowDestroyed(h);
+    if (w->style & WS_VISIBLE) screenChanged(screenRect(*w));
+    forgetPixels(h);
+  }
   unlinkChild(w->parent, h);
   table().release(h);
 }
@@ -440,7 +445,10 @@ void postPaintPass(Window& w) {
       auto w = window(*it);
       if (!w || !reallyVisible(*w)) continue;
       paintTree(*it);
-      if (window(*it)) backend().windowPainted(*it);
+      if (window(*it)) {
+        screenChanged(screenRect(*w));
+        backend().windowPainted(*it);
+      }
     }
   });
 }
@@ -1092,7 +1100,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     core::send(hwnd, WM_NCPAINT, 1, 0);
     if (!window(hwnd)) return 0;
     w->erase = false;
-    core::send(hwnd, WM_ERASEBKGND, 0, 0);
+    HDC dc = GetDC(hwnd);
+    core::send(hwnd, WM_ERASEBKGND, static_cast<WPARAM>(dc), 0);
+    ReleaseDC(hwnd, dc);
     if (!window(hwnd)) return 0;
   }
   if (hide || moved || sized) {
@@ -1109,6 +1119,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     }
     if (auto p = window(w->parent); p && p->handle != desktop()) invalidateWindow(*p, nullptr, true);
     (void)d;
+  }
+  if (topLevel && (show || hide || moved || sized)) {
+    screenChanged(oldScreen);
+    screenChanged(screenRect(*w));
   }
   if (topLevel) {
     if (show) backend().windowShown(hwnd);
@@ -1601,6 +1615,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
       }
       return 0;
     case WM_NCACTIVATE:
+      win->activeFrame = w != 0;
       win->frameDirty = true;
       postPaintPass(*win);
       return 1;
@@ -1618,16 +1633,20 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
         return 1;
       }
       return 0;
-    case WM_ERASEBKGND: return win->cls->background ? 1 : 0;
+    case WM_ERASEBKGND: return eraseBackground(*win, static_cast<HDC>(w)) ? 1 : 0;
     case WM_SETREDRAW:
       win->noRedraw = w == 0;
       if (w) invalidateWindow(*win, nullptr, true);
       return 0;
-    case WM_PAINT:
-      win->invalid = RECT{};
-      win->erase = false;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
       return 0;
-    case WM_NCPAINT: return 0;
+    }
+    case WM_NCPAINT:
+      drawFrame(*win, win->activeFrame);
+      return 0;
     case WM_SYSCOMMAND:
       switch (w & 0xFFF0u) {
         case SC_CLOSE: send(hwnd, WM_CLOSE, 0, 0); break;
@@ -1671,10 +1690,6 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     default: return 0;
   }
 }
-
-namespace core {
-bool copyWindowPixels(HWND, void*, int, int, int, bool) { return false; }
-}  // namespace core
 
 void resetForTests() {
   std::vector<HWND> tops = core::ourTopLevels();

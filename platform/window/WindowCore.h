@@ -63,6 +63,7 @@ struct Window {
   bool erase = false;
   bool frameDirty = true;
   bool noRedraw = false;  // WM_SETREDRAW off
+  bool activeFrame = false;
   HCURSOR cursor = 0;
 };
 
@@ -90,6 +91,8 @@ struct Menu {
 std::shared_ptr<Window> window(HWND h);
 std::shared_ptr<Menu> menu(HMENU h);
 HWND desktop();
+// The top-level window a window belongs to (itself when it is one).
+HWND topLevelOf(HWND h);
 uint32_t desktopProcessId();
 
 // Window geometry in screen coordinates.
@@ -154,6 +157,18 @@ void invalidateWindow(Window& w, const RECT* clientRect, bool erase);
 
 // Paints the window's frame and client area now when they need it, then its children.
 void paintNow(HWND h, bool children);
+
+// Drawing by the layer (the raster side of the window layer).
+// Draws the window's frame, caption and menu bar in active or inactive colours.
+void drawFrame(Window& w, bool active);
+// Fills the client area of the DC's window with the class background.
+bool eraseBackground(Window& w, HDC dc);
+// Paints the plain items of an open popup menu (owner-drawn ones get WM_DRAWITEM).
+void paintMenuPopup(HDC dc, const struct PopupLayout& layout, const Menu& m);
+// A screen area changed (a top-level window appeared, moved, repainted or went away).
+void screenChanged(const RECT& r);
+// A top-level window's pixels are no longer needed.
+void forgetPixels(HWND top);
 
 // Copies a top-level window's pixels (frame included) into a 32-bit XRGB buffer of a back end;
 // false when the layer keeps no pixels for it.
