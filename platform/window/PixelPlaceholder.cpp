@@ -27,4 +27,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   return 0;
 }
 BOOL EndPaint(HWND, const PAINTSTRUCT* ps) { return ps ? 1 : 0; }
+bool captureWindow(HWND, std::vector<uint32_t>&, int&, int&) { return false; }
+bool captureScreen(std::vector<uint32_t>&, int&, int&) { return false; }
+bool saveWindowPng(HWND, const std::string&) { return false; }
+bool saveScreenPng(const std::string&) { return false; }
 }  // namespace zrv::user

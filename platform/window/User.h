@@ -394,6 +394,14 @@ void typeText(std::string_view utf8);
 void pressKey(UINT vk);
 }  // namespace input
 
+// ---- screenshots ---------------------------------------------------------------------------------
+// A top-level window's pixels (frame included) or the composed virtual screen, as 0x00RRGGBB
+// values, rows top first; and the same written as PNG files.
+bool captureWindow(HWND hwnd, std::vector<uint32_t>& pixels, int& width, int& height);
+bool captureScreen(std::vector<uint32_t>& pixels, int& width, int& height);
+bool saveWindowPng(HWND hwnd, const std::string& path);
+bool saveScreenPng(const std::string& path);
+
 // ---- headless screen layout --------------------------------------------------------------------
 struct MonitorLayout {
   RECT bounds;

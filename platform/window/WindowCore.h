@@ -170,6 +170,9 @@ void screenChanged(const RECT& r);
 // A top-level window's pixels are no longer needed.
 void forgetPixels(HWND top);
 
+// Writes 0x00RRGGBB pixels, rows top first, as an RGB PNG file.
+bool writePng(const std::string& path, const uint32_t* pixels, int width, int height);
+
 // Copies a top-level window's pixels (frame included) into a 32-bit XRGB buffer of a back end;
 // false when the layer keeps no pixels for it.
 bool copyWindowPixels(HWND h, void* pixels, int pitch, int width, int height, bool xrgb);
