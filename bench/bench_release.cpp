@@ -1,7 +1,9 @@
 // Releasing owners: what handing children to the thread's release queue costs against plain
 // recursive destruction of the same objects (a chain whose destructors drop the next link
-// directly; only possible while the chain fits on the stack), and what it costs in the library's own owners: a chain of property lists and the
-// attribute lists of parsed XML (flat lists of text values, where nothing is queued).
+// directly; only possible while the chain fits on the stack, which in the unoptimised sanitizer
+// build holds about 2,000 links), and what it costs in the library's own owners: a chain of
+// property lists and the attribute lists of parsed XML (flat lists of text values, where nothing
+// is queued).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -56,8 +58,8 @@ void BM_ReleaseChain(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK_TEMPLATE(BM_ReleaseChain, PlainNode)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_ReleaseChain, QueuedNode)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_ReleaseChain, PlainNode)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_ReleaseChain, QueuedNode)->Arg(2000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 void BM_ReleasePropertylistChain(benchmark::State& state) {
   for (auto _ : state) {
