@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/Error.h"
+#include "platform/Registry.h"
 #include "platform/Text.h"
 
 namespace zrv::path {
@@ -18,9 +19,19 @@ namespace {
 struct Table {
   std::mutex mutex;
   std::array<std::optional<std::string>, 26> roots;  // guarded by mutex
+  std::array<int, 26> kinds{};                       // guarded by mutex
+  std::array<std::string, 26> labels;                // guarded by mutex
   std::string network;                               // guarded by mutex
-  Table() { roots['C' - 'A'] = "/"; }
+  Table() { reset(); }
+  void reset() {
+    roots = {};
+    kinds.fill(kFixed);
+    labels = {};
+    roots['C' - 'A'] = "/";
+  }
 };
+
+constexpr std::string_view kDrivesKey = "Software\\Talvor\\Core\\Drives";
 
 Table& table() {
   static Table t;
@@ -115,15 +126,68 @@ int currentDrive() {
 
 }  // namespace
 
-void setDrive(char letter, std::string_view hostRoot) {
+void setDrive(char letter, std::string_view hostRoot, int kind, std::string_view label) {
   int index = driveIndex(letter);
   if (index < 0) raise(err::InvalidCall, std::string("drive letter ") + letter);
+  if (kind < kRemovable || kind > kRamDisk) raise(err::InvalidCall, "drive kind " + std::to_string(kind));
   hostRoot = hostRoot.substr(0, hostRoot.find('\0'));
   if (hostRoot.empty() || hostRoot[0] != '/') raise(err::InvalidCall, hostRoot);
   std::string root = normalHost(hostRoot);
   Table& t = table();
   std::lock_guard lock(t.mutex);
-  t.roots[static_cast<size_t>(index)] = std::move(root);
+  const auto i = static_cast<size_t>(index);
+  t.roots[i] = std::move(root);
+  t.kinds[i] = kind;
+  t.labels[i] = std::string(label.substr(0, label.find('\0')));
+}
+
+void addDrive(char letter, std::string_view hostRoot, int kind, std::string_view label) {
+  setDrive(letter, hostRoot, kind, label);
+  const auto d = drive(letter);
+  reg::HKey key = 0;
+  const std::string name = std::string(kDrivesKey) + "\\" + d->letter;
+  if (reg::createKey(reg::CurrentUser, name, key) != reg::Success) return;
+  reg::setValue(key, "Root", reg::TypeBinary, d->hostRoot);
+  reg::setDword(key, "Kind", static_cast<uint32_t>(d->kind));
+  reg::setString(key, "Label", d->label);
+  reg::closeKey(key);
+}
+
+void removeDrive(char letter) {
+  const int index = driveIndex(letter);
+  if (index < 0) return;
+  clearDrive(letter);
+  reg::HKey key = 0;
+  if (reg::openKey(reg::CurrentUser, kDrivesKey, key) != reg::Success) return;
+  reg::deleteKey(key, std::string(1, static_cast<char>('A' + index)));
+  reg::closeKey(key);
+}
+
+void restoreDrives() {
+  // Only an existing user hive can remember drives; reading never creates one.
+  const std::string hive = reg::locations().user;
+  struct stat st {};
+  if (hive.empty() || ::stat(hive.c_str(), &st) != 0) return;
+  reg::HKey key = 0;
+  if (reg::openKey(reg::CurrentUser, kDrivesKey, key) != reg::Success) return;
+  std::string name;
+  for (uint32_t i = 0; reg::enumKey(key, i, name) == reg::Success; ++i) {
+    reg::HKey entry = 0;
+    if (name.size() != 1 || driveIndex(name[0]) < 0 || reg::openKey(key, name, entry) != reg::Success) continue;
+    reg::Value root;
+    reg::Value kind;
+    reg::Value label;
+    if (reg::queryValue(entry, "Root", root) == reg::Success && reg::queryValue(entry, "Kind", kind) == reg::Success) {
+      reg::queryValue(entry, "Label", label);
+      try {
+        setDrive(name[0], root.data, static_cast<int>(reg::dwordOf(kind.data)), reg::textOf(label.data));
+      } catch (const Error&) {
+        // Not a drive this table can hold: left out.
+      }
+    }
+    reg::closeKey(entry);
+  }
+  reg::closeKey(key);
 }
 
 void clearDrive(char letter) {
@@ -139,7 +203,7 @@ std::vector<Drive> drives() {
   Table& t = table();
   std::lock_guard lock(t.mutex);
   for (size_t i = 0; i < t.roots.size(); ++i) {
-    if (t.roots[i]) out.push_back(Drive{static_cast<char>('A' + i), *t.roots[i]});
+    if (t.roots[i]) out.push_back(Drive{static_cast<char>('A' + i), *t.roots[i], t.kinds[i], t.labels[i]});
   }
   return out;
 }
@@ -147,16 +211,17 @@ std::vector<Drive> drives() {
 std::optional<Drive> drive(char letter) {
   int index = driveIndex(letter);
   if (index < 0) return std::nullopt;
-  auto root = rootOf(index);
-  if (!root) return std::nullopt;
-  return Drive{static_cast<char>('A' + index), std::move(*root)};
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  const auto i = static_cast<size_t>(index);
+  if (!t.roots[i]) return std::nullopt;
+  return Drive{static_cast<char>('A' + index), *t.roots[i], t.kinds[i], t.labels[i]};
 }
 
 void resetDrives() {
   Table& t = table();
   std::lock_guard lock(t.mutex);
-  t.roots = {};
-  t.roots['C' - 'A'] = "/";
+  t.reset();
   t.network.clear();
 }
 

@@ -42,18 +42,42 @@
 
 namespace zrv::path {
 
-// One entry of the drive table. Kinds and labels join later; code that lists drives gets them
-// through this struct.
+// The kinds of drive the platform's drive-type query tells apart.
+enum DriveKind : int {
+  kRemovable = 2,
+  kFixed = 3,
+  kRemote = 4,
+  kCdRom = 5,
+  kRamDisk = 6,
+};
+
+// One entry of the drive table.
 struct Drive {
   char letter = 'C';      // 'A' ... 'Z'
   std::string hostRoot;   // absolute host folder (UTF-8) without trailing "/", except "/" itself
+  int kind = kFixed;      // a DriveKind
+  std::string label;      // the volume label (1252), empty when none
 };
 
-// Maps a drive letter (either case) to an absolute host folder. Raises InvalidCall (5) for a letter
-// outside A-Z or a host folder that is not absolute. The folder need not exist yet.
-void setDrive(char letter, std::string_view hostRoot);
+// Maps a drive letter (either case) to an absolute host folder, with its kind and label. Raises
+// InvalidCall (5) for a letter outside A-Z, a host folder that is not absolute or a kind outside
+// 2-6. The folder need not exist yet. The mapping lasts for this process.
+void setDrive(char letter, std::string_view hostRoot, int kind = kFixed, std::string_view label = {});
 // Removes a drive (nothing happens when it is not mapped); "C:" may be removed too.
 void clearDrive(char letter);
+
+// Drives added at run time that later runs see too (a connected network drive, a mounted
+// medium): setDrive, and the drive is remembered in the user's registry under
+// Software\Talvor\Core\Drives\<letter> (values "Root", the host folder as UTF-8 bytes of type
+// binary, "Kind" as a number and "Label" as text). Raises as setDrive; a registry that cannot
+// take the entry leaves the drive mapped for this process only.
+void addDrive(char letter, std::string_view hostRoot, int kind = kFixed, std::string_view label = {});
+// Clears the drive and forgets a remembered one.
+void removeDrive(char letter);
+// Maps the remembered drives (entries that do not read as a drive are skipped; a user hive that
+// does not exist yet is not created for it). The class library's file tool calls it once per
+// process, when it is first made.
+void restoreDrives();
 // The mapped drives in letter order.
 std::vector<Drive> drives();
 std::optional<Drive> drive(char letter);

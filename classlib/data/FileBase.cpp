@@ -2,6 +2,7 @@
 #include "classlib/data/FileBase.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,6 +97,12 @@ FileBase::~FileBase() {
     }
   }
   deleteDownload();
+  releaseTargetLock();
+}
+
+void FileBase::releaseTargetLock() noexcept {
+  if (targetLock_ >= 0) ::close(targetLock_);
+  targetLock_ = -1;
 }
 
 void FileBase::discard() noexcept {
@@ -138,6 +145,7 @@ void FileBase::deleteDownload() noexcept {
 }
 
 void FileBase::discardReplacement() noexcept {
+  releaseTargetLock();
   if (!replaceTemp_.empty()) ::unlink(replaceTemp_.c_str());
   replaceTemp_.clear();
   replaceHost_.clear();
@@ -165,6 +173,11 @@ void FileBase::openReplacement(const std::string& name, const std::string& host)
   if (regular && ::fchown(file.fd(), st.st_uid, st.st_gid) != 0) (void)::fchown(file.fd(), static_cast<uid_t>(-1), st.st_gid);
   const mode_t mode = regular ? (st.st_mode & 0777) | (st.st_mode & S_ISVTX) : (0666 & ~currentUmask());
   (void)::fchmod(file.fd(), mode);
+  // The target is ours while it is being replaced (see the advisory locks in FileBase.h).
+  if (regular) {
+    targetLock_ = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (targetLock_ >= 0) (void)::flock(targetLock_, LOCK_EX | LOCK_NB);
+  }
   replaceTemp_ = file.host();
   replaceHost_ = host;
   replaceName_ = name;
@@ -186,6 +199,7 @@ void FileBase::commitReplacement() {
   replaceTemp_.clear();
   replaceHost_.clear();
   replaceName_.clear();
+  releaseTargetLock();
 }
 
 bool FileBase::OPENURL(const std::string& pFilename, int32_t pOpenMode, const std::string& pPassword,
@@ -241,6 +255,8 @@ bool FileBase::OPENURL(const std::string& pFilename, int32_t pOpenMode, const st
       raise(err::PathFileAccess, pFilename);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Advisory only: a file another open holds still opens, as before.
+    (void)::flock(fd, (pOpenMode == ID_FileOpen_Input ? LOCK_SH : LOCK_EX) | LOCK_NB);
     ch_.openFd(fd, pOpenMode != ID_FileOpen_Input);
     if (pOpenMode == ID_FileOpen_Append) ch_.seek(ch_.size());
     return true;

@@ -17,6 +17,11 @@
 // (and its owner and group where allowed); a new name gets 0666 less the umask, as creating it
 // directly would. A target that is a folder or another special file, or a regular file we may not
 // write, is refused as before. The other modes (append, random, binary) work in place.
+//
+// Advisory locks stand in for the platform's share modes, so that the file tool's ACCESS sees a
+// file one of our objects has open: an open file holds a shared lock (input) or an exclusive one
+// (the other modes; output holds it on the file being replaced) when no other open holds one. They
+// never refuse an open: a file someone else holds opens as before, without a lock.
 #pragma once
 
 #include <cstdint>
@@ -122,6 +127,7 @@ class FileBase : public Object, public tmp_FileIO {
   void commitReplacement();
   void discardReplacement() noexcept;
   void deleteDownload() noexcept;
+  void releaseTargetLock() noexcept;
   // Runs a store member's writing; a failure marks the output as not to be written out on release.
   template <class F>
   void storing(F&& write);
@@ -137,6 +143,7 @@ class FileBase : public Object, public tmp_FileIO {
   std::string replaceTemp_;   // output mode: the temporary file being written ...
   std::string replaceHost_;   // ... and the target it replaces at CLOSEURL
   std::string replaceName_;   // the target as the caller named it, for errors
+  int targetLock_ = -1;       // output mode: a descriptor of the target holding its lock
 };
 
 // Internal access for tests and the fuzzers: a file over bytes in memory, read and written by the

@@ -1,0 +1,190 @@
+// The raster core on a 1920x1080 32-bit surface: a solid fill, an 8x8 pattern fill, a plain copy and
+// a 2x nearest-neighbour stretch, each through the drawing interface (PatBlt, FillRect with a
+// pattern brush, BitBlt, StretchBlt) and, where pixman is built in (ZRV_HAVE_PIXMAN: Debian's
+// libpixman-1-dev), the same operation by pixman on the same memory. The aim is to stay within
+// 1.5 times pixman's time.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "platform/draw/DrawObjects.h"
+#include "platform/draw/Gdi.h"
+
+#ifdef ZRV_HAVE_PIXMAN
+#include <pixman.h>
+#endif
+
+using namespace zrv;
+using namespace zrv::gdi;
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+// A memory DC on a top-down 32-bit DIB section of the given size.
+struct BenchSurface {
+  HDC dc = 0;
+  HBITMAP bitmap = 0;
+  HGDIOBJ old = 0;
+  BenchSurface(int w, int h) {
+    BITMAPINFO bi;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biBitCount = 32;
+    int32_t bits = 0;
+    bitmap = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits);
+    dc = CreateCompatibleDC(0);
+    old = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, w, h, WHITENESS);
+    for (int y = 0; y < h; y += 7) SetPixel(dc, (y * 13) % w, y, RGB(y & 0xFF, 40, 200));
+  }
+  ~BenchSurface() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  draw::Surface& surface() const { return *draw::bitmapFrom(bitmap)->surface; }
+  uint32_t* memory() const { return surface().memory(); }
+};
+
+HBRUSH checkerBrush() {
+  HBITMAP pattern = CreateBitmap(8, 8, 1, 32, nullptr);
+  HDC dc = CreateCompatibleDC(0);
+  HGDIOBJ old = SelectObject(dc, pattern);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) SetPixel(dc, x, y, ((x / 2 + y / 2) & 1) ? RGB(200, 30, 30) : RGB(30, 30, 200));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  HBRUSH brush = CreatePatternBrush(pattern);
+  DeleteObject(pattern);
+  return brush;
+}
+
+void setPixels(benchmark::State& state, int64_t pixels) {
+  state.SetItemsProcessed(state.iterations() * pixels);
+  state.SetBytesProcessed(state.iterations() * pixels * 4);
+}
+
+void BM_SolidFill(benchmark::State& state) {
+  BenchSurface s(kWidth, kHeight);
+  HBRUSH brush = CreateSolidBrush(RGB(10, 120, 230));
+  HGDIOBJ old = SelectObject(s.dc, brush);
+  for (auto _ : state) {
+    PatBlt(s.dc, 0, 0, kWidth, kHeight, PATCOPY);
+    benchmark::ClobberMemory();
+  }
+  SelectObject(s.dc, old);
+  DeleteObject(brush);
+  setPixels(state, int64_t{kWidth} * kHeight);
+}
+BENCHMARK(BM_SolidFill)->Unit(benchmark::kMicrosecond);
+
+void BM_PatternFill(benchmark::State& state) {
+  BenchSurface s(kWidth, kHeight);
+  HBRUSH brush = checkerBrush();
+  RECT all{0, 0, kWidth, kHeight};
+  for (auto _ : state) {
+    FillRect(s.dc, &all, brush);
+    benchmark::ClobberMemory();
+  }
+  DeleteObject(brush);
+  setPixels(state, int64_t{kWidth} * kHeight);
+}
+BENCHMARK(BM_PatternFill)->Unit(benchmark::kMicrosecond);
+
+void BM_BitBltCopy(benchmark::State& state) {
+  BenchSurface src(kWidth, kHeight), dst(kWidth, kHeight);
+  for (auto _ : state) {
+    BitBlt(dst.dc, 0, 0, kWidth, kHeight, src.dc, 0, 0, SRCCOPY);
+    benchmark::ClobberMemory();
+  }
+  setPixels(state, int64_t{kWidth} * kHeight);
+}
+BENCHMARK(BM_BitBltCopy)->Unit(benchmark::kMicrosecond);
+
+void BM_BitBltInvert(benchmark::State& state) {
+  BenchSurface src(kWidth, kHeight), dst(kWidth, kHeight);
+  for (auto _ : state) {
+    BitBlt(dst.dc, 0, 0, kWidth, kHeight, src.dc, 0, 0, SRCINVERT);
+    benchmark::ClobberMemory();
+  }
+  setPixels(state, int64_t{kWidth} * kHeight);
+}
+BENCHMARK(BM_BitBltInvert)->Unit(benchmark::kMicrosecond);
+
+void BM_StretchBlt2x(benchmark::State& state) {
+  BenchSurface src(kWidth / 2, kHeight / 2), dst(kWidth, kHeight);
+  for (auto _ : state) {
+    StretchBlt(dst.dc, 0, 0, kWidth, kHeight, src.dc, 0, 0, kWidth / 2, kHeight / 2, SRCCOPY);
+    benchmark::ClobberMemory();
+  }
+  setPixels(state, int64_t{kWidth} * kHeight);
+}
+BENCHMARK(BM_StretchBlt2x)->Unit(benchmark::kMicrosecond);
+
+#ifdef ZRV_HAVE_PIXMAN
+
+pixman_image_t* wrap(const BenchSurface& s, int w, int h) {
+  return pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, s.memory(), w * 4);
+}
+
+void BM_Pixman_SolidFill(benchmark::State& state) {
+  BenchSurface s(kWidth, kHeight);
+  for (auto _ : state) {
+    pixman_fill(s.memory(), kWidth, 32, 0, 0, kWidth, kHeight, 0x000A78E6);
+    benchmark::ClobberMemory();
+  }
+  setPixels(state, int64_t{kWidth} * kHeight);
+}
+BENCHMARK(BM_Pixman_SolidFill)->Unit(benchmark::kMicrosecond);
+
+void BM_Pixman_PatternFill(benchmark::State& state) {
+  BenchSurface s(kWidth, kHeight);
+  uint32_t tile[64];
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) tile[y * 8 + x] = ((x / 2 + y / 2) & 1) ? 0x00C81E1E : 0x001E1EC8;
+  pixman_image_t* pattern = pixman_image_create_bits(PIXMAN_x8r8g8b8, 8, 8, tile, 32);
+  pixman_image_set_repeat(pattern, PIXMAN_REPEAT_NORMAL);
+  pixman_image_t* dst = wrap(s, kWidth, kHeight);
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_SRC, pattern, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    benchmark::ClobberMemory();
+  }
+  pixman_image_unref(dst);
+  pixman_image_unref(pattern);
+  setPixels(state, int64_t{kWidth} * kHeight);
+}
+BENCHMARK(BM_Pixman_PatternFill)->Unit(benchmark::kMicrosecond);
+
+void BM_Pixman_BitBltCopy(benchmark::State& state) {
+  BenchSurface src(kWidth, kHeight), dst(kWidth, kHeight);
+  for (auto _ : state) {
+    pixman_blt(src.memory(), dst.memory(), kWidth, kWidth, 32, 32, 0, 0, 0, 0, kWidth, kHeight);
+    benchmark::ClobberMemory();
+  }
+  setPixels(state, int64_t{kWidth} * kHeight);
+}
+BENCHMARK(BM_Pixman_BitBltCopy)->Unit(benchmark::kMicrosecond);
+
+void BM_Pixman_StretchBlt2x(benchmark::State& state) {
+  BenchSurface src(kWidth / 2, kHeight / 2), dst(kWidth, kHeight);
+  pixman_image_t* s = wrap(src, kWidth / 2, kHeight / 2);
+  pixman_image_t* d = wrap(dst, kWidth, kHeight);
+  pixman_transform_t t;
+  pixman_transform_init_scale(&t, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
+  pixman_image_set_transform(s, &t);
+  pixman_image_set_filter(s, PIXMAN_FILTER_NEAREST, nullptr, 0);
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    benchmark::ClobberMemory();
+  }
+  pixman_image_unref(d);
+  pixman_image_unref(s);
+  setPixels(state, int64_t{kWidth} * kHeight);
+}
+BENCHMARK(BM_Pixman_StretchBlt2x)->Unit(benchmark::kMicrosecond);
+
+#endif
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The host side of the file tool; see FileToolHost.h.
+#include "classlib/system/FileToolHost.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <memory>
+
+#include "platform/PathMap.h"
+#include "platform/Text.h"
+
+namespace zrv::stavik::filetool {
+namespace {
+
+constexpr int32_t kReadOnly = 1;
+constexpr int32_t kFolder = 16;
+constexpr int32_t kKept = 1 | 2 | 4 | 32;  // the bits the extended attribute holds
+
+bool sameChar(char a, char b) noexcept {
+  return upperChar(static_cast<unsigned char>(a)) == upperChar(static_cast<unsigned char>(b));
+}
+
+// "*" and "?" with backtracking to the last star only: linear in name x mask at worst.
+bool wildMatch(std::string_view name, std::string_view mask) noexcept {
+  size_t n = 0;
+  size_t m = 0;
+  size_t starM = std::string_view::npos;
+  size_t starN = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && (mask[m] == '?' || (mask[m] != '*' && sameChar(mask[m], name[n])))) {
+      ++n;
+      ++m;
+    } else if (m < mask.size() && mask[m] == '*') {
+      starM = m++;
+      starN = n;
+    } else if (starM != std::string_view::npos) {
+      m = starM + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+// The noted bits of the extended attribute; 0 when there is none or it cannot be read.
+int32_t notedBits(const std::string& host) {
+  char buffer[16];
+  const ssize_t n = ::getxattr(host.c_str(), kAttribName, buffer, sizeof buffer);
+  if (n <= 0) return 0;
+  int32_t bits = 0;
+  std::from_chars(buffer, buffer + n, bits);
+  return bits & kKept;
+}
+
+}  // namespace
+
+bool hasWildcards(std::string_view mask) noexcept { return mask.find_first_of("*?") != std::string_view::npos; }
+
+bool matchMask(std::string_view name, std::string_view mask) noexcept {
+  if (mask == "*" || mask == "*.*") return true;
+  if (wildMatch(name, mask)) return true;
+  if (mask.size() >= 2 && mask.ends_with(".*") && name.find('.') == std::string_view::npos) {
+    return wildMatch(name, mask.substr(0, mask.size() - 2));
+  }
+  if (mask.size() >= 2 && mask.back() == '.' && name.find('.') == std::string_view::npos) {
+    return wildMatch(name, mask.substr(0, mask.size() - 1));
+  }
+  return false;
+}
+
+std::string join(const std::string& hostFolder, std::string_view hostName) {
+  if (hostFolder.empty()) return std::string(hostName);
+  std::string out = hostFolder;
+  if (out.back() != '/') out += '/';
+  out += hostName;
+  return out;
+}
+
+bool forEachEntry(const std::string& hostFolder, const std::function<bool(const Entry&)>& each) {
+  const std::string folder = hostFolder.empty() ? std::string(".") : hostFolder;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (!dir) return false;
+  const int dirFd = ::dirfd(dir.get());
+  Entry entry;
+  while (const dirent* d = ::readdir(dir.get())) {
+    const std::string_view host(d->d_name);
+    if (host == "." || host == "..") continue;
+    entry.host = host;
+    entry.name = path::toWindows(host);
+    entry.link = d->d_type == DT_LNK;
+    if (d->d_type == DT_DIR) {
+      entry.folder = true;
+    } else if (d->d_type == DT_REG) {
+      entry.folder = false;
+    } else {
+      struct stat st {};
+      if (d->d_type == DT_UNKNOWN && ::fstatat(dirFd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        entry.link = S_ISLNK(st.st_mode);
+      }
+      entry.folder = ::fstatat(dirFd, d->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    }
+    if (!each(entry)) break;
+  }
+  return true;
+}
+
+int32_t attributes(const std::string& host) {
+  struct stat st {};
+  if (host.empty() || ::stat(host.c_str(), &st) != 0) return -1;
+  int32_t bits = notedBits(host);
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) bits |= kReadOnly;
+  if (S_ISDIR(st.st_mode)) bits |= kFolder;
+  return bits;
+}
+
+bool setAttributes(const std::string& host, int32_t bits) {
+  struct stat st {};
+  if (host.empty() || ::stat(host.c_str(), &st) != 0) return false;
+  bool ok = true;
+  const mode_t writeBits = S_IWUSR | S_IWGRP | S_IWOTH;
+  const mode_t mode = (bits & kReadOnly) ? (st.st_mode & ~writeBits) : (st.st_mode | S_IWUSR);
+  if ((mode & 07777) != (st.st_mode & 07777) && ::chmod(host.c_str(), mode & 07777) != 0) ok = false;
+  const int32_t kept = bits & kKept;
+  if (kept == 0) {
+    if (::removexattr(host.c_str(), kAttribName) != 0 && errno != ENODATA && errno != ENOTSUP) ok = false;
+  } else {
+    const std::string text = std::to_string(kept);
+    if (::setxattr(host.c_str(), kAttribName, text.data(), text.size(), 0) != 0 && errno != ENOTSUP) ok = false;
+  }
+  return ok;
+}
+
+bool isReadOnly(const std::string& host) {
+  const int32_t bits = attributes(host);
+  return bits >= 0 && (bits & kReadOnly) != 0;
+}
+
+bool isHeld(const std::string& host) {
+  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);  // closing drops a lock we took for the test
+  return held;
+}
+
+}  // namespace zrv::stavik::filetool

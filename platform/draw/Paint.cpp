@@ -1,0 +1,303 @@
+#include "platform/draw/Paint.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace zrv::draw {
+
+using namespace gdi;
+
+namespace {
+
+// The raster operation of truth table R on whole words: bit i of R is the result for the
+// pattern, source and destination bits (i >> 2 & 1, i >> 1 & 1, i & 1).
+template <unsigned R>
+inline Pixel rop3(Pixel p, Pixel s, Pixel d) {
+  Pixel r = 0;
+  if constexpr ((R & 0x01) != 0) r |= ~p & ~s & ~d;
+  if constexpr ((R & 0x02) != 0) r |= ~p & ~s & d;
+  if constexpr ((R & 0x04) != 0) r |= ~p & s & ~d;
+  if constexpr ((R & 0x08) != 0) r |= ~p & s & d;
+  if constexpr ((R & 0x10) != 0) r |= p & ~s & ~d;
+  if constexpr ((R & 0x20) != 0) r |= p & ~s & d;
+  if constexpr ((R & 0x40) != 0) r |= p & s & ~d;
+  if constexpr ((R & 0x80) != 0) r |= p & s & d;
+  return r;
+}
+
+// Source and pattern may alias the destination (a caller with no source passes dst), so no
+// restrict qualifiers; the loops still vectorise, the compiler checks the overlap once.
+using RopRowConst = void (*)(Pixel* d, const Pixel* s, Pixel p, int n);
+using RopRowArray = void (*)(Pixel* d, const Pixel* s, const Pixel* p, int n);
+
+// The unused fourth byte of a result is cleared, as the platform's 32-bit surfaces show it (only a
+// plain copy carries it over).
+template <unsigned R>
+void ropRowConst(Pixel* d, const Pixel* s, Pixel p, int n) {
+  for (int i = 0; i < n; ++i) d[i] = rop3<R>(p, s[i], d[i]) & 0xFFFFFFu;
+}
+template <unsigned R>
+void ropRowArray(Pixel* d, const Pixel* s, const Pixel* p, int n) {
+  for (int i = 0; i < n; ++i) d[i] = rop3<R>(p[i], s[i], d[i]) & 0xFFFFFFu;
+}
+
+template <size_t... I>
+constexpr std::array<RopRowConst, 256> makeConstRows(std::index_sequence<I...>) {
+  return {&ropRowConst<I>...};
+}
+template <size_t... I>
+constexpr std::array<RopRowArray, 256> makeArrayRows(std::index_sequence<I...>) {
+  return {&ropRowArray<I>...};
+}
+constexpr auto kRopRowsConst = makeConstRows(std::make_index_sequence<256>{});
+constexpr auto kRopRowsArray = makeArrayRows(std::make_index_sequence<256>{});
+
+// A row of the pattern for the pixels x .. x + n - 1 of row y: one period is written, then the
+// row doubles itself (each copy a multiple of the period long), so long rows cost a few memcpy.
+void patternRow(Pixel* out, int n, int x, int y, const Paint& paint) {
+  const Surface& pat = *paint.pattern;
+  const int pw = pat.width(), ph = pat.height();
+  int py = (y - paint.originY) % ph;
+  if (py < 0) py += ph;
+  int px = (x - paint.originX) % pw;
+  if (px < 0) px += pw;
+  const Pixel* src = pat.row(py);
+  const int first = std::min(n, pw);
+  for (int i = 0; i < first; ++i) {
+    const Pixel v = src[px];
+    out[i] = paint.monoPattern ? ((v & 0xFFFFFF) ? paint.monoWhite : paint.monoBlack) : v;
+    if (paint.toMono) out[i] = monoOf(out[i]);
+    if (++px == pw) px = 0;
+  }
+  for (int done = first; done < n;) {
+    const int chunk = std::min(done, n - done);
+    std::memcpy(out + done, out, static_cast<size_t>(chunk) * sizeof(Pixel));
+    done += chunk;
+  }
+}
+
+thread_local std::vector<Pixel> tPatternBuffer;
+
+Pixel* paintScratch(std::vector<Pixel>& buffer, int n) {
+  if (buffer.size() < static_cast<size_t>(n)) buffer.resize(static_cast<size_t>(n));
+  return buffer.data();
+}
+
+// Hatch patterns of 8x8 pixels: the set bits are the lines (drawn in the brush colour), the rest
+// is background.
+constexpr uint8_t kHatchRows[6][8] = {
+    {0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00},  // horizontal
+    {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08},  // vertical
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // forward diagonal (top-left to bottom-right)
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // backward diagonal
+    {0x08, 0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08},  // cross
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // diagonal cross
+};
+
+const Surface* hatchSurface(int hatch) {
+  static const std::array<std::shared_ptr<Surface>, 6> surfaces = [] {
+    std::array<std::shared_ptr<Surface>, 6> out;
+    for (int h = 0; h < 6; ++h) {
+      out[static_cast<size_t>(h)] = Surface::create(8, 8);
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+          out[static_cast<size_t>(h)]->setPixel(x, y, (kHatchRows[h][y] & (0x80 >> x)) ? 0u : 0xFFFFFFu);
+    }
+    return out;
+  }();
+  return surfaces[static_cast<size_t>(std::clamp(hatch, 0, 5))].get();
+}
+
+}  // namespace
+
+uint8_t rop3FromRop2(int rop2) noexcept {
+  if (rop2 < R2_BLACK || rop2 > R2_WHITE) rop2 = R2_COPYPEN;
+  // Bit (pen * 2 + dest) of rop2 - 1 is the result; spread it over the source bit.
+  const unsigned table = static_cast<unsigned>(rop2 - 1);
+  uint8_t rop = 0;
+  for (unsigned i = 0; i < 8; ++i) {
+    const unsigned p = (i >> 2) & 1, d = i & 1;
+    if ((table >> (p * 2 + d)) & 1) rop = static_cast<uint8_t>(rop | (1u << i));
+  }
+  return rop;
+}
+
+Paint solidPaint(const DeviceContext& dc, COLORREF color, uint8_t rop) {
+  Paint p;
+  p.rop = rop;
+  p.toMono = dc.bitsPixel() == 1;
+  p.color = p.toMono ? monoOf(pixelFromColor(color)) : pixelFromColor(color);
+  return p;
+}
+
+Paint penPaint(const DeviceContext& dc) {
+  return solidPaint(dc, dc.penColor(), rop3FromRop2(dc.state.rop2));
+}
+
+Paint brushPaint(const DeviceContext& dc, const BrushObject& brush, uint8_t rop) {
+  Paint p;
+  p.rop = rop;
+  p.toMono = dc.bitsPixel() == 1;
+  p.originX = dc.state.brushOrg.x + dc.deviceOrigin.x;
+  p.originY = dc.state.brushOrg.y + dc.deviceOrigin.y;
+  switch (brush.style) {
+    case BS_PATTERN:
+      if (brush.pattern) {
+        p.pattern = brush.pattern.get();
+        p.monoPattern = brush.monoPattern;
+        // A monochrome pattern takes the DC's colours: white the background, black the text.
+        p.monoWhite = pixelFromColor(dc.state.bkColor);
+        p.monoBlack = pixelFromColor(dc.state.textColor);
+        return p;
+      }
+      break;
+    case BS_HATCHED:
+      p.pattern = hatchSurface(brush.hatch);
+      p.monoPattern = true;
+      p.monoBlack = pixelFromColor(brush.color);
+      p.monoWhite = pixelFromColor(dc.state.bkColor);
+      p.transparentGaps = dc.state.bkMode == TRANSPARENT;
+      return p;
+    default: break;
+  }
+  const COLORREF c = dc.brushColor(brush);
+  p.color = p.toMono ? monoOf(pixelFromColor(c)) : pixelFromColor(c);
+  return p;
+}
+
+void paintRow(Pixel* dst, const Pixel* src, int n, int x, int y, const Paint& paint) {
+  if (n <= 0) return;
+  const uint8_t rop = paint.rop;
+  if (!src) src = dst;
+  if (!paint.pattern || !ropUsesPattern(rop)) {
+    const Pixel color = paint.color;
+    switch (rop) {
+      case 0xF0: std::fill_n(dst, n, color); return;            // PATCOPY
+      case 0xCC: std::memmove(dst, src, static_cast<size_t>(n) * sizeof(Pixel)); return;  // SRCCOPY
+      case 0xAA: return;                                          // destination unchanged
+      case 0x00: std::fill_n(dst, n, Pixel{0}); return;           // BLACKNESS
+      case 0xFF: std::fill_n(dst, n, Pixel{0xFFFFFF}); return;    // WHITENESS
+      default: break;
+    }
+    kRopRowsConst[rop](dst, src, color, n);
+    return;
+  }
+  if (rop == 0xF0 && !paint.transparentGaps) {
+    patternRow(dst, n, x, y, paint);
+    return;
+  }
+  Pixel* pat = paintScratch(tPatternBuffer, n);
+  patternRow(pat, n, x, y, paint);
+  if (paint.transparentGaps) {
+    // A hatch on a transparent background: only the line pixels take part.
+    const Surface& ps = *paint.pattern;
+    int py = (y - paint.originY) % ps.height();
+    if (py < 0) py += ps.height();
+    const Pixel* prow = ps.row(py);
+    int px = (x - paint.originX) % ps.width();
+    if (px < 0) px += ps.width();
+    for (int i = 0; i < n; ++i) {
+      if ((prow[px] & 0xFFFFFF) == 0) kRopRowsArray[rop](dst + i, src + i, pat + i, 1);
+      if (++px == ps.width()) px = 0;
+    }
+    return;
+  }
+  kRopRowsArray[rop](dst, src, pat, n);
+}
+
+void paintRegionOn(Surface& surface, const Region& clip, const Region& shape, const Paint& paint) {
+  const Region area = clip.isRect() ? shape.intersect(clip.bounds()) : Region::combine(shape, clip, Region::Op::And);
+  const Rect bounds{0, 0, surface.width(), surface.height()};
+  for (const Region::Band& band : area.bands()) {
+    const int top = std::max(band.top, 0), bottom = std::min(band.bottom, bounds.bottom);
+    for (int y = top; y < bottom; ++y) {
+      Pixel* row = surface.row(y);
+      for (size_t i = 0; i + 1 < band.xs.size(); i += 2) {
+        const int x0 = std::max(band.xs[i], 0), x1 = std::min(band.xs[i + 1], bounds.right);
+        if (x0 < x1) paintRow(row + x0, nullptr, x1 - x0, x0, y, paint);
+      }
+    }
+  }
+}
+
+void paintRegion(DeviceContext& dc, const Region& shape, const Paint& paint) {
+  if (!dc.surface || shape.empty()) return;
+  paintRegionOn(*dc.surface, dc.drawable(), shape, paint);
+}
+
+void paintRect(DeviceContext& dc, const Rect& r, const Paint& paint) {
+  if (r.empty()) return;
+  paintRegion(dc, Region(r), paint);
+}
+
+void blitBlock(Surface& dst, const Region& clip, int dx, int dy, const Surface& src, int sx, int sy, int width,
+               int height, const Paint& paint) {
+  if (width <= 0 || height <= 0) return;
+  const Region area = clip.intersect({dx, dy, dx + width, dy + height});
+  if (area.empty()) return;
+  const bool same = &dst == &src;
+  // Rows run bottom to top when the source lies above the destination on the same surface, so a
+  // row is read before it is overwritten; within a row paintRow uses memmove or reads each pixel
+  // before writing it.
+  const bool upward = same && sy < dy;
+  std::vector<Pixel> rowCopy;
+  const auto& bands = area.bands();
+  auto doRow = [&](int y, const Region::Band& band) {
+    Pixel* drow = dst.row(y);
+    const Pixel* srow = src.row(y - dy + sy);
+    for (size_t i = 0; i + 1 < band.xs.size(); i += 2) {
+      const int x0 = band.xs[i], x1 = band.xs[i + 1];
+      const Pixel* s = srow + (x0 - dx + sx);
+      if (same && ropUsesSource(paint.rop) && paint.rop != 0xCC && y - dy + sy == y) {
+        // Same row, overlapping: the element-wise kernels need a copy of the source first.
+        rowCopy.assign(s, s + (x1 - x0));
+        s = rowCopy.data();
+      }
+      paintRow(drow + x0, s, x1 - x0, x0, y, paint);
+    }
+  };
+  if (upward) {
+    for (auto b = bands.rbegin(); b != bands.rend(); ++b)
+      for (int y = b->bottom - 1; y >= b->top; --y) doRow(y, *b);
+  } else {
+    for (const auto& b : bands)
+      for (int y = b.top; y < b.bottom; ++y) doRow(y, b);
+  }
+}
+
+void paintCoverage(DeviceContext& dc, int x, int y, const uint8_t* coverage, int width, int height,
+                   ptrdiff_t strideBytes, Pixel color) {
+  if (!dc.surface || !coverage || width <= 0 || height <= 0) return;
+  const bool mono = dc.bitsPixel() == 1;
+  if (mono) color = monoOf(color);
+  const uint32_t cr = (color >> 16) & 0xFF, cg = (color >> 8) & 0xFF, cb = color & 0xFF;
+  const Region area = dc.drawable().intersect({x, y, x + width, y + height});
+  Surface& s = *dc.surface;
+  for (const Region::Band& band : area.bands()) {
+    for (int row = band.top; row < band.bottom; ++row) {
+      const uint8_t* cov = coverage + static_cast<ptrdiff_t>(row - y) * strideBytes - x;
+      Pixel* d = s.row(row);
+      for (size_t i = 0; i + 1 < band.xs.size(); i += 2) {
+        for (int px = band.xs[i]; px < band.xs[i + 1]; ++px) {
+          const uint32_t a = cov[px];
+          if (a == 0) continue;
+          if (a == 255 || (mono && a >= 128)) {
+            d[px] = color;
+            continue;
+          }
+          if (mono) continue;
+          const Pixel o = d[px];
+          const uint32_t r = (cr * a + ((o >> 16) & 0xFF) * (255 - a) + 127) / 255;
+          const uint32_t g = (cg * a + ((o >> 8) & 0xFF) * (255 - a) + 127) / 255;
+          const uint32_t b = (cb * a + (o & 0xFF) * (255 - a) + 127) / 255;
+          d[px] = r << 16 | g << 8 | b;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace zrv::draw

@@ -1,0 +1,14 @@
+// Surfaces to PNG files, for people to look at what was drawn (test galleries, screenshots of the
+// headless screen). Opaque 8-bit RGB; the unused fourth byte of the pixels is dropped.
+#pragma once
+
+#include <string>
+
+#include "platform/draw/Surface.h"
+
+namespace zrv::draw {
+
+// Writes the surface to a PNG file at path (a host path, UTF-8); false when it cannot be written.
+bool writePng(const Surface& surface, const std::string& path);
+
+}  // namespace zrv::draw
