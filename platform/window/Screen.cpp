@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/Text.h"
+#include "platform/draw/DrawObjects.h"
 #include "platform/window/Backend.h"
 #include "platform/window/WindowCore.h"
 
@@ -43,6 +44,7 @@ Screen& screen() {
 
 // The desktop window covers the primary monitor.
 void placeDesktop(const MonitorLayout& primary) {
+  draw::setScreenSize(primary.bounds.right - primary.bounds.left, primary.bounds.bottom - primary.bounds.top);
   if (auto d = window(GetDesktopWindow())) {
     d->rect = primary.bounds;
     d->client = RECT{0, 0, primary.bounds.right - primary.bounds.left, primary.bounds.bottom - primary.bounds.top};
@@ -190,17 +192,6 @@ int GetSystemMetrics(int index) {
     }
     default: return 0;
   }
-}
-
-DWORD GetSysColor(int index) {
-  // The classic scheme, as 0x00BBGGRR.
-  static const DWORD colours[] = {
-      0xC8C8C8, 0x808000, 0x6A240A, 0x808080, 0xC8D0D4, 0xFFFFFF, 0x000000, 0x000000, 0x000000, 0xFFFFFF,
-      0xC8D0D4, 0xC8D0D4, 0x808080, 0x6A240A, 0xFFFFFF, 0xC8D0D4, 0x808080, 0x808080, 0x000000, 0xC8D0D4,
-      0xFFFFFF, 0x404040, 0xC8D0D4, 0x000000, 0xE1FFFF, 0xB5B5B5, 0x800000, 0xF0CAA6, 0xC0C0C0, 0x6A240A,
-      0xC8D0D4};
-  if (index < 0 || index >= static_cast<int>(sizeof colours / sizeof colours[0])) return 0;
-  return colours[index];
 }
 
 HMONITOR MonitorFromRect(const RECT* rect, DWORD flags) {

@@ -23,39 +23,29 @@
 
 namespace zrv::user {
 
-using HWND = int32_t;
+// The scalar types and records both layers use are the raster layer's, so a rectangle from
+// GetClientRect goes straight to FillRect.
+using gdi::BOOL;
+using gdi::DWORD;
+using gdi::HBITMAP;
+using gdi::HBRUSH;
+using gdi::HCURSOR;
+using gdi::HDC;
+using gdi::HWND;
+using gdi::LONG;
+using gdi::POINT;
+using gdi::RECT;
+using gdi::SIZE;
+using gdi::UINT;
 using HMENU = int32_t;
 using HMONITOR = int32_t;
-using HDC = int32_t;
-using HBITMAP = int32_t;
-using HBRUSH = int32_t;
-using HCURSOR = int32_t;
 using HINSTANCE = int32_t;
 using WNDPROC = int32_t;    // handle of a window procedure (makeWindowProc)
 using TIMERPROC = int32_t;  // handle of a timer procedure (makeTimerProc)
-using UINT = uint32_t;
 using WPARAM = uint32_t;
 using LPARAM = int32_t;
 using LRESULT = int32_t;
-using BOOL = int32_t;
 using ATOM = uint16_t;
-using DWORD = uint32_t;
-using LONG = int32_t;
-
-struct POINT {
-  LONG x = 0;
-  LONG y = 0;
-};
-struct SIZE {
-  LONG cx = 0;
-  LONG cy = 0;
-};
-struct RECT {
-  LONG left = 0;
-  LONG top = 0;
-  LONG right = 0;
-  LONG bottom = 0;
-};
 
 // The C++ form of a window procedure and of a timer procedure.
 using WindowProcFn = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
@@ -273,7 +263,7 @@ UINT virtualKeyFromNative(uint32_t keysym);
 
 // ---- screen, mouse and monitors ----------------------------------------------------------------
 int GetSystemMetrics(int index);
-DWORD GetSysColor(int index);
+using gdi::GetSysColor;
 BOOL GetCursorPos(POINT* pt);
 BOOL SetCursorPos(int x, int y);
 BOOL ClipCursor(const RECT* rect);

@@ -1317,7 +1317,13 @@ BOOL setWindowShape(HWND hwnd, const std::vector<RECT>& rects) {
   auto w = window(hwnd);
   if (!w) return 0;
   w->shape = rects;
-  invalidateWindow(*w, nullptr, true);
+  // What the old shape covered shows the parent (or the screen) again.
+  if (w->parent == desktop()) {
+    screenChanged(screenRect(*w));
+    invalidateWindow(*w, nullptr, true);
+  } else {
+    InvalidateRect(w->parent, &w->rect, 1);
+  }
   return 1;
 }
 
@@ -1701,6 +1707,7 @@ void resetForTests() {
   core::tMenuSink = nullptr;
   core::resetScreen();
   core::resetKeys();
+  core::resetPixels();
 }
 
 }  // namespace zrv::user

@@ -169,9 +169,8 @@ void paintMenuPopup(HDC dc, const struct PopupLayout& layout, const Menu& m);
 void screenChanged(const RECT& r);
 // A top-level window's pixels are no longer needed.
 void forgetPixels(HWND top);
-
-// Writes 0x00RRGGBB pixels, rows top first, as an RGB PNG file.
-bool writePng(const std::string& path, const uint32_t* pixels, int width, int height);
+// Drops every frame buffer, the screen and open DCs (between tests).
+void resetPixels();
 
 // Copies a top-level window's pixels (frame included) into a 32-bit XRGB buffer of a back end;
 // false when the layer keeps no pixels for it.
