@@ -108,9 +108,6 @@ void drawIcon(FramePainter& p, const RECT& r) {
 
 }  // namespace
 
-// Menu and caption texts: the raster layer's fonts when it draws text.
-void drawMenuText(HDC dc, const std::string& text, RECT r, draw::Pixel ink, bool bold, bool disabled);
-
 namespace {
 
 int mix(int a, int b, int i, int n) { return n <= 1 ? a : a + (b - a) * i / (n - 1); }
@@ -171,6 +168,32 @@ void drawFrame(Window& w, bool active) {
     p.fill(f.menuBar, colour(COLOR_MENU));
     p.fill(RECT{f.menuBar.left, f.menuBar.bottom, f.menuBar.right, f.menuBar.bottom + 1}, colour(COLOR_3DFACE));
   }
+  // Texts: the caption between the icon and the buttons, the menu bar's items.
+  HDC dc = 0;
+  if (f.caption.bottom > f.caption.top && !w.text.empty()) {
+    dc = frameDC(w.handle);
+    int left = (f.icon.right > f.icon.left ? f.icon.right : f.caption.left) + 3;
+    int right = (f.minimize.right > f.minimize.left ? f.minimize.left
+                 : f.close.right > f.close.left     ? f.close.left
+                                                    : f.caption.right) - 2;
+    drawMenuText(dc, w.text, RECT{left, f.caption.top, right, f.caption.bottom},
+                 GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT), true, false);
+  }
+  if (f.menuBar.bottom > f.menuBar.top) {
+    if (auto m = menu(w.menu)) {
+      if (!dc) dc = frameDC(w.handle);
+      std::vector<RECT> items = layoutMenuBar(w, *m);
+      for (size_t i = 0; i < items.size() && i < m->items.size(); ++i) {
+        const MenuItem& it = m->items[i];
+        if (it.type & (MFT_SEPARATOR | MFT_OWNERDRAW | MFT_BITMAP)) continue;
+        RECT r = items[i];
+        r.left += 6;
+        drawMenuText(dc, it.text, r, GetSysColor((it.state & MFS_DISABLED) ? COLOR_GRAYTEXT : COLOR_MENUTEXT), false,
+                     (it.state & MFS_DISABLED) != 0);
+      }
+    }
+  }
+  endFrameDC(dc);
   if (f.clientEdge == 2) {
     p.sunken(RECT{w.client.left - 2, w.client.top - 2, w.client.right + 2, w.client.bottom + 2});
   } else if (f.clientEdge == 1) {
@@ -246,10 +269,12 @@ void paintMenuPopup(HDC hdc, const PopupLayout& layout, const Menu& m) {
       for (int k = 0; k < 4; ++k) fillOn(*d, RECT{x + k, cy - 3 + k, x + k + 1, cy + 4 - k}, ink);
     }
     size_t tab = it.text.find('\t');
-    drawMenuText(hdc, it.text.substr(0, tab), RECT{r.left + layout.checkColumn, r.top, r.right, r.bottom}, ink,
+    uint32_t inkRef = draw::colorFromPixel(ink);
+    std::string_view text = it.text;
+    drawMenuText(hdc, text.substr(0, tab), RECT{r.left + layout.checkColumn, r.top, r.right, r.bottom}, inkRef,
                  (it.state & MFS_DEFAULT) != 0, disabled);
     if (tab != std::string::npos) {
-      drawMenuText(hdc, it.text.substr(tab + 1), RECT{r.left + layout.shortcutColumn, r.top, r.right, r.bottom}, ink,
+      drawMenuText(hdc, text.substr(tab + 1), RECT{r.left + layout.shortcutColumn, r.top, r.right, r.bottom}, inkRef,
                    false, disabled);
     }
   }
@@ -257,9 +282,3 @@ void paintMenuPopup(HDC hdc, const PopupLayout& layout, const Menu& m) {
 
 }  // namespace zrv::user::core
 
-namespace zrv::user::core {
-
-// Until the raster layer draws text, menu and caption texts are left out.
-void drawMenuText(HDC, const std::string&, RECT, draw::Pixel, bool, bool) {}
-
-}  // namespace zrv::user::core

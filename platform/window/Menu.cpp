@@ -97,21 +97,6 @@ void destroyAllMenus() {
   tSystemMenus.clear();
 }
 
-int textWidth(std::string_view text) {
-  int w = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size()) {
-      ++i;
-      if (text[i] != '&') {
-        w += glyphWidth(static_cast<unsigned char>(text[i]));
-        continue;
-      }
-    }
-    w += glyphWidth(static_cast<unsigned char>(text[i]));
-  }
-  return w;
-}
-
 }  // namespace core
 
 using namespace core;

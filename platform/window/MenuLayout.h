@@ -7,8 +7,13 @@
 
 namespace zrv::user::core {
 
-// Width of one character of menu and caption text.
-int glyphWidth(unsigned char c);
+// Menu and caption texts ("&" marks the mnemonic, "&&" is "&"): their width in pixels, and
+// drawing one left-aligned and centred vertically in a rectangle of the DC.
+int menuTextWidth(std::string_view text, bool bold);
+void drawMenuText(HDC dc, std::string_view text, RECT r, uint32_t colorRef, bool bold, bool disabled);
+// A DC on a window's frame buffer for the layer's own drawing (no flush when it ends).
+HDC frameDC(HWND h);
+void endFrameDC(HDC dc);
 
 struct PopupLayout {
   std::vector<RECT> items;  // in the popup window's client coordinates

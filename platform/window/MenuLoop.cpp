@@ -404,11 +404,6 @@ LRESULT popupProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 
 bool isMenuPopup(HWND h) { return tTracker && tTracker->popupOf(h); }
 
-int glyphWidth(unsigned char c) {
-  (void)c;
-  return 6;
-}
-
 PopupLayout layoutPopup(HWND owner, Menu& m) {
   PopupLayout out;
   out.checkColumn = GetSystemMetrics(SM_CXMENUCHECK) + 6;
@@ -435,8 +430,8 @@ PopupLayout layoutPopup(HWND owner, Menu& m) {
       heights.push_back(kSeparatorHeight);
     } else {
       size_t tab = it.text.find('\t');
-      textWidthMax = std::max(textWidthMax, textWidth(it.text.substr(0, tab)));
-      if (tab != std::string::npos) shortcutMax = std::max(shortcutMax, textWidth(it.text.substr(tab + 1)));
+      textWidthMax = std::max(textWidthMax, menuTextWidth(it.text.substr(0, tab), (it.state & MFS_DEFAULT) != 0));
+      if (tab != std::string::npos) shortcutMax = std::max(shortcutMax, menuTextWidth(it.text.substr(tab + 1), false));
       heights.push_back(kTextItemHeight);
     }
   }
@@ -457,7 +452,7 @@ std::vector<RECT> layoutMenuBar(const Window& w, const Menu& m) {
   int x = f.menuBar.left;
   std::vector<RECT> out;
   for (const MenuItem& it : m.items) {
-    int width = (it.type & MFT_SEPARATOR) ? 0 : textWidth(it.text) + 2 * kBarItemPadding;
+    int width = (it.type & MFT_SEPARATOR) ? 0 : menuTextWidth(it.text, false) + 2 * kBarItemPadding;
     // Items that do not fit are cut off at the frame (the platform wraps the bar instead).
     int right = std::min(static_cast<int>(f.menuBar.right), x + width);
     out.push_back(RECT{x, f.menuBar.top, std::max(x, right), f.menuBar.bottom});

@@ -149,9 +149,6 @@ void destroyAllMenus();
 void resetScreen();
 void resetKeys();
 
-// The text width of a menu or caption text in pixels (an estimate until fonts measure it).
-int textWidth(std::string_view text);
-
 // Marks part of the client area (all of it and the frame when null) for the next paint pass.
 void invalidateWindow(Window& w, const RECT* clientRect, bool erase);
 

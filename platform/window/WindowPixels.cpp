@@ -145,6 +145,20 @@ HDC windowDC(HWND h, bool client, const Region* extraClip) {
   return dc;
 }
 
+}  // namespace
+
+HDC frameDC(HWND h) {
+  HDC dc = windowDC(h, false, nullptr);
+  tPixels.dcs.erase(dc);
+  return dc;
+}
+
+void endFrameDC(HDC dc) {
+  if (dc) gdi::DeleteDC(dc);
+}
+
+namespace {
+
 void markScreen(const RECT& r) {
   if (!noArea(r)) tPixels.screenDirty.push_back(r);
 }
