@@ -461,6 +461,27 @@ std::vector<RECT> layoutMenuBar(const Window& w, const Menu& m) {
   return out;
 }
 
+bool openMenuBarByKey(HWND h, unsigned char c) {
+  auto w = window(h);
+  auto m = w ? menu(w->menu) : nullptr;
+  if (!m || (w->style & WS_CHILD) || m->items.empty()) return false;
+  int index = -1;
+  if (c == 0) {
+    index = 0;
+  } else {
+    for (size_t i = 0; i < m->items.size(); ++i) {
+      if (mnemonicOf(m->items[i].text) == upperChar(c)) {
+        index = static_cast<int>(i);
+        break;
+      }
+    }
+  }
+  if (index < 0) return false;
+  UINT cmd = runMenuLoop(h, w->menu, 0, 0, 0, index);
+  if (cmd) PostMessageA(h, WM_COMMAND, MAKELONG(cmd, 0), 0);
+  return true;
+}
+
 UINT runMenuLoop(HWND owner, HMENU h, int x, int y, UINT flags, int barItem) {
   if (tTracker || !window(owner) || !menu(h)) return 0;
   Tracker t(owner, flags, barItem >= 0 ? h : 0, barItem);

@@ -1690,6 +1690,18 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
       if (static_cast<int32_t>(w) == HTMAXBUTTON)
         send(hwnd, WM_SYSCOMMAND, (win->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, l);
       return 0;
+    case WM_SYSCHAR:
+      if (win->style & WS_CHILD) return send(topLevelOf(hwnd), WM_SYSCHAR, w, l);
+      openMenuBarByKey(hwnd, static_cast<unsigned char>(w));
+      return 0;
+    case WM_SYSKEYDOWN:
+      if (w == VK_F1 + 9) {
+        HWND top = topLevelOf(hwnd);
+        openMenuBarByKey(top, 0);
+      } else if (w == VK_F1 + 3 && (static_cast<uint32_t>(l) & (1u << 29))) {
+        send(topLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);  // Alt+F4
+      }
+      return 0;
     case WM_CONTEXTMENU:
       if (win->style & WS_CHILD) send(win->parent, WM_CONTEXTMENU, w, l);
       return 0;

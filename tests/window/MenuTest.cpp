@@ -301,3 +301,42 @@ TEST_F(Menus, ClickOnTheMenuBarOpensItsPopupBelowTheItem) {
 
 }  // namespace
 }  // namespace zrv::user::testing
+
+namespace zrv::user::testing {
+namespace {
+
+TEST_F(Menus, AltAndALetterOpensTheMenuBarItemWithThatMnemonic) {
+  HWND h = topLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HMENU bar = CreateMenu();
+  HMENU edit = CreatePopupMenu();
+  AppendMenuA(edit, MF_STRING, 21, "&Undo");
+  AppendMenuA(bar, MF_POPUP, static_cast<uint32_t>(CreatePopupMenu()), "&File");
+  AppendMenuA(bar, MF_POPUP, static_cast<uint32_t>(edit), "&Edit");
+  SetMenu(h, bar);
+  HMENU opened = 0;
+  WNDPROC prev = 0;
+  WNDPROC p = makeWindowProc([&](HWND w, UINT m, WPARAM a, LPARAM b) -> LRESULT {
+    if (m == WM_INITMENUPOPUP) {
+      opened = static_cast<HMENU>(a);
+      EventLoop::current().post([] { input::typeText("u"); });
+    }
+    return CallWindowProcA(prev, w, m, a, b);
+  });
+  prev = SetWindowLongA(h, GWL_WNDPROC, p);
+  log().clear();
+  input::keyDown(VK_MENU);
+  input::pressKey('E');
+  input::keyUp(VK_MENU);
+  pump();
+  EXPECT_EQ(opened, edit);
+  bool undo = false;
+  for (const Logged& e : log()) {
+    if (e.hwnd == h && e.msg == WM_COMMAND && LOWORD(e.w) == 21) undo = true;
+  }
+  EXPECT_TRUE(undo);
+  SetWindowLongA(h, GWL_WNDPROC, prev);
+  releaseProc(p);
+}
+
+}  // namespace
+}  // namespace zrv::user::testing
