@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/BenchSize.h"
 #include "native/stringcode/CodeCode.h"
 #include "platform/NativeLibrary.h"
 
@@ -28,8 +29,8 @@ void run(benchmark::State& state, int32_t direction) {
 
 void BM_CodeEncode(benchmark::State& state) { run(state, ZRV_CODE_ENCODE); }
 void BM_CodeDecode(benchmark::State& state) { run(state, ZRV_CODE_DECODE); }
-BENCHMARK(BM_CodeEncode)->Arg(64)->Arg(64 * 1024);
-BENCHMARK(BM_CodeDecode)->Arg(64)->Arg(64 * 1024);
+BENCHMARK(BM_CodeEncode)->Arg(64)->Arg(zrv::benchSize(64 * 1024));
+BENCHMARK(BM_CodeDecode)->Arg(64)->Arg(zrv::benchSize(64 * 1024));
 
 // The worst case for the per-thread key cache: the key changes at every call, so every call
 // derives its keystream anew.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSize.h"
 #include "classlib/strings/cls_StringParse.h"
 #include "classlib/data/cls_Collection.h"
 
@@ -12,7 +13,8 @@ namespace {
 
 using zrv::stavik::cls_Collection;
 
-constexpr int kCount = 100000;
+constexpr int kCount = zrv::benchSize(100000);
+constexpr int kSortedCount = zrv::benchSize(10000);
 
 const std::vector<std::string>& texts() {
   static const std::vector<std::string> t = [] {
@@ -51,7 +53,7 @@ void BM_AddUniqueWithDuplicates(benchmark::State& state) {
 void BM_Exists(benchmark::State& state) {
   auto c = zrv::make<cls_Collection>();
   for (const auto& t : texts()) c->add(t);
-  const std::string present = "ENTRY NUMBER 4242";
+  const std::string present = "ENTRY NUMBER " + std::to_string(4242 % kCount);
   const std::string absent = "entry number 100001";
   for (auto _ : state) {
     benchmark::DoNotOptimize(c->EXISTS(present));
@@ -64,10 +66,10 @@ void BM_AddSortedAscending(benchmark::State& state) {
   for (auto _ : state) {
     auto c = zrv::make<cls_Collection>();
     c->RULE = zrv::stavik::ID_CollRule_Unique | zrv::stavik::ID_CollRule_SortedAscending;
-    for (int i = 0; i < 10000; ++i) c->add(texts()[static_cast<size_t>(i)]);
+    for (int i = 0; i < kSortedCount; ++i) c->add(texts()[static_cast<size_t>(i)]);
     benchmark::DoNotOptimize(c->count());
   }
-  state.SetItemsProcessed(state.iterations() * 10000);
+  state.SetItemsProcessed(state.iterations() * kSortedCount);
 }
 
 // FIELD of a package text with 100,000 pieces (no index is ever built for it).

@@ -20,6 +20,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench/BenchSize.h"
 #include "classlib/collections/cls_CollectionInt.h"
 #include "classlib/collections/cls_CollectionObjects.h"
 #include "classlib/collections/cls_CollectionValues.h"
@@ -31,7 +32,7 @@ namespace {
 using namespace zrv;
 using namespace zrv::stavik;
 
-constexpr int kCount = 10000;
+constexpr int kCount = benchSize(10000);
 
 const std::vector<int32_t>& numbers() {
   static const std::vector<int32_t> v = [] {
@@ -302,7 +303,7 @@ void BM_Std_VectorNamed_Sort(benchmark::State& state) {
 
 // ---- removal, then lookup, on 1,000,000 entries ---------------------------------------------------
 
-constexpr int kLarge = 1000000;
+constexpr int kLarge = benchSize(1000000);
 constexpr size_t kSteps = 4096;  // positions and probes drawn once, used in turn
 
 const std::vector<std::string>& largeNames() {
@@ -445,7 +446,7 @@ void BM_Std_PositionedList_RemoveThenFind(benchmark::State& state) { stdRemoveTh
 const std::vector<ObjectRef>& someObjects() {
   static const std::vector<ObjectRef> v = [] {
     std::vector<ObjectRef> out;
-    for (int i = 0; i < 100000; ++i) out.push_back(make<cls_CollectionObjects>());
+    for (int i = 0; i < benchSize(100000); ++i) out.push_back(make<cls_CollectionObjects>());
     return out;
   }();
   return v;
@@ -507,5 +508,5 @@ BENCHMARK(BM_Std_PositionedList_RemoveKeepOrderThenFind)->Unit(benchmark::kMicro
 BENCHMARK(BM_Variant_RemoveThenFind)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Values_RemoveThenFind)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Std_PositionedList_RemoveThenFind)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Objects_Add)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Std_ObjectSet_Add)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Objects_Add)->Arg(benchSize(10000))->Arg(benchSize(100000))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Std_ObjectSet_Add)->Arg(benchSize(10000))->Arg(benchSize(100000))->Unit(benchmark::kMillisecond);

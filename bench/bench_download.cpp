@@ -2,8 +2,9 @@
 // DOWNLOAD (transfer form on the thread's message loop, content collected, then written) side by
 // side with the curl command line writing the same file (skipped when /usr/bin/curl is missing).
 //
-// The size is ZRV_BENCH_DOWNLOAD_MB megabytes (default 8, so smoke runs stay quick; a release run
-// by hand uses 100: ZRV_BENCH_DOWNLOAD_MB=100 build/release/bin/bench_download).
+// The size is ZRV_BENCH_DOWNLOAD_MB megabytes (default 8, shrunk like every large input in the
+// sanitizer build's smoke run; a release run by hand uses 100:
+// ZRV_BENCH_DOWNLOAD_MB=100 build/release/bin/bench_download).
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSize.h"
 #include "classlib/internet/cls_InternetHTTP.h"
 #include "platform/PathMap.h"
 #include "platform/TempFile.h"
@@ -30,8 +32,9 @@ namespace {
 
 size_t benchBytes() {
   const char* mb = std::getenv("ZRV_BENCH_DOWNLOAD_MB");
-  const long n = mb ? std::atol(mb) : 8;
-  return static_cast<size_t>(n > 0 ? n : 8) * 1024 * 1024;
+  const long n = mb ? std::atol(mb) : 0;
+  if (n <= 0) return zrv::benchSize<size_t>(8 * 1024 * 1024);
+  return static_cast<size_t>(n) * 1024 * 1024;
 }
 
 // Serves one body to every request, one thread per connection, closing after each answer.

@@ -1,6 +1,6 @@
 // The file tool's recursive listing (CONTENT with cascade) of a tree of 20,000 files in 220
-// folders, beside the peer that does the same walk: find(1), started for each run and read to the
-// end of its output, on the same tree.
+// folders (200 files in 22 folders in the sanitizer build's smoke run), beside the peer that does
+// the same walk: find(1), started for each run and read to the end of its output, on the same tree.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSize.h"
 #include "classlib/data/cls_Collection.h"
 #include "classlib/system/cls_FileTool.h"
 #include "platform/PathMap.h"
@@ -23,6 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int kFolders = zrv::benchSize(20, 2);
+constexpr int kFilesPerFolder = zrv::benchSize(100, 10);
+
 // 20 folders of 10 sub-folders of 100 files each; every tenth file is a document.
 class Tree {
  public:
@@ -30,11 +34,11 @@ class Tree {
     std::string pattern = (fs::temp_directory_path() / "zrv-bench-tree-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     root_ = pattern;
-    for (int a = 0; a < 20; ++a) {
+    for (int a = 0; a < kFolders; ++a) {
       for (int b = 0; b < 10; ++b) {
         const fs::path folder = root_ / ("folder" + std::to_string(a)) / ("sub" + std::to_string(b));
         fs::create_directories(folder);
-        for (int f = 0; f < 100; ++f) {
+        for (int f = 0; f < kFilesPerFolder; ++f) {
           std::ofstream(folder / ("file" + std::to_string(f) + (f % 10 == 0 ? ".doc" : ".txt")));
         }
       }

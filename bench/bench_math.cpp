@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSize.h"
 #include "classlib/script/cls_Math.h"
 
 #ifdef ZRV_HAVE_MUPARSER
@@ -144,7 +145,10 @@ void BM_SolveNames(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(math->SOLVE(term, vars));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_SolveNames)->Arg(1000)->Arg(10000)->Arg(16000)->Arg(100000)->Complexity()->Unit(benchmark::kMillisecond);
+void solveNameCounts(benchmark::internal::Benchmark* b) {
+  for (int64_t n : {1000, 10000, 16000, 100000}) b->Arg(zrv::benchSize(n));
+}
+BENCHMARK(BM_SolveNames)->Apply(solveNameCounts)->Complexity()->Unit(benchmark::kMillisecond);
 
 // The number reader as the tolerant conversions use it.
 void BM_Value(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSize.h"
 #include "classlib/data/cls_StringPackage.h"
 #include "classlib/data/mdl_package.h"
 
@@ -16,7 +17,7 @@ using namespace zrv::stavik;
 
 namespace {
 
-constexpr int kValues = 100000;
+constexpr int kValues = benchSize(100000);
 
 const std::vector<Variant>& mixedValues() {
   static const std::vector<Variant> values = [] {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "bench/BenchSize.h"
 #include "platform/draw/DrawObjects.h"
 #include "platform/draw/Gdi.h"
 
@@ -19,8 +20,9 @@ using namespace zrv::gdi;
 
 namespace {
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
+// The smoke run takes a tenth of each side: a hundredth of the pixels.
+constexpr int kWidth = kBenchSmokeRun ? 192 : 1920;
+constexpr int kHeight = kBenchSmokeRun ? 108 : 1080;
 
 // A memory DC on a top-down 32-bit DIB section of the given size.
 struct BenchSurface {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSize.h"
 #include "classlib/data/cls_Collection.h"
 #include "classlib/data/cls_File.h"
 #include "platform/PathMap.h"
@@ -25,7 +26,7 @@ namespace {
 using zrv::Variant;
 using zrv::stavik::cls_File;
 
-constexpr int kCount = 100000;
+constexpr int kCount = zrv::benchSize(100000);
 
 const std::vector<Variant>& values() {
   static const std::vector<Variant> v = [] {

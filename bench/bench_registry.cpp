@@ -10,6 +10,7 @@
 // cursor and delete the same chain with one write transaction per key.
 #include "platform/Registry.h"
 
+#include "bench/BenchSize.h"
 #include "classlib/data/cls_Collection.h"
 #include "classlib/system/cls_RegistryDel.h"
 #include "classlib/system/cls_RegistryEnum.h"
@@ -285,6 +286,10 @@ BENCHMARK(DirectEnumerate20);
 
 // --- Large keys: 10,000 and 100,000 values or subkeys, and chains that deep ---
 
+void largeSizes(benchmark::internal::Benchmark* b) {
+  for (int64_t n : {1000, 10000, 100000}) b->Arg(zrv::benchSize(n));
+}
+
 std::string itemName(int64_t i) { return "Item" + std::to_string(i); }
 std::string foldedItemName(int64_t i) { return "ITEM" + std::to_string(i); }
 
@@ -338,7 +343,7 @@ void EnumsValue(benchmark::State& st) {
   }
   st.SetItemsProcessed(st.iterations() * st.range(0));
 }
-BENCHMARK(EnumsValue)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(EnumsValue)->Apply(largeSizes)->Unit(benchmark::kMillisecond);
 
 void EnumsKey(benchmark::State& st) {
   const std::string path = largeKey("Keys", st.range(0), true);
@@ -349,7 +354,7 @@ void EnumsKey(benchmark::State& st) {
   }
   st.SetItemsProcessed(st.iterations() * st.range(0));
 }
-BENCHMARK(EnumsKey)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(EnumsKey)->Apply(largeSizes)->Unit(benchmark::kMillisecond);
 
 // The peer lists with one cursor in one read transaction.
 void DirectList(benchmark::State& st, const char* sql, bool subkeys) {
@@ -373,11 +378,11 @@ void DirectList(benchmark::State& st, const char* sql, bool subkeys) {
 void DirectListValues(benchmark::State& st) {
   DirectList(st, "SELECT name FROM vals WHERE key=?1 ORDER BY id", false);
 }
-BENCHMARK(DirectListValues)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DirectListValues)->Apply(largeSizes)->Unit(benchmark::kMillisecond);
 void DirectListKeys(benchmark::State& st) {
   DirectList(st, "SELECT name FROM keys WHERE parent=?1 ORDER BY fold", true);
 }
-BENCHMARK(DirectListKeys)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DirectListKeys)->Apply(largeSizes)->Unit(benchmark::kMillisecond);
 
 // DEL.KEY of a chain of nested keys, n deep, each key holding one value.
 void DelKeyChain(benchmark::State& st) {
@@ -401,7 +406,7 @@ void DelKeyChain(benchmark::State& st) {
   }
   st.SetItemsProcessed(st.iterations() * depth);
 }
-BENCHMARK(DelKeyChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DelKeyChain)->Apply(largeSizes)->Unit(benchmark::kMillisecond);
 
 // The peer finds the chain's keys with one lookup each and deletes them deepest first, one write
 // transaction per key like the layer.
@@ -454,6 +459,6 @@ void DirectDeleteChain(benchmark::State& st) {
   for (sqlite3_stmt* s : {child, delValues, delKey, beginWrite}) sqlite3_finalize(s);
   st.SetItemsProcessed(st.iterations() * depth);
 }
-BENCHMARK(DirectDeleteChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DirectDeleteChain)->Apply(largeSizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

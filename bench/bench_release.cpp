@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchSize.h"
 #include "classlib/data/cls_Propertylist.h"
 #include "classlib/data/cls_XMLTag.h"
 #include "platform/Declare.h"
@@ -59,7 +60,7 @@ void BM_ReleaseChain(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK_TEMPLATE(BM_ReleaseChain, PlainNode)->Arg(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_ReleaseChain, QueuedNode)->Arg(2000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_ReleaseChain, QueuedNode)->Arg(2000)->Arg(benchSize(1000000))->Unit(benchmark::kMicrosecond);
 
 void BM_ReleasePropertylistChain(benchmark::State& state) {
   for (auto _ : state) {
@@ -77,7 +78,7 @@ void BM_ReleasePropertylistChain(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK(BM_ReleasePropertylistChain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReleasePropertylistChain)->Arg(benchSize(10000))->Arg(benchSize(100000))->Unit(benchmark::kMicrosecond);
 
 // A parsed listing of 2,000 tags with four text attributes each: building and releasing it.
 void BM_ParseAndReleaseListing(benchmark::State& state) {

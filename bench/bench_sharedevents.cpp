@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSize.h"
 #include "classlib/core/Interfaces.h"
 #include "classlib/system/cls_SharedEvents.h"
 #include "platform/Declare.h"
@@ -24,6 +25,10 @@ class cls_BenchReceiver : public Object, public tmp_Callback {
 ZRV_CLASS(cls_BenchReceiver, "ZRV_Bench", ClassKind::NotCreatable, "") { c.implements("tmp_Callback"); }
 
 namespace {
+
+void topicCounts(benchmark::internal::Benchmark* b) {
+  for (int64_t n : {1000, 10000, 100000}) b->Arg(benchSize(n));
+}
 
 std::vector<std::string> topics(int64_t n) {
   std::vector<std::string> t;
@@ -47,7 +52,7 @@ void SharedEventsAdd(benchmark::State& st) {
   }
   st.SetItemsProcessed(st.iterations() * st.range(0));
 }
-BENCHMARK(SharedEventsAdd)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SharedEventsAdd)->Apply(topicCounts)->Unit(benchmark::kMillisecond);
 
 void SharedEventsRemoveItem(benchmark::State& st) {
   const auto names = topics(st.range(0));
@@ -65,7 +70,7 @@ void SharedEventsRemoveItem(benchmark::State& st) {
   }
   st.SetItemsProcessed(st.iterations() * st.range(0));
 }
-BENCHMARK(SharedEventsRemoveItem)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SharedEventsRemoveItem)->Apply(topicCounts)->Unit(benchmark::kMillisecond);
 
 void SharedEventsProcess(benchmark::State& st) {
   const auto names = topics(st.range(0));
@@ -83,7 +88,7 @@ void SharedEventsProcess(benchmark::State& st) {
   benchmark::DoNotOptimize(receiver->calls);
   st.SetItemsProcessed(st.iterations() * st.range(0));
 }
-BENCHMARK(SharedEventsProcess)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SharedEventsProcess)->Apply(topicCounts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zrv::stavik

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bench/BenchSize.h"
 #include "classlib/system/ShellRecent.h"
 
 #ifdef ZRV_HAVE_PUGIXML
@@ -30,6 +31,9 @@ std::string listOf(int n) {
   return text;
 }
 
+// Building a list costs the square of its length; the smoke run's lists stay apart in size.
+void listSizes(benchmark::internal::Benchmark* b) { b->Arg(zrv::benchSize(100, 20))->Arg(zrv::benchSize(1000, 100)); }
+
 void BM_RecentAdd_Ours(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::string list = listOf(n);
@@ -40,7 +44,7 @@ void BM_RecentAdd_Ours(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(list.size()));
 }
-BENCHMARK(BM_RecentAdd_Ours)->Arg(100)->Arg(1000);
+BENCHMARK(BM_RecentAdd_Ours)->Apply(listSizes);
 
 #ifdef ZRV_HAVE_PUGIXML
 void BM_RecentAdd_Pugixml(benchmark::State& state) {
@@ -62,7 +66,7 @@ void BM_RecentAdd_Pugixml(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(list.size()));
 }
-BENCHMARK(BM_RecentAdd_Pugixml)->Arg(100)->Arg(1000);
+BENCHMARK(BM_RecentAdd_Pugixml)->Apply(listSizes);
 #endif
 
 }  // namespace

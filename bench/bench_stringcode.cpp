@@ -6,13 +6,14 @@
 #include <random>
 #include <string>
 
+#include "bench/BenchSize.h"
 #include "classlib/tools/cls_StringCode.h"
 
 namespace {
 
 using zrv::stavik::cls_StringCode;
 
-constexpr size_t kSize = 1 << 20;
+constexpr size_t kSize = zrv::benchSize(size_t{1} << 20);
 
 // Text with a line break every 60 characters or so: the usual package content.
 std::string textData() {

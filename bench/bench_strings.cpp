@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/BenchSize.h"
 #include "classlib/strings/cls_String.h"
 #include "platform/Text.h"
 
@@ -20,9 +21,10 @@ using zrv::stavik::cls_String;
 // About 1 MB of number lists: "12,5;7,25;..." with a comma every few characters.
 const std::string& megabyte() {
   static const std::string text = [] {
+    constexpr size_t kBytes = zrv::benchSize(size_t{1} << 20);
     std::string t;
-    t.reserve(1 << 20);
-    for (unsigned i = 0; t.size() < (1u << 20); ++i) t += std::to_string(i % 977) + "," + std::to_string(i % 13) + ";";
+    t.reserve(kBytes);
+    for (unsigned i = 0; t.size() < kBytes; ++i) t += std::to_string(i % 977) + "," + std::to_string(i % 13) + ";";
     return t;
   }();
   return text;
@@ -60,7 +62,7 @@ void BM_ReplaceChain(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(cls_String::replace(text, "ab", "b"));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ReplaceChain)->RangeMultiplier(4)->Range(1 << 12, 1 << 20)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceChain)->RangeMultiplier(4)->Range(zrv::benchSize(1 << 12), zrv::benchSize(1 << 20))->Complexity()->Unit(benchmark::kMillisecond);
 
 // ---- 10 MB of mixed-case prose beside a peer -------------------------------------------------
 //
@@ -72,9 +74,10 @@ const std::string& tenMegabytes() {
   static const std::string text = [] {
     const char* words[] = {"The ", "quick ", "Brown ", "FOX ", "jumps ", "over ", "the ", "lazy ", "dog; ",
                            "fox ", "Fox ", "fOx, ", "and ", "an ", "\xC4rger ", "\xE4rger. "};
+    constexpr size_t kBytes = zrv::benchSize(size_t{10} << 20);
     std::string t;
-    t.reserve(10u << 20);
-    for (unsigned i = 0; t.size() < (10u << 20); ++i) t += words[(i * 7 + i / 16) % 16];
+    t.reserve(kBytes);
+    for (unsigned i = 0; t.size() < kBytes; ++i) t += words[(i * 7 + i / 16) % 16];
     return t;
   }();
   return text;
@@ -156,7 +159,7 @@ void BM_MatchBacktracking(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchBacktracking)
     ->RangeMultiplier(8)
-    ->Range(1 << 10, 1 << 20)
+    ->Range(zrv::benchSize(1 << 10), zrv::benchSize(1 << 20))
     ->Complexity()
     ->Unit(benchmark::kMillisecond);
 

@@ -21,6 +21,7 @@
 #include <new>
 #include <string>
 
+#include "bench/BenchSize.h"
 #include "classlib/data/cls_XMLTag.h"
 
 #ifdef ZRV_HAVE_PUGIXML
@@ -106,9 +107,9 @@ std::string listing(size_t bytes) {
 }
 
 const std::string& document(int64_t kind) {
-  static const std::string small = listing(10 * 1024);
-  static const std::string medium = listing(1024 * 1024);
-  static const std::string large = listing(10 * 1024 * 1024);
+  static const std::string small = listing(benchSize<size_t>(10 * 1024, 2 * 1024));
+  static const std::string medium = listing(benchSize<size_t>(1024 * 1024));
+  static const std::string large = listing(benchSize<size_t>(10 * 1024 * 1024));
   return kind == 0 ? small : kind == 1 ? medium : large;
 }
 

@@ -16,7 +16,7 @@ jobs=$(nproc)
 echo "== fuzz targets"
 bash scripts/fuzz.sh run
 
-echo "== benchmarks (smoke run: one iteration of each)"
+echo "== benchmarks (smoke run: one iteration of each, on inputs shrunk by bench/BenchSize.h)"
 smoke() {
   if "$1" --benchmark_min_time=0 >/dev/null 2>"$1.log"; then
     echo "$(basename "$1"): ok"
