@@ -128,16 +128,31 @@ int scenario() {
     return DefWindowProcA(h, m, w, l);
   });
   RegisterClassA(&wc);
-  HWND h = CreateWindowExA(0, "ZrvSdlTest", "SDL", WS_POPUP | WS_VISIBLE, 100, 100, 200, 150, 0, 0, 0, 0);
+  HWND h = CreateWindowExA(0, "ZrvSdlTest", "SDL", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 150, 0, 0, 0, 0);
   if (!h) return fail("no window");
   EventLoop& loop = EventLoop::current();
   loop.waitFor(std::chrono::milliseconds(500));
+  // The host window shows our frame: its corner pixel is the raised edge's light colour.
+  {
+    ::Display* d = XOpenDisplay(nullptr);
+    if (!d) return fail("no display for the pixel check");
+    XImage* img = XGetImage(d, DefaultRootWindow(d), 100, 100, 10, 10, AllPlanes, ZPixmap);
+    unsigned long corner = img ? XGetPixel(img, 0, 0) & 0xFFFFFF : 0;
+    if (img) XDestroyImage(img);
+    XCloseDisplay(d);
+    DWORD light = GetSysColor(COLOR_3DLIGHT);
+    unsigned long expected = ((light & 0xFF) << 16) | (light & 0xFF00) | ((light >> 16) & 0xFF);
+    if (corner != expected) return fail("the host window does not show the frame");
+  }
   pid_t xd = spawn({kXdotool, "mousemove", "150", "170", "click", "1"});
+  // The client area starts after the sizing frame and the caption.
+  const int clientX = 150 - 100 - GetSystemMetrics(SM_CXFRAME);
+  const int clientY = 170 - 100 - GetSystemMetrics(SM_CYFRAME) - GetSystemMetrics(SM_CYCAPTION);
   if (xd <= 0) return fail("xdotool did not start");
   int status = 0;
   waitpid(xd, &status, 0);
   if (!loop.waitForTrue([] { return !gClicks.empty(); }, std::chrono::seconds(10))) return fail("no click arrived");
-  if (gClicks[0].hwnd != h || GET_X_LPARAM(gClicks[0].l) != 50 || GET_Y_LPARAM(gClicks[0].l) != 70) {
+  if (gClicks[0].hwnd != h || GET_X_LPARAM(gClicks[0].l) != clientX || GET_Y_LPARAM(gClicks[0].l) != clientY) {
     return fail("the click arrived at the wrong place");
   }
   POINT p{};
