@@ -238,6 +238,27 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 WNDPROC defWindowProc();
 UINT RegisterWindowMessageA(const char* name);
 
+// The message pump of programs written for the platform. Posted messages, input and timers are
+// dispatched by the thread's event loop as they come, so a pump only has to keep the loop
+// running: GetMessage waits (running the loop) until PostQuitMessage and then answers 0 with
+// WM_QUIT; PeekMessage runs what is due and answers True only for a pending WM_QUIT (removed with
+// PM_REMOVE). TranslateMessage and DispatchMessage then have nothing left to do.
+struct MSG {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD time;
+  POINT pt;
+};
+static_assert(sizeof(MSG) == 28);
+enum : UINT { PM_NOREMOVE = 0, PM_REMOVE = 1, PM_NOYIELD = 2 };
+BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
+BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove);
+BOOL TranslateMessage(const MSG* msg);
+LRESULT DispatchMessageA(const MSG* msg);
+void PostQuitMessage(int exitCode);
+
 // Timers: WM_TIMER to the window (or the procedure called), on the thread's event loop.
 UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT id);

@@ -499,6 +499,50 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   }) ? 1 : 0;
 }
 
+namespace core {
+namespace {
+thread_local bool tQuitPosted = false;
+thread_local int tQuitCode = 0;
+
+void quitMessage(MSG* msg) {
+  if (!msg) return;
+  *msg = MSG{};
+  msg->message = WM_QUIT;
+  msg->wParam = static_cast<WPARAM>(tQuitCode);
+  msg->pt = inputState().cursor;
+}
+}  // namespace
+}  // namespace core
+
+void PostQuitMessage(int exitCode) {
+  core::tQuitPosted = true;
+  core::tQuitCode = exitCode;
+  EventLoop::current().handle().wake();
+}
+
+BOOL GetMessageA(MSG* msg, HWND, UINT, UINT) {
+  EventLoop& loop = EventLoop::current();
+  while (!core::tQuitPosted) loop.waitFor(EventLoop::kSlice);
+  core::tQuitPosted = false;
+  core::quitMessage(msg);
+  return 0;
+}
+
+BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT remove) {
+  EventLoop::current().yield();
+  if (!core::tQuitPosted) return 0;
+  if (remove & PM_REMOVE) core::tQuitPosted = false;
+  core::quitMessage(msg);
+  return 1;
+}
+
+BOOL TranslateMessage(const MSG*) { return 0; }
+
+LRESULT DispatchMessageA(const MSG* msg) {
+  if (!msg || !msg->hwnd || msg->message == WM_QUIT) return 0;
+  return core::send(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
 UINT RegisterWindowMessageA(const char* name) {
   if (!name || !*name) return 0;
   return GlobalAddAtomA(name);
@@ -1720,6 +1764,7 @@ void resetForTests() {
   core::resetScreen();
   core::resetKeys();
   core::resetPixels();
+  core::tQuitPosted = false;
 }
 
 }  // namespace zrv::user

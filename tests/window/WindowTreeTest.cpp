@@ -327,3 +327,32 @@ TEST_F(Tree, GlobalAtoms) {
 
 }  // namespace
 }  // namespace zrv::user::testing
+
+namespace zrv::user::testing {
+namespace {
+
+TEST_F(Tree, MessagePumpRunsTheLoopUntilQuit) {
+  HWND h = topLevel();
+  PostMessageA(h, WM_USER + 9, 0, 0);
+  EventLoop::current().post([] { EventLoop::current().post([] { PostQuitMessage(3); }); });
+  MSG m{};
+  int rounds = 0;
+  while (GetMessageA(&m, 0, 0, 0)) {
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+    ++rounds;
+  }
+  EXPECT_EQ(rounds, 0);
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(m.wParam, 3u);
+  auto msgs = messagesOf(h);
+  EXPECT_NE(std::find(msgs.begin(), msgs.end(), static_cast<UINT>(WM_USER + 9)), msgs.end());
+  EXPECT_FALSE(PeekMessageA(&m, 0, 0, 0, PM_REMOVE));
+  PostQuitMessage(0);
+  EXPECT_TRUE(PeekMessageA(&m, 0, 0, 0, PM_NOREMOVE));
+  EXPECT_TRUE(PeekMessageA(&m, 0, 0, 0, PM_REMOVE));
+  EXPECT_FALSE(PeekMessageA(&m, 0, 0, 0, PM_REMOVE));
+}
+
+}  // namespace
+}  // namespace zrv::user::testing
