@@ -34,6 +34,9 @@ constexpr int kPopupBorder = 3;
 // Returns the chosen command, 0 when none was chosen.
 UINT runMenuLoop(HWND owner, HMENU menu, int x, int y, UINT flags, int barItem);
 
+// Runs the menu loop on the window's system menu at (x, y); answers the chosen SC_ command.
+UINT runSystemMenu(HWND owner, int x, int y);
+
 // Opens the window's menu bar from the keyboard: the item whose mnemonic is c (Alt+letter), or
 // the first item for c = 0 (F10). False when the window has no such item.
 bool openMenuBarByKey(HWND h, unsigned char c);

@@ -44,8 +44,8 @@ LRESULT popupProc(HWND h, UINT msg, WPARAM w, LPARAM l);
 
 class Tracker final : public MenuInputSink {
  public:
-  Tracker(HWND owner, UINT flags, HMENU bar, int barItem)
-      : owner_(owner), flags_(flags), bar_(bar), barItem_(barItem) {}
+  Tracker(HWND owner, UINT flags, HMENU bar, int barItem, bool systemMenu = false)
+      : owner_(owner), flags_(flags), bar_(bar), barItem_(barItem), system_(systemMenu) {}
 
   UINT run(HMENU popupMenu, int x, int y) {
     MenuInputSink*& sink = menuSink();
@@ -223,7 +223,7 @@ class Tracker final : public MenuInputSink {
   static HDC menuItemDC(HWND h);
   static void releaseMenuItemDC(HWND h, HDC dc);
 
-  bool isSystemMenu(HMENU) const { return false; }
+  bool isSystemMenu(HMENU h) const { return system_ && !stack_.empty() && stack_.front().menu == h; }
 
   int itemAt(POINT pt, size_t& level) {
     for (size_t i = stack_.size(); i-- > 0;) {
@@ -288,7 +288,8 @@ class Tracker final : public MenuInputSink {
   void open(HMENU h, int x, int y, UINT position) {
     auto m = menu(h);
     if (!m) return finish(0);
-    send(owner_, WM_INITMENUPOPUP, static_cast<WPARAM>(h), static_cast<LPARAM>(MAKELONG(position, 0)));
+    send(owner_, WM_INITMENUPOPUP, static_cast<WPARAM>(h),
+         static_cast<LPARAM>(MAKELONG(position, (system_ && stack_.empty()) ? 1 : 0)));
     if (done_ || !menu(h)) return;
     OpenPopup p;
     p.menu = h;
@@ -366,6 +367,7 @@ class Tracker final : public MenuInputSink {
   UINT flags_;
   HMENU bar_;
   int barItem_;
+  bool system_;
   std::vector<OpenPopup> stack_;
   UINT result_ = 0;
   bool done_ = false;
@@ -480,6 +482,20 @@ bool openMenuBarByKey(HWND h, unsigned char c) {
   UINT cmd = runMenuLoop(h, w->menu, 0, 0, 0, index);
   if (cmd) PostMessageA(h, WM_COMMAND, MAKELONG(cmd, 0), 0);
   return true;
+}
+
+UINT runSystemMenu(HWND owner, int x, int y) {
+  HMENU sys = GetSystemMenu(owner, 0);
+  if (tTracker || !sys) return 0;
+  auto w = window(owner);
+  // Only the commands the window's style allows are enabled.
+  EnableMenuItem(sys, SC_RESTORE, (w->style & (WS_MAXIMIZE | WS_MINIMIZE)) ? MF_ENABLED : MF_GRAYED);
+  EnableMenuItem(sys, SC_MAXIMIZE, ((w->style & WS_MAXIMIZEBOX) && !(w->style & WS_MAXIMIZE)) ? MF_ENABLED : MF_GRAYED);
+  EnableMenuItem(sys, SC_MINIMIZE, ((w->style & WS_MINIMIZEBOX) && !(w->style & WS_MINIMIZE)) ? MF_ENABLED : MF_GRAYED);
+  EnableMenuItem(sys, SC_SIZE, ((w->style & WS_THICKFRAME) && !(w->style & WS_MAXIMIZE)) ? MF_ENABLED : MF_GRAYED);
+  EnableMenuItem(sys, SC_MOVE, !(w->style & WS_MAXIMIZE) ? MF_ENABLED : MF_GRAYED);
+  Tracker t(owner, 0, 0, -1, true);
+  return t.run(sys, x, y);
 }
 
 UINT runMenuLoop(HWND owner, HMENU h, int x, int y, UINT flags, int barItem) {

@@ -1713,6 +1713,13 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
         SizeMoveLoop(hwnd, static_cast<int32_t>(w), POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}).run();
         return 0;
       }
+      if (static_cast<int32_t>(w) == HTSYSMENU) {
+        RECT s = screenRect(*win);
+        FrameLayout f = frameLayout(win->style, win->exStyle, win->menu != 0, s.right - s.left, s.bottom - s.top);
+        UINT cmd = runSystemMenu(hwnd, s.left + f.caption.left, s.top + f.caption.bottom + 1);
+        if (cmd && window(hwnd)) send(hwnd, WM_SYSCOMMAND, cmd, 0);
+        return 0;
+      }
       if (static_cast<int32_t>(w) == HTMENU && win->menu) {
         auto m = menu(win->menu);
         if (!m) return 0;

@@ -340,3 +340,34 @@ TEST_F(Menus, AltAndALetterOpensTheMenuBarItemWithThatMnemonic) {
 
 }  // namespace
 }  // namespace zrv::user::testing
+
+namespace zrv::user::testing {
+namespace {
+
+TEST_F(Menus, TheSystemMenuOpensFromTheIconAndSendsItsCommand) {
+  HWND h = topLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+  LPARAM initParam = -1;
+  WNDPROC prev = 0;
+  WNDPROC p = makeWindowProc([&](HWND w, UINT m, WPARAM a, LPARAM b) -> LRESULT {
+    if (m == WM_INITMENUPOPUP) {
+      initParam = b;
+      EventLoop::current().post([] { input::typeText("x"); });  // Ma&ximize
+    }
+    return CallWindowProcA(prev, w, m, a, b);
+  });
+  prev = SetWindowLongA(h, GWL_WNDPROC, p);
+  log().clear();
+  input::click(100 + GetSystemMetrics(SM_CXFRAME) + 5, 100 + GetSystemMetrics(SM_CYFRAME) + 5);
+  EXPECT_EQ(HIWORD(static_cast<uint32_t>(initParam)), 1u) << "marked as the system menu";
+  EXPECT_TRUE(IsZoomed(h));
+  bool sys = false;
+  for (const Logged& e : log()) {
+    if (e.hwnd == h && e.msg == WM_SYSCOMMAND && (e.w & 0xFFF0u) == SC_MAXIMIZE) sys = true;
+  }
+  EXPECT_TRUE(sys);
+  SetWindowLongA(h, GWL_WNDPROC, prev);
+  releaseProc(p);
+}
+
+}  // namespace
+}  // namespace zrv::user::testing
