@@ -187,6 +187,11 @@ void drawFrame(Window& w, bool active) {
         const MenuItem& it = m->items[i];
         if (it.type & (MFT_SEPARATOR | MFT_OWNERDRAW | MFT_BITMAP)) continue;
         RECT r = items[i];
+        if (static_cast<int>(i) == w.menuBarOpen) {
+          p.edge(r, colour(COLOR_3DSHADOW), colour(COLOR_3DHILIGHT));  // the open item looks pressed
+          r.left += 1;
+          r.top += 1;
+        }
         r.left += 6;
         drawMenuText(dc, it.text, r, GetSysColor((it.state & MFS_DISABLED) ? COLOR_GRAYTEXT : COLOR_MENUTEXT), false,
                      (it.state & MFS_DISABLED) != 0);
@@ -255,7 +260,18 @@ void paintMenuPopup(HDC hdc, const PopupLayout& layout, const Menu& m) {
     bool disabled = (it.state & MFS_DISABLED) != 0;
     draw::Pixel ink = colour(disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
     int cy = (r.top + r.bottom) / 2;
-    if (it.state & MFS_CHECKED) {
+    HBITMAP mark = (it.state & MFS_CHECKED) ? it.checked : it.unchecked;
+    gdi::BITMAP bm{};
+    if (mark && gdi::GetObjectA(mark, sizeof bm, &bm)) {
+      // The item's own check-mark bitmap (SetMenuItemBitmaps), centred in the left column.
+      gdi::HDC src = gdi::CreateCompatibleDC(hdc);
+      gdi::HGDIOBJ old = gdi::SelectObject(src, mark);
+      int w = std::min(static_cast<int>(bm.bmWidth), layout.checkColumn);
+      int h = std::min(static_cast<int>(bm.bmHeight), static_cast<int>(r.bottom - r.top));
+      gdi::BitBlt(hdc, r.left + (layout.checkColumn - w) / 2, cy - h / 2, w, h, src, 0, 0, gdi::SRCCOPY);
+      gdi::SelectObject(src, old);
+      gdi::DeleteDC(src);
+    } else if (it.state & MFS_CHECKED) {
       // A check mark in the left column.
       int x = r.left + (layout.checkColumn - 7) / 2;
       for (int k = 0; k < 7; ++k) {

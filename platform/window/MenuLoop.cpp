@@ -63,6 +63,7 @@ class Tracker final : public MenuInputSink {
     }
     if (!stack_.empty() && !done_) loop_.run();
     closeFrom(0);
+    if (bar_) markBarItem(-1);
     sink = outerSink;
     tTracker = outerTracker;
     if (window(owner_)) {
@@ -328,12 +329,21 @@ class Tracker final : public MenuInputSink {
     auto w = window(owner_);
     if (!b || !w || index < 0 || static_cast<size_t>(index) >= b->items.size()) return finish(0);
     barItem_ = index;
+    markBarItem(index);
     HMENU sub = b->items[static_cast<size_t>(index)].subMenu;
     if (!sub) return finish(b->items[static_cast<size_t>(index)].id);
     std::vector<RECT> items = layoutMenuBar(*w, *b);
     RECT s = screenRect(*w);
     const RECT& r = items[static_cast<size_t>(index)];
     open(sub, s.left + r.left, s.top + r.bottom, static_cast<UINT>(index));
+  }
+
+  void markBarItem(int index) {
+    if (auto w = window(owner_)) {
+      w->menuBarOpen = index;
+      w->frameDirty = true;
+      invalidateWindow(*w, &w->invalid, false);
+    }
   }
 
   void moveBar(int step) {

@@ -64,6 +64,7 @@ struct Window {
   bool frameDirty = true;
   bool noRedraw = false;  // WM_SETREDRAW off
   bool activeFrame = false;
+  int menuBarOpen = -1;  // the menu bar item whose popup is open
   HCURSOR cursor = 0;
 };
 

@@ -168,3 +168,40 @@ TEST_F(Pixels, ScreenshotOfAWindowWithCaptionMenuBarAndOpenPopup) {
 
 }  // namespace
 }  // namespace zrv::user::testing
+
+namespace zrv::user::testing {
+namespace {
+
+TEST_F(Pixels, PopupItemsShowHighlightSeparatorAndTheirCheckBitmaps) {
+  HWND h = topLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+  HMENU popup = CreatePopupMenu();
+  AppendMenuA(popup, MF_STRING | MF_CHECKED, 1, "One");
+  AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(popup, MF_STRING, 2, "Two");
+  std::vector<uint32_t> red(8 * 8, 0x00FF0000u);
+  gdi::HBITMAP mark = gdi::CreateBitmap(8, 8, 1, 32, red.data());
+  ASSERT_TRUE(SetMenuItemBitmaps(popup, 1, MF_BYCOMMAND, 0, mark));
+  Shot s;
+  EventLoop::current().post([&] {
+    EventLoop::current().post([&] {
+      input::keyDown(VK_DOWN);
+      input::keyDown(VK_DOWN);  // "Two"
+      EventLoop::current().post([&] {
+        EXPECT_TRUE(captureWindow(FindWindowA("#32768", nullptr), s.px, s.w, s.h));
+        EndMenu();
+      });
+    });
+  });
+  TrackPopupMenu(popup, TPM_RETURNCMD, 200, 200, 0, h, nullptr);
+  ASSERT_GT(s.w, 0);
+  int border = 3, row = 17;
+  EXPECT_EQ(s.at(border + 9, border + row / 2), 0xFF0000u) << "the check bitmap in the left column";
+  EXPECT_EQ(s.at(s.w / 2, border + row + 3), sys(COLOR_3DSHADOW)) << "the separator's dark line";
+  EXPECT_EQ(s.at(s.w / 2, border + row + 4), sys(COLOR_3DHILIGHT));
+  EXPECT_EQ(s.at(s.w - border - 2, border + row + 9 + 2), sys(COLOR_HIGHLIGHT)) << "the selected item";
+  EXPECT_EQ(s.at(s.w - border - 2, border + 2), sys(COLOR_MENU));
+  gdi::DeleteObject(mark);
+}
+
+}  // namespace
+}  // namespace zrv::user::testing
