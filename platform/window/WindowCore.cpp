@@ -1544,6 +1544,15 @@ class SizeMoveLoop final : public MenuInputSink {
  public:
   SizeMoveLoop(HWND h, int hit, POINT start) : h_(h), hit_(hit), start_(start) {
     if (auto w = window(h)) original_ = w->rect;
+    // The window may set its own tracking limits.
+    MINMAXINFO mm{};
+    mm.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+    mm.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    HandleTable& ht = HandleTable::instance();
+    HandleTable::Scoped mmH(ht, ht.addStructure(&mm));
+    send(h, WM_GETMINMAXINFO, 0, mmH.get());
+    minTrack_ = mm.ptMinTrackSize;
+    maxTrack_ = mm.ptMaxTrackSize;
   }
   void run() {
     MenuInputSink*& sink = menuSink();
@@ -1573,11 +1582,12 @@ class SizeMoveLoop final : public MenuInputSink {
     if (hit_ == HTCAPTION) {
       r = RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
     } else {
-      int minW = GetSystemMetrics(SM_CXMINTRACK), minH = GetSystemMetrics(SM_CYMINTRACK);
-      if (has({HTLEFT, HTTOPLEFT, HTBOTTOMLEFT})) r.left = std::min(r.left + dx, r.right - minW);
-      if (has({HTRIGHT, HTTOPRIGHT, HTBOTTOMRIGHT})) r.right = std::max(r.right + dx, r.left + minW);
-      if (has({HTTOP, HTTOPLEFT, HTTOPRIGHT})) r.top = std::min(r.top + dy, r.bottom - minH);
-      if (has({HTBOTTOM, HTBOTTOMLEFT, HTBOTTOMRIGHT})) r.bottom = std::max(r.bottom + dy, r.top + minH);
+      int minW = minTrack_.x, minH = minTrack_.y, maxW = std::max(minW, static_cast<int>(maxTrack_.x)),
+          maxH = std::max(minH, static_cast<int>(maxTrack_.y));
+      if (has({HTLEFT, HTTOPLEFT, HTBOTTOMLEFT})) r.left = std::clamp(r.left + dx, r.right - maxW, r.right - minW);
+      if (has({HTRIGHT, HTTOPRIGHT, HTBOTTOMRIGHT})) r.right = std::clamp(r.right + dx, r.left + minW, r.left + maxW);
+      if (has({HTTOP, HTTOPLEFT, HTTOPRIGHT})) r.top = std::clamp(r.top + dy, r.bottom - maxH, r.bottom - minH);
+      if (has({HTBOTTOM, HTBOTTOMLEFT, HTBOTTOMRIGHT})) r.bottom = std::clamp(r.bottom + dy, r.top + minH, r.top + maxH);
     }
     place(r);
   }
@@ -1594,6 +1604,8 @@ class SizeMoveLoop final : public MenuInputSink {
   int hit_;
   POINT start_;
   RECT original_;
+  POINT minTrack_;
+  POINT maxTrack_;
   ModalLoop loop_;
 };
 

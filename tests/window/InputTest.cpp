@@ -221,6 +221,21 @@ TEST_F(Input, CaptionDragMovesAndFrameDragSizes) {
   EXPECT_EQ(s.bottom - s.top, 220);
   auto m = messagesOf(h);
   EXPECT_NE(std::find(m.begin(), m.end(), static_cast<UINT>(WM_ENTERSIZEMOVE)), m.end());
+  // A window that limits its tracking size keeps to it.
+  WNDPROC prev = 0;
+  WNDPROC p = makeWindowProc([&](HWND w, UINT msg, WPARAM a, LPARAM b) -> LRESULT {
+    if (msg == WM_GETMINMAXINFO) {
+      if (auto* mm = messageStructure<MINMAXINFO>(b)) mm->ptMaxTrackSize = POINT{360, 400};
+      return 0;
+    }
+    return CallWindowProcA(prev, w, msg, a, b);
+  });
+  prev = SetWindowLongA(h, GWL_WNDPROC, p);
+  drag(POINT{s.right - 1, s.bottom - 1}, POINT{s.right + 200, s.bottom + 10});
+  GetWindowRect(h, &s);
+  EXPECT_EQ(s.right - s.left, 360);
+  SetWindowLongA(h, GWL_WNDPROC, prev);
+  releaseProc(p);
   EXPECT_NE(std::find(m.begin(), m.end(), static_cast<UINT>(WM_EXITSIZEMOVE)), m.end());
 }
 
