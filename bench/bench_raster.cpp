@@ -125,6 +125,29 @@ void BM_StretchBlt2x(benchmark::State& state) {
 }
 BENCHMARK(BM_StretchBlt2x)->Unit(benchmark::kMicrosecond);
 
+// Many small calls: what one call costs beyond its pixels (handle lookup, clipping, regions).
+void BM_SmallFigures(benchmark::State& state) {
+  BenchSurface s(kWidth, kHeight);
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+  HBRUSH brush = CreateSolidBrush(RGB(250, 200, 100));
+  HGDIOBJ oldPen = SelectObject(s.dc, pen), oldBrush = SelectObject(s.dc, brush);
+  int i = 0;
+  for (auto _ : state) {
+    const int x = (i * 37) % (kWidth - 20), y = (i * 53) % (kHeight - 20);
+    Rectangle(s.dc, x, y, x + 12, y + 10);
+    MoveToEx(s.dc, x, y, nullptr);
+    LineTo(s.dc, x + 15, y + 7);
+    SetPixel(s.dc, x + 3, y + 3, RGB(255, 0, 0));
+    ++i;
+  }
+  SelectObject(s.dc, oldPen);
+  SelectObject(s.dc, oldBrush);
+  DeleteObject(pen);
+  DeleteObject(brush);
+  state.SetItemsProcessed(state.iterations() * 3);
+}
+BENCHMARK(BM_SmallFigures);
+
 #ifdef ZRV_HAVE_PIXMAN
 
 pixman_image_t* wrap(const BenchSurface& s, int w, int h) {

@@ -41,6 +41,7 @@ std::string_view errorText(int32_t number) noexcept {
     case err::NoDefaultMember: return "Object not a collection";
     case err::EntryPointNotFound: return "Can't find DLL entry point";
     case err::UnsupportedType: return "Variable uses an Automation type not supported";
+    case err::InvalidPicture: return "Invalid picture";
     default: return "Application-defined or object-defined error";
   }
 }

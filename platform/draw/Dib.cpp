@@ -158,6 +158,9 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
   if (!dc || !bits || !f.read(info, usage) || !dc->surface) return 0;
   auto src = decodeDib(f, bits, startScan, scanLines);
   if (!src) return 0;
+  if (dc->bitsPixel() == 1)
+    for (int y = 0; y < src->height(); ++y)
+      for (int x = 0; x < src->width(); ++x) src->row(y)[x] = monoOf(src->row(y)[x]);
   const int w = static_cast<int>(std::min<DWORD>(width, static_cast<DWORD>(f.width)));
   const int h = static_cast<int>(std::min<DWORD>(height, static_cast<DWORD>(f.height)));
   // The source rectangle's y counts from the bottom row of a bottom-up bitmap.

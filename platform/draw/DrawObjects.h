@@ -69,10 +69,18 @@ struct FontObject : GdiObject {
 struct BitmapObject : GdiObject {
   BitmapObject() : GdiObject(gdi::OBJ_BITMAP) {}
   std::shared_ptr<Surface> surface;  // pixels, always 32-bit in memory
-  int bitsPixel = 32;                // 1 for monochrome bitmaps (pixels only black or white)
+  int bitsPixel = 32;                // 1 for monochrome bitmaps (pixels only black or white); 24 for 24-bit DIB sections
   bool dibSection = false;
   Handle bitsHandle = 0;  // handle-table address of a DIB section's pixels
   int selectedIn = 0;     // the DC holding it selected (a bitmap lives in one DC at a time)
+  // A 24-bit DIB section keeps its pixels where the caller addresses them in the 24-bit layout
+  // (rows of 3-byte pixels padded to 4 bytes, bottom row first when bottomUp); the 32-bit surface
+  // is the drawing copy. dcFrom and bitmapFrom load it before a call and store it after.
+  std::shared_ptr<uint8_t[]> native;
+  size_t nativeStride = 0;
+  bool nativeBottomUp = true;
+  void loadNative();
+  void storeNative();
   ~BitmapObject() override;
 };
 
@@ -197,6 +205,9 @@ void setDrawStateTextHandler(DrawStateTextHandler handler);
 // ---- handles ---------------------------------------------------------------------------------
 
 HandleTable& table();
+// The DC of a handle. When a 24-bit DIB section is selected, its drawing copy is loaded from the
+// caller's pixels now and stored back when the last copy of the returned pointer goes, so calls
+// see what the caller wrote and the caller sees what they drew.
 std::shared_ptr<DeviceContext> dcFrom(gdi::HDC h);
 std::shared_ptr<GdiObject> objectFrom(gdi::HGDIOBJ h);
 template <class T>
@@ -212,7 +223,9 @@ inline std::shared_ptr<PenObject> penFrom(gdi::HGDIOBJ h) {
 }
 inline std::shared_ptr<BrushObject> brushFrom(gdi::HGDIOBJ h) { return objectAs<BrushObject>(h, gdi::OBJ_BRUSH); }
 inline std::shared_ptr<FontObject> fontFrom(gdi::HGDIOBJ h) { return objectAs<FontObject>(h, gdi::OBJ_FONT); }
-inline std::shared_ptr<BitmapObject> bitmapFrom(gdi::HGDIOBJ h) { return objectAs<BitmapObject>(h, gdi::OBJ_BITMAP); }
+// A bitmap; a 24-bit DIB section's drawing copy is brought up to date with its pixels first and
+// written back when the last copy of the pointer goes.
+std::shared_ptr<BitmapObject> bitmapFrom(gdi::HGDIOBJ h);
 inline std::shared_ptr<RegionObject> regionFrom(gdi::HGDIOBJ h) { return objectAs<RegionObject>(h, gdi::OBJ_REGION); }
 std::shared_ptr<IconObject> iconFrom(gdi::HICON h);
 
@@ -229,6 +242,9 @@ gdi::HBITMAP createBitmapFromSurface(std::shared_ptr<Surface> surface, int bitsP
 
 // The size of the screen that GetDeviceCaps reports (the window layer sets it).
 void setScreenSize(int width, int height);
+// The pixels of the whole display that CreateDCA("DISPLAY") draws on (the window layer sets its
+// screen); until one is set, a white surface of the screen size stands in.
+void setDisplaySurface(std::shared_ptr<Surface> surface);
 
 // System colours: back to the classic scheme, or changed by the user setting (the values of the
 // current user's key "Control Panel\Colors", texts of three numbers "R G B"); answers how many

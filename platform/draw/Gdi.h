@@ -597,6 +597,9 @@ inline constexpr int COLOR_COUNT = 31;
 
 // ---- device contexts ------------------------------------------------------------------------
 
+// A DC on the whole display for the driver "DISPLAY" (any case; device, output and mode are not
+// looked at); 0 for other drivers. Delete it with DeleteDC.
+HDC CreateDCA(const char* driver, const char* device, const char* output, const void* mode);
 // A memory DC with the display's format and a 1x1 monochrome bitmap selected (hdc 0 or any DC).
 HDC CreateCompatibleDC(HDC hdc);
 BOOL DeleteDC(HDC hdc);
@@ -681,9 +684,10 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
 // bitsPerPixel 1 or 32 (others are stored as 32); bits, when given, are rows of the platform's
 // device-dependent layout (word-aligned rows, top row first).
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
-// A 32-bit device-independent bitmap whose pixels the caller addresses: *bits receives the
-// handle-table address of the pixel block (bottom row first when biHeight is positive). Other
-// bit counts are accepted and stored as 32-bit pixels.
+// A device-independent bitmap whose pixels the caller addresses: *bits receives the handle-table
+// address of the pixel block (bottom row first when biHeight is positive). 32-bit and 24-bit
+// sections keep the platform's row layout (24-bit rows padded to 4 bytes); 1, 4, 8 and 16 bits
+// are accepted but stored as 32-bit pixels.
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, int32_t* bits, int32_t section = 0,
                          DWORD offset = 0);
 // Copies rows of a device-independent bitmap (1, 4, 8, 24 or 32 bits) to the DC, unscaled.
@@ -783,8 +787,8 @@ int GetClipRgn(HDC hdc, HRGN region);
 // equals the source DC's background colour.
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop);
-// Negative sizes mirror. COLORONCOLOR and the other modes take the nearest pixel; HALFTONE
-// averages when shrinking.
+// Negative sizes mirror. Every stretch mode takes the source pixel under the centre of each
+// destination pixel.
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
                 int srcHeight, DWORD rop);
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <new>
 
 #include "platform/draw/DrawObjects.h"
 #include "platform/draw/Gdi.h"
@@ -15,6 +17,8 @@ namespace {
 
 std::atomic<int> gScreenWidth{1024};
 std::atomic<int> gScreenHeight{768};
+std::mutex gDisplayMutex;
+std::shared_ptr<Surface> gDisplay;
 
 // Stock objects live as long as the process; their handles are registered once.
 struct StockObjects {
@@ -119,7 +123,66 @@ BitmapObject::~BitmapObject() {
 
 HandleTable& table() { return HandleTable::instance(); }
 
-std::shared_ptr<DeviceContext> dcFrom(HDC h) { return h ? table().get<DeviceContext>(h) : nullptr; }
+void BitmapObject::loadNative() {
+  if (!native || !surface) return;
+  const int w = surface->width(), h = surface->height();
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* src = native.get() + static_cast<size_t>(nativeBottomUp ? h - 1 - y : y) * nativeStride;
+    Pixel* d = surface->row(y);
+    for (int x = 0; x < w; ++x)
+      d[x] = static_cast<Pixel>(src[x * 3]) | static_cast<Pixel>(src[x * 3 + 1]) << 8 |
+             static_cast<Pixel>(src[x * 3 + 2]) << 16;
+  }
+}
+
+void BitmapObject::storeNative() {
+  if (!native || !surface) return;
+  const int w = surface->width(), h = surface->height();
+  for (int y = 0; y < h; ++y) {
+    uint8_t* d = native.get() + static_cast<size_t>(nativeBottomUp ? h - 1 - y : y) * nativeStride;
+    const Pixel* src = surface->row(y);
+    for (int x = 0; x < w; ++x) {
+      d[x * 3] = static_cast<uint8_t>(src[x]);
+      d[x * 3 + 1] = static_cast<uint8_t>(src[x] >> 8);
+      d[x * 3 + 2] = static_cast<uint8_t>(src[x] >> 16);
+    }
+  }
+}
+
+namespace {
+// Keeps a 24-bit DIB section's pixels and its drawing copy in step around one call.
+struct NativeSync {
+  std::shared_ptr<void> holder;
+  std::shared_ptr<BitmapObject> bitmap;
+  NativeSync(std::shared_ptr<void> h, std::shared_ptr<BitmapObject> b) : holder(std::move(h)), bitmap(std::move(b)) {
+    bitmap->loadNative();
+  }
+  ~NativeSync() { bitmap->storeNative(); }
+  NativeSync(const NativeSync&) = delete;
+  NativeSync& operator=(const NativeSync&) = delete;
+};
+
+template <class T>
+std::shared_ptr<T> withNativeSync(std::shared_ptr<T> object, const std::shared_ptr<BitmapObject>& bitmap) {
+  if (!object || !bitmap || !bitmap->native) return object;
+  T* raw = object.get();
+  auto sync = std::make_shared<NativeSync>(std::move(object), bitmap);
+  return std::shared_ptr<T>(sync, raw);
+}
+}  // namespace
+
+std::shared_ptr<DeviceContext> dcFrom(HDC h) {
+  if (!h) return nullptr;
+  auto dc = table().get<DeviceContext>(h);
+  if (!dc) return nullptr;
+  auto bitmap = dc->state.bitmap;
+  return withNativeSync(std::move(dc), bitmap);
+}
+
+std::shared_ptr<BitmapObject> bitmapFrom(HGDIOBJ h) {
+  auto b = objectAs<BitmapObject>(h, OBJ_BITMAP);
+  return withNativeSync(b, b);
+}
 
 std::shared_ptr<GdiObject> objectFrom(HGDIOBJ h) { return h ? table().get<GdiObject>(h) : nullptr; }
 
@@ -134,6 +197,11 @@ void setScreenSize(int width, int height) {
     gScreenWidth = width;
     gScreenHeight = height;
   }
+}
+
+void setDisplaySurface(std::shared_ptr<Surface> surface) {
+  std::lock_guard<std::mutex> lock(gDisplayMutex);
+  gDisplay = std::move(surface);
 }
 
 HDC createSurfaceDC(std::shared_ptr<Surface> surface) {
@@ -217,6 +285,29 @@ namespace zrv::gdi {
 using namespace zrv::draw;
 
 // ---- device contexts ---------------------------------------------------------------------------
+
+HDC CreateDCA(const char* driver, const char* device, const char* output, const void* mode) {
+  (void)device;
+  (void)output;
+  (void)mode;
+  if (!driver) return 0;
+  const char* want = "DISPLAY";
+  for (size_t i = 0;; ++i) {
+    const char a = driver[i], b = want[i];
+    if ((a >= 'a' && a <= 'z' ? static_cast<char>(a - 32) : a) != b) return 0;
+    if (!b) break;
+  }
+  std::shared_ptr<Surface> display;
+  {
+    std::lock_guard<std::mutex> lock(gDisplayMutex);
+    if (!gDisplay) {
+      gDisplay = Surface::create(gScreenWidth, gScreenHeight);
+      if (gDisplay) gDisplay->fill(0xFFFFFF);
+    }
+    display = gDisplay;
+  }
+  return createSurfaceDC(std::move(display));
+}
 
 HDC CreateCompatibleDC(HDC hdc) {
   if (hdc && !dcFrom(hdc)) return 0;
@@ -585,13 +676,27 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, int32_t* b
   }
   const bool bottomUp = h.biHeight > 0;
   const int height = bottomUp ? h.biHeight : -h.biHeight;
-  auto s = Surface::create(h.biWidth, height, bottomUp);
-  if (!s) return 0;
   auto b = std::make_shared<BitmapObject>();
-  b->surface = s;
-  b->bitsPixel = h.biBitCount == 1 ? 1 : 32;
   b->dibSection = true;
-  b->bitsHandle = table().addMemory(s->memory(), s->byteSize(), std::weak_ptr<const void>(s));
+  if (h.biBitCount == 24) {
+    // The caller addresses 24-bit rows; the drawing copy is a separate 32-bit surface.
+    auto s = Surface::create(h.biWidth, height);
+    if (!s) return 0;
+    b->surface = s;
+    b->bitsPixel = 24;
+    b->nativeStride = ((static_cast<size_t>(h.biWidth) * 24 + 31) / 32) * 4;
+    b->nativeBottomUp = bottomUp;
+    const size_t size = b->nativeStride * static_cast<size_t>(height);
+    b->native = std::shared_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]());
+    if (!b->native) return 0;
+    b->bitsHandle = table().addMemory(b->native.get(), size, std::weak_ptr<const void>(b->native));
+  } else {
+    auto s = Surface::create(h.biWidth, height, bottomUp);
+    if (!s) return 0;
+    b->surface = s;
+    b->bitsPixel = h.biBitCount == 1 ? 1 : 32;
+    b->bitsHandle = table().addMemory(s->memory(), s->byteSize(), std::weak_ptr<const void>(s));
+  }
   if (!b->bitsHandle) return 0;
   HBITMAP handle = registerObject(b);
   if (handle && bits) *bits = b->bitsHandle;

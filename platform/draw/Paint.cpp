@@ -278,11 +278,11 @@ void paintCoverage(DeviceContext& dc, int x, int y, const uint8_t* coverage, int
   Surface& s = *dc.surface;
   for (const Region::Band& band : area.bands()) {
     for (int row = band.top; row < band.bottom; ++row) {
-      const uint8_t* cov = coverage + static_cast<ptrdiff_t>(row - y) * strideBytes - x;
+      const uint8_t* cov = coverage + static_cast<ptrdiff_t>(row - y) * strideBytes;
       Pixel* d = s.row(row);
       for (size_t i = 0; i + 1 < band.xs.size(); i += 2) {
         for (int px = band.xs[i]; px < band.xs[i + 1]; ++px) {
-          const uint32_t a = cov[px];
+          const uint32_t a = cov[px - x];
           if (a == 0) continue;
           if (a == 255 || (mono && a >= 128)) {
             d[px] = color;

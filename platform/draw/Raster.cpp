@@ -86,6 +86,12 @@ Region roundBoxRegion(double left, double top, double right, double bottom, doub
   bottom = rasterClamp(bottom);
   rx = std::clamp(rx, 0.0, (right - left) / 2);
   ry = std::clamp(ry, 0.0, (bottom - top) / 2);
+  if (rx == 0 && ry == 0) {
+    // Square corners: one band.
+    const Rect box{static_cast<int>(std::ceil(left)), static_cast<int>(std::ceil(top)),
+                   static_cast<int>(std::floor(right)) + 1, static_cast<int>(std::floor(bottom)) + 1};
+    return Region(box.intersect(limit));
+  }
   const double upperCentre = top + ry, lowerCentre = bottom - ry;
   const double leftCentre = left + rx, rightCentre = right - rx;
   const int y0 = std::max(limit.top, static_cast<int>(std::ceil(top)));

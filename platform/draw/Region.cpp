@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 namespace zrv::draw {
 
@@ -51,7 +52,7 @@ void Region::offset(int dx, int dy) noexcept {
   }
 }
 
-void Region::append(int top, int bottom, std::vector<int>&& xs) {
+void Region::append(int top, int bottom, SpanList&& xs) {
   if (top >= bottom || xs.empty()) return;
   if (!bands_.empty() && bands_.back().bottom == top && bands_.back().xs == xs) {
     bands_.back().bottom = bottom;
@@ -73,11 +74,11 @@ bool regionOpKeeps(Region::Op op, bool inA, bool inB) {
 }
 
 // Combines two span lists of one row range by walking their boundaries in order.
-std::vector<int> combineSpans(const std::vector<int>* a, const std::vector<int>* b, Region::Op op) {
-  static const std::vector<int> none;
-  const std::vector<int>& xa = a ? *a : none;
-  const std::vector<int>& xb = b ? *b : none;
-  std::vector<int> out;
+SpanList combineSpans(const SpanList* a, const SpanList* b, Region::Op op) {
+  static const SpanList none;
+  const SpanList& xa = a ? *a : none;
+  const SpanList& xb = b ? *b : none;
+  SpanList out;
   size_t i = 0, j = 0;
   bool inA = false, inB = false, inOut = false;
   while (i < xa.size() || j < xb.size()) {
@@ -109,17 +110,20 @@ std::vector<int> combineSpans(const std::vector<int>* a, const std::vector<int>*
 }  // namespace
 
 Region Region::combine(const Region& a, const Region& b, Op op) {
+  // The band edges of both, in order: two sorted lists merged.
+  auto edges = [](const Region& r) {
+    std::vector<int> ys;
+    ys.reserve(r.bands_.size() * 2);
+    for (const Band& band : r.bands_) {
+      if (ys.empty() || ys.back() != band.top) ys.push_back(band.top);
+      ys.push_back(band.bottom);
+    }
+    return ys;
+  };
+  const std::vector<int> ea = edges(a), eb = edges(b);
   std::vector<int> ys;
-  ys.reserve((a.bands_.size() + b.bands_.size()) * 2);
-  for (const Band& band : a.bands_) {
-    ys.push_back(band.top);
-    ys.push_back(band.bottom);
-  }
-  for (const Band& band : b.bands_) {
-    ys.push_back(band.top);
-    ys.push_back(band.bottom);
-  }
-  std::sort(ys.begin(), ys.end());
+  ys.reserve(ea.size() + eb.size());
+  std::merge(ea.begin(), ea.end(), eb.begin(), eb.end(), std::back_inserter(ys));
   ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
   Region out;
   size_t ia = 0, ib = 0;
@@ -127,8 +131,8 @@ Region Region::combine(const Region& a, const Region& b, Op op) {
     const int y0 = ys[k], y1 = ys[k + 1];
     while (ia < a.bands_.size() && a.bands_[ia].bottom <= y0) ++ia;
     while (ib < b.bands_.size() && b.bands_[ib].bottom <= y0) ++ib;
-    const std::vector<int>* sa = ia < a.bands_.size() && a.bands_[ia].top <= y0 ? &a.bands_[ia].xs : nullptr;
-    const std::vector<int>* sb = ib < b.bands_.size() && b.bands_[ib].top <= y0 ? &b.bands_[ib].xs : nullptr;
+    const SpanList* sa = ia < a.bands_.size() && a.bands_[ia].top <= y0 ? &a.bands_[ia].xs : nullptr;
+    const SpanList* sb = ib < b.bands_.size() && b.bands_[ib].top <= y0 ? &b.bands_[ib].xs : nullptr;
     if (!sa && !sb) continue;
     out.append(y0, y1, combineSpans(sa, sb, op));
   }
@@ -142,7 +146,7 @@ Region Region::intersect(const Rect& r) const {
   for (const Band& b : bands_) {
     const int top = std::max(b.top, r.top), bottom = std::min(b.bottom, r.bottom);
     if (top >= bottom) continue;
-    std::vector<int> xs;
+    SpanList xs;
     for (size_t i = 0; i + 1 < b.xs.size(); i += 2) {
       const int x0 = std::max(b.xs[i], r.left), x1 = std::min(b.xs[i + 1], r.right);
       if (x0 < x1) {
@@ -168,10 +172,13 @@ Region Region::Builder::finish() {
   std::sort(spans_.begin(), spans_.end(),
             [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
   Region out;
+  // At most one band per span, and per row between the first and the last.
+  if (!spans_.empty())
+    out.bands_.reserve(std::min(spans_.size(), static_cast<size_t>(int64_t{spans_.back().y} - spans_.front().y) + 1));
   size_t i = 0;
   while (i < spans_.size()) {
     const int y = spans_[i].y;
-    std::vector<int> xs;
+    SpanList xs;
     for (; i < spans_.size() && spans_[i].y == y; ++i) {
       if (!xs.empty() && spans_[i].x0 <= xs.back()) {
         xs.back() = std::max(xs.back(), spans_[i].x1);

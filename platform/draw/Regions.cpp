@@ -14,7 +14,26 @@ using namespace gdi;
 namespace {
 
 // Regions are made in a space of this size around the origin; parts beyond it are cut off.
+// Rectangles take one band whatever their size; figures with curved or slanted edges take a band
+// per row, so they are made in the space a surface can have.
 constexpr Rect kRegionSpace{-(1 << 27), -(1 << 27), 1 << 27, 1 << 27};
+constexpr Rect kFigureSpace{-32768, -32768, 32768, 32768};
+
+// Erosion by a segment of 2 * reach + 1 pixels along one axis: the pixels whose neighbours up to
+// reach away on that axis all belong to the region. Built from steps that each take away a
+// distance no larger than what is already taken away plus one, so log2(reach) steps suffice.
+Region erodeRegion(Region r, int reach, bool vertical) {
+  int done = 0;
+  while (done < reach && !r.empty()) {
+    const int step = std::min(done + 1, reach - done);
+    Region a = r, b = r;
+    a.offset(vertical ? 0 : step, vertical ? step : 0);
+    b.offset(vertical ? 0 : -step, vertical ? -step : 0);
+    r = Region::combine(Region::combine(r, a, Region::Op::And), b, Region::Op::And);
+    done += step;
+  }
+  return r;
+}
 
 int regionKind(const Region& r) {
   if (r.empty()) return NULLREGION;
@@ -103,14 +122,14 @@ HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipseWid
   if (r.empty()) return newRegion(Region());
   const double rx = ellipseWidth > 1 ? (std::abs(ellipseWidth) - 1) / 2.0 : 0;
   const double ry = ellipseHeight > 1 ? (std::abs(ellipseHeight) - 1) / 2.0 : 0;
-  return newRegion(roundBoxRegion(r.left, r.top, r.right - 1, r.bottom - 1, rx, ry, kRegionSpace));
+  return newRegion(roundBoxRegion(r.left, r.top, r.right - 1, r.bottom - 1, rx, ry, kFigureSpace));
 }
 
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
   const Rect r = normalRect(left, top, right, bottom);
   if (r.empty()) return newRegion(Region());
   return newRegion(roundBoxRegion(r.left, r.top, r.right - 1, r.bottom - 1, (r.width() - 1) / 2.0,
-                                  (r.height() - 1) / 2.0, kRegionSpace));
+                                  (r.height() - 1) / 2.0, kFigureSpace));
 }
 
 HRGN CreateEllipticRgnIndirect(const RECT* rect) {
@@ -131,7 +150,7 @@ HRGN CreatePolyPolygonRgn(const POINT* points, const int* counts, int polygons, 
     offset += static_cast<size_t>(counts[i]);
     polys.push_back(std::move(p));
   }
-  return newRegion(polygonRegion(polys, fillMode, kRegionSpace));
+  return newRegion(polygonRegion(polys, fillMode, kFigureSpace));
 }
 
 HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode) {
@@ -221,23 +240,15 @@ BOOL FrameRgn(HDC hdc, HRGN region, HBRUSH brush, int width, int height) {
   auto b = brushFrom(brush);
   if (!dc || !r || !b || width <= 0 || height <= 0) return FALSE;
   // The frame is what the region loses when every pixel must have width pixels of the region on
-  // both sides and height pixels above and below.
-  const int w = std::min(width, 4096), h = std::min(height, 4096);
-  Region inner = r->region;
-  for (int k = 1; k <= w; ++k) {
-    Region left = r->region, right = r->region;
-    left.offset(k, 0);
-    right.offset(-k, 0);
-    inner = Region::combine(Region::combine(inner, left, Region::Op::And), right, Region::Op::And);
-    if (inner.empty()) break;
-  }
-  for (int k = 1; k <= h && !inner.empty(); ++k) {
-    Region up = r->region, down = r->region;
-    up.offset(0, k);
-    down.offset(0, -k);
-    inner = Region::combine(Region::combine(inner, up, Region::Op::And), down, Region::Op::And);
-  }
-  const Region frame = Region::combine(r->region, inner, Region::Op::Diff);
+  // both sides and height pixels above and below. Only the part near what the DC can touch
+  // matters: the region is cut to that, with a margin wider than the frame, before eroding.
+  const int w = std::min(width, 1 << 20), h = std::min(height, 1 << 20);
+  Rect near = dc->drawable().bounds();
+  const POINT o = dc->toDevice(POINT{0, 0});
+  near = {near.left - o.x - w - 1, near.top - o.y - h - 1, near.right - o.x + w + 1, near.bottom - o.y + h + 1};
+  const Region part = r->region.intersect(near);
+  const Region inner = erodeRegion(erodeRegion(part, w, false), h, true);
+  const Region frame = Region::combine(part, inner, Region::Op::Diff);
   if (b->style != BS_NULL) paintRegion(*dc, regionOnSurface(*dc, frame), brushPaint(*dc, *b, rop3FromRop2(dc->state.rop2)));
   return TRUE;
 }
@@ -315,7 +326,7 @@ int GetClipRgn(HDC hdc, HRGN region) {
 HRGN PathToRegion(HDC hdc) {
   auto dc = dcFrom(hdc);
   if (!dc || !dc->path.complete) return 0;
-  Region r = pathRegion(*dc, kRegionSpace);
+  Region r = pathRegion(*dc, kFigureSpace);
   r.offset(-dc->deviceOrigin.x, -dc->deviceOrigin.y);
   dc->path = Path{};
   return newRegion(std::move(r));
@@ -324,7 +335,7 @@ HRGN PathToRegion(HDC hdc) {
 BOOL SelectClipPath(HDC hdc, int mode) {
   auto dc = dcFrom(hdc);
   if (!dc || !dc->path.complete || mode < RGN_AND || mode > RGN_COPY) return FALSE;
-  Region r = pathRegion(*dc, kRegionSpace);
+  Region r = pathRegion(*dc, kFigureSpace);
   r.offset(-dc->deviceOrigin.x, -dc->deviceOrigin.y);
   dc->path = Path{};
   combineClip(*dc, &r, mode);

@@ -212,6 +212,18 @@ TEST(DrawBlit, DeviceIndependentRowsInAndOut) {
   EXPECT_EQ(big.at(0, 0), RGB(0, 0, 255));
   EXPECT_EQ(big.at(5, 3), RGB(255, 0, 0));
   EXPECT_EQ(SetDIBitsToDevice(canvas.dc(), 0, 0, 3, 2, 0, 0, 0, 2, nullptr, &bi, DIB_RGB_COLORS), 0);
+
+  // On a monochrome bitmap the rows become black and white.
+  HDC mono = CreateCompatibleDC(0);
+  HBITMAP mbmp = CreateCompatibleBitmap(mono, 3, 2);
+  HGDIOBJ oldMono = SelectObject(mono, mbmp);
+  bi.bmiColors[1] = {200, 200, 200, 0};
+  SetDIBitsToDevice(mono, 0, 0, 3, 2, 0, 0, 0, 2, rows, &bi, DIB_RGB_COLORS);
+  EXPECT_EQ(GetPixel(mono, 0, 0), RGB(255, 255, 255));  // light grey
+  EXPECT_EQ(GetPixel(mono, 2, 0), RGB(0, 0, 0));        // red
+  SelectObject(mono, oldMono);
+  DeleteObject(mbmp);
+  DeleteDC(mono);
 }
 
 TEST(DrawBlit, ClipRegionsLimitDrawing) {

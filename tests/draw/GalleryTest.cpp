@@ -216,6 +216,18 @@ TEST(DrawGallery, EveryPrimitiveInOnePicture) {
   const std::string path = temp::folder().host + "draw-gallery.png";
   ASSERT_TRUE(draw::writePng(canvas.surface(), path));
   std::printf("gallery: %s\n", path.c_str());
+  // The figures and the small frame controls four times as large, to see single pixels.
+  Canvas zoom(1520, 880);
+  EXPECT_EQ(StretchBlt(zoom.dc(), 0, 0, 1520, 400, dc, 0, 0, 380, 100, SRCCOPY), TRUE);
+  EXPECT_EQ(StretchBlt(zoom.dc(), 0, 400, 1520, 480, dc, 380, 0, 380, 120, SRCCOPY), TRUE);
+  const std::string zoomPath = temp::folder().host + "draw-gallery-zoom.png";
+  ASSERT_TRUE(draw::writePng(zoom.surface(), zoomPath));
+  std::printf("zoomed: %s\n", zoomPath.c_str());
+  Canvas controlsZoom(760, 240);
+  StretchBlt(controlsZoom.dc(), 0, 0, 760, 240, dc, 0, 340, 380, 120, SRCCOPY);
+  const std::string controlsPath = temp::folder().host + "draw-gallery-controls.png";
+  ASSERT_TRUE(draw::writePng(controlsZoom.surface(), controlsPath));
+  std::printf("controls: %s\n", controlsPath.c_str());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/HandleTable.h"
 #include "platform/draw/DrawObjects.h"
 #include "platform/draw/Gdi.h"
@@ -66,6 +68,20 @@ TEST(DrawObjects, SelectingAnswersThePreviousObject) {
   EXPECT_EQ(GetObjectType(GetStockObject(BLACK_PEN)), OBJ_PEN);
   DeleteObject(pen);
   DeleteDC(dc);
+}
+
+TEST(DrawObjects, DisplayDcMakesColourBitmaps) {
+  HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  ASSERT_NE(display, 0);
+  EXPECT_EQ(CreateDCA("WINSPOOL", nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(CreateDCA(nullptr, nullptr, nullptr, nullptr), 0);
+  HBITMAP b = CreateCompatibleBitmap(display, 5, 5);
+  BITMAP bm;
+  GetObjectA(b, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmBitsPixel, 32);
+  EXPECT_EQ(GetDeviceCaps(display, HORZRES), 1024);
+  DeleteObject(b);
+  EXPECT_EQ(DeleteDC(display), TRUE);
 }
 
 TEST(DrawObjects, CompatibleBitmapSizes) {
@@ -223,6 +239,123 @@ TEST(DrawObjects, DeviceCapsAndSystemColours) {
   EXPECT_EQ(lb.lbColor, pink);
   draw::resetSysColors();
   EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(192, 192, 192));
+}
+
+}  // namespace
+}  // namespace zrv::gdi
+
+namespace zrv::gdi {
+namespace {
+
+TEST(DrawObjects, WindowDcDrawsInsideItsAreaOnly) {
+  // A 10x6 frame buffer; the DC sees the area from (2, 1), 5x3 pixels, as its own (0, 0).
+  std::vector<uint32_t> frame(60, 0x00FFFFFF);
+  auto surface = draw::Surface::wrap(frame.data(), 10, 6, 40, false);
+  HDC dc = draw::createSurfaceDC(surface);
+  ASSERT_NE(dc, 0);
+  EXPECT_EQ(GetObjectType(dc), OBJ_DC);
+  auto ctx = draw::dcFrom(dc);
+  ctx->deviceOrigin = {2, 1};
+  ctx->deviceClip = draw::Region(draw::Rect{2, 1, 7, 4});
+  PatBlt(dc, -5, -5, 100, 100, BLACKNESS);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 10; ++x)
+      EXPECT_EQ(frame[static_cast<size_t>(y * 10 + x)], (x >= 2 && x < 7 && y >= 1 && y < 4) ? 0u : 0xFFFFFFu)
+          << x << "," << y;
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 5, 0), CLR_INVALID);
+  RECT box;
+  EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+  EXPECT_EQ(box.right, 5);
+  EXPECT_EQ(box.bottom, 3);
+  // A window DC holds no bitmap.
+  EXPECT_EQ(SelectObject(dc, CreateBitmap(1, 1, 1, 32, nullptr)), 0);
+  DeleteDC(dc);
+}
+
+TEST(DrawObjects, MapModesScaleAndFlip) {
+  HDC dc = CreateCompatibleDC(0);
+  SetMapMode(dc, MM_LOENGLISH);  // a hundredth of an inch, y up
+  POINT p{100, -50};
+  LPtoDP(dc, &p, 1);
+  EXPECT_EQ(p.x, 96);
+  EXPECT_EQ(p.y, 48);
+  DPtoLP(dc, &p, 1);
+  EXPECT_EQ(p.x, 100);
+  EXPECT_EQ(p.y, -50);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, 10, 10, nullptr);
+  SetViewportExtEx(dc, 20, 30, nullptr);
+  p = {5, 5};
+  LPtoDP(dc, &p, 1);
+  EXPECT_EQ(p.x, 10);
+  EXPECT_EQ(p.y, 15);
+  SetMapMode(dc, MM_ISOTROPIC);  // one scale: the smaller
+  p = {5, 5};
+  LPtoDP(dc, &p, 1);
+  EXPECT_EQ(p.x, 10);
+  EXPECT_EQ(p.y, 10);
+  SetMapMode(dc, MM_TEXT);
+  SetWindowOrgEx(dc, 3, 4, nullptr);
+  p = {3, 4};
+  LPtoDP(dc, &p, 1);
+  EXPECT_EQ(p.x, 0);
+  EXPECT_EQ(p.y, 0);
+  EXPECT_EQ(SetMapMode(dc, 42), 0);
+  DeleteDC(dc);
+}
+
+}  // namespace
+}  // namespace zrv::gdi
+
+namespace zrv::gdi {
+namespace {
+
+TEST(DrawObjects, TwentyFourBitDibSectionsKeepTheirLayout) {
+  // 3 pixels of 3 bytes make rows of 9 bytes padded to 12; bottom-up, so the top row is last.
+  BITMAPINFO bi;
+  bi.bmiHeader.biWidth = 3;
+  bi.bmiHeader.biHeight = 2;
+  bi.bmiHeader.biBitCount = 24;
+  int32_t bits = 0;
+  HBITMAP bmp = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits);
+  ASSERT_NE(bmp, 0);
+  BITMAP bm;
+  GetObjectA(bmp, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmBitsPixel, 24);
+  EXPECT_EQ(bm.bmWidthBytes, 12);
+  HandleTable& t = HandleTable::instance();
+  uint8_t probe = 0;
+  EXPECT_TRUE(t.read(bits + 23, &probe, 1));
+  EXPECT_FALSE(t.read(bits + 24, &probe, 1));
+
+  // What the caller writes, the drawing calls see.
+  const uint8_t bgr[3] = {0x30, 0x20, 0x10};
+  ASSERT_TRUE(t.write(bits + 12 + 3, bgr, 3));  // top row, pixel 1
+  HDC dc = CreateCompatibleDC(0);
+  HGDIOBJ old = SelectObject(dc, bmp);
+  EXPECT_EQ(GetPixel(dc, 1, 0), RGB(0x10, 0x20, 0x30));
+  // What they draw, the caller reads.
+  SetPixel(dc, 2, 1, RGB(0xAA, 0xBB, 0xCC));
+  uint8_t out[3] = {};
+  ASSERT_TRUE(t.read(bits + 6, out, 3));  // bottom row, pixel 2
+  EXPECT_EQ(out[0], 0xCC);
+  EXPECT_EQ(out[1], 0xBB);
+  EXPECT_EQ(out[2], 0xAA);
+  // Blits out of it see the caller's bytes too.
+  ASSERT_TRUE(t.write(bits, bgr, 3));  // bottom row, pixel 0
+  HDC other = CreateCompatibleDC(0);
+  HBITMAP copy = CreateBitmap(3, 2, 1, 32, nullptr);
+  HGDIOBJ oldCopy = SelectObject(other, copy);
+  BitBlt(other, 0, 0, 3, 2, dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(GetPixel(other, 0, 1), RGB(0x10, 0x20, 0x30));
+  SelectObject(other, oldCopy);
+  DeleteObject(copy);
+  DeleteDC(other);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  EXPECT_EQ(DeleteObject(bmp), TRUE);
+  EXPECT_FALSE(t.read(bits, &probe, 1));
 }
 
 }  // namespace

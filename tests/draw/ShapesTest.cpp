@@ -128,6 +128,19 @@ TEST(DrawShapes, PolygonFillModes) {
   }
 }
 
+TEST(DrawShapes, PentagramCentreDependsOnTheFillMode) {
+  const POINT star[] = {{10, 0}, {16, 19}, {0, 7}, {20, 7}, {4, 19}};
+  for (int mode : {ALTERNATE, WINDING}) {
+    Canvas canvas(21, 20);
+    SelectObject(canvas.dc(), GetStockObject(NULL_PEN));
+    SelectObject(canvas.dc(), GetStockObject(BLACK_BRUSH));
+    SetPolyFillMode(canvas.dc(), mode);
+    Polygon(canvas.dc(), star, 5);
+    EXPECT_EQ(canvas.at(10, 10), mode == WINDING ? RGB(0, 0, 0) : RGB(255, 255, 255)) << mode;
+    EXPECT_EQ(canvas.at(10, 3), RGB(0, 0, 0)) << mode;  // a point of the star
+  }
+}
+
 TEST(DrawShapes, PolygonOutlineAndFillMixEachPixelOnce) {
   Canvas canvas(8, 8);
   canvas.name(RGB(0, 255, 0), 'g');
