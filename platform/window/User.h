@@ -191,6 +191,11 @@ HWND GetCapture();
 // Window shapes: a set of rectangles in window coordinates outside of which the window neither
 // draws nor is hit; an empty set removes the shape. (The platform takes a region handle.)
 BOOL setWindowShape(HWND hwnd, const std::vector<RECT>& rects);
+// The platform's form: a region of the raster layer in window coordinates, which the window then
+// owns (it is deleted); 0 removes the shape. GetWindowRgn copies the shape into dest and answers
+// the region kind (0 when the window has no shape).
+int SetWindowRgn(HWND hwnd, gdi::HRGN region, BOOL redraw);
+int GetWindowRgn(HWND hwnd, gdi::HRGN dest);
 HWND WindowFromPoint(POINT pt);
 HWND ChildWindowFromPoint(HWND parent, POINT pt);
 

@@ -224,6 +224,32 @@ bool copyWindowPixels(HWND h, void* pixels, int pitch, int width, int height, bo
 
 using namespace core;
 
+int SetWindowRgn(HWND hwnd, gdi::HRGN region, BOOL) {
+  if (!window(hwnd)) return 0;
+  std::vector<RECT> rects;
+  if (region) {
+    auto r = draw::regionFrom(region);
+    if (!r) return 0;
+    for (const Rect& x : r->region.rects()) rects.push_back(RECT{x.left, x.top, x.right, x.bottom});
+    // An empty region leaves nothing of the window (no rectangle would mean no shape at all).
+    if (rects.empty()) rects.push_back(RECT{0, 0, 0, 0});
+    gdi::DeleteObject(region);
+  }
+  setWindowShape(hwnd, rects);
+  return 1;
+}
+
+int GetWindowRgn(HWND hwnd, gdi::HRGN dest) {
+  auto w = window(hwnd);
+  auto r = draw::regionFrom(dest);
+  if (!w || !r || w->shape.empty()) return gdi::ERROR;
+  Region::Builder b;
+  for (const RECT& x : w->shape) b.addRect(Rect{x.left, x.top, x.right, x.bottom});
+  r->region = b.finish();
+  if (r->region.empty()) return gdi::NULLREGION;
+  return r->region.isRect() ? gdi::SIMPLEREGION : gdi::COMPLEXREGION;
+}
+
 HDC GetDC(HWND hwnd) {
   if (!hwnd || hwnd == desktop()) {
     auto s = screenSurface();

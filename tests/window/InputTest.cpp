@@ -241,3 +241,26 @@ TEST_F(Input, CaptionDragMovesAndFrameDragSizes) {
 
 }  // namespace
 }  // namespace zrv::user::testing
+
+namespace zrv::user::testing {
+namespace {
+
+TEST_F(Input, WindowRegionsShapeHitTestingAndAreOwnedByTheWindow) {
+  HWND h = topLevel(WS_POPUP | WS_VISIBLE, 100, 100, 100, 100);
+  gdi::HRGN round = gdi::CreateEllipticRgn(0, 0, 100, 100);
+  ASSERT_TRUE(SetWindowRgn(h, round, 1));
+  EXPECT_EQ(gdi::GetObjectType(round), 0u) << "the window took the region over";
+  EXPECT_EQ(WindowFromPoint(POINT{150, 150}), h);
+  EXPECT_EQ(WindowFromPoint(POINT{102, 102}), GetDesktopWindow()) << "the corner is outside the ellipse";
+  gdi::HRGN copy = gdi::CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetWindowRgn(h, copy), gdi::COMPLEXREGION);
+  EXPECT_TRUE(gdi::PtInRegion(copy, 50, 50));
+  EXPECT_FALSE(gdi::PtInRegion(copy, 1, 1));
+  ASSERT_TRUE(SetWindowRgn(h, 0, 1));
+  EXPECT_EQ(WindowFromPoint(POINT{102, 102}), h);
+  EXPECT_EQ(GetWindowRgn(h, copy), gdi::ERROR);
+  gdi::DeleteObject(copy);
+}
+
+}  // namespace
+}  // namespace zrv::user::testing
