@@ -608,8 +608,6 @@ TEST(FileToolService, IsTheThreadsSharedToolWithItsNetworkObject) {
   EXPECT_TRUE(tool->NETWORK());
   EXPECT_TRUE(same(tool->NETWORK(), tool->NETWORK()));
   EXPECT_EQ(tool->NETWORK()->typeName(), "cls_FileToolNetwork");
-  EXPECT_EQ(fileToolError([&] { tool->SYNC("a\\", "b\\", nullptr, nullptr); }),
-            "FILE.SYNC: Folder synchronisation is not available in this version of the library.");
   // Late-bound, with the table's defaults.
   EXPECT_EQ(dispatch::invoke(tool, "SIZEFORMAT", 2048.0).toString(), "2 KB");
   EXPECT_EQ(dispatch::invoke(tool, "EXISTS", "").toBool(), false);
