@@ -16,6 +16,7 @@
 #include "classlib/tools/cls_StringCut.h"
 #include "platform/Error.h"
 #include "platform/TempFile.h"
+#include "platform/Text.h"
 
 namespace zrv::stavik {
 namespace {
@@ -405,6 +406,43 @@ TEST(LanguageDictionaryFiles, FailuresLeaveTheDictionaryAsItWas) {
   EXPECT_FALSE(lf->SAVE(good.windows, false, ID_DictionaryFormat_Talvor));
   EXPECT_EQ(good.bytes(), before);
   EXPECT_TRUE(slash->SAVE(wrong.windows));  // the own format keeps a "/"
+}
+
+// Debian's German spell-checker list (hunspell-de-de), in 1252 without its tab-led comment lines:
+// a large real list whose byte order is not the dictionary's order.
+TEST(LanguageDictionaryFiles, GermanSpellCheckerListLoadsSortsAndRoundTrips) {
+  std::ifstream in("/usr/share/hunspell/de_DE.dic", std::ios::binary);
+  if (!in) GTEST_SKIP() << "hunspell-de-de is not installed";
+  std::string text, line;
+  while (std::getline(in, line))
+    if (line.empty() || line[0] != '\t') text += line + "\n";
+  text = fromUtf8(text);
+  DictFile source("de_DE.dic"), own("de_DE.zrv-dic"), own2("de_DE-2.zrv-dic"), list("de_DE-2.dic");
+  source.write(text);
+  const auto lines = std::count(text.begin(), text.end(), '\n') - 1;
+
+  cls_LanguageDictionary d;
+  ASSERT_TRUE(d.LOAD(source.windows));
+  EXPECT_EQ(d.count(), lines);
+  EXPECT_TRUE(d.CHANGED);  // the file is in another order
+  EXPECT_TRUE(d.SORTED(false));
+  for (int32_t i = 2; i <= d.count(); ++i) ASSERT_LE(d.COMPARE(d.WORD(i - 1), d.WORD(i)), 0) << i;
+
+  ASSERT_TRUE(d.SAVE(own.windows));
+  cls_LanguageDictionary back;
+  ASSERT_TRUE(back.LOAD(own.windows));
+  EXPECT_FALSE(back.CHANGED);
+  ASSERT_TRUE(back.SAVE(own2.windows));
+  EXPECT_EQ(own2.bytes(), own.bytes());
+
+  ASSERT_TRUE(d.SAVE(list.windows));
+  cls_LanguageDictionary fromList;
+  ASSERT_TRUE(fromList.LOAD(list.windows, true, true));
+  ASSERT_EQ(fromList.count(), d.count());
+  for (int32_t i = 1; i <= d.count(); ++i) {
+    ASSERT_EQ(fromList.WORD(i), d.WORD(i)) << i;
+    ASSERT_EQ(fromList.FLAGS(i), d.FLAGS(i)) << i;
+  }
 }
 
 }  // namespace
