@@ -1,9 +1,12 @@
 // The word dictionary on a large German-like word list: loading the word-list format (with the
 // sound keys and the sort of a list out of the character order), binary search, and ordered
-// insertion, each beside a std::sort / std::lower_bound peer with the same comparator.
+// insertion, each beside a std::sort / std::lower_bound peer with the same comparator. With
+// Debian's German list installed (hunspell-de-de), loading it and looking up its words, beside
+// Hunspell loading and checking the same words.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +14,10 @@
 #include "bench/BenchSize.h"
 #include "classlib/text/cls_LanguageDictionary.h"
 #include "platform/Text.h"
+
+#ifdef ZRV_HAVE_HUNSPELL
+#include <hunspell/hunspell.hxx>
+#endif
 
 namespace {
 
@@ -148,6 +155,88 @@ void BM_AddPeerLowerBoundInsert(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kInserts);
 }
 
+// The German list as the dictionary reads it: 1252, without the tab-led comment lines; empty when
+// the list is not installed.
+constexpr const char* kGermanAff = "/usr/share/hunspell/de_DE.aff";
+constexpr const char* kGermanDic = "/usr/share/hunspell/de_DE.dic";
+
+struct GermanList {
+  std::string text;                // 1252 word list
+  std::vector<std::string> ansi;   // its words, 1252
+  std::vector<std::string> utf8;   // the same words as Hunspell takes them
+};
+
+const GermanList& german() {
+  static const GermanList g = [] {
+    GermanList l;
+    std::ifstream in(kGermanDic, std::ios::binary);
+    std::string line;
+    bool first = true;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '\t') continue;
+      l.text += line + "\n";
+      if (first) {
+        first = false;
+        continue;
+      }
+      const std::string word = line.substr(0, line.find('/'));
+      l.utf8.push_back(word);
+      l.ansi.push_back(zrv::fromUtf8(word));
+    }
+    l.text = zrv::fromUtf8(l.text);
+    return l;
+  }();
+  return g;
+}
+
+void BM_GermanLoad(benchmark::State& state) {
+  if (german().text.empty()) return state.SkipWithError("hunspell-de-de is not installed");
+  for (auto _ : state) {
+    auto d = zrv::make<cls_LanguageDictionary>();
+    d->loadText(german().text, ID_DictionaryFormat_Mozilla);
+    benchmark::DoNotOptimize(d->count());
+  }
+}
+
+void BM_GermanFind(benchmark::State& state) {
+  if (german().text.empty()) return state.SkipWithError("hunspell-de-de is not installed");
+  auto d = zrv::make<cls_LanguageDictionary>();
+  d->loadText(german().text, ID_DictionaryFormat_Mozilla);
+  const auto& w = german().ansi;
+  for (auto _ : state) {
+    int64_t found = 0;
+    for (int i = 0; i < kLookups; ++i) found += d->FIND(w[static_cast<size_t>(i) * 7 % w.size()]) > 0;
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetItemsProcessed(state.iterations() * kLookups);
+}
+
+#ifdef ZRV_HAVE_HUNSPELL
+void BM_GermanLoadHunspell(benchmark::State& state) {
+  if (german().text.empty()) return state.SkipWithError("hunspell-de-de is not installed");
+  for (auto _ : state) {
+    Hunspell h(kGermanAff, kGermanDic);
+    benchmark::DoNotOptimize(&h);
+  }
+}
+
+void BM_GermanFindHunspell(benchmark::State& state) {
+  if (german().text.empty()) return state.SkipWithError("hunspell-de-de is not installed");
+  Hunspell h(kGermanAff, kGermanDic);
+  const auto& w = german().utf8;
+  for (auto _ : state) {
+    int64_t found = 0;
+    for (int i = 0; i < kLookups; ++i) found += h.spell(w[static_cast<size_t>(i) * 7 % w.size()]);
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetItemsProcessed(state.iterations() * kLookups);
+}
+BENCHMARK(BM_GermanLoadHunspell)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GermanFindHunspell)->Unit(benchmark::kMillisecond);
+#endif
+
+BENCHMARK(BM_GermanLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GermanFind)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadWordList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPeerSplitAndSort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Find)->Unit(benchmark::kMillisecond);
