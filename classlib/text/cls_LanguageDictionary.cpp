@@ -87,6 +87,14 @@ int32_t formatOf(const std::string& file, int32_t format) {
 
 cls_LanguageDictionary::cls_LanguageDictionary() : words_(1) { CHARORDER(kDefaultOrder); }
 
+const typ_DictionaryWord cls_LanguageDictionary::kEmptyWord{};
+
+typ_DictionaryWord& cls_LanguageDictionary::slot(int32_t i) {
+  auto& p = words_[static_cast<size_t>(i)];
+  if (!p) p = std::make_unique<typ_DictionaryWord>();
+  return *p;
+}
+
 void cls_LanguageDictionary::CHARORDER(const std::string& pText) {
   order_.fill(0);
   for (size_t i = 0; i < pText.size(); ++i)
@@ -94,7 +102,8 @@ void cls_LanguageDictionary::CHARORDER(const std::string& pText) {
 }
 
 void cls_LanguageDictionary::CLEAR() {
-  words_.assign(1, typ_DictionaryWord{});
+  words_.clear();
+  words_.resize(1);
   count_ = 0;
 }
 
@@ -112,11 +121,11 @@ int cls_LanguageDictionary::compare(std::string_view a, std::string_view b) cons
 int32_t cls_LanguageDictionary::findExact(std::string_view word) const {
   int32_t p1 = 1, p2 = count_;
   while (p1 <= p2) {
-    if (p1 == p2) return words_[static_cast<size_t>(p1)].WORD == word ? p1 : 0;
+    if (p1 == p2) return at(p1).WORD == word ? p1 : 0;
     const int32_t m = dictMidpoint(p1, p2);
-    const std::string& at = words_[static_cast<size_t>(m)].WORD;
-    if (at == word) return m;
-    if (compare(word, at) < 0)
+    const std::string& here = at(m).WORD;
+    if (here == word) return m;
+    if (compare(word, here) < 0)
       p2 = m - 1;
     else
       p1 = m + 1;
@@ -137,11 +146,11 @@ int32_t cls_LanguageDictionary::FIND(const std::string& pWord, bool pCaseCompare
   p1 = std::max(p1, 0);
   p2 = std::min(p2, count_);
   while (p1 <= p2) {
-    if (p1 == p2) return words_[static_cast<size_t>(p1)].WORD == pWord ? p1 : 0;
+    if (p1 == p2) return at(p1).WORD == pWord ? p1 : 0;
     const int32_t m = dictMidpoint(p1, p2);
-    const std::string& at = words_[static_cast<size_t>(m)].WORD;
-    if (at == pWord) return m;
-    if (compare(pWord, at) < 0)
+    const std::string& here = at(m).WORD;
+    if (here == pWord) return m;
+    if (compare(pWord, here) < 0)
       p2 = m - 1;
     else
       p1 = m + 1;
@@ -159,19 +168,19 @@ int32_t cls_LanguageDictionary::FINDPOS(const std::string& pWord, int32_t p1, in
   p2 = std::min(p2, count_);
   for (;;) {
     if (p2 < p1) {
-      if (p2 >= 1 && compare(pWord, words_[static_cast<size_t>(p2)].WORD) < 0) return -p2;
-      if (p1 >= 1 && p1 <= count_ && compare(pWord, words_[static_cast<size_t>(p1)].WORD) > 0) return -(p1 + 1);
+      if (p2 >= 1 && compare(pWord, at(p2).WORD) < 0) return -p2;
+      if (p1 >= 1 && p1 <= count_ && compare(pWord, at(p1).WORD) > 0) return -(p1 + 1);
       return -p1;
     }
-    const std::string& first = words_[static_cast<size_t>(p1)].WORD;
+    const std::string& first = at(p1).WORD;
     if (p1 == p2) {
       if (first == pWord) return p1;
       return compare(pWord, first) > 0 ? -(p1 + 1) : -p1;
     }
     const int32_t m = dictMidpoint(p1, p2);
-    const std::string& at = words_[static_cast<size_t>(m)].WORD;
-    if (at == pWord) return m;
-    if (compare(pWord, at) < 0)
+    const std::string& here = at(m).WORD;
+    if (here == pWord) return m;
+    if (compare(pWord, here) < 0)
       p2 = m - 1;
     else
       p1 = m + 1;
@@ -189,7 +198,7 @@ void cls_LanguageDictionary::add(const std::string& pWord, const std::string& pF
   if (p <= n) std::move_backward(words_.begin() + static_cast<ptrdiff_t>(p), words_.begin() + static_cast<ptrdiff_t>(n + 1),
                                  words_.begin() + static_cast<ptrdiff_t>(n + 2));
   ++count_;
-  typ_DictionaryWord& w = words_[p];
+  typ_DictionaryWord& w = slot(static_cast<int32_t>(p));
   setWord(w, pWord);
   w.FLAGS = pFlags;
   w.TRANSLATION = pTranslation;
@@ -203,13 +212,15 @@ void cls_LanguageDictionary::SORT(int32_t p1, int32_t p2) {
   if (p1 >= p2) return;
   // Stable, so a run of words that compare equal keeps its order.
   std::stable_sort(words_.begin() + p1, words_.begin() + p2 + 1,
-                   [this](const typ_DictionaryWord& a, const typ_DictionaryWord& b) { return compare(a.WORD, b.WORD) < 0; });
+                   [this](const WordPtr& a, const WordPtr& b) {
+                     return compare(a ? a->WORD : kEmptyWord.WORD, b ? b->WORD : kEmptyWord.WORD) < 0;
+                   });
 }
 
 bool cls_LanguageDictionary::SORTED(bool pStrict) const {
   std::string_view before;
   for (int32_t i = 1; i <= count_; ++i) {
-    const std::string& w = words_[static_cast<size_t>(i)].WORD;
+    const std::string& w = at(i).WORD;
     if (compareOrdinal(w, before) < 0 && (pStrict || compare(w, before) < 0)) return false;
     before = w;
   }
@@ -222,29 +233,29 @@ void cls_LanguageDictionary::checkIndex(int32_t pIndex) const {
 
 std::string cls_LanguageDictionary::WORD(int32_t pIndex) const {
   checkIndex(pIndex);
-  return words_[static_cast<size_t>(pIndex)].WORD;
+  return at(pIndex).WORD;
 }
 
 void cls_LanguageDictionary::letWORD(int32_t pIndex, const std::string& pNewWord) {
   checkIndex(pIndex);
-  setWord(words_[static_cast<size_t>(pIndex)], pNewWord);
+  setWord(slot(pIndex), pNewWord);
   CHANGED = true;
 }
 
 std::string cls_LanguageDictionary::FLAGS(int32_t pIndex) const {
   checkIndex(pIndex);
-  return words_[static_cast<size_t>(pIndex)].FLAGS;
+  return at(pIndex).FLAGS;
 }
 
 void cls_LanguageDictionary::letFLAGS(int32_t pIndex, const std::string& pNewFlags) {
   checkIndex(pIndex);
-  words_[static_cast<size_t>(pIndex)].FLAGS = pNewFlags;
+  slot(pIndex).FLAGS = pNewFlags;
   CHANGED = true;
 }
 
 const typ_DictionaryWord& cls_LanguageDictionary::entry(int32_t pIndex) const {
   if (pIndex < 1 || pIndex > count_) raise(err::Subscript);
-  return words_[static_cast<size_t>(pIndex)];
+  return at(pIndex);
 }
 
 void cls_LanguageDictionary::setWord(typ_DictionaryWord& w, const std::string& word) const {
@@ -257,7 +268,7 @@ void cls_LanguageDictionary::similarInto(cls_Collection& out, const std::string&
   const int32_t i = std::abs(FINDPOS(pWord));
   const std::string initial = pWord.empty() ? std::string() : std::string(1, static_cast<char>(upperChar(static_cast<unsigned char>(pWord[0]))));
   auto take = [&](int32_t k) {
-    const typ_DictionaryWord& w = words_[static_cast<size_t>(k)];
+    const typ_DictionaryWord& w = at(k);
     if (w.PHONETIC == key && std::string_view(w.UPPERWORD).substr(0, 1) == initial) out.add(w.WORD);
   };
   for (int32_t k = std::min(i - 1, count_); k >= 1; --k) take(k);
@@ -301,7 +312,7 @@ bool cls_LanguageDictionary::SAVE(const std::string& pFile, bool pRaiseErrors, i
 void cls_LanguageDictionary::saveTo(const std::string& file, int32_t format) const {
   const bool own = format == ID_DictionaryFormat_Talvor;
   for (int32_t i = 1; i <= count_; ++i) {
-    const typ_DictionaryWord& w = words_[static_cast<size_t>(i)];
+    const typ_DictionaryWord& w = at(i);
     if (own) {
       for (const std::string* f : {&w.WORD, &w.FLAGS, &w.UPPERWORD, &w.PHONETIC})
         if (f->find_first_of("|\r\n") != std::string::npos) refuseWord(i, "a \"|\", carriage return or line feed");
@@ -327,7 +338,7 @@ void cls_LanguageDictionary::saveTo(const std::string& file, int32_t format) con
       f->STORELINE(std::string(kDictVersion));
       f->STORELINE(std::to_string(count_));
       for (int32_t i = 1; i <= count_; ++i) {
-        const typ_DictionaryWord& w = words_[static_cast<size_t>(i)];
+        const typ_DictionaryWord& w = at(i);
         buffer.append(w.WORD).append(1, '|').append(w.FLAGS).append(1, '|').append(w.UPPERWORD).append(1, '|');
         buffer.append(w.PHONETIC).append(1, '|').append(w.TRANSLATION).append("\r\n");
         flushIfFull();
@@ -338,7 +349,7 @@ void cls_LanguageDictionary::saveTo(const std::string& file, int32_t format) con
       std::string head = std::to_string(count_) + "\n";
       f->STOREDIRECT(head);
       auto lineOf = [&](int32_t i) {
-        const typ_DictionaryWord& w = words_[static_cast<size_t>(i)];
+        const typ_DictionaryWord& w = at(i);
         buffer.append(w.WORD);
         if (!w.FLAGS.empty()) buffer.append(1, '/').append(w.FLAGS);
       };
@@ -379,7 +390,7 @@ bool cls_LanguageDictionary::LOAD(const std::string& pFile, bool pRaiseErrors, b
 void cls_LanguageDictionary::loadText(std::string_view content, int32_t pDictFormat, bool vNoSort) {
   if (pDictFormat != ID_DictionaryFormat_Talvor && pDictFormat != ID_DictionaryFormat_Mozilla)
     raise(err::Framework, "DICTIONARY", "Could not recognize file format!");
-  std::vector<typ_DictionaryWord> words;
+  std::vector<WordPtr> words;
   int32_t n = 0;
   bool unsorted = false;
   loadInto(words, n, unsorted, content, vNoSort, pDictFormat);
@@ -389,17 +400,20 @@ void cls_LanguageDictionary::loadText(std::string_view content, int32_t pDictFor
   if (unsorted && !vNoSort) SORT(0, 0);
 }
 
-void cls_LanguageDictionary::loadInto(std::vector<typ_DictionaryWord>& words, int32_t& n, bool& unsorted,
+void cls_LanguageDictionary::loadInto(std::vector<WordPtr>& words, int32_t& n, bool& unsorted,
                                       std::string_view all, bool vNoSort, int32_t format) const {
   const char cut = format == ID_DictionaryFormat_Talvor ? '\r' : '\n';
   // Reserving for the announced count never exceeds the lines the file holds.
   const auto lineCount = static_cast<int64_t>(std::count(all.begin(), all.end(), cut)) + 1;
-  words.assign(1, typ_DictionaryWord{});
+  words.clear();
+  words.resize(1);
+  std::string_view before;
   n = 0;
   unsorted = false;
   auto next = [&](typ_DictionaryWord&& w) {
-    if (!vNoSort && !unsorted && compare(w.WORD, words.back().WORD) < 0) unsorted = true;
-    words.push_back(std::move(w));
+    if (!vNoSort && !unsorted && compare(w.WORD, before) < 0) unsorted = true;
+    words.push_back(std::make_unique<typ_DictionaryWord>(std::move(w)));
+    before = words.back()->WORD;
     ++n;
   };
 
@@ -424,12 +438,12 @@ void cls_LanguageDictionary::loadInto(std::vector<typ_DictionaryWord>& words, in
       }
       if (line == kDictEnd) break;
       size_t bars[4];
-      size_t at = 0;
+      size_t from = 0;
       for (size_t& b : bars) {
-        b = line.find('|', at);
+        b = line.find('|', from);
         if (b == std::string_view::npos)
           raise(err::Framework, "DICTIONARY", "Damaged word in line " + std::to_string(lineNo));
-        at = b + 1;
+        from = b + 1;
       }
       typ_DictionaryWord w;
       w.WORD = line.substr(0, bars[0]);

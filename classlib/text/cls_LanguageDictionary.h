@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,12 +111,22 @@ class cls_LanguageDictionary : public Object {
   void similarInto(cls_Collection& out, const std::string& pWord, const std::string& key) const;
   void checkIndex(int32_t pIndex) const;
   void setWord(typ_DictionaryWord& w, const std::string& word) const;
-  void loadInto(std::vector<typ_DictionaryWord>& words, int32_t& n, bool& unsorted, std::string_view all,
+  // Each word in a block of its own, so that an insertion moves one pointer per following word;
+  // an empty place (element 0, the capacity beyond count) holds none and reads as an empty word.
+  using WordPtr = std::unique_ptr<typ_DictionaryWord>;
+  static const typ_DictionaryWord kEmptyWord;
+  const typ_DictionaryWord& at(int32_t i) const {
+    const auto& p = words_[static_cast<size_t>(i)];
+    return p ? *p : kEmptyWord;
+  }
+  typ_DictionaryWord& slot(int32_t i);
+
+  void loadInto(std::vector<WordPtr>& words, int32_t& n, bool& unsorted, std::string_view all,
                 bool vNoSort, int32_t format) const;
   void saveTo(const std::string& file, int32_t format) const;
 
   std::array<int32_t, 256> order_{};
-  std::vector<typ_DictionaryWord> words_;  // element 0 unused; size = capacity + 1
+  std::vector<WordPtr> words_;  // element 0 unused; size = capacity + 1
   int32_t count_ = 0;
 };
 
