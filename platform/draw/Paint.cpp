@@ -286,12 +286,6 @@ DrawableArea drawableArea(const DeviceContext& dc) {
 
 namespace {
 
-// A pixel under coverage a: 0 leaves it, 255 takes the colour, else the blend.
-inline Pixel coverageSelect(Pixel color, Pixel under, uint32_t a) {
-  const Pixel mixed = blendCoverage(color, under, a);
-  return a == 0 ? under : a == 255 ? color : mixed;
-}
-
 // Coverage over n pixels without a branch per pixel (most glyph pixels are partly covered, so such
 // a branch mostly mispredicts). With SSE2 four pixels go at once, a channel to a 16-bit lane:
 // colour * a + under * (255 - a) + 128 stays below 2^16, and so does the rounding step after it,
@@ -309,25 +303,58 @@ inline void coverageBlend(Pixel* d, const uint8_t* cov, int n, Pixel color) {
     t = _mm_add_epi16(t, half16);
     return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
   };
-  for (; i + 4 <= n; i += 4) {
-    uint32_t four;
-    std::memcpy(&four, cov + i, sizeof four);
-    if (four == 0) continue;
-    const __m128i a8 = _mm_cvtsi32_si128(static_cast<int>(four));
+  // Four pixels at d with their coverage (packed, first pixel in the low byte).
+  auto four = [&](__m128i under, uint32_t coverage4) {
+    const __m128i a8 = _mm_cvtsi32_si128(static_cast<int>(coverage4));
     const __m128i a16 = _mm_unpacklo_epi8(a8, zero);     // a0 a1 a2 a3 (16-bit)
     const __m128i a32 = _mm_unpacklo_epi16(a16, zero);   // a0 a1 a2 a3 (32-bit)
     const __m128i pairs = _mm_unpacklo_epi16(a16, a16);  // a0 a0 a1 a1 a2 a2 a3 a3
-    const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
     const __m128i low = mix(_mm_unpacklo_epi8(under, zero), _mm_unpacklo_epi32(pairs, pairs));
     const __m128i high = mix(_mm_unpackhi_epi8(under, zero), _mm_unpackhi_epi32(pairs, pairs));
     __m128i out = _mm_and_si128(_mm_packus_epi16(low, high), rgb);
     const __m128i isFull = _mm_cmpeq_epi32(a32, full32), isNone = _mm_cmpeq_epi32(a32, zero);
     out = _mm_or_si128(_mm_and_si128(isFull, colour), _mm_andnot_si128(isFull, out));
     out = _mm_or_si128(_mm_and_si128(isNone, under), _mm_andnot_si128(isNone, out));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+    return out;
+  };
+  for (; i + 4 <= n; i += 4) {
+    uint32_t coverage4;
+    std::memcpy(&coverage4, cov + i, sizeof coverage4);
+    if (coverage4 == 0) continue;
+    __m128i* px = reinterpret_cast<__m128i*>(d + i);
+    _mm_storeu_si128(px, four(_mm_loadu_si128(px), coverage4));
+  }
+  // The last one to three pixels (a glyph row is often five to seven) as lanes of the same
+  // kernel, with coverage 0 in the missing ones; only they are read and written.
+  const Pixel* p = d + i;
+  switch (n - i) {
+    case 1: {
+      const __m128i out = four(_mm_cvtsi32_si128(static_cast<int>(p[0])), cov[i]);
+      d[i] = static_cast<Pixel>(_mm_cvtsi128_si32(out));
+      break;
+    }
+    case 2: {
+      const __m128i out = four(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), cov[i] | uint32_t{cov[i + 1]} << 8);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(d + i), out);
+      break;
+    }
+    case 3: {
+      const __m128i under = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                               _mm_cvtsi32_si128(static_cast<int>(p[2])));
+      const __m128i out = four(under, cov[i] | uint32_t{cov[i + 1]} << 8 | uint32_t{cov[i + 2]} << 16);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(d + i), out);
+      d[i + 2] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_srli_si128(out, 8)));
+      break;
+    }
+    default: break;
+  }
+#else
+  for (; i < n; ++i) {
+    const uint32_t a = cov[i];
+    const Pixel mixed = blendCoverage(color, d[i], a);
+    d[i] = a == 0 ? d[i] : a == 255 ? color : mixed;
   }
 #endif
-  for (; i < n; ++i) d[i] = coverageSelect(color, d[i], cov[i]);
 }
 
 // One row of coverage onto n pixels. Margins without coverage are left alone; the rest goes by
