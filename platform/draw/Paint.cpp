@@ -317,33 +317,45 @@ inline void coverageBlend(Pixel* d, const uint8_t* cov, int n, Pixel color) {
     out = _mm_or_si128(_mm_and_si128(isNone, under), _mm_andnot_si128(isNone, out));
     return out;
   };
+  // Pixels are read and written one by one: a neighbouring glyph has often just stored some of
+  // them, and a wide load over narrower pending stores waits for them to reach the cache.
+  auto in = [](Pixel p0, Pixel p1, Pixel p2, Pixel p3) {
+    return _mm_set_epi32(static_cast<int>(p3), static_cast<int>(p2), static_cast<int>(p1), static_cast<int>(p0));
+  };
+  auto lane0 = [](__m128i v) { return static_cast<Pixel>(_mm_cvtsi128_si32(v)); };
+  auto lane1 = [](__m128i v) { return static_cast<Pixel>(_mm_cvtsi128_si32(_mm_srli_si128(v, 4))); };
+  auto lane2 = [](__m128i v) { return static_cast<Pixel>(_mm_cvtsi128_si32(_mm_srli_si128(v, 8))); };
+  auto lane3 = [](__m128i v) { return static_cast<Pixel>(_mm_cvtsi128_si32(_mm_srli_si128(v, 12))); };
   for (; i + 4 <= n; i += 4) {
     uint32_t coverage4;
     std::memcpy(&coverage4, cov + i, sizeof coverage4);
     if (coverage4 == 0) continue;
-    __m128i* px = reinterpret_cast<__m128i*>(d + i);
-    _mm_storeu_si128(px, four(_mm_loadu_si128(px), coverage4));
+    Pixel* px = d + i;
+    const __m128i out = four(in(px[0], px[1], px[2], px[3]), coverage4);
+    px[0] = lane0(out);
+    px[1] = lane1(out);
+    px[2] = lane2(out);
+    px[3] = lane3(out);
   }
   // The last one to three pixels (a glyph row is often five to seven) as lanes of the same
-  // kernel, with coverage 0 in the missing ones; only they are read and written.
-  const Pixel* p = d + i;
+  // kernel, with coverage 0 in the missing ones.
+  Pixel* px = d + i;
+  const uint8_t* c = cov + i;
   switch (n - i) {
-    case 1: {
-      const __m128i out = four(_mm_cvtsi32_si128(static_cast<int>(p[0])), cov[i]);
-      d[i] = static_cast<Pixel>(_mm_cvtsi128_si32(out));
+    case 1:
+      if (c[0]) px[0] = lane0(four(in(px[0], 0, 0, 0), c[0]));
       break;
-    }
     case 2: {
-      const __m128i out = four(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), cov[i] | uint32_t{cov[i + 1]} << 8);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(d + i), out);
+      const __m128i out = four(in(px[0], px[1], 0, 0), c[0] | uint32_t{c[1]} << 8);
+      px[0] = lane0(out);
+      px[1] = lane1(out);
       break;
     }
     case 3: {
-      const __m128i under = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                                               _mm_cvtsi32_si128(static_cast<int>(p[2])));
-      const __m128i out = four(under, cov[i] | uint32_t{cov[i + 1]} << 8 | uint32_t{cov[i + 2]} << 16);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(d + i), out);
-      d[i + 2] = static_cast<Pixel>(_mm_cvtsi128_si32(_mm_srli_si128(out, 8)));
+      const __m128i out = four(in(px[0], px[1], px[2], 0), c[0] | uint32_t{c[1]} << 8 | uint32_t{c[2]} << 16);
+      px[0] = lane0(out);
+      px[1] = lane1(out);
+      px[2] = lane2(out);
       break;
     }
     default: break;
