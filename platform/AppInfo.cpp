@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <mutex>
 
 namespace zrv::app {
@@ -70,6 +72,20 @@ Module moduleOf(const void* address) {
     m.name = stem(m.hostFile);
   }
   return m;
+}
+
+unsigned fileCreationMask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) != 0) continue;
+    try {
+      return static_cast<unsigned>(std::stoul(line.substr(6), nullptr, 8) & 0777);
+    } catch (const std::exception&) {
+      break;
+    }
+  }
+  return 022;
 }
 
 }  // namespace zrv::app

@@ -29,6 +29,10 @@ void setName(std::string name);
 // The identifier of the calling thread, as a 32-bit number (the kernel's thread id).
 uint32_t threadId();
 
+// The process's file-creation mask (umask), read without changing it: umask() itself sets a new
+// mask for every thread at once. 022 when it cannot be read.
+unsigned fileCreationMask();
+
 // Identity of the shared library or program that contains an address (pass the address of a
 // function of your own library): its file name without extension and folder in host form.
 struct Module {

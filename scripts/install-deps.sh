@@ -5,11 +5,13 @@ PACKAGES=(
   cmake ninja-build ccache g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libcurl4-openssl-dev libssl-dev libjpeg-dev libmuparser-dev libpugixml-dev libtinyxml2-dev
+  libarchive-dev
   pkg-config
   libfreetype-dev libfontconfig-dev libgif-dev libpng-dev libpixman-1-dev
   fonts-dejavu-core fonts-liberation2 fonts-wine
   libsdl2-dev libx11-dev libxrandr-dev xvfb xdotool
   python3-pyftpdlib python3-clang-14
+  libsmbclient-dev samba rsync
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -13,6 +13,7 @@
 
 #include "classlib/tools/cls_StringCode.h"
 #include "classlib/data/mdl_package.h"
+#include "platform/AppInfo.h"
 #include "platform/Error.h"
 #include "platform/PathMap.h"
 #include "platform/Text.h"
@@ -59,20 +60,6 @@ int32_t clamp32(int64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<int3
   }
 }
 
-// The process's umask, read without changing it (umask() would, for every thread at once).
-mode_t currentUmask() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("Umask:", 0) != 0) continue;
-    try {
-      return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
-    } catch (const std::exception&) {
-      break;
-    }
-  }
-  return 022;
-}
 
 }  // namespace
 
@@ -171,7 +158,8 @@ void FileBase::openReplacement(const std::string& name, const std::string& host)
     raise(e.number(), name);  // the error of the target, not of the temporary name
   }
   if (regular && ::fchown(file.fd(), st.st_uid, st.st_gid) != 0) (void)::fchown(file.fd(), static_cast<uid_t>(-1), st.st_gid);
-  const mode_t mode = regular ? (st.st_mode & 0777) | (st.st_mode & S_ISVTX) : (0666 & ~currentUmask());
+  const mode_t fresh = 0666 & ~static_cast<mode_t>(app::fileCreationMask());
+  const mode_t mode = regular ? (st.st_mode & 0777) | (st.st_mode & S_ISVTX) : fresh;
   (void)::fchmod(file.fd(), mode);
   // The target is ours while it is being replaced (see the advisory locks in FileBase.h).
   if (regular) {

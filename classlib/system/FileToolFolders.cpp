@@ -126,7 +126,7 @@ Ref<cls_Collection> cls_FileTool::CONTENT(const std::string& pSearchPattern, boo
     if (!pIncludeFullPathes) {
       if (pProcess) {
         const Ref<cls_ProcessLevel> level = pProcess->LEVEL();
-        level->TEXT = "Kürze Pfadnamen";
+        level->TEXT = "K\xFCrze Pfadnamen";  // texts are 1252
         level->DETAILS.clear();
         level->VALUE = 0;
         level->MIN = 0;

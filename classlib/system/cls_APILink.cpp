@@ -12,6 +12,7 @@
 #include "classlib/system/cls_APIFolder.h"
 #include "classlib/tools/cls_StringURL.h"
 #include "classlib/tools/mdl_Registry.h"
+#include "platform/AppInfo.h"
 #include "platform/Error.h"
 #include "platform/PathMap.h"
 #include "platform/TempFile.h"
@@ -37,20 +38,6 @@ std::string linkFolder(const char* valueName) {
   return mdl_Shell::hRegistryFolder(ID_RegKey_User, std::string(kLinkFoldersKey) + valueName);
 }
 
-// The process's umask, read without changing it (umask() would change it for every thread).
-mode_t linkUmask() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("Umask:", 0) != 0) continue;
-    try {
-      return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
-    } catch (const std::exception&) {
-      break;
-    }
-  }
-  return 022;
-}
 
 bool writeLinkFile(int fd, const std::string& text) {
   size_t done = 0;
@@ -83,7 +70,7 @@ void cls_APILink::CREATE(const std::string& pPath, const std::string& pName, con
     // link and a link planted at the name is replaced rather than written through.
     temp::TempFile out = temp::createIn(slash == 0 ? "/" : host.substr(0, slash), "zrv-temp-", ".zrv-tmp");
     const bool ok = writeLinkFile(out.fd(), mdl_Shell::hFormatLink({pTarget, pArguments})) &&
-                    ::fchmod(out.fd(), 0666 & ~linkUmask()) == 0;
+                    ::fchmod(out.fd(), 0666 & ~static_cast<mode_t>(app::fileCreationMask())) == 0;
     const std::string written = out.host();
     out.close();
     if (!ok || ::rename(written.c_str(), host.c_str()) != 0) ::unlink(written.c_str());

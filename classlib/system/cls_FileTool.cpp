@@ -20,7 +20,11 @@
 #include "classlib/data/cls_Collection.h"
 #include "classlib/data/cls_File.h"
 #include "classlib/data/mdl_package.h"
+#include "classlib/system/FileSync.h"
+#include "classlib/system/FileSyncStandIns.h"
 #include "classlib/system/FileToolHost.h"
+#include "classlib/system/cls_FileSyncBase.h"
+#include "classlib/system/cls_FileSyncOpt.h"
 #include "classlib/system/VersionInfo.h"
 #include "classlib/system/cls_FileToolNetwork.h"
 #include "classlib/tools/cls_StringCode.h"
@@ -520,12 +524,30 @@ bool cls_FileTool::DOWNLOADTO(const std::string& pURL, const std::string& pFile,
 
 int32_t cls_FileTool::CRC(const std::string& pFile) { return cls_StringCode::crc16(READBINARY(pFile, true)); }
 
-// ---- later work ----
-
-bool cls_FileTool::SYNC(const std::string& /*pLocalPath*/, const std::string& /*pRemotePath*/,
-                        const ObjectRef& /*pSyncBase*/, const ObjectRef& /*pSyncOptions*/,
-                        const Ref<cls_Process>& /*pProcess*/) {
-  raise(err::Framework, "FILE.SYNC", "Folder synchronisation is not available in this version of the library.");
+bool cls_FileTool::SYNC(const std::string& pLocalPath, const std::string& pRemotePath,
+                        const Ref<cls_FileSyncBase>& pSyncBase, const Ref<cls_FileSyncOpt>& pSyncOptions,
+                        const Ref<cls_Process>& pProcess) {
+  if (!pSyncBase || !pSyncOptions) raise(err::ObjectNotSet);
+  if (vSyncDialog) return filesync::work(*this, vSyncDialog, pLocalPath, pRemotePath, pSyncBase, pSyncOptions, pProcess);
+  std::string name = "frm_DialogFileSync";
+  const ObjectRef window = mdl_Dialog::hCreateDialog(name);
+  if (!window) raise(err::ObjectNotSet);
+  vSyncDialog = window;
+  struct Forget {
+    ObjectRef& slot;
+    ~Forget() { slot = nullptr; }
+  } forget{vSyncDialog};
+  dispatch::let(window, "SYNCLOCALPATH", Variant(pLocalPath));
+  dispatch::let(window, "SYNCREMOTEPATH", Variant(pRemotePath));
+  dispatch::set(window, "SYNCBASE", pSyncBase);
+  dispatch::set(window, "SYNCOPTIONS", pSyncOptions);
+  dispatch::invoke(window, "SHOW", int32_t{1});
+  const bool ok = dispatch::get(window, "OK").toBool();
+  try {
+    dispatch::invoke(window, "UNLOAD");
+  } catch (const Error&) {
+  }
+  return ok;
 }
 
 Ref<cls_FileToolNetwork> cls_FileTool::NETWORK() {

@@ -42,6 +42,8 @@ namespace zrv::stavik {
 class cls_Collection;
 class cls_Process;
 class cls_FileToolNetwork;
+class cls_FileSyncBase;
+class cls_FileSyncOpt;
 
 // How two files compare (NEWER, DATECOMPARE).
 enum enm_FileCompare : int32_t {
@@ -128,9 +130,11 @@ class cls_FileTool : public Object {
   Variant INFO(const std::string& pFilename, int32_t pInfoType);
   bool REMOVEDIR(const std::string& pPath, bool pRaiseError = true);
   int32_t VERSION2LONG(const std::string& pV);
-  // Not available in this version: raises 4000 "FILE.SYNC".
-  bool SYNC(const std::string& pLocalPath, const std::string& pRemotePath, const ObjectRef& pSyncBase,
-            const ObjectRef& pSyncOptions, const Ref<cls_Process>& pProcess = nullptr);
+  // Makes two folders alike by the snapshot of the last run (FileSync.h). Called with no progress
+  // window open it opens "frm_DialogFileSync" and returns its verdict; the window's call does the
+  // work. Both paths end with "\"; the snapshot is rewritten after a run that carried out actions.
+  bool SYNC(const std::string& pLocalPath, const std::string& pRemotePath, const Ref<cls_FileSyncBase>& pSyncBase,
+            const Ref<cls_FileSyncOpt>& pSyncOptions, const Ref<cls_Process>& pProcess = nullptr);
   int32_t DRIVETYPE(const std::string& pDrive);
   Ref<cls_Collection> DRIVELIST(int32_t pDriveType = 0);
   int32_t CRC(const std::string& pFile);
@@ -153,6 +157,7 @@ class cls_FileTool : public Object {
   bool storeWhole(const std::string& name, const std::string& content, const std::string& password, bool raise);
 
   Ref<cls_FileToolNetwork> vNetwork;
+  ObjectRef vSyncDialog;  // the progress window this tool opened, while it is open
 };
 
 namespace mdl_Global {

@@ -1,14 +1,52 @@
-// STAND-IN for the file tool's network object (cls_FileTool.NETWORK): the network neighbourhood,
-// shares and network drives. The real class is later work; until then the object exists, so
-// callers can hold it, but it has no members (late-bound calls answer 438).
+// The file tool's window on the network (cls_FileTool.NETWORK): workgroups, computers and shares
+// of the SMB network, and the network drives mapped to drive letters. It keeps nothing between
+// calls; every member asks afresh.
+//
+// On Linux:
+// - DOMAINS, HOSTS and SHARES ask the SMB network through libsmbclient (workgroups, the servers of
+//   a workgroup, the shares of a server; anonymous login, 5 s time-out per request). Names that
+//   could change what the request addresses (anything but letters, digits, ".", "-", "_", "$",
+//   and for a server one ":port") are refused with the failure values.
+// - A network drive is a drive letter of kind 4 (remote) whose host folder reaches the share: a
+//   folder below path::networkRoot ("\\srv\pub" is <root>/srv/pub, as a gvfs or automount tree
+//   lays shares out) or a CIFS or gvfs mount of the share. CONNECT maps the letter to such a
+//   folder (remembered for later runs when pChangeProfile is True); it makes no mount itself, so
+//   a share that no such folder reaches gives False. Login and password are accepted and never
+//   passed on or written anywhere.
+// - CONNECTDIALOG has no platform dialog to show and answers "".
 #pragma once
+
+#include <string>
 
 #include "platform/Declare.h"
 
 namespace zrv::stavik {
 
+class cls_Collection;
+class cls_CollectionValues;
+
 class cls_FileToolNetwork : public Object {
   ZRV_OBJECT(cls_FileToolNetwork)
+ public:
+  Ref<cls_Collection> DOMAINS();
+  // The computers of the workgroup (the first of DOMAINS when empty), without leading "\".
+  Ref<cls_Collection> HOSTS(const std::string& pDomain = "");
+  // Named by share name: the remark (the name when it has none) and the type (0 disk, 1 printer,
+  // 2 device, 3 interprocess, + &H80000000 for administrative "$" shares); Nothing when the
+  // computer cannot be asked or has no share.
+  Ref<cls_CollectionValues> SHARES(const std::string& pServer);
+  std::string CONNECTDIALOG();
+  bool CONNECT(std::string& pUNCPath, std::string& pDrive, std::string& pLogin, std::string& pPassword,
+               bool& pChangeProfile);
+  // Raises the platform's code (2250: not connected) with empty source and description.
+  bool DISCONNECT(const std::string& pDriveLetterOrUNCPath, bool& pChangeProfile);
+  // Named by drive ("Z:"): the UNC path behind it.
+  Ref<cls_CollectionValues> CONNECTIONS();
+  std::string LETTER2UNC(std::string& pDriveLetter);
+
+  // For C++ callers and tests: the UNC path ("\\srv\pub\sub") a host folder reaches, "" when none
+  // (below the network root, or a CIFS/gvfs mount in the mount table).
+  static std::string uncOfHostFolder(const std::string& hostFolder);
 };
 
 }  // namespace zrv::stavik

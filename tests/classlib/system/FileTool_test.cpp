@@ -406,7 +406,7 @@ TEST_F(ListingTest, AbortEndsAListingWithNothing) {
   const auto list = tool_->CONTENT(folder(), false, true, false, whole);
   ASSERT_TRUE(list);
   EXPECT_EQ(list->count(), 7);
-  EXPECT_EQ(whole->LEVEL()->TEXT, "Kürze Pfadnamen");
+  EXPECT_EQ(whole->LEVEL()->TEXT, "K\xFCrze Pfadnamen");
 }
 
 TEST_F(FileToolTest, HostNamesComeBackInTheCodePage) {
@@ -608,8 +608,6 @@ TEST(FileToolService, IsTheThreadsSharedToolWithItsNetworkObject) {
   EXPECT_TRUE(tool->NETWORK());
   EXPECT_TRUE(same(tool->NETWORK(), tool->NETWORK()));
   EXPECT_EQ(tool->NETWORK()->typeName(), "cls_FileToolNetwork");
-  EXPECT_EQ(fileToolError([&] { tool->SYNC("a\\", "b\\", nullptr, nullptr); }),
-            "FILE.SYNC: Folder synchronisation is not available in this version of the library.");
   // Late-bound, with the table's defaults.
   EXPECT_EQ(dispatch::invoke(tool, "SIZEFORMAT", 2048.0).toString(), "2 KB");
   EXPECT_EQ(dispatch::invoke(tool, "EXISTS", "").toBool(), false);

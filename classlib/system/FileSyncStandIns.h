@@ -1,0 +1,156 @@
+// STAND-INS for what the folder synchronisation opens in the dialog library and the dialog front:
+// the progress window "frm_DialogFileSync", the confirmation window "frm_DialogFileSyncConfirm",
+// the dialog front cls_Dialog (service "DIALOG": ERRMSG, DONE, TEXT) and the dialog bridge's
+// mdl_Dialog::hCreateDialog. The real windows come with the dialog library and the real front with
+// the menus and dialog front; they replace these under the same names (docs/STANDINS.md).
+//
+// The windows keep the entry protocol of the real ones: SHOW 1 on the progress window is its first
+// paint, which calls sys_Global.FILE.SYNC with its four values and keeps the result in OK. Nothing
+// is drawn; messages are recorded (and written to standard error unless quiet) instead of shown.
+// Tests steer them through FileSyncStandIns: set ABORT when a chosen task starts, uncheck rows of
+// the confirmation or refuse it, and read the last window's protocol and error rows.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Declare.h"
+
+namespace zrv::stavik {
+
+class cls_Collection;
+
+// The dialog front: message boxes that return at once.
+class cls_Dialog : public Object {
+  ZRV_OBJECT(cls_Dialog)
+ public:
+  void ERRMSG(const std::string& pText = "", const std::string& pTitle = "", const ObjectRef& pHelpHandler = nullptr,
+              const ObjectRef& pFlags = nullptr);
+  void DONE(const std::string& pText = "", const std::string& pTitle = "", bool pAskAgainShow = false,
+            const std::string& pAskAgainID = "", const ObjectRef& pFlags = nullptr);
+  void TEXT(const std::string& pText = "", const std::string& pTitle = "Info:", const ObjectRef& pHelpHandler = nullptr,
+            bool pAskAgainShow = false, const std::string& pAskAgainID = "", const ObjectRef& pFlags = nullptr);
+
+  struct Shown {
+    std::string kind;  // "ERRMSG", "DONE", "TEXT"
+    std::string title;
+    std::string text;
+  };
+  // What was "shown", oldest first (the last 200).
+  const std::vector<Shown>& shown() const { return shown_; }
+  void clearShown() { shown_.clear(); }
+
+ private:
+  void record(const char* kind, const std::string& title, const std::string& text);
+  std::vector<Shown> shown_;
+};
+
+// A progress bar of the window (bar_ProgressSub).
+class frm_DialogFileSyncBar : public Object {
+  ZRV_OBJECT(frm_DialogFileSyncBar)
+ public:
+  bool VISIBLE = false;
+  int32_t ValueMin = 0;
+  int32_t ValueMax = 100;
+  int32_t ValueCur = 0;
+};
+
+// One row of a list view: TEXT and the sub-items 1 and 2.
+class frm_DialogFileSyncRow : public Object {
+  ZRV_OBJECT(frm_DialogFileSyncRow)
+ public:
+  std::string TEXT;
+  std::string SubItems(int32_t pIndex);
+  std::vector<std::string> sub;
+};
+
+// The rows of a list view (ListItems): count, and the rows 1 to count by the default member.
+class frm_DialogFileSyncRows : public Object {
+  ZRV_OBJECT(frm_DialogFileSyncRows)
+ public:
+  int32_t count() const { return static_cast<int32_t>(rows.size()); }
+  Ref<frm_DialogFileSyncRow> ITEM(int32_t pIndex);
+  std::vector<Ref<frm_DialogFileSyncRow>> rows;
+};
+
+// A list view (lst_Errors, lst_Log).
+class frm_DialogFileSyncList : public Object {
+  ZRV_OBJECT(frm_DialogFileSyncList)
+ public:
+  frm_DialogFileSyncList();
+  Ref<frm_DialogFileSyncRows> ListItems() const { return items_; }
+  void addRow(std::vector<std::string> columns);
+
+ private:
+  Ref<frm_DialogFileSyncRows> items_;
+};
+
+class frm_DialogFileSync : public Object {
+  ZRV_OBJECT(frm_DialogFileSync)
+ public:
+  frm_DialogFileSync();
+  std::string SYNCLOCALPATH;
+  std::string SYNCREMOTEPATH;
+  ObjectRef SYNCBASE;
+  ObjectRef SYNCOPTIONS;
+  bool OK = false;
+  bool ABORT = false;
+  Ref<frm_DialogFileSyncBar> bar_ProgressSub;
+  Ref<frm_DialogFileSyncBar> bar_ProgressStep;
+  Ref<frm_DialogFileSyncList> lst_Errors;
+  Ref<frm_DialogFileSyncList> lst_Log;
+
+  // Modal show: the first paint runs the synchronisation through sys_Global.FILE.
+  void SHOW(int32_t pModal = 0);
+  void UNLOAD();
+  void SHOWTASK(int32_t pStep);
+  void PROGRESS(int32_t& pCur, int32_t& pMax);
+  void LOG(const std::string& pAction);
+  void LOGERROR(const std::string& pConcerns, const std::string& pMessage, const std::string& pAction);
+
+  // The tasks shown, in order (for tests).
+  std::vector<int32_t> tasks;
+
+ private:
+  bool painted_ = false;
+  int32_t progressInTask_ = 0;
+};
+
+class frm_DialogFileSyncConfirm : public Object {
+  ZRV_OBJECT(frm_DialogFileSyncConfirm)
+ public:
+  Ref<cls_Collection> vLocalDelete, vLocalDeltree, vLocalMake, vRemoteDelete, vRemoteDeltree, vRemoteMake, vUploads,
+      vDownloads;
+  bool OK = false;
+  // Modal show: every row checked unless a test unchecked it; OK as the test wants it.
+  void SHOW(int32_t pModal = 0);
+  void UNLOAD() {}
+};
+
+// The dialog bridge: a new form of the dialog library by name, not yet shown; Nothing (after a
+// message on standard error) when no such form can be made.
+namespace mdl_Dialog {
+ObjectRef hCreateDialog(std::string& pName);
+}  // namespace mdl_Dialog
+
+// Test steering of the stand-ins, per thread.
+namespace FileSyncStandIns {
+// ABORT is set when the window shows the task (1 to 6), after pProgressCalls further PROGRESS
+// calls in that task (0: at once); 0 turns it off.
+void abortAtTask(int32_t pTask, int32_t pProgressCalls = 0);
+// The answer of the confirmation window, and the rows left unchecked as "CODE|entry" with the
+// window's codes (DL, DR, DTL, DTR, MKL, MMR, UP, DOWN).
+void confirmAnswer(bool pOk, std::set<std::string> pUnchecked = {});
+// How many times the confirmation window was shown.
+int32_t confirmShown();
+// The progress window last made (kept after it closed).
+Ref<frm_DialogFileSync> lastWindow();
+// Whether messages are also written to standard error (default yes).
+void setQuiet(bool pQuiet);
+// Back to the defaults.
+void reset();
+}  // namespace FileSyncStandIns
+
+}  // namespace zrv::stavik
