@@ -406,9 +406,9 @@ TEST(FontGdi, CoverageBlendEqualsRoundedDivisionForAllInputs) {
   std::vector<uint8_t> coverage(256 * 256);
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) coverage[static_cast<size_t>(y * 256 + x)] = static_cast<uint8_t>((x + y) & 255);
-  // Rows of glyph size (4 at a time plus a tail) for every colour; long rows (runs of 8 into the
-  // same kernel) for some.
-  for (int width : {7, 256}) {
+  // Rows of glyph size (4 at a time plus a tail of 3) for every colour; tails of 1 and 2 and long
+  // rows (runs of 8 into the same kernel) for some.
+  for (int width : {7, 5, 6, 256}) {
     int wrong = 0;
     for (uint32_t c = 0; c < 256; c += width == 7 ? 1 : 15) {
       const draw::Pixel colour = c << 16 | (255 - c) << 8 | (c ^ 0x5A);
