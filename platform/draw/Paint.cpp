@@ -318,9 +318,13 @@ inline void coverageBlend(Pixel* d, const uint8_t* cov, int n, Pixel color) {
     return out;
   };
   // Pixels are read and written one by one: a neighbouring glyph has often just stored some of
-  // them, and a wide load over narrower pending stores waits for them to reach the cache.
+  // them, and a wide load over narrower pending stores waits until they reach the cache. The empty
+  // asm keeps the compiler from merging the four reads back into one wide load.
   auto in = [](Pixel p0, Pixel p1, Pixel p2, Pixel p3) {
-    return _mm_set_epi32(static_cast<int>(p3), static_cast<int>(p2), static_cast<int>(p1), static_cast<int>(p0));
+    __m128i a = _mm_cvtsi32_si128(static_cast<int>(p0)), b = _mm_cvtsi32_si128(static_cast<int>(p1));
+    __m128i c = _mm_cvtsi32_si128(static_cast<int>(p2)), e = _mm_cvtsi32_si128(static_cast<int>(p3));
+    asm("" : "+x"(a), "+x"(b), "+x"(c), "+x"(e));
+    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(a, b), _mm_unpacklo_epi32(c, e));
   };
   auto lane0 = [](__m128i v) { return static_cast<Pixel>(_mm_cvtsi128_si32(v)); };
   auto lane1 = [](__m128i v) { return static_cast<Pixel>(_mm_cvtsi128_si32(_mm_srli_si128(v, 4))); };
