@@ -1,0 +1,45 @@
+// Back ends: where top-level windows appear and where input comes from. The headless one (the
+// default) keeps everything in memory and takes input from tests; the SDL2 one shows top-level
+// windows as borderless host windows that draw our own frames and feeds real input through the
+// thread's event loop. Chosen by the environment variable ZRV_DISPLAY ("headless" or "sdl").
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/window/User.h"
+
+namespace zrv::user {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual std::string name() const = 0;
+  // A top-level window appeared, changed place or size, disappeared or was destroyed.
+  virtual void windowShown(HWND) {}
+  virtual void windowPlaced(HWND) {}
+  virtual void windowHidden(HWND) {}
+  virtual void windowDestroyed(HWND) {}
+  // Pixels of a top-level window changed (after a paint pass).
+  virtual void windowPainted(HWND) {}
+  // The program moved or confined the pointer.
+  virtual void warpPointer(POINT) {}
+  virtual void confinePointer(const RECT*) {}
+  // The pointer shape changed (a cursor number of LoadCursor, IDC_ARROW ...).
+  virtual void pointerShape(HCURSOR) {}
+  // The monitors the host reports, when it has any.
+  virtual std::optional<std::vector<MonitorLayout>> monitors() { return std::nullopt; }
+};
+
+// The back end in use; chosen from ZRV_DISPLAY on first use.
+Backend& backend();
+// Switches the back end ("headless" or "sdl"); false (and headless) when it cannot start. For
+// tests and programs that choose for themselves; windows shown before keep no host window.
+bool useBackend(const std::string& name);
+
+// Made by the SDL back end's file; null when SDL cannot start a video driver.
+std::unique_ptr<Backend> makeSdlBackend();
+
+}  // namespace zrv::user

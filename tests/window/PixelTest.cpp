@@ -1,0 +1,207 @@
+// Pixels: the frame the layer draws against the metrics, painting through the procedure chain,
+// shapes, the composed screen and screenshots.
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/window/WindowFixture.h"
+
+namespace zrv::user::testing {
+namespace {
+
+using Pixels = WindowTest;
+
+uint32_t sys(int index) {
+  DWORD c = GetSysColor(index);
+  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+struct Shot {
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  uint32_t at(int x, int y) const { return px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]; }
+};
+
+Shot shotOf(HWND h) {
+  Shot s;
+  EXPECT_TRUE(captureWindow(h, s.px, s.w, s.h));
+  return s;
+}
+
+TEST_F(Pixels, TheDrawnFrameMatchesTheMetricsAndTheHitTest) {
+  HWND h = topLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+  pump();
+  Shot s = shotOf(h);
+  ASSERT_EQ(s.w, 300);
+  ASSERT_EQ(s.h, 200);
+  int frame = GetSystemMetrics(SM_CXFRAME), caption = GetSystemMetrics(SM_CYCAPTION);
+  EXPECT_EQ(s.at(0, 0), sys(COLOR_3DLIGHT));
+  EXPECT_EQ(s.at(1, 1), sys(COLOR_3DHILIGHT));
+  EXPECT_EQ(s.at(299, 199), sys(COLOR_3DDKSHADOW));
+  EXPECT_EQ(s.at(298, 198), sys(COLOR_3DSHADOW));
+  EXPECT_EQ(s.at(frame - 1, 100), sys(COLOR_ACTIVEBORDER));
+  EXPECT_EQ(s.at(frame, frame + 2), sys(COLOR_ACTIVECAPTION)) << "the caption's left end";
+  EXPECT_EQ(s.at(150, frame + caption - 1), sys(COLOR_3DFACE)) << "the line under the caption";
+  // The client area starts right below: erased in the class colour.
+  POINT origin{0, 0};
+  ClientToScreen(h, &origin);
+  EXPECT_EQ(origin.x - 100, frame);
+  EXPECT_EQ(origin.y - 100, frame + caption);
+  EXPECT_EQ(s.at(frame, frame + caption), sys(COLOR_WINDOW));
+  EXPECT_EQ(s.at(300 - frame - 1, 200 - frame - 1), sys(COLOR_WINDOW));
+  // The close button where the hit test finds it: its raised edge begins at the first pixel
+  // that answers HTCLOSE.
+  int y = 100 + frame + caption / 2;
+  int x = 100 + 300 - frame - 1;
+  while (SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(x, y)) != HTCLOSE) --x;
+  while (SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(x - 1, y)) == HTCLOSE) --x;
+  EXPECT_EQ(s.at(x - 100, y - 100), sys(COLOR_3DHILIGHT));
+  EXPECT_EQ(s.at(x - 100 + 3, y - 100), sys(COLOR_3DFACE));
+
+  // Another window active: the caption in the inactive colour.
+  HWND other = topLevel(WS_POPUP | WS_VISIBLE, 600, 600, 50, 50);
+  ASSERT_EQ(GetActiveWindow(), other);
+  pump();
+  EXPECT_EQ(shotOf(h).at(frame, frame + 2), sys(COLOR_INACTIVECAPTION));
+}
+
+TEST_F(Pixels, SubclasserPaintsOverTheFrameAfterTheDefault) {
+  HWND h = topLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100);
+  WNDPROC prev = 0;
+  WNDPROC p = makeWindowProc([&](HWND w, UINT m, WPARAM a, LPARAM b) -> LRESULT {
+    LRESULT r = CallWindowProcA(prev, w, m, a, b);
+    if (m == WM_NCPAINT) {
+      HDC dc = GetWindowDC(w);
+      gdi::HBRUSH red = gdi::CreateSolidBrush(gdi::RGB(255, 0, 0));
+      gdi::RECT box{40, 6, 50, 12};
+      gdi::FillRect(dc, &box, red);
+      gdi::DeleteObject(red);
+      ReleaseDC(w, dc);
+    }
+    return r;
+  });
+  prev = SetWindowLongA(h, GWL_WNDPROC, p);
+  SetWindowPos(h, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  pump();
+  Shot s = shotOf(h);
+  EXPECT_EQ(s.at(45, 8), 0xFF0000u);
+  SetWindowLongA(h, GWL_WNDPROC, prev);
+  releaseProc(p);
+}
+
+TEST_F(Pixels, ChildrenDrawInsideTheirShapeAndTheirParent) {
+  HWND h = topLevel(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  WNDCLASSA wc{};
+  wc.lpszClassName = "ZrvRedChild";
+  wc.hbrBackground = COLOR_HIGHLIGHT + 1;
+  RegisterClassA(&wc);
+  HWND c = CreateWindowExA(0, "ZrvRedChild", "", WS_CHILD | WS_VISIBLE, 50, 50, 100, 100, h, 0, 0, 0);
+  setWindowShape(c, {RECT{0, 0, 20, 100}});
+  pump();
+  Shot s = shotOf(h);
+  EXPECT_EQ(s.at(55, 55), sys(COLOR_HIGHLIGHT));
+  EXPECT_EQ(s.at(75, 55), sys(COLOR_WINDOW)) << "outside the shape the parent shows";
+  EXPECT_EQ(s.at(45, 55), sys(COLOR_WINDOW));
+  UnregisterClassA("ZrvRedChild", 0);
+}
+
+TEST_F(Pixels, TheScreenIsComposedAndKeepsDrawingUntilAWindowRepaints) {
+  HWND back = topLevel(WS_POPUP | WS_VISIBLE, 100, 100, 200, 200);
+  HWND front = topLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 200, 200, 200);
+  pump();
+  Shot screen;
+  ASSERT_TRUE(captureScreen(screen.px, screen.w, screen.h));
+  ASSERT_EQ(screen.w, 1024);
+  EXPECT_EQ(screen.at(10, 10), sys(COLOR_DESKTOP));
+  EXPECT_EQ(screen.at(150, 150), sys(COLOR_WINDOW));
+  EXPECT_EQ(screen.at(200, 200), sys(COLOR_3DLIGHT)) << "the front window covers the back one";
+
+  HDC dc = GetDC(0);
+  gdi::HBRUSH red = gdi::CreateSolidBrush(gdi::RGB(255, 0, 0));
+  gdi::RECT box{0, 0, 160, 160};
+  gdi::FillRect(dc, &box, red);
+  gdi::DeleteObject(red);
+  ReleaseDC(0, dc);
+  captureScreen(screen.px, screen.w, screen.h);
+  EXPECT_EQ(screen.at(10, 10), 0xFF0000u);
+  EXPECT_EQ(screen.at(150, 150), 0xFF0000u);
+  InvalidateRect(back, nullptr, 1);
+  pump();
+  captureScreen(screen.px, screen.w, screen.h);
+  EXPECT_EQ(screen.at(150, 150), sys(COLOR_WINDOW)) << "the window under the drawing repainted";
+  EXPECT_EQ(screen.at(10, 10), 0xFF0000u) << "the desktop did not";
+  (void)front;
+}
+
+TEST_F(Pixels, ScreenshotOfAWindowWithCaptionMenuBarAndOpenPopup) {
+  HWND h = CreateWindowExA(0, "ZrvTestWindow", "Menus", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 320, 220, 0, 0, 0, 0);
+  HMENU bar = CreateMenu();
+  HMENU file = CreatePopupMenu();
+  AppendMenuA(file, MF_STRING, 1, "&Open...\tCtrl+O");
+  AppendMenuA(file, MF_STRING | MF_CHECKED, 2, "&Autosave");
+  AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(file, MF_STRING | MF_GRAYED, 3, "&Print");
+  AppendMenuA(file, MF_STRING, 4, "E&xit");
+  SetMenuDefaultItem(file, 1, 0);
+  AppendMenuA(bar, MF_POPUP, static_cast<uint32_t>(file), "&File");
+  AppendMenuA(bar, MF_STRING, 5, "&Help");
+  SetMenu(h, bar);
+  pump();
+  std::filesystem::path out = std::filesystem::temp_directory_path() / "zrv-window-menu.png";
+  if (const char* dir = std::getenv("ZRV_SCREENSHOT_DIR")) out = std::filesystem::path(dir) / "zrv-window-menu.png";
+  bool saved = false;
+  EventLoop::current().post([&] {
+    EventLoop::current().post([&] {
+      input::keyDown(VK_DOWN);
+      EventLoop::current().post([&] {
+        saved = saveScreenPng(out.string());
+        EndMenu();
+      });
+    });
+  });
+  RECT w{};
+  GetWindowRect(h, &w);
+  input::click(w.left + 12, w.top + GetSystemMetrics(SM_CXFRAME) + GetSystemMetrics(SM_CYCAPTION) + 5);
+  EXPECT_TRUE(saved);
+  EXPECT_TRUE(std::filesystem::exists(out));
+  EXPECT_GT(std::filesystem::file_size(out), 100u);
+}
+
+}  // namespace
+}  // namespace zrv::user::testing
+
+namespace zrv::user::testing {
+namespace {
+
+TEST_F(Pixels, PopupItemsShowHighlightSeparatorAndTheirCheckBitmaps) {
+  HWND h = topLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+  HMENU popup = CreatePopupMenu();
+  AppendMenuA(popup, MF_STRING | MF_CHECKED, 1, "One");
+  AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(popup, MF_STRING, 2, "Two");
+  std::vector<uint32_t> red(8 * 8, 0x00FF0000u);
+  gdi::HBITMAP mark = gdi::CreateBitmap(8, 8, 1, 32, red.data());
+  ASSERT_TRUE(SetMenuItemBitmaps(popup, 1, MF_BYCOMMAND, 0, mark));
+  Shot s;
+  EventLoop::current().post([&] {
+    EventLoop::current().post([&] {
+      input::keyDown(VK_DOWN);
+      input::keyDown(VK_DOWN);  // "Two"
+      EventLoop::current().post([&] {
+        EXPECT_TRUE(captureWindow(FindWindowA("#32768", nullptr), s.px, s.w, s.h));
+        EndMenu();
+      });
+    });
+  });
+  TrackPopupMenu(popup, TPM_RETURNCMD, 200, 200, 0, h, nullptr);
+  ASSERT_GT(s.w, 0);
+  int border = 3, row = 17;
+  EXPECT_EQ(s.at(border + 9, border + row / 2), 0xFF0000u) << "the check bitmap in the left column";
+  EXPECT_EQ(s.at(s.w / 2, border + row + 3), sys(COLOR_3DSHADOW)) << "the separator's dark line";
+  EXPECT_EQ(s.at(s.w / 2, border + row + 4), sys(COLOR_3DHILIGHT));
+  EXPECT_EQ(s.at(s.w - border - 2, border + row + 9 + 2), sys(COLOR_HIGHLIGHT)) << "the selected item";
+  EXPECT_EQ(s.at(s.w - border - 2, border + 2), sys(COLOR_MENU));
+  gdi::DeleteObject(mark);
+}
+
+}  // namespace
+}  // namespace zrv::user::testing
