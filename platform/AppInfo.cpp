@@ -10,6 +10,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/Text.h"
+
 namespace zrv::app {
 namespace {
 
@@ -91,7 +93,7 @@ Identity identity(const std::string& moduleName) {
   } else if (moduleName == program) {
     id.version = gVersion;
   }
-  if (id.title.empty()) id.title = moduleName;
+  if (id.title.empty()) id.title = fromUtf8(moduleName);
   return id;
 }
 

@@ -45,6 +45,7 @@ Module moduleOf(const void* address);
 // What a program or library states about itself, beside its file: the texts of its version
 // record. Each deliverable declares its own once at start (a library from its loading code) and
 // reads back its own, keyed by module name, so a library never shows its host program's texts.
+// Texts in 1252, like every text of the runtime.
 struct Identity {
   std::string title;  // empty: the module's name
   std::string productName;
