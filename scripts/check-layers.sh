@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a source file includes one from a layer above its own. The layers, from the bottom:
-#   platform/ (the runtime)  <  classlib/<folder> in the order of classlib/LAYERS
+#   platform/ (the runtime)  <  platform/draw/  <  platform/window/  <  platform/forms/
+#   <  platform/tools/ (programs)  <  classlib/<folder> in the order of classlib/LAYERS
 # and the native support libraries include nothing of the project outside their own folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,6 +10,8 @@ import os, re, sys
 
 order = [l.strip() for l in open("classlib/LAYERS") if l.strip() and not l.startswith("#")]
 rank = {name: i for i, name in enumerate(order)}
+# The platform's own folders, below everything of the class library.
+platform_rank = {"": -50, "draw": -40, "window": -30, "forms": -20, "tools": -10}
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 bad = []
 
@@ -16,9 +19,10 @@ def layer(path):
     """(kind, rank) of a project path, or None for a path outside the layered code."""
     parts = path.split("/")
     if parts[0] == "platform":
-        return ("platform", -1)
+        sub = parts[1] if len(parts) > 2 else ""
+        return ("platform", platform_rank.get(sub, platform_rank[""]))
     if parts[0] == "native":
-        return ("native", -2)
+        return ("native", -100)
     if parts[0] == "classlib":
         if len(parts) == 2:
             return ("classlib", rank["core"])

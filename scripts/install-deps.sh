@@ -12,6 +12,7 @@ PACKAGES=(
   libsdl2-dev libx11-dev libxrandr-dev xvfb xdotool
   python3-pyftpdlib python3-clang-14
   libsmbclient-dev samba rsync
+  hunspell-de-de libhunspell-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,21 +82,23 @@ Rect fontGdiSurfaceRect(const DeviceContext& dc, const gdi::RECT& r) {
   return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
-// Blends a coverage mask onto the DC, only inside clip (surface pixels) when given.
-void fontGdiBlend(DeviceContext& dc, const CoverageMask& m, Pixel color, const Rect* clip) {
+// Blends a coverage mask onto the DC, only inside clip (surface pixels) when given; drawable is
+// drawableArea(dc).
+void fontGdiBlend(DeviceContext& dc, const DrawableArea& drawable, const CoverageMask& m, Pixel color,
+                  const Rect* clip) {
   if (m.empty()) return;
   Rect area{m.left, m.top, m.left + m.width, m.top + m.height};
   if (clip) area = area.intersect(*clip);
   if (area.empty()) return;
   const uint8_t* first = m.alpha.data() + static_cast<size_t>(area.top - m.top) * static_cast<size_t>(m.width) +
                          static_cast<size_t>(area.left - m.left);
-  paintCoverage(dc, area.left, area.top, first, area.width(), area.height(), m.width, color);
+  paintCoverage(dc, drawable, area.left, area.top, first, area.width(), area.height(), m.width, color);
 }
 
 // The common body of the text outputs; (x, y) and clip are surface coordinates. Answers the
 // baseline point after the text.
 PointD fontGdiDraw(DeviceContext& dc, const Font& font, std::string_view text, double x, double y, uint32_t align,
-                   const int32_t* dx, const Rect* clip) {
+                   const int32_t* dx, const Rect* clip, const DrawableArea* drawableHint = nullptr) {
   const TextPlacement at = font.place(text, x, y, align, dx);
   if (dc.path.recording) {
     TextOutline outline;
@@ -112,15 +115,19 @@ PointD fontGdiDraw(DeviceContext& dc, const Font& font, std::string_view text, d
     }
     return at.end;
   }
+  // Worked out once for all the glyphs of the call (DrawText once for all its lines).
+  std::optional<DrawableArea> own;
+  if (!drawableHint) own = drawableArea(dc);
+  const DrawableArea& drawable = drawableHint ? *drawableHint : *own;
   thread_local CoverageMask mask;
   if (dc.state.bkMode == gdi::OPAQUE) {
     font.renderBox(at, mask);
-    fontGdiBlend(dc, mask, pixelFromColor(dc.state.bkColor), clip);
+    fontGdiBlend(dc, drawable, mask, pixelFromColor(dc.state.bkColor), clip);
   }
   const Pixel color = pixelFromColor(dc.state.textColor);
   if (font.request().underline || font.request().strikeOut) {
     font.render(text, at, mask, dx);
-    fontGdiBlend(dc, mask, color, clip);
+    fontGdiBlend(dc, drawable, mask, color, clip);
     return at.end;
   }
   // Plain text: each glyph straight from the font's cache, touching only its own pixels.
@@ -130,7 +137,7 @@ PointD fontGdiDraw(DeviceContext& dc, const Font& font, std::string_view text, d
     Rect area{g.x, g.y, g.x + g.width, g.y + g.height};
     if (clip) area = area.intersect(*clip);
     if (area.empty()) continue;
-    paintCoverage(dc, area.left, area.top,
+    paintCoverage(dc, drawable, area.left, area.top,
                   g.alpha + static_cast<size_t>(area.top - g.y) * static_cast<size_t>(g.width) + static_cast<size_t>(area.left - g.x),
                   area.width(), area.height(), g.width, color);
   }
@@ -202,7 +209,7 @@ gdi::BOOL fontGdiDrawState(gdi::HDC hdc, gdi::HBRUSH brush, intptr_t data, uintp
   if ((flags & (gdi::DSS_MONO | gdi::DSS_DISABLED)) == 0) {
     shape.left = p.x;
     shape.top = p.y;
-    fontGdiBlend(*dc, shape, pixelFromColor(dc->state.textColor), nullptr);
+    fontGdiBlend(*dc, drawableArea(*dc), shape, pixelFromColor(dc->state.textColor), nullptr);
     return gdi::TRUE;
   }
   auto surface = Surface::create(w, h);
@@ -307,11 +314,12 @@ int DrawTextA(HDC hdc, const char* text, int count, RECT* rect, UINT format) {
   }
   const Rect clipRect = fontGdiSurfaceRect(*dc, *rect);
   const Rect* clip = layout.clip ? &clipRect : nullptr;
+  const DrawableArea drawable = drawableArea(*dc);
   for (const LayoutLine& line : layout.lines) {
     if (layout.drawText) {
       for (const LayoutRun& run : line.runs) {
         const PathPoint p = dc->toDevice(static_cast<double>(run.x), static_cast<double>(line.y));
-        fontGdiDraw(*dc, *font, run.text, p.x, p.y, TA_LEFT | TA_TOP, nullptr, clip);
+        fontGdiDraw(*dc, *font, run.text, p.x, p.y, TA_LEFT | TA_TOP, nullptr, clip, &drawable);
       }
     }
     if (line.underlineWidth > 0 && !dc->path.recording) {
@@ -322,7 +330,7 @@ int DrawTextA(HDC hdc, const char* text, int count, RECT* rect, UINT format) {
       band.width = line.underlineWidth;
       band.height = font->underlineThickness();
       band.alpha.assign(static_cast<size_t>(band.width) * static_cast<size_t>(band.height), 255);
-      fontGdiBlend(*dc, band, pixelFromColor(dc->state.textColor), clip);
+      fontGdiBlend(*dc, drawable, band, pixelFromColor(dc->state.textColor), clip);
     }
   }
   return layout.height;

@@ -809,6 +809,12 @@ BOOL DestroyIcon(HICON icon);
 HICON CopyIcon(HICON icon);
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
 BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH flicker, UINT flags);
+// The shell's icon extraction under its own name, on a Windows path (path::toHost). Index
+// 0xFFFFFFFF (-1): the number of icons in the file, 0 when it cannot be read. Another index: a new
+// icon (the caller destroys it) of the group's size nearest the system icon size, 32 x 32; 0 when
+// the file has no icon at that index or cannot be read, and 1, as the platform answers, for a file
+// that is neither a program nor an icon file. The instance handle is not used. Raises nothing.
+HICON ExtractIconA(int32_t instance, const char* file, UINT index);
 
 // ---- user-interface drawing -------------------------------------------------------------------
 
@@ -817,8 +823,9 @@ BOOL DrawEdge(HDC hdc, RECT* rect, UINT edge, UINT flags);
 BOOL DrawFocusRect(HDC hdc, const RECT* rect);
 BOOL DrawFrameControl(HDC hdc, RECT* rect, UINT type, UINT state);
 // DST_ICON and DST_BITMAP (data = the handle) with DSS_NORMAL, DSS_MONO (the shape in the brush's
-// colour) and DSS_DISABLED (embossed in the highlight and shadow colours). Text kinds answer FALSE
-// until the text functions draw them.
+// colour) and DSS_DISABLED (embossed in the highlight and shadow colours). DST_TEXT and
+// DST_PREFIXTEXT (data = the text, wData its length or 0 for a terminated one) draw it in the DC's
+// font on one line: in the text colour for DSS_NORMAL, else as a shape treated like an image's.
 BOOL DrawStateA(HDC hdc, HBRUSH brush, void* callback, intptr_t data, uintptr_t wData, int x, int y, int width,
                 int height, UINT flags);
 

@@ -6,6 +6,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zrv::draw {
 
 using namespace gdi;
@@ -268,36 +272,170 @@ void blitBlock(Surface& dst, const Region& clip, int dx, int dy, const Surface& 
   }
 }
 
-void paintCoverage(DeviceContext& dc, int x, int y, const uint8_t* coverage, int width, int height,
-                   ptrdiff_t strideBytes, Pixel color) {
+DrawableArea drawableArea(const DeviceContext& dc) {
+  DrawableArea area;
+  if (!dc.deviceClip && !dc.state.clip) {
+    area.rect = dc.surfaceBounds();
+    return area;
+  }
+  Region r = dc.drawable();
+  area.rect = r.bounds();
+  if (!r.isRect() && !r.empty()) area.region = std::move(r);
+  return area;
+}
+
+namespace {
+
+// Coverage over n pixels without a branch per pixel (most glyph pixels are partly covered, so such
+// a branch mostly mispredicts). With SSE2 four pixels go at once, a channel to a 16-bit lane:
+// colour * a + under * (255 - a) + 128 stays below 2^16, and so does the rounding step after it,
+// so the lanes give exactly blendCoverage. A pixel under coverage 0 is written back as it was.
+inline void coverageBlend(Pixel* d, const uint8_t* cov, int n, Pixel color) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i colour = _mm_set1_epi32(static_cast<int>(color));
+  const __m128i colour16 = _mm_unpacklo_epi8(colour, zero);
+  const __m128i full16 = _mm_set1_epi16(255), half16 = _mm_set1_epi16(128);
+  const __m128i full32 = _mm_set1_epi32(255), rgb = _mm_set1_epi32(0x00FFFFFF);
+  auto mix = [&](__m128i under16, __m128i a16) {
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(colour16, a16), _mm_mullo_epi16(under16, _mm_sub_epi16(full16, a16)));
+    t = _mm_add_epi16(t, half16);
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  };
+  // Four pixels at d with their coverage (packed, first pixel in the low byte).
+  auto four = [&](__m128i under, uint32_t coverage4) {
+    const __m128i a8 = _mm_cvtsi32_si128(static_cast<int>(coverage4));
+    const __m128i a16 = _mm_unpacklo_epi8(a8, zero);     // a0 a1 a2 a3 (16-bit)
+    const __m128i a32 = _mm_unpacklo_epi16(a16, zero);   // a0 a1 a2 a3 (32-bit)
+    const __m128i pairs = _mm_unpacklo_epi16(a16, a16);  // a0 a0 a1 a1 a2 a2 a3 a3
+    const __m128i low = mix(_mm_unpacklo_epi8(under, zero), _mm_unpacklo_epi32(pairs, pairs));
+    const __m128i high = mix(_mm_unpackhi_epi8(under, zero), _mm_unpackhi_epi32(pairs, pairs));
+    __m128i out = _mm_and_si128(_mm_packus_epi16(low, high), rgb);
+    const __m128i isFull = _mm_cmpeq_epi32(a32, full32), isNone = _mm_cmpeq_epi32(a32, zero);
+    out = _mm_or_si128(_mm_and_si128(isFull, colour), _mm_andnot_si128(isFull, out));
+    out = _mm_or_si128(_mm_and_si128(isNone, under), _mm_andnot_si128(isNone, out));
+    return out;
+  };
+  // Pixels are read and written one by one: a neighbouring glyph has often just stored some of
+  // them, and a wide load over narrower pending stores waits until they reach the cache. The empty
+  // asm keeps the compiler from merging the four reads back into one wide load.
+  auto in = [](Pixel p0, Pixel p1, Pixel p2, Pixel p3) {
+    __m128i a = _mm_cvtsi32_si128(static_cast<int>(p0)), b = _mm_cvtsi32_si128(static_cast<int>(p1));
+    __m128i c = _mm_cvtsi32_si128(static_cast<int>(p2)), e = _mm_cvtsi32_si128(static_cast<int>(p3));
+    asm("" : "+x"(a), "+x"(b), "+x"(c), "+x"(e));
+    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(a, b), _mm_unpacklo_epi32(c, e));
+  };
+  auto lane0 = [](__m128i v) { return static_cast<Pixel>(_mm_cvtsi128_si32(v)); };
+  auto lane1 = [](__m128i v) { return static_cast<Pixel>(_mm_cvtsi128_si32(_mm_srli_si128(v, 4))); };
+  auto lane2 = [](__m128i v) { return static_cast<Pixel>(_mm_cvtsi128_si32(_mm_srli_si128(v, 8))); };
+  auto lane3 = [](__m128i v) { return static_cast<Pixel>(_mm_cvtsi128_si32(_mm_srli_si128(v, 12))); };
+  for (; i + 4 <= n; i += 4) {
+    uint32_t coverage4;
+    std::memcpy(&coverage4, cov + i, sizeof coverage4);
+    if (coverage4 == 0) continue;
+    Pixel* px = d + i;
+    const __m128i out = four(in(px[0], px[1], px[2], px[3]), coverage4);
+    px[0] = lane0(out);
+    px[1] = lane1(out);
+    px[2] = lane2(out);
+    px[3] = lane3(out);
+  }
+  // The last one to three pixels (a glyph row is often five to seven) as lanes of the same
+  // kernel, with coverage 0 in the missing ones.
+  Pixel* px = d + i;
+  const uint8_t* c = cov + i;
+  switch (n - i) {
+    case 1:
+      if (c[0]) px[0] = lane0(four(in(px[0], 0, 0, 0), c[0]));
+      break;
+    case 2: {
+      const __m128i out = four(in(px[0], px[1], 0, 0), c[0] | uint32_t{c[1]} << 8);
+      px[0] = lane0(out);
+      px[1] = lane1(out);
+      break;
+    }
+    case 3: {
+      const __m128i out = four(in(px[0], px[1], px[2], 0), c[0] | uint32_t{c[1]} << 8 | uint32_t{c[2]} << 16);
+      px[0] = lane0(out);
+      px[1] = lane1(out);
+      px[2] = lane2(out);
+      break;
+    }
+    default: break;
+  }
+#else
+  for (; i < n; ++i) {
+    const uint32_t a = cov[i];
+    const Pixel mixed = blendCoverage(color, d[i], a);
+    d[i] = a == 0 ? d[i] : a == 255 ? color : mixed;
+  }
+#endif
+}
+
+// One row of coverage onto n pixels. Margins without coverage are left alone; the rest goes by
+// eight pixels at a time, skipped when none is covered, filled when all are, blended otherwise.
+void coverageRow(Pixel* d, const uint8_t* cov, int n, Pixel color, bool mono) {
+  if (mono) {
+    for (int i = 0; i < n; ++i)
+      if (cov[i] >= 128) d[i] = color;
+    return;
+  }
+  // A glyph's row is a few pixels: one pass costs less than looking for runs.
+  if (n < 16) {
+    coverageBlend(d, cov, n, color);
+    return;
+  }
+  while (n > 0 && cov[n - 1] == 0) --n;
+  int i = 0;
+  while (i < n && cov[i] == 0) ++i;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, cov + i, sizeof word);
+    if (word == 0) continue;
+    if (word == ~uint64_t{0}) {
+      std::fill_n(d + i, 8, color);
+      continue;
+    }
+    coverageBlend(d + i, cov + i, 8, color);
+  }
+  coverageBlend(d + i, cov + i, n - i, color);
+}
+
+}  // namespace
+
+void paintCoverage(DeviceContext& dc, const DrawableArea& drawable, int x, int y, const uint8_t* coverage, int width,
+                   int height, ptrdiff_t strideBytes, Pixel color) {
   if (!dc.surface || !coverage || width <= 0 || height <= 0) return;
   const bool mono = dc.bitsPixel() == 1;
   if (mono) color = monoOf(color);
-  const uint32_t cr = (color >> 16) & 0xFF, cg = (color >> 8) & 0xFF, cb = color & 0xFF;
-  const Region area = dc.drawable().intersect({x, y, x + width, y + height});
   Surface& s = *dc.surface;
+  const Rect box = drawable.rect.intersect({x, y, x + width, y + height});
+  if (box.empty()) return;
+  if (!drawable.region) {
+    for (int row = box.top; row < box.bottom; ++row) {
+      coverageRow(s.row(row) + box.left, coverage + static_cast<ptrdiff_t>(row - y) * strideBytes + (box.left - x),
+                  box.right - box.left, color, mono);
+    }
+    return;
+  }
+  const Region area = drawable.region->intersect(box);
   for (const Region::Band& band : area.bands()) {
     for (int row = band.top; row < band.bottom; ++row) {
       const uint8_t* cov = coverage + static_cast<ptrdiff_t>(row - y) * strideBytes;
       Pixel* d = s.row(row);
       for (size_t i = 0; i + 1 < band.xs.size(); i += 2) {
-        for (int px = band.xs[i]; px < band.xs[i + 1]; ++px) {
-          const uint32_t a = cov[px - x];
-          if (a == 0) continue;
-          if (a == 255 || (mono && a >= 128)) {
-            d[px] = color;
-            continue;
-          }
-          if (mono) continue;
-          const Pixel o = d[px];
-          const uint32_t r = (cr * a + ((o >> 16) & 0xFF) * (255 - a) + 127) / 255;
-          const uint32_t g = (cg * a + ((o >> 8) & 0xFF) * (255 - a) + 127) / 255;
-          const uint32_t b = (cb * a + (o & 0xFF) * (255 - a) + 127) / 255;
-          d[px] = r << 16 | g << 8 | b;
-        }
+        const int x0 = band.xs[i], x1 = band.xs[i + 1];
+        coverageRow(d + x0, cov + (x0 - x), x1 - x0, color, mono);
       }
     }
   }
+}
+
+void paintCoverage(DeviceContext& dc, int x, int y, const uint8_t* coverage, int width, int height,
+                   ptrdiff_t strideBytes, Pixel color) {
+  if (!dc.surface || !coverage || width <= 0 || height <= 0) return;
+  paintCoverage(dc, drawableArea(dc), x, y, coverage, width, height, strideBytes, color);
 }
 
 }  // namespace zrv::draw

@@ -10,7 +10,9 @@
 // The mix modes of pens (R2_*) are raster operations without a source: rop3FromRop2 maps them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "platform/draw/DrawObjects.h"
 #include "platform/draw/Region.h"
@@ -71,10 +73,41 @@ void paintRow(Pixel* dst, const Pixel* src, int n, int x, int y, const Paint& pa
 void blitBlock(Surface& dst, const Region& clip, int dx, int dy, const Surface& src, int sx, int sy, int width,
                int height, const Paint& paint);
 
+// round(v / 255) for v in [0, 255 * 255] with two shifts and adds instead of a division; exact
+// over that whole range, which is all a blend of two 8-bit values can produce.
+constexpr uint32_t div255(uint32_t v) noexcept {
+  v += 128;
+  return (v + (v >> 8)) >> 8;
+}
+
+// color over under at coverage a (1..254): each channel round((c * a + u * (255 - a)) / 255).
+// Red and blue are worked out side by side in one word; the sums stay below 2^16 per channel, so
+// neither carries into the other. The unused byte comes out 0.
+constexpr Pixel blendCoverage(Pixel color, Pixel under, uint32_t a) noexcept {
+  const uint32_t na = 255 - a;
+  uint32_t rb = (color & 0xFF00FFu) * a + (under & 0xFF00FFu) * na + 0x800080u;
+  rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+  uint32_t g = (color & 0xFF00u) * a + (under & 0xFF00u) * na + 0x8000u;
+  g = ((g + ((g >> 8) & 0xFF00u)) >> 8) & 0xFF00u;
+  return rb | g;
+}
+
+// What a DC may touch (DeviceContext::drawable), worked out once for many paints of one call: a
+// rectangle when there is no clip or the clip is one rectangle (no region is built then), else
+// the region.
+struct DrawableArea {
+  Rect rect;
+  std::optional<Region> region;
+};
+DrawableArea drawableArea(const DeviceContext& dc);
+
 // Blends color into the DC's surface through an 8-bit coverage mask whose top-left lies at (x, y)
 // of the surface (glyphs): 255 paints the colour, 0 leaves the pixel, values between mix linearly;
-// on a monochrome bitmap coverage of 128 and more paints. Inside what the DC may touch.
+// on a monochrome bitmap coverage of 128 and more paints. Inside what the DC may touch; the
+// second form takes that from drawableArea(dc), which must be current.
 void paintCoverage(DeviceContext& dc, int x, int y, const uint8_t* coverage, int width, int height,
                    ptrdiff_t strideBytes, Pixel color);
+void paintCoverage(DeviceContext& dc, const DrawableArea& area, int x, int y, const uint8_t* coverage, int width,
+                   int height, ptrdiff_t strideBytes, Pixel color);
 
 }  // namespace zrv::draw

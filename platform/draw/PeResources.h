@@ -28,15 +28,3 @@ int32_t extractIconCount(Bytes file);
 DecodeResult extractIcon(Bytes file, int32_t index, const ImageLimits& limits = {});
 
 }  // namespace zrv::draw
-
-namespace zrv::gdi {
-
-// The shell's icon extraction under its own name, on a Windows path (path::toHost). Index
-// 0xFFFFFFFF (-1): the number of icons in the file (extractIconCount), 0 when it cannot be read.
-// Another index: a new icon (the caller destroys it) of the group's size nearest the system icon
-// size, 32 x 32; 0 when the file has no icon at that index or cannot be read, and 1, as the
-// platform answers, for a file that is neither a program nor an icon file. The instance handle
-// is not used. Raises nothing.
-HICON ExtractIconA(int32_t instance, const char* file, UINT index);
-
-}  // namespace zrv::gdi

@@ -3,13 +3,18 @@
 // checks use non-antialiased fonts (quality 3), so every pixel is the text colour or untouched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "platform/draw/Font.h"
 #include "platform/draw/FontGdi.h"
 #include "platform/draw/Gdi.h"
+#include "platform/draw/Paint.h"
 #include "tests/draw/DrawFixture.h"
 
 namespace zrv::gdi {
@@ -384,6 +389,114 @@ TEST(FontGdi, DrawStateDrawsText) {
   SetTextColor(c.dc(), RGB(200, 0, 0));
   EXPECT_EQ(DrawStateA(c.dc(), 0, nullptr, reinterpret_cast<intptr_t>(text), 4, 5, 5, 0, 0, DST_TEXT), TRUE);
   EXPECT_GT(fontGdiCount(c, 100, 30, RGB(200, 0, 0)), 5);
+}
+
+// The shift form of the blend against the division it replaces, for every colour, pixel and
+// coverage value, through paintCoverage (its four-at-a-time path, its runs and its scalar tail).
+// Pixel (x, y) lies under coverage (x + y) % 256 and holds x in one channel, so every column sees
+// every coverage; each channel gets a different pair, so across the colours every channel sees
+// every (colour, pixel, coverage) triple. Coverage 0 keeps the pixel (its unused byte too), 255
+// writes the colour.
+TEST(FontGdi, CoverageBlendEqualsRoundedDivisionForAllInputs) {
+  for (uint32_t v = 0; v <= 255 * 255; ++v) ASSERT_EQ(draw::div255(v), (v + 127) / 255) << v;
+  auto divide = [](uint32_t c, uint32_t o, uint32_t a) { return (c * a + o * (255 - a) + 127) / 255; };
+  Canvas canvas(256, 256);
+  auto dc = draw::dcFrom(canvas.dc());
+  draw::Surface& s = canvas.surface();
+  std::vector<uint8_t> coverage(256 * 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) coverage[static_cast<size_t>(y * 256 + x)] = static_cast<uint8_t>((x + y) & 255);
+  // Rows of glyph size (4 at a time plus a tail of 3) for every colour; tails of 1 and 2 and long
+  // rows (runs of 8 into the same kernel) for some.
+  for (int width : {7, 5, 6, 256}) {
+    int wrong = 0;
+    for (uint32_t c = 0; c < 256; c += width == 7 ? 1 : 15) {
+      const draw::Pixel colour = c << 16 | (255 - c) << 8 | (c ^ 0x5A);
+      for (int y = 0; y < 256; ++y)
+        for (uint32_t x = 0; x < 256; ++x) s.row(y)[x] = 0x7F000000u | x << 16 | c << 8 | (x ^ 0xA5);
+      for (int x0 = 0; x0 < 256; x0 += width) {
+        const int w = std::min(width, 256 - x0);
+        draw::paintCoverage(*dc, x0, 0, coverage.data() + x0, w, 256, 256, colour);
+      }
+      for (int y = 0; y < 256; ++y) {
+        const draw::Pixel* row = s.row(y);
+        for (uint32_t x = 0; x < 256; ++x) {
+          const uint32_t a = (x + static_cast<uint32_t>(y)) & 255;
+          const draw::Pixel under = 0x7F000000u | x << 16 | c << 8 | (x ^ 0xA5);
+          const draw::Pixel want = a == 0     ? under
+                                   : a == 255 ? colour
+                                              : divide(c, x, a) << 16 | divide(255 - c, c, a) << 8 |
+                                                    divide(c ^ 0x5A, x ^ 0xA5, a);
+          wrong += row[x] != want;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << width;
+  }
+}
+
+// Antialiased text under each kind of clip (a region of two boxes, a clip rectangle, a device
+// clip as a window's DC has) is exactly the unclipped text inside the clip and untouched outside;
+// TextOut and DrawText alike.
+TEST(FontGdi, AntialiasedTextKeepsToTheClip) {
+  constexpr int kW = 160, kH = 40;
+  constexpr COLORREF kGround = RGB(40, 180, 90);
+  auto inA = [](int x, int y) { return x >= 5 && x < 40 && y >= 3 && y < 25; };
+  auto inB = [](int x, int y) { return x >= 60 && x < 150 && y >= 12 && y < 38; };
+  auto inRect = [](int x, int y) { return x >= 17 && x < 101 && y >= 9 && y < 30; };
+  struct Case {
+    const char* name;
+    std::function<void(HDC)> clip;
+    std::function<bool(int, int)> inside;
+  };
+  const Case cases[] = {
+      {"region",
+       [](HDC dc) {
+         HRGN a = CreateRectRgn(5, 3, 40, 25), b = CreateRectRgn(60, 12, 150, 38);
+         CombineRgn(a, a, b, RGN_OR);
+         SelectClipRgn(dc, a);
+         DeleteObject(a);
+         DeleteObject(b);
+       },
+       [&](int x, int y) { return inA(x, y) || inB(x, y); }},
+      {"rectangle", [](HDC dc) { IntersectClipRect(dc, 17, 9, 101, 30); }, inRect},
+      {"device clip",
+       [](HDC dc) {
+         draw::Region r = draw::Region::combine(draw::Region({5, 3, 40, 25}), draw::Region({60, 12, 150, 38}),
+                                                draw::Region::Op::Or);
+         draw::dcFrom(dc)->deviceClip = r;
+       },
+       [&](int x, int y) { return inA(x, y) || inB(x, y); }},
+  };
+  auto draw = [](HDC dc, bool drawText) {
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(250, 20, 120));
+    if (drawText) {
+      RECT r{0, 0, kW, kH};
+      DrawTextA(dc, "Wavy ribbons", -1, &r, DT_SINGLELINE);
+    } else {
+      TextOutA(dc, 2, 4, "Wavy ribbons", 12);
+    }
+  };
+  for (bool drawText : {false, true}) {
+    Canvas whole(kW, kH, kGround);
+    Selected wf(whole.dc(), fontGdiMake("Arial", -28, 0, ANTIALIASED_QUALITY));
+    draw(whole.dc(), drawText);
+    int blended = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) blended += whole.at(x, y) != kGround && whole.at(x, y) != RGB(250, 20, 120);
+    ASSERT_GT(blended, 20);  // the font really is antialiased
+    for (const Case& k : cases) {
+      Canvas c(kW, kH, kGround);
+      Selected f(c.dc(), fontGdiMake("Arial", -28, 0, ANTIALIASED_QUALITY));
+      k.clip(c.dc());
+      draw(c.dc(), drawText);
+      int wrong = 0;
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) wrong += c.at(x, y) != (k.inside(x, y) ? whole.at(x, y) : kGround);
+      EXPECT_EQ(wrong, 0) << k.name << (drawText ? " DrawText" : " TextOut");
+    }
+  }
 }
 
 }  // namespace
