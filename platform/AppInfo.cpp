@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <map>
 #include <mutex>
+
+#include "platform/Text.h"
 
 namespace zrv::app {
 namespace {
@@ -15,6 +18,7 @@ namespace {
 std::mutex gMutex;
 std::string gName;      // guarded by gMutex
 Version gVersion;       // guarded by gMutex
+std::map<std::string, Identity> gIdentities;  // guarded by gMutex
 
 std::string stem(const std::string& file) {
   std::filesystem::path p(file);
@@ -72,6 +76,32 @@ Module moduleOf(const void* address) {
     m.name = stem(m.hostFile);
   }
   return m;
+}
+
+void setIdentity(const std::string& moduleName, Identity id) {
+  std::lock_guard lock(gMutex);
+  gIdentities[moduleName] = std::move(id);
+}
+
+Identity identity(const std::string& moduleName) {
+  const std::string program = name();
+  std::lock_guard lock(gMutex);
+  auto it = gIdentities.find(moduleName);
+  Identity id;
+  if (it != gIdentities.end()) {
+    id = it->second;
+  } else if (moduleName == program) {
+    id.version = gVersion;
+  }
+  if (id.title.empty()) id.title = fromUtf8(moduleName);
+  return id;
+}
+
+void setTitle(const std::string& moduleName, std::string title) {
+  std::lock_guard lock(gMutex);
+  auto [it, fresh] = gIdentities.try_emplace(moduleName);
+  if (fresh && moduleName == gName) it->second.version = gVersion;
+  it->second.title = std::move(title);
 }
 
 unsigned fileCreationMask() {

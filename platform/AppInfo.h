@@ -42,4 +42,22 @@ struct Module {
 };
 Module moduleOf(const void* address);
 
+// What a program or library states about itself, beside its file: the texts of its version
+// record. Each deliverable declares its own once at start (a library from its loading code) and
+// reads back its own, keyed by module name, so a library never shows its host program's texts.
+// Texts in 1252, like every text of the runtime.
+struct Identity {
+  std::string title;  // empty: the module's name
+  std::string productName;
+  std::string fileDescription;
+  std::string legalCopyright;
+  Version version;
+};
+void setIdentity(const std::string& moduleName, Identity identity);
+// The declared identity; an undeclared module answers empty texts, its name as title and, for the
+// running program, the version set with setVersion.
+Identity identity(const std::string& moduleName);
+// Changes only the title (programs may retitle themselves at run time).
+void setTitle(const std::string& moduleName, std::string title);
+
 }  // namespace zrv::app

@@ -12,10 +12,14 @@ ZRV_CLASS(cls_AppReg, kLibrary, ClassKind::NotCreatable, "") {
 }
 
 namespace {
-std::string keyName(const Variant& given) {
-  std::string s = given.isMissing() ? std::string() : given.toString();
+std::string trimmedSpaces(std::string s) {
   const size_t b = s.find_first_not_of(' ');
-  s = b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
+  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::string keyName(const Variant& given, const std::string& fallback) {
+  std::string s = trimmedSpaces(given.isMissing() ? std::string() : given.toString());
+  if (s.empty()) s = trimmedSpaces(fallback);
   if (s.empty()) s = fromUtf8(app::name());
   for (char& c : s)
     if (c == '\\') c = '_';
@@ -24,7 +28,9 @@ std::string keyName(const Variant& given) {
 }  // namespace
 
 void cls_AppReg::FILL(const Variant& pCompany, const Variant& pApplication) {
-  base_ = "Software\\" + keyName(pCompany) + "\\" + keyName(pApplication) + "\\";
+  const app::Identity program = app::identity(app::name());
+  base_ = "Software\\" + keyName(pCompany, program.legalCopyright) + "\\" +
+          keyName(pApplication, program.title) + "\\";
 }
 
 }  // namespace zrv::stavik

@@ -2,8 +2,9 @@
 // framework keeps its own settings, "Software\<company>\<application>\" in the user hive.
 //
 // BASE is "" until FILL has run. FILL takes the company and the application name; a name left out
-// or empty comes from the running program's identity: the application is the program's name, and
-// so is the company, since a Linux program carries no legal notice to take a company from. A "\" in
+// or empty comes from the running program's declared identity (app::setIdentity, which the
+// application object answers): the company is its legal notice, the application its title; where
+// the program declared none, both are the program's name. A "\" in
 // a given name would move the base into another key, so it becomes "_".
 #pragma once
 

@@ -187,6 +187,13 @@ TEST_F(CoreInfo, ApplicationFoldersAndRegistryBaseAfterFill) {
   EXPECT_EQ(r->BASE(), "Software\\" + program + "\\" + program + "\\");
   r->FILL(Variant(" A\\B "), Variant(""));  // a "\" would move the base into another key
   EXPECT_EQ(r->BASE(), "Software\\A_B\\" + program + "\\");
+  // A program that declares its legal notice and title: those name the base when left out.
+  app::setIdentity(app::name(), {"Werkzeugkiste", "", "", "Talvor", {}});
+  r->FILL();
+  EXPECT_EQ(r->BASE(), "Software\\Talvor\\Werkzeugkiste\\");
+  r->FILL(Variant("Andere"));
+  EXPECT_EQ(r->BASE(), "Software\\Andere\\Werkzeugkiste\\");
+  app::setIdentity(app::name(), {});
 }
 
 TEST_F(CoreInfo, CodebaseIsTheFirstStoredFolderThatExists) {
