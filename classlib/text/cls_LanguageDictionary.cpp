@@ -118,8 +118,7 @@ int cls_LanguageDictionary::compare(std::string_view a, std::string_view b) cons
   return a.size() < b.size() ? -1 : 1;
 }
 
-int32_t cls_LanguageDictionary::findExact(std::string_view word) const {
-  int32_t p1 = 1, p2 = count_;
+int32_t cls_LanguageDictionary::findExact(std::string_view word, int32_t p1, int32_t p2) const {
   while (p1 <= p2) {
     if (p1 == p2) return at(p1).WORD == word ? p1 : 0;
     const int32_t m = dictMidpoint(p1, p2);
@@ -143,19 +142,7 @@ int32_t cls_LanguageDictionary::FIND(const std::string& pWord, bool pCaseCompare
   }
   if (p1 == 0 && p2 == 0) return findExact(pWord);
   // A range given by the caller: only element 0 and the words can be reached.
-  p1 = std::max(p1, 0);
-  p2 = std::min(p2, count_);
-  while (p1 <= p2) {
-    if (p1 == p2) return at(p1).WORD == pWord ? p1 : 0;
-    const int32_t m = dictMidpoint(p1, p2);
-    const std::string& here = at(m).WORD;
-    if (here == pWord) return m;
-    if (compare(pWord, here) < 0)
-      p2 = m - 1;
-    else
-      p1 = m + 1;
-  }
-  return 0;
+  return findExact(pWord, std::max(p1, 0), std::min(p2, count_));
 }
 
 int32_t cls_LanguageDictionary::FINDPOS(const std::string& pWord, int32_t p1, int32_t p2) const {

@@ -107,7 +107,9 @@ class cls_LanguageDictionary : public Object {
   int32_t weight(unsigned char c) const noexcept { return order_[c]; }
 
  private:
-  int32_t findExact(std::string_view word) const;
+  int32_t findExact(std::string_view word) const { return findExact(word, 1, count_); }
+  // The same within positions p1..p2 (element 0 and the words).
+  int32_t findExact(std::string_view word, int32_t p1, int32_t p2) const;
   void similarInto(cls_Collection& out, const std::string& pWord, const std::string& key) const;
   void checkIndex(int32_t pIndex) const;
   void setWord(typ_DictionaryWord& w, const std::string& word) const;
