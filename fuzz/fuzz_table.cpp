@@ -97,6 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (got != bounded) std::abort();
   if (got.error != 0) return 0;
 
+  // The round trip is linear in the table's size, but a few bytes can declare millions of rows
+  // and columns, whose package (up to 256 MiB) would take minutes to write and read here.
+  constexpr int64_t kRoundTripPositions = int64_t{1} << 18;
+  if (int64_t{got.rows} * got.cols > kRoundTripPositions) return 0;
   std::string again;
   try {
     again = table->DATA()->PACKAGE();
