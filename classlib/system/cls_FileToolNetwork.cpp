@@ -192,9 +192,9 @@ std::string cls_FileToolNetwork::uncOfHostFolder(const std::string& hostFolder) 
       const std::string prefix = "/smb-share:";
       if (!rest.starts_with(prefix)) continue;
       const size_t end = rest.find('/', 1);
-      const std::string spec = rest.substr(prefix.size(), end == std::string::npos ? std::string::npos : end - prefix.size());
+      const std::string fields = rest.substr(prefix.size(), end == std::string::npos ? std::string::npos : end - prefix.size());
       std::string server, share;
-      std::istringstream parts(spec);
+      std::istringstream parts(fields);
       std::string part;
       while (std::getline(parts, part, ',')) {
         if (part.starts_with("server=")) server = part.substr(7);

@@ -191,15 +191,23 @@ BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, POINT* previous) {
   return TRUE;
 }
 
-BOOL SetWindowExtEx(HDC hdc, int x, int y, SIZE* previous) {
+namespace {
+// Sets the window or the viewport extent (member of the DC state): only the scaling map modes
+// keep one, and a zero extent is refused.
+BOOL setExtent(HDC hdc, SIZE DcState::*extent, int x, int y, SIZE* previous) {
   auto dc = dcFrom(hdc);
   if (!dc) return FALSE;
-  if (previous) *previous = dc->state.windowExt;
+  if (previous) *previous = dc->state.*extent;
   if (dc->state.mapMode != MM_ISOTROPIC && dc->state.mapMode != MM_ANISOTROPIC) return TRUE;
   if (x == 0 || y == 0) return FALSE;
-  dc->state.windowExt = {x, y};
+  dc->state.*extent = {x, y};
   makeIsotropic(dc->state);
   return TRUE;
+}
+}  // namespace
+
+BOOL SetWindowExtEx(HDC hdc, int x, int y, SIZE* previous) {
+  return setExtent(hdc, &DcState::windowExt, x, y, previous);
 }
 BOOL GetWindowExtEx(HDC hdc, SIZE* out) {
   auto dc = dcFrom(hdc);
@@ -208,14 +216,7 @@ BOOL GetWindowExtEx(HDC hdc, SIZE* out) {
   return TRUE;
 }
 BOOL SetViewportExtEx(HDC hdc, int x, int y, SIZE* previous) {
-  auto dc = dcFrom(hdc);
-  if (!dc) return FALSE;
-  if (previous) *previous = dc->state.viewportExt;
-  if (dc->state.mapMode != MM_ISOTROPIC && dc->state.mapMode != MM_ANISOTROPIC) return TRUE;
-  if (x == 0 || y == 0) return FALSE;
-  dc->state.viewportExt = {x, y};
-  makeIsotropic(dc->state);
-  return TRUE;
+  return setExtent(hdc, &DcState::viewportExt, x, y, previous);
 }
 BOOL GetViewportExtEx(HDC hdc, SIZE* out) {
   auto dc = dcFrom(hdc);

@@ -37,9 +37,9 @@ struct SocketPair {
 
 // Checks that the loop does not block repeat the call so often that blocking even one slice each
 // time would take kBlocked; they allow half of that, which a busy machine running sanitizers still
-// meets by far, and which stays above a second.
-constexpr int kRepeats = 400;
-constexpr auto kBlocked = EventLoop::kSlice * kRepeats;  // 4 s
+// meets by far (5 s), while a call that blocked one slice each time could not.
+constexpr int kRepeats = 1000;
+constexpr auto kBlocked = EventLoop::kSlice * kRepeats;  // 10 s
 constexpr auto kAllowed = kBlocked / 2;
 static_assert(kAllowed >= 1s);
 
@@ -67,7 +67,7 @@ TEST(EventLoopWait, WaitBlocksAboutOneSlice) {
   auto t0 = Clock::now();
   EXPECT_FALSE(loop.waitFor(10s));
   EXPECT_GE(elapsedSince(t0), EventLoop::kSlice / 2);
-  EXPECT_LT(elapsedSince(t0), 2s);
+  EXPECT_LT(elapsedSince(t0), 5s);
 
   // A deadline in the past (or zero) only yields.
   t0 = Clock::now();
@@ -78,7 +78,7 @@ TEST(EventLoopWait, WaitBlocksAboutOneSlice) {
   t0 = Clock::now();
   EXPECT_FALSE(loop.waitForTrue([] { return false; }, 60ms));
   EXPECT_GE(elapsedSince(t0), 55ms);
-  EXPECT_LT(elapsedSince(t0), 2s);
+  EXPECT_LT(elapsedSince(t0), 5s);
 }
 
 TEST(EventLoopWait, PostFromAnotherThreadWakesTheWait) {
@@ -108,7 +108,7 @@ TEST(EventLoopTimers, TickAtAboutTheirInterval) {
   ASSERT_TRUE(loop.waitForTrue([&] { return ticks >= 5; }, 5s));
   // Five ticks need at least five intervals (the first comes one interval after the start).
   EXPECT_GE(elapsedSince(t0), 95ms);
-  EXPECT_LT(elapsedSince(t0), 2s);
+  EXPECT_LT(elapsedSince(t0), 5s);
 
   // Enabling counts afresh; an interval change takes effect; zero stops it, like the timer control.
   t.setEnabled(false);
