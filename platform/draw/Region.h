@@ -23,10 +23,18 @@ struct Rect {
   int right = 0;
   int bottom = 0;
   bool empty() const noexcept { return right <= left || bottom <= top; }
-  int width() const noexcept { return right - left; }
-  int height() const noexcept { return bottom - top; }
+  // Sides of rectangles that callers give span more than an int holds at the extremes; they
+  // saturate rather than overflow.
+  int width() const noexcept { return span(left, right); }
+  int height() const noexcept { return span(top, bottom); }
   Rect intersect(const Rect& o) const noexcept;
   bool operator==(const Rect&) const = default;
+
+ private:
+  static int span(int from, int to) noexcept {
+    const int64_t d = int64_t{to} - from;
+    return static_cast<int>(std::clamp<int64_t>(d, INT32_MIN, INT32_MAX));
+  }
 };
 
 // The x edges of one band's spans. Most rows of a figure hold one or two spans, so up to four
