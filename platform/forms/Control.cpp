@@ -641,6 +641,7 @@ LRESULT Control::handleMessage(UINT msg, WPARAM w, LPARAM l) {
       if (msg == WM_LBUTTONUP && pressedInside_ && clicksOnRelease()) {
         pressedInside_ = false;
         RECT r = pixelRect();
+        if (hwnd_ != 0) GetClientRect(hwnd_, &r);
         const int x = GET_X_LPARAM(l);
         const int y = GET_Y_LPARAM(l);
         if (x >= 0 && y >= 0 && x < r.right - r.left && y < r.bottom - r.top) raiseClick();
