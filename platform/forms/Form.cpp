@@ -239,7 +239,6 @@ Control& Form::loadElement(std::string_view name, int16_t index) {
   }
   e.font_ = model->font_;
   e.visible_ = false;
-  e.initProperties();
   e.createWindow();
   connectControl(e);
   return e;
