@@ -233,6 +233,11 @@ void Control::Move(float Left, const Variant& Top, const Variant& Width, const V
 }
 
 void Control::setTwipRect(double left, double top, double width, double height) {
+  // Far beyond any screen, and where pixel sums would leave 32 bits: refused as the platform
+  // refuses an out-of-range position.
+  constexpr double kLimit = 1e8;
+  for (double v : {left, top, width, height})
+    if (!std::isfinite(v) || v > kLimit || v < -kLimit) raise(err::InvalidPropertyValue);
   invalidate();
   leftTw_ = left;
   topTw_ = top;
@@ -430,7 +435,15 @@ void Control::setForeColor(int32_t value) {
 // ---- descriptions ------------------------------------------------------------------------------
 
 void Control::readProperties(const FormNode& node) {
-  for (const FormProperty& p : node.properties) setDescribedProperty(p.name, p.value);
+  for (const FormProperty& p : node.properties) {
+    try {
+      setDescribedProperty(p.name, p.value);
+    } catch (const Error& e) {
+      // One bad value does not keep the form from loading; the form lists it.
+      if (Form* f = form_ != nullptr ? form_ : dynamic_cast<Form*>(this))
+        f->loadProblems_.push_back(Name() + "." + p.name + ": " + e.description());
+    }
+  }
 }
 
 void Control::setDescribedProperty(const std::string& name, const PropertyValue& value) {
