@@ -1,6 +1,7 @@
 #include "platform/forms/Control.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <unordered_map>
@@ -702,5 +703,23 @@ LRESULT Control::defaultMessage(UINT msg, WPARAM w, LPARAM l) {
 }
 
 void Control::paint(HDC dc, const RECT& client) { style::fill(dc, client, backColor_); }
+
+void Control::paintWindowlessChildren(HDC dc) {
+  Form* f = form_ != nullptr ? form_ : dynamic_cast<Form*>(this);
+  if (f == nullptr) return;
+  std::vector<Control*> flat;
+  for (const Ref<Control>& c : f->controls_)
+    if (c->container_ == this && !c->windowed() && c->visible_) flat.push_back(c.get());
+  std::stable_sort(flat.begin(), flat.end(), [](Control* a, Control* b) { return a->zKey_ < b->zKey_; });
+  for (Control* c : flat) {
+    RECT r = c->pixelRect();
+    const int saved = gdi::SaveDC(dc);
+    gdi::IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+    gdi::OffsetViewportOrgEx(dc, r.left, r.top, nullptr);
+    RECT own{0, 0, r.right - r.left, r.bottom - r.top};
+    c->paint(dc, own);
+    gdi::RestoreDC(dc, saved);
+  }
+}
 
 }  // namespace zrv::forms

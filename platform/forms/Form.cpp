@@ -456,21 +456,7 @@ LRESULT Form::classMessage(UINT msg, WPARAM w, LPARAM l) {
 void Form::paint(HDC dc, const RECT& client) {
   style::fill(dc, client, static_cast<uint32_t>(BackColor()));
   paintSurface(dc, client);
-  // Windowless controls right on the form, back to front.
-  std::vector<Control*> flat;
-  for (const Ref<Control>& c : controls_)
-    if (c->container_ == this && !c->windowed() && c->visible_) flat.push_back(c.get());
-  std::stable_sort(flat.begin(), flat.end(), [](Control* a, Control* b) { return a->zKey_ < b->zKey_; });
-  for (Control* c : flat) {
-    RECT r = c->pixelRect();
-    const int saved = gdi::SaveDC(dc);
-    gdi::IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
-    POINT old{};
-    gdi::OffsetViewportOrgEx(dc, r.left, r.top, &old);
-    RECT own{0, 0, r.right - r.left, r.bottom - r.top};
-    c->paint(dc, own);
-    gdi::RestoreDC(dc, saved);
-  }
+  paintWindowlessChildren(dc);
 }
 
 void Form::paintSurface(HDC /*dc*/, const RECT& /*area*/) {}
