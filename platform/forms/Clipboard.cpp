@@ -78,7 +78,8 @@ Ref<draw::StdPicture> Clipboard::GetData(const Variant& Format) {
 
 bool Clipboard::GetFormat(int16_t Format) {
   checkOpen();
-  const user::clipboard::Data d = user::clipboard::contents();
+  const bool picture = Format == vbCFBitmap || Format == vbCFDIB;
+  const user::clipboard::Data d = user::clipboard::contents(picture);
   switch (Format) {
     case vbCFText:
     case vbCFRTF:

@@ -35,9 +35,9 @@ class Backend {
   // The program's clipboard changed to what it now holds (maybe nothing): a back end with a host
   // clipboard offers it to other programs.
   virtual void clipboardChanged(const clipboard::Data&) {}
-  // The host clipboard's contents while another program owns it; nothing while the program's own
-  // data is current or there is no host clipboard.
-  virtual std::optional<clipboard::Data> hostClipboard() { return std::nullopt; }
+  // The host clipboard's contents while another program owns it (its picture only when asked
+  // for); nothing while the program's own data is current or there is no host clipboard.
+  virtual std::optional<clipboard::Data> hostClipboard(bool /*withPicture*/) { return std::nullopt; }
 };
 
 // The back end in use; chosen from ZRV_DISPLAY on first use.

@@ -92,15 +92,15 @@ void setPicture(const draw::Picture& picture) {
   published(now);
 }
 
-Data contents() {
-  if (std::optional<Data> host = backend().hostClipboard()) return std::move(*host);
+Data contents(bool withPicture) {
+  if (std::optional<Data> host = backend().hostClipboard(withPicture)) return std::move(*host);
   ClipboardStore& s = clipboardStore();
   std::lock_guard<std::mutex> g(s.lock);
   return s.data;
 }
 
 std::optional<std::string> text(int32_t format) {
-  const Data d = contents();
+  const Data d = contents(false);
   auto it = d.texts.find(format);
   if (it == d.texts.end()) return std::nullopt;
   return frameworkText(it->second);
@@ -192,7 +192,7 @@ HANDLE GetClipboardData(UINT format) {
 }
 
 BOOL IsClipboardFormatAvailable(UINT format) {
-  const clipboard::Data d = clipboard::contents();
+  const clipboard::Data d = clipboard::contents(format == CF_BITMAP || format == CF_DIB);
   if (format == CF_BITMAP || format == CF_DIB) return d.picture ? gdi::TRUE : gdi::FALSE;
   if (std::optional<int32_t> text = textFormatOf(format)) return d.texts.count(*text) ? gdi::TRUE : gdi::FALSE;
   return gdi::FALSE;

@@ -42,8 +42,8 @@ std::optional<std::string> text(int32_t format = kText);
 void setPicture(const draw::Picture& picture);
 std::optional<draw::Picture> picture();
 // Everything the clipboard holds now: the host's clipboard where another program owns it, else
-// this process's.
-Data contents();
+// this process's. Without withPicture a host's picture is not fetched (picture stays unset).
+Data contents(bool withPicture = true);
 
 // The framework/host text conversions the clipboard applies.
 std::string hostText(const std::string& frameworkText);
