@@ -124,6 +124,10 @@ class Control : public Object {
   void setFontUnderline(bool value);
   bool FontStrikethru() const { return font_.strikethrough; }
   void setFontStrikethru(bool value);
+  // The font as an object (draw::StdFont): changing it changes the control's font; setting one
+  // takes over its settings.
+  ObjectRef Font();
+  void setFontObject(const ObjectRef& value);
   // OLE colours (a system colour is 0x800000nn).
   int32_t BackColor() const { return static_cast<int32_t>(backColor_); }
   virtual void setBackColor(int32_t value);
@@ -278,6 +282,9 @@ class Control : public Object {
   bool pressedInside_ = false;      // the left button went down on this control
   bool fromDesign_ = false;         // built from the form's description (cannot be unloaded)
   int32_t describedTabIndex_ = -1;  // TabIndex of the description, for the first tab order
+  ObjectRef fontObject_;            // the StdFont handed out by Font, kept in step with font_
+  ScopedConnection fontWatch_;
+  bool syncingFont_ = false;
 };
 
 // Pointer conversions for a class table that lists members declared in a base class.
@@ -326,6 +333,7 @@ void declareFocusMembers(ClassBuilder<C>& c) {
 
 template <class C>
 void declareFontMembers(ClassBuilder<C>& c) {
+  c.propSet("Font", asMember<C>(&Control::Font), asMember<C>(&Control::setFontObject));
   c.prop("FontName", asMember<C>(&Control::FontName), asMember<C>(&Control::setFontName));
   c.prop("FontSize", asMember<C>(&Control::FontSize), asMember<C>(&Control::setFontSize));
   c.prop("FontBold", asMember<C>(&Control::FontBold), asMember<C>(&Control::setFontBold));
