@@ -478,6 +478,12 @@ void Control::setFontStrikethru(bool value) {
   f.strikethrough = value;
   setFont(f);
 }
+void Control::setMousePointer(int16_t value) {
+  touch();
+  if (value < 0 || (value > 15 && value != 99)) raise(err::InvalidPropertyValue);
+  mousePointer_ = value;
+}
+
 void Control::setBackColor(int32_t value) {
   touch();
   backColor_ = static_cast<uint32_t>(value);
