@@ -2,9 +2,9 @@
 // life cycle.
 //
 // Life cycle. A form object is made by its code with make<frmMain>() (never on the stack: a loaded
-// form hands out references to itself); it is "unloaded" until
-// something needs its window: reading or setting a form property or touching a control (C++ public
-// variables of a form class of course do not count), Show, or loadForm(). Loading creates the
+// form hands out references to itself); it is "unloaded" until something needs its window: reading
+// or setting a form property or touching a control (C++ public variables of a form class of course
+// do not count), Show, or loadForm(). Loading creates the
 // window hidden, builds the controls of the description, then raises Initialize (the first time
 // only) and Load. Show makes it visible (modeless), or with vbModal runs a nested ModalLoop until
 // the form is hidden or unloaded, the other forms disabled meanwhile; showing a form modelessly
