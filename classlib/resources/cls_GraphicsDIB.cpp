@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "classlib/Library.h"
 #include "platform/Dispatch.h"
 #include "platform/Random.h"
@@ -207,7 +211,7 @@ Ref<cls_GraphicsDIB> cls_GraphicsDIB::Resample(int32_t pNewHeight, int32_t pNewW
   // per target pixel.
   const bool wholeRow = static_cast<int64_t>(nw) * 2 >= sw;
   const size_t rowValues = static_cast<size_t>(lastColumn + 1) * 3;
-  std::vector<float> vertical(wholeRow ? rowValues : 0);
+  std::vector<float> vertical(wholeRow ? rowValues + 1 : 0);  // one more: four-lane loads of the last pixel
   for (int32_t i = 0; i < nh; ++i) {
     const float sy = ys * static_cast<float>(i);
     const float y0f = std::floor(sy);
@@ -222,7 +226,22 @@ Ref<cls_GraphicsDIB> cls_GraphicsDIB::Resample(int32_t pNewHeight, int32_t pNewW
       float* v = vertical.data();
       for (size_t k = 0; k < rowValues; ++k)
         v[k] = nearestSmall(wTop * static_cast<float>(top[k]) + fy * static_cast<float>(bottom[k]));
-      for (int32_t j = 0; j < nw; ++j) {
+      int32_t j = 0;
+#ifdef __SSE2__
+      // Four lanes per pixel (the fourth is not kept): the same multiplications and addition in
+      // single precision, rounded by the conversion (to nearest, halves to even, the default
+      // mode) and clamped by the saturating packs. Four bytes are stored per pixel, the fourth
+      // overwritten by the next pixel, so the last pixel of a row takes the plain path.
+      for (; j + 1 < nw; ++j) {
+        const float* a = v + offset[static_cast<size_t>(j)];
+        const __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(leftWeight[static_cast<size_t>(j)]), _mm_loadu_ps(a)),
+                                      _mm_mul_ps(_mm_set1_ps(rightWeight[static_cast<size_t>(j)]), _mm_loadu_ps(a + 3)));
+        const __m128i words = _mm_packs_epi32(_mm_cvtps_epi32(sum), _mm_setzero_si128());
+        const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+        std::memcpy(target + static_cast<size_t>(j) * 3, &bytes, 4);
+      }
+#endif
+      for (; j < nw; ++j) {
         const float* a = v + offset[static_cast<size_t>(j)];
         const float l = leftWeight[static_cast<size_t>(j)], r = rightWeight[static_cast<size_t>(j)];
         uint8_t* t = target + static_cast<size_t>(j) * 3;

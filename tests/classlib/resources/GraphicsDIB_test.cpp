@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <set>
@@ -228,6 +229,55 @@ TEST(GraphicsDIB, ResampleEdgeCases) {
   EXPECT_NE(column->Resample(10, 1), nullptr);  // the same size is a copy, no sampling
   cls_GraphicsDIB empty;
   EXPECT_EQ(errorNumber([&] { empty.Resample(2, 2); }), 9);
+}
+
+// The resampling written out plainly, one byte at a time, as the algorithm reads: the fast paths
+// (whole rows of vertical values, four lanes per pixel, per-pixel reduction) must agree with it.
+std::vector<uint8_t> plainResample(const cls_GraphicsDIB& d, int nw, int nh) {
+  const int sw = d.Width(), sh = d.Height();
+  const size_t ss = static_cast<size_t>(d.BytesPerScanLine());
+  const size_t ts = static_cast<size_t>((nw * 3 + 3) & ~3);
+  std::vector<uint8_t> out(ts * static_cast<size_t>(nh), 0);
+  const float xs = static_cast<float>(static_cast<double>(sw - 1) / nw);
+  const float ys = static_cast<float>(static_cast<double>(sh - 1) / nh);
+  const uint8_t* src = d.pixels();
+  for (int i = 0; i < nh; ++i) {
+    const float sy = ys * static_cast<float>(i);
+    const int y0 = static_cast<int>(std::floor(sy));
+    const float fy = sy - static_cast<float>(y0);
+    for (int j = 0; j < nw; ++j) {
+      const float sx = xs * static_cast<float>(j);
+      const int x0 = static_cast<int>(std::floor(sx));
+      const float fx = sx - static_cast<float>(x0);
+      for (int c = 0; c < 3; ++c) {
+        float v[2];
+        for (int k = 0; k < 2; ++k) {
+          const size_t at = static_cast<size_t>((x0 + k) * 3 + c);
+          const float top = src[static_cast<size_t>(y0) * ss + at];
+          const float bottom = src[static_cast<size_t>(y0 + 1) * ss + at];
+          const float mixed = (1.0f - fy) * top;
+          v[k] = std::nearbyint(mixed + fy * bottom);
+        }
+        const float left = (1.0f - fx) * v[0];
+        float o = std::nearbyint(left + fx * v[1]);
+        o = o < 0 ? 0 : (o > 255 ? 255 : o);
+        out[static_cast<size_t>(i) * ts + static_cast<size_t>(j) * 3 + static_cast<size_t>(c)] = static_cast<uint8_t>(o);
+      }
+    }
+  }
+  return out;
+}
+
+TEST(GraphicsDIB, ResampleFastPathsAgreeWithThePlainReading) {
+  auto d = patterned(41, 29);
+  const std::pair<int, int> sizes[] = {{100, 70}, {13, 9}, {42, 30}, {20, 60}, {2, 2}, {41, 3}, {7, 29}};
+  for (auto [nw, nh] : sizes) {
+    auto r = d->Resample(nh, nw);
+    ASSERT_NE(r, nullptr) << nw << "x" << nh;
+    const std::vector<uint8_t> expected = plainResample(*d, nw, nh);
+    const std::vector<uint8_t> got(r->pixels(), r->pixels() + expected.size());
+    EXPECT_EQ(got, expected) << nw << "x" << nh;
+  }
 }
 
 TEST(GraphicsDIB, ResampledPicturesForAPersonToLookAt) {
