@@ -29,11 +29,12 @@ ZRV_CLASS(cls_GraphicsColor, kLibrary, ClassKind::Creatable, "") {
 
 namespace {
 
-// The nearest whole number, halves to the even neighbour (the default rounding mode); a value a
+// The nearest whole number, halves to the even neighbour (the default rounding mode; rint, not
+// nearbyint, which saves and restores the floating-point state on every call); a value a
 // Long cannot hold overflows as the platform's assignment does.
 int32_t nearestLong(double v) {
   if (!(v >= -2147483648.5 && v < 2147483647.5)) raise(err::Overflow);
-  return static_cast<int32_t>(std::nearbyint(v));
+  return static_cast<int32_t>(std::rint(v));
 }
 
 int32_t clampComponent(int32_t x) { return x < 0 ? 0 : (x > 255 ? 255 : x); }

@@ -156,7 +156,7 @@ void cls_GraphicsDIB::RandomiseBits(bool pGray) {
   const size_t stride = static_cast<size_t>(BytesPerScanLine());
   const int32_t width = Width();
   const int32_t height = Height();
-  auto sample = [] { return static_cast<uint8_t>(std::nearbyint(random::next() * 255.0f)); };
+  auto sample = [] { return static_cast<uint8_t>(std::rint(random::next() * 255.0f)); };
   for (int32_t y = 0; y < height; ++y) {
     uint8_t* p = rows + static_cast<size_t>(y) * stride;
     for (int32_t x = 0; x < width; ++x, p += 3) {
