@@ -12,7 +12,6 @@
 #include "platform/Dispatch.h"
 #include "platform/Random.h"
 #include "platform/draw/DrawObjects.h"
-#include "platform/window/Clipboard.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/User.h"
 
