@@ -278,9 +278,11 @@ class DrawSurface {
   gdi::HDC measureDC_ = 0;
 };
 
+// Which members an owner answers: a printer has no AutoRedraw, Image, Point, Cls or BackColor.
+enum class SurfaceKind { Window, Printer };
 // Adds the surface members to an owner's class table (the owner derives from DrawSurface).
 template <class C>
-void addSurfaceMembers(ClassBuilder<C>& c);
+void addSurfaceMembers(ClassBuilder<C>& c, SurfaceKind kind = SurfaceKind::Window);
 // ScaleMode, ScaleLeft/Top/Width/Height, ScaleX/ScaleY and Scale for owners without their own;
 // they reach the space through ScaleMembers, which the owner derives from as well.
 class ScaleMembers {
@@ -309,9 +311,10 @@ void addScaleMembers(ClassBuilder<C>& c);
 // ---- the table entries ------------------------------------------------------------------------
 
 template <class C>
-void addSurfaceMembers(ClassBuilder<C>& c) {
+void addSurfaceMembers(ClassBuilder<C>& c, SurfaceKind kind) {
   using S = DrawSurface;
-  c.prop("AutoRedraw", &S::autoRedraw, &S::setAutoRedraw);
+  const bool window = kind == SurfaceKind::Window;
+  if (window) c.prop("AutoRedraw", &S::autoRedraw, &S::setAutoRedraw);
   c.prop("CurrentX", &S::currentX, &S::setCurrentX);
   c.prop("CurrentY", &S::currentY, &S::setCurrentY);
   c.prop("DrawMode", &S::drawMode, &S::setDrawMode);
@@ -320,7 +323,7 @@ void addSurfaceMembers(ClassBuilder<C>& c) {
   c.prop("FillColor", &S::fillColor, &S::setFillColor);
   c.prop("FillStyle", &S::fillStyle, &S::setFillStyle);
   c.prop("ForeColor", &S::foreColor, &S::setForeColor);
-  c.prop("BackColor", &S::backColor, &S::setBackColor);
+  if (window) c.prop("BackColor", &S::backColor, &S::setBackColor);
   c.prop("FontTransparent", &S::fontTransparent, &S::setFontTransparent);
   c.prop("FontName", &S::FontName, &S::setFontName);
   c.prop("FontSize", &S::FontSize, &S::setFontSize);
@@ -328,18 +331,18 @@ void addSurfaceMembers(ClassBuilder<C>& c) {
   c.prop("FontItalic", &S::FontItalic, &S::setFontItalic);
   c.prop("FontUnderline", &S::FontUnderline, &S::setFontUnderline);
   c.prop("FontStrikethru", &S::FontStrikethru, &S::setFontStrikethru);
-  c.get("Image", &S::Image);
+  if (window) c.get("Image", &S::Image);
   c.get("hDC", &S::hDC);
   c.method("Line", &S::Line,
            {"pX1", "pY1", "pX2", "pY2", opt("pColor"), opt("pBox", std::string()), opt("pStep", int16_t{0})});
   c.method("Circle", &S::Circle,
            {"pX", "pY", "pRadius", opt("pColor"), opt("pStart"), opt("pEnd"), opt("pAspect"), opt("pStep", int16_t{0})});
   c.method("PSet", &S::PSet, {"pX", "pY", opt("pColor"), opt("pStep", int16_t{0})});
-  c.method("Point", &S::Point, {"pX", "pY"});
+  if (window) c.method("Point", &S::Point, {"pX", "pY"});
   c.method("Print", &S::Print, {"pItems"});
   c.method("PrintOn", &S::PrintOn, {"pItems"});
   c.method("PrintZone", &S::PrintZone, {"pItems"});
-  c.method("Cls", &S::Cls);
+  if (window) c.method("Cls", &S::Cls);
   c.method("PaintPicture", &S::PaintPicture,
            {"pPicture", "pX1", "pY1", opt("pWidth1"), opt("pHeight1"), opt("pX2"), opt("pY2"), opt("pWidth2"),
             opt("pHeight2"), opt("pOpcode")});
