@@ -180,7 +180,7 @@ HFONT DrawSurface::fontHandle() {
   if (font_handle_ != 0) DeleteObject(font_handle_);
   LOGFONTA lf;
   lf.lfHeight = -pixels;
-  lf.lfWeight = font_.bold ? FW_BOLD : FW_NORMAL;
+  lf.lfWeight = font_.weight;
   lf.lfItalic = font_.italic ? 1 : 0;
   lf.lfUnderline = font_.underline ? 1 : 0;
   lf.lfStrikeOut = font_.strikethrough ? 1 : 0;
@@ -516,42 +516,42 @@ void DrawSurface::initColors(int32_t fore, int32_t back) {
   backColor_ = back;
 }
 
-void DrawSurface::setFont(const SurfaceFont& f) {
+void DrawSurface::setFont(const FontDesc& f) {
   if (f.size <= 0 || f.size > 2160) raise(err::InvalidPropertyValue);
   if (f == font_) return;
   font_ = f;
   if (font_handle_ != 0) DeleteObject(font_handle_);
   font_handle_ = 0;
 }
-void DrawSurface::setFontName(const std::string& v) {
-  SurfaceFont f = font_;
+void SurfaceMembers::letFontName(const std::string& v) {
+  FontDesc f = drawSurface().font();
   f.name = v;
-  setFont(f);
+  drawSurface().setFont(f);
 }
-void DrawSurface::setFontSize(double v) {
-  SurfaceFont f = font_;
+void SurfaceMembers::letFontSize(double v) {
+  FontDesc f = drawSurface().font();
   f.size = v;
-  setFont(f);
+  drawSurface().setFont(f);
 }
-void DrawSurface::setFontBold(bool v) {
-  SurfaceFont f = font_;
-  f.bold = v;
-  setFont(f);
+void SurfaceMembers::letFontBold(bool v) {
+  FontDesc f = drawSurface().font();
+  f.weight = v ? 700 : 400;
+  drawSurface().setFont(f);
 }
-void DrawSurface::setFontItalic(bool v) {
-  SurfaceFont f = font_;
+void SurfaceMembers::letFontItalic(bool v) {
+  FontDesc f = drawSurface().font();
   f.italic = v;
-  setFont(f);
+  drawSurface().setFont(f);
 }
-void DrawSurface::setFontUnderline(bool v) {
-  SurfaceFont f = font_;
+void SurfaceMembers::letFontUnderline(bool v) {
+  FontDesc f = drawSurface().font();
   f.underline = v;
-  setFont(f);
+  drawSurface().setFont(f);
 }
-void DrawSurface::setFontStrikethru(bool v) {
-  SurfaceFont f = font_;
+void SurfaceMembers::letFontStrikethru(bool v) {
+  FontDesc f = drawSurface().font();
   f.strikethrough = v;
-  setFont(f);
+  drawSurface().setFont(f);
 }
 
 draw::Picture DrawSurface::image() {
@@ -581,19 +581,19 @@ bool DrawSurface::paint(HDC targetDC) {
 
 // ---- late-bound forms ------------------------------------------------------------------------------
 
-void DrawSurface::Line(double pX1, double pY1, double pX2, double pY2, const Variant& pColor, const std::string& pBox,
+void SurfaceMembers::Line(double pX1, double pY1, double pX2, double pY2, const Variant& pColor, const std::string& pBox,
                        int16_t pStep) {
-  line(pX1, pY1, pX2, pY2, colorArg(pColor), pBox, pStep);
+  drawSurface().line(pX1, pY1, pX2, pY2, colorArg(pColor), pBox, pStep);
 }
 
-void DrawSurface::Circle(double pX, double pY, double pRadius, const Variant& pColor, const Variant& pStart,
+void SurfaceMembers::Circle(double pX, double pY, double pRadius, const Variant& pColor, const Variant& pStart,
                          const Variant& pEnd, const Variant& pAspect, int16_t pStep) {
-  circle(pX, pY, pRadius, colorArg(pColor), optionalNumber(pStart), optionalNumber(pEnd),
+  drawSurface().circle(pX, pY, pRadius, colorArg(pColor), optionalNumber(pStart), optionalNumber(pEnd),
          optionalNumber(pAspect).value_or(1.0), pStep);
 }
 
-void DrawSurface::PSet(double pX, double pY, const Variant& pColor, int16_t pStep) {
-  pset(pX, pY, colorArg(pColor), pStep);
+void SurfaceMembers::PSet(double pX, double pY, const Variant& pColor, int16_t pStep) {
+  drawSurface().pset(pX, pY, colorArg(pColor), pStep);
 }
 
 namespace {
@@ -608,18 +608,20 @@ void printItems(DrawSurface& s, ParamArray items, DrawSurface::PrintEnd end) {
 }
 }  // namespace
 
-void DrawSurface::Print(ParamArray pItems) { printItems(*this, pItems, PrintEnd::LineEnd); }
-void DrawSurface::PrintOn(ParamArray pItems) { printItems(*this, pItems, PrintEnd::Stay); }
-void DrawSurface::PrintZone(ParamArray pItems) { printItems(*this, pItems, PrintEnd::NextZone); }
+void SurfaceMembers::Print(ParamArray pItems) { printItems(drawSurface(), pItems, DrawSurface::PrintEnd::LineEnd); }
+void SurfaceMembers::PrintOn(ParamArray pItems) { printItems(drawSurface(), pItems, DrawSurface::PrintEnd::Stay); }
+void SurfaceMembers::PrintZone(ParamArray pItems) {
+  printItems(drawSurface(), pItems, DrawSurface::PrintEnd::NextZone);
+}
 
-void DrawSurface::PaintPicture(const ObjectRef& pPicture, double pX1, double pY1, const Variant& pWidth1,
+void SurfaceMembers::PaintPicture(const ObjectRef& pPicture, double pX1, double pY1, const Variant& pWidth1,
                                const Variant& pHeight1, const Variant& pX2, const Variant& pY2,
                                const Variant& pWidth2, const Variant& pHeight2, const Variant& pOpcode) {
   auto pic = std::dynamic_pointer_cast<draw::StdPicture>(pPicture);
   if (!pPicture) raise(err::ObjectNotSet);
   if (!pic) raise(err::TypeMismatch);
   const auto op = optionalNumber(pOpcode);
-  paintPicture(pic->picture(), pX1, pY1, optionalNumber(pWidth1), optionalNumber(pHeight1), optionalNumber(pX2),
+  drawSurface().paintPicture(pic->picture(), pX1, pY1, optionalNumber(pWidth1), optionalNumber(pHeight1), optionalNumber(pX2),
                optionalNumber(pY2), optionalNumber(pWidth2), optionalNumber(pHeight2),
                op ? static_cast<DWORD>(static_cast<uint32_t>(Variant(*op).toLong())) : SRCCOPY);
 }

@@ -16,9 +16,10 @@
 // owner (content kept) and never shrinks, so making a form smaller and larger again keeps what was
 // drawn. Point answers -1 outside the owner's present inner size.
 //
-// Owners reach the members late-bound by adding them to their class table with
-// addSurfaceMembers(c) (and addScaleMembers(c) when they have no Scale* members of their own);
-// the owner class derives from DrawSurface, so the table's member pointers reach it directly.
+// Owners answer the members late-bound by deriving from SurfaceMembers (which reaches their
+// DrawSurface through drawSurface()) and adding the members to their class table with
+// addSurfaceMembers(c, kind); addScaleMembers(c) adds ScaleMode and the rest for owners that have
+// no Scale* members of their own.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,7 @@
 #include "platform/draw/Gdi.h"
 #include "platform/draw/PictureObject.h"
 #include "platform/draw/Surface.h"
+#include "platform/forms/FormDescription.h"
 #include "platform/forms/ScaleSpace.h"
 
 namespace zrv::forms {
@@ -47,18 +49,6 @@ class SurfaceHost {
   // The persistent image changed (AutoRedraw True): the owner shows it, typically by invalidating
   // its window so that its paint path calls DrawSurface::paint.
   virtual void imageChanged() {}
-};
-
-// A font as the surface members describe it (the Font* properties).
-struct SurfaceFont {
-  std::string name = "MS Sans Serif";
-  double size = 8.25;  // points
-  bool bold = false;
-  bool italic = false;
-  bool underline = false;
-  bool strikethrough = false;
-  int16_t charset = 0;
-  bool operator==(const SurfaceFont&) const = default;
 };
 
 // The platform's DrawMode, DrawStyle and FillStyle values.
@@ -170,8 +160,8 @@ class DrawSurface {
   void initColors(int32_t fore, int32_t back);
   bool fontTransparent() const { return fontTransparent_; }
   void setFontTransparent(bool v) { fontTransparent_ = v; }
-  const SurfaceFont& font() const { return font_; }
-  void setFont(const SurfaceFont& f);
+  const FontDesc& font() const { return font_; }
+  void setFont(const FontDesc& f);
   // The persistent image as a picture (a copy of its pixels over the drawing area).
   draw::Picture image();
   // The DC drawn on: the persistent image's with AutoRedraw, else the owner's (0 without one).
@@ -189,39 +179,6 @@ class DrawSurface {
   const draw::Surface* imagePixels() const { return imageSurface_.get(); }
   // The colour an OLE colour stands for now (380 for one that is none).
   static gdi::COLORREF translateColor(int64_t oleColor);
-
-  // ---- late-bound forms of the members ----------------------------------------------------------
-  // The table entries addSurfaceMembers declares; Missing arguments take the defaults above.
-  void Line(double pX1, double pY1, double pX2, double pY2, const Variant& pColor, const std::string& pBox,
-            int16_t pStep);
-  void Circle(double pX, double pY, double pRadius, const Variant& pColor, const Variant& pStart, const Variant& pEnd,
-              const Variant& pAspect, int16_t pStep);
-  void PSet(double pX, double pY, const Variant& pColor, int16_t pStep);
-  int32_t Point(double pX, double pY) { return point(pX, pY); }
-  // Print a, b, c: the items at successive print zones, then a line end. PrintOn ends behind the
-  // last item (the ";" form), PrintZone at the next zone after it (the "," form).
-  void Print(ParamArray pItems);
-  void PrintOn(ParamArray pItems);
-  void PrintZone(ParamArray pItems);
-  void Cls() { cls(); }
-  void PaintPicture(const ObjectRef& pPicture, double pX1, double pY1, const Variant& pWidth1,
-                    const Variant& pHeight1, const Variant& pX2, const Variant& pY2, const Variant& pWidth2,
-                    const Variant& pHeight2, const Variant& pOpcode);
-  double TextWidth(const std::string& pText) { return textWidth(pText); }
-  double TextHeight(const std::string& pText) { return textHeight(pText); }
-  Ref<draw::StdPicture> Image() { return make<draw::StdPicture>(image()); }
-  std::string FontName() const { return font_.name; }
-  void setFontName(const std::string& v);
-  double FontSize() const { return font_.size; }
-  void setFontSize(double v);
-  bool FontBold() const { return font_.bold; }
-  void setFontBold(bool v);
-  bool FontItalic() const { return font_.italic; }
-  void setFontItalic(bool v);
-  bool FontUnderline() const { return font_.underline; }
-  void setFontUnderline(bool v);
-  bool FontStrikethru() const { return font_.strikethrough; }
-  void setFontStrikethru(bool v);
 
  protected:
   SurfaceHost& host() { return host_; }
@@ -256,7 +213,7 @@ class DrawSurface {
   int32_t foreColor_ = static_cast<int32_t>(0x80000012u);  // button text
   int32_t backColor_ = static_cast<int32_t>(0x8000000Fu);  // button face
   bool fontTransparent_ = true;
-  SurfaceFont font_;
+  FontDesc font_{"MS Sans Serif", 8.25, 400, false, false, false, 0};
   draw::Picture background_;
 
   // The persistent image: a memory DC over a 32-bit bitmap of its own.
@@ -278,11 +235,80 @@ class DrawSurface {
   gdi::HDC measureDC_ = 0;
 };
 
-// Which members an owner answers: a printer has no AutoRedraw, Image, Point, Cls or BackColor.
-enum class SurfaceKind { Window, Printer };
-// Adds the surface members to an owner's class table (the owner derives from DrawSurface).
+// Which members an owner's table gets: a window owner all; a control (form, picture box, user
+// control) all but ForeColor, BackColor, the Font* properties and hDC, which it declares as a
+// control and hands on to its surface; a printer neither AutoRedraw, Image, Point, Cls nor
+// BackColor.
+enum class SurfaceKind { Window, Control, Printer };
+
+// The late-bound forms of the surface members, for owner classes to derive from. Missing
+// arguments take the defaults of the DrawSurface functions.
+class SurfaceMembers {
+ public:
+  virtual ~SurfaceMembers() = default;
+  virtual DrawSurface& drawSurface() = 0;
+
+  void Line(double pX1, double pY1, double pX2, double pY2, const Variant& pColor, const std::string& pBox,
+            int16_t pStep);
+  void Circle(double pX, double pY, double pRadius, const Variant& pColor, const Variant& pStart, const Variant& pEnd,
+              const Variant& pAspect, int16_t pStep);
+  void PSet(double pX, double pY, const Variant& pColor, int16_t pStep);
+  int32_t Point(double pX, double pY) { return drawSurface().point(pX, pY); }
+  // Print a, b, c: the items at successive print zones, then a line end. PrintOn ends behind the
+  // last item (the ";" form), PrintZone at the next zone after it (the "," form).
+  void Print(ParamArray pItems);
+  void PrintOn(ParamArray pItems);
+  void PrintZone(ParamArray pItems);
+  void Cls() { drawSurface().cls(); }
+  // Raises 91 without a picture object, 13 for another object.
+  void PaintPicture(const ObjectRef& pPicture, double pX1, double pY1, const Variant& pWidth1,
+                    const Variant& pHeight1, const Variant& pX2, const Variant& pY2, const Variant& pWidth2,
+                    const Variant& pHeight2, const Variant& pOpcode);
+  double TextWidth(const std::string& pText) { return drawSurface().textWidth(pText); }
+  double TextHeight(const std::string& pText) { return drawSurface().textHeight(pText); }
+  Ref<draw::StdPicture> Image() { return make<draw::StdPicture>(drawSurface().image()); }
+  int32_t SurfaceDC() { return drawSurface().hDC(); }
+
+  bool AutoRedraw() { return drawSurface().autoRedraw(); }
+  void letAutoRedraw(bool v) { drawSurface().setAutoRedraw(v); }
+  double CurrentX() { return drawSurface().currentX(); }
+  void letCurrentX(double v) { drawSurface().setCurrentX(v); }
+  double CurrentY() { return drawSurface().currentY(); }
+  void letCurrentY(double v) { drawSurface().setCurrentY(v); }
+  int16_t DrawMode() { return drawSurface().drawMode(); }
+  void letDrawMode(int16_t v) { drawSurface().setDrawMode(v); }
+  int16_t DrawStyle() { return drawSurface().drawStyle(); }
+  void letDrawStyle(int16_t v) { drawSurface().setDrawStyle(v); }
+  int16_t DrawWidth() { return drawSurface().drawWidth(); }
+  void letDrawWidth(int16_t v) { drawSurface().setDrawWidth(v); }
+  int16_t FillStyle() { return drawSurface().fillStyle(); }
+  void letFillStyle(int16_t v) { drawSurface().setFillStyle(v); }
+  int32_t FillColor() { return drawSurface().fillColor(); }
+  void letFillColor(int32_t v) { drawSurface().setFillColor(v); }
+  bool FontTransparent() { return drawSurface().fontTransparent(); }
+  void letFontTransparent(bool v) { drawSurface().setFontTransparent(v); }
+  int32_t ForeColor() { return drawSurface().foreColor(); }
+  void letForeColor(int32_t v) { drawSurface().setForeColor(v); }
+  int32_t BackColor() { return drawSurface().backColor(); }
+  void letBackColor(int32_t v) { drawSurface().setBackColor(v); }
+  std::string FontName() { return drawSurface().font().name; }
+  void letFontName(const std::string& v);
+  double FontSize() { return drawSurface().font().size; }
+  void letFontSize(double v);
+  bool FontBold() { return drawSurface().font().weight >= 600; }
+  void letFontBold(bool v);
+  bool FontItalic() { return drawSurface().font().italic; }
+  void letFontItalic(bool v);
+  bool FontUnderline() { return drawSurface().font().underline; }
+  void letFontUnderline(bool v);
+  bool FontStrikethru() { return drawSurface().font().strikethrough; }
+  void letFontStrikethru(bool v);
+};
+
+// Adds the surface members to an owner's class table (the owner derives from SurfaceMembers).
 template <class C>
 void addSurfaceMembers(ClassBuilder<C>& c, SurfaceKind kind = SurfaceKind::Window);
+
 // ScaleMode, ScaleLeft/Top/Width/Height, ScaleX/ScaleY and Scale for owners without their own;
 // they reach the space through ScaleMembers, which the owner derives from as well.
 class ScaleMembers {
@@ -312,27 +338,30 @@ void addScaleMembers(ClassBuilder<C>& c);
 
 template <class C>
 void addSurfaceMembers(ClassBuilder<C>& c, SurfaceKind kind) {
-  using S = DrawSurface;
-  const bool window = kind == SurfaceKind::Window;
-  if (window) c.prop("AutoRedraw", &S::autoRedraw, &S::setAutoRedraw);
-  c.prop("CurrentX", &S::currentX, &S::setCurrentX);
-  c.prop("CurrentY", &S::currentY, &S::setCurrentY);
-  c.prop("DrawMode", &S::drawMode, &S::setDrawMode);
-  c.prop("DrawStyle", &S::drawStyle, &S::setDrawStyle);
-  c.prop("DrawWidth", &S::drawWidth, &S::setDrawWidth);
-  c.prop("FillColor", &S::fillColor, &S::setFillColor);
-  c.prop("FillStyle", &S::fillStyle, &S::setFillStyle);
-  c.prop("ForeColor", &S::foreColor, &S::setForeColor);
-  if (window) c.prop("BackColor", &S::backColor, &S::setBackColor);
-  c.prop("FontTransparent", &S::fontTransparent, &S::setFontTransparent);
-  c.prop("FontName", &S::FontName, &S::setFontName);
-  c.prop("FontSize", &S::FontSize, &S::setFontSize);
-  c.prop("FontBold", &S::FontBold, &S::setFontBold);
-  c.prop("FontItalic", &S::FontItalic, &S::setFontItalic);
-  c.prop("FontUnderline", &S::FontUnderline, &S::setFontUnderline);
-  c.prop("FontStrikethru", &S::FontStrikethru, &S::setFontStrikethru);
+  using S = SurfaceMembers;
+  const bool window = kind != SurfaceKind::Printer;
+  const bool ownAppearance = kind != SurfaceKind::Control;
+  if (window) c.prop("AutoRedraw", &S::AutoRedraw, &S::letAutoRedraw);
+  c.prop("CurrentX", &S::CurrentX, &S::letCurrentX);
+  c.prop("CurrentY", &S::CurrentY, &S::letCurrentY);
+  c.prop("DrawMode", &S::DrawMode, &S::letDrawMode);
+  c.prop("DrawStyle", &S::DrawStyle, &S::letDrawStyle);
+  c.prop("DrawWidth", &S::DrawWidth, &S::letDrawWidth);
+  c.prop("FillColor", &S::FillColor, &S::letFillColor);
+  c.prop("FillStyle", &S::FillStyle, &S::letFillStyle);
+  c.prop("FontTransparent", &S::FontTransparent, &S::letFontTransparent);
+  if (ownAppearance) {
+    c.prop("ForeColor", &S::ForeColor, &S::letForeColor);
+    if (window) c.prop("BackColor", &S::BackColor, &S::letBackColor);
+    c.prop("FontName", &S::FontName, &S::letFontName);
+    c.prop("FontSize", &S::FontSize, &S::letFontSize);
+    c.prop("FontBold", &S::FontBold, &S::letFontBold);
+    c.prop("FontItalic", &S::FontItalic, &S::letFontItalic);
+    c.prop("FontUnderline", &S::FontUnderline, &S::letFontUnderline);
+    c.prop("FontStrikethru", &S::FontStrikethru, &S::letFontStrikethru);
+    c.get("hDC", &S::SurfaceDC);
+  }
   if (window) c.get("Image", &S::Image);
-  c.get("hDC", &S::hDC);
   c.method("Line", &S::Line,
            {"pX1", "pY1", "pX2", "pY2", opt("pColor"), opt("pBox", std::string()), opt("pStep", int16_t{0})});
   c.method("Circle", &S::Circle,

@@ -61,7 +61,7 @@ ZRV_CLASS(Printer, "zrv_forms", ClassKind::NotCreatable, "") {
 Printer::Printer() : DrawSurface(static_cast<SurfaceHost&>(*this)) {
   applyPaper();
   initColors(0, 0xFFFFFF);
-  SurfaceFont f;
+  FontDesc f;
   f.name = "Arial";
   f.size = 10;
   setFont(f);

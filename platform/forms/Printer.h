@@ -29,7 +29,7 @@
 
 namespace zrv::forms {
 
-class Printer : public Object, public DrawSurface, public SurfaceHost, public ScaleMembers {
+class Printer : public Object, public DrawSurface, public SurfaceHost, public SurfaceMembers, public ScaleMembers {
   ZRV_OBJECT(Printer)
  public:
   static constexpr int kDotsPerInch = 300;
@@ -71,6 +71,7 @@ class Printer : public Object, public DrawSurface, public SurfaceHost, public Sc
 
   ScaleSpace& scaleSpace() override { return space_; }
   ScaleSpace& scaleSpaceOf() override { return space_; }
+  DrawSurface& drawSurface() override { return *this; }
   gdi::HDC directDC() override;
 
  private:

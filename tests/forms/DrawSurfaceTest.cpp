@@ -16,7 +16,7 @@ using namespace zrv::gdi;
 
 // A surface owner standing in for a window: its "window" is a bitmap of its own, which the test
 // repaints (clears) to see what AutoRedraw keeps.
-class SurfaceTestCanvas : public Object, public DrawSurface, public SurfaceHost, public ScaleMembers {
+class SurfaceTestCanvas : public Object, public DrawSurface, public SurfaceHost, public SurfaceMembers, public ScaleMembers {
   ZRV_OBJECT(SurfaceTestCanvas)
  public:
   SurfaceTestCanvas() : DrawSurface(static_cast<SurfaceHost&>(*this)) {
@@ -51,6 +51,7 @@ class SurfaceTestCanvas : public Object, public DrawSurface, public SurfaceHost,
   }
   ScaleSpace& scaleSpace() override { return space; }
   ScaleSpace& scaleSpaceOf() override { return space; }
+  DrawSurface& drawSurface() override { return *this; }
   HDC directDC() override { return dc; }
   void imageChanged() override { ++changes; }
 
@@ -307,7 +308,7 @@ TEST(DrawSurface, SettingsRefuseValuesOutsideTheirRange) {
   EXPECT_EQ(code([&] { s.setFillStyle(8); }), 380);
   EXPECT_EQ(code([&] { s.setForeColor(0x01000000); }), 380);
   EXPECT_EQ(code([&] { s.setForeColor(static_cast<int32_t>(0x800000FFu)); }), 380);
-  EXPECT_EQ(code([&] { s.setFontSize(0); }), 380);
+  EXPECT_EQ(code([&] { s.letFontSize(0); }), 380);
   // The refused values leave the old ones.
   EXPECT_EQ(s.drawMode(), R2_COPYPEN);
   EXPECT_EQ(s.foreColor(), 0);
@@ -400,7 +401,7 @@ TEST(DrawSurface, MembersAnswerLateBound) {
   EXPECT_NEAR(dispatch::invoke(o, "ScaleX", 2540.0).toDouble(), 1440, 1e-9) << "HiMetric to twips";
   EXPECT_NEAR(dispatch::invoke(o, "ScaleY", 15.0, int16_t{vbTwips}, int16_t{vbPixels}).toDouble(), 1, 1e-9);
   dispatch::let(o, "FontBold", Variant(true));
-  EXPECT_TRUE(canvas->font().bold);
+  EXPECT_EQ(canvas->font().weight, 700);
   dispatch::let(o, "AutoRedraw", Variant(true));
   EXPECT_NE(dispatch::get(o, "hDC").toLong(), canvas->dc) << "with AutoRedraw the image's DC";
   ObjectRef image = dispatch::get(o, "Image").toObject();

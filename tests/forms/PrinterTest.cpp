@@ -58,7 +58,7 @@ TEST(Printer, PagesGoToAPdfFileThatShowsWhatWasDrawn) {
   printer->setDrawWidth(20);
   printer->line(1440, 1440, 5 * 1440, 1440);
   printer->circle(4 * 1440, 5 * 1440, 1440);
-  printer->setFontSize(48);
+  printer->letFontSize(48);
   printer->setCurrentX(1440);
   printer->setCurrentY(8 * 1440);
   printer->print("Hello");
