@@ -113,7 +113,21 @@ void DrawSurface::dropImage() {
   imageSurface_.reset();
 }
 
+void DrawSurface::syncAppearance() {
+  int32_t fore = foreColor_, back = backColor_;
+  const FontDesc* f = host_.ownerAppearance(fore, back);
+  if (f == nullptr) return;
+  foreColor_ = fore;
+  backColor_ = back;
+  if (!(*f == font_)) {
+    font_ = *f;
+    if (font_handle_ != 0) DeleteObject(font_handle_);
+    font_handle_ = 0;
+  }
+}
+
 HDC DrawSurface::target(bool forDrawing) {
+  syncAppearance();
   if (autoRedraw_) {
     ensureImage();
     return imageDC_;
@@ -322,6 +336,7 @@ int32_t DrawSurface::point(double x, double y) {
 }
 
 void DrawSurface::cls() {
+  syncAppearance();
   currentX_ = 0;
   currentY_ = 0;
   const COLORREF back = translateColor(static_cast<uint32_t>(backColor_));
@@ -349,6 +364,7 @@ void DrawSurface::cls() {
 }
 
 HDC DrawSurface::measureDC() {
+  syncAppearance();
   if (measureDC_ == 0) measureDC_ = CreateCompatibleDC(0);
   return measureDC_;
 }
@@ -472,6 +488,7 @@ double DrawSurface::textHeight(std::string_view text) {
 
 void DrawSurface::setAutoRedraw(bool value) {
   if (value == autoRedraw_) return;
+  syncAppearance();
   autoRedraw_ = value;
   // Switching it on starts from what the owner shows: its background.
   if (value && imageDC_ == 0) {
@@ -523,38 +540,39 @@ void DrawSurface::setFont(const FontDesc& f) {
   if (font_handle_ != 0) DeleteObject(font_handle_);
   font_handle_ = 0;
 }
-void SurfaceMembers::letFontName(const std::string& v) {
+void SurfaceAppearance::letFontName(const std::string& v) {
   FontDesc f = drawSurface().font();
   f.name = v;
   drawSurface().setFont(f);
 }
-void SurfaceMembers::letFontSize(double v) {
+void SurfaceAppearance::letFontSize(double v) {
   FontDesc f = drawSurface().font();
   f.size = v;
   drawSurface().setFont(f);
 }
-void SurfaceMembers::letFontBold(bool v) {
+void SurfaceAppearance::letFontBold(bool v) {
   FontDesc f = drawSurface().font();
   f.weight = v ? 700 : 400;
   drawSurface().setFont(f);
 }
-void SurfaceMembers::letFontItalic(bool v) {
+void SurfaceAppearance::letFontItalic(bool v) {
   FontDesc f = drawSurface().font();
   f.italic = v;
   drawSurface().setFont(f);
 }
-void SurfaceMembers::letFontUnderline(bool v) {
+void SurfaceAppearance::letFontUnderline(bool v) {
   FontDesc f = drawSurface().font();
   f.underline = v;
   drawSurface().setFont(f);
 }
-void SurfaceMembers::letFontStrikethru(bool v) {
+void SurfaceAppearance::letFontStrikethru(bool v) {
   FontDesc f = drawSurface().font();
   f.strikethrough = v;
   drawSurface().setFont(f);
 }
 
 draw::Picture DrawSurface::image() {
+  syncAppearance();
   ensureImage();
   const ScaleSpace& s = host_.scaleSpace();
   const int w = std::max(1, s.pixelWidth()), h = std::max(1, s.pixelHeight());

@@ -49,6 +49,12 @@ class SurfaceHost {
   // The persistent image changed (AutoRedraw True): the owner shows it, typically by invalidating
   // its window so that its paint path calls DrawSurface::paint.
   virtual void imageChanged() {}
+  // An owner whose ForeColor, BackColor and font are properties of its own (a control) answers
+  // them here, and the surface takes them before it draws or measures; null: the surface's own.
+  virtual const FontDesc* ownerAppearance(int32_t& foreColor, int32_t& backColor) {
+    (void)foreColor, (void)backColor;
+    return nullptr;
+  }
 };
 
 // The platform's DrawMode, DrawStyle and FillStyle values.
@@ -200,6 +206,7 @@ class DrawSurface {
   int zoneWidthPixels();
   gdi::HDC measureDC();
   void resolvePoint(double& x, double& y, bool step) const;
+  void syncAppearance();
 
   SurfaceHost& host_;
   bool autoRedraw_ = false;
@@ -241,12 +248,17 @@ class DrawSurface {
 // BackColor.
 enum class SurfaceKind { Window, Control, Printer };
 
-// The late-bound forms of the surface members, for owner classes to derive from. Missing
-// arguments take the defaults of the DrawSurface functions.
-class SurfaceMembers {
+// The late-bound forms of the surface members, for owner classes to derive from (they reach their
+// DrawSurface through drawSurface()). Missing arguments take the defaults of the DrawSurface
+// functions.
+class SurfaceAccess {
  public:
-  virtual ~SurfaceMembers() = default;
+  virtual ~SurfaceAccess() = default;
   virtual DrawSurface& drawSurface() = 0;
+};
+
+class SurfaceMembers : public virtual SurfaceAccess {
+ public:
 
   void Line(double pX1, double pY1, double pX2, double pY2, const Variant& pColor, const std::string& pBox,
             int16_t pStep);
@@ -267,7 +279,6 @@ class SurfaceMembers {
   double TextWidth(const std::string& pText) { return drawSurface().textWidth(pText); }
   double TextHeight(const std::string& pText) { return drawSurface().textHeight(pText); }
   Ref<draw::StdPicture> Image() { return make<draw::StdPicture>(drawSurface().image()); }
-  int32_t SurfaceDC() { return drawSurface().hDC(); }
 
   bool AutoRedraw() { return drawSurface().autoRedraw(); }
   void letAutoRedraw(bool v) { drawSurface().setAutoRedraw(v); }
@@ -287,6 +298,13 @@ class SurfaceMembers {
   void letFillColor(int32_t v) { drawSurface().setFillColor(v); }
   bool FontTransparent() { return drawSurface().fontTransparent(); }
   void letFontTransparent(bool v) { drawSurface().setFontTransparent(v); }
+};
+
+// ForeColor, BackColor, the Font* properties and hDC of owners that are no controls (a control
+// has its own, which it hands on to its surface).
+class SurfaceAppearance : public virtual SurfaceAccess {
+ public:
+  int32_t SurfaceDC() { return drawSurface().hDC(); }
   int32_t ForeColor() { return drawSurface().foreColor(); }
   void letForeColor(int32_t v) { drawSurface().setForeColor(v); }
   int32_t BackColor() { return drawSurface().backColor(); }
@@ -305,7 +323,8 @@ class SurfaceMembers {
   void letFontStrikethru(bool v);
 };
 
-// Adds the surface members to an owner's class table (the owner derives from SurfaceMembers).
+// Adds the surface members to an owner's class table (the owner derives from SurfaceMembers, and
+// from SurfaceAppearance unless it is a control).
 template <class C>
 void addSurfaceMembers(ClassBuilder<C>& c, SurfaceKind kind = SurfaceKind::Window);
 
@@ -351,15 +370,16 @@ void addSurfaceMembers(ClassBuilder<C>& c, SurfaceKind kind) {
   c.prop("FillStyle", &S::FillStyle, &S::letFillStyle);
   c.prop("FontTransparent", &S::FontTransparent, &S::letFontTransparent);
   if (ownAppearance) {
-    c.prop("ForeColor", &S::ForeColor, &S::letForeColor);
-    if (window) c.prop("BackColor", &S::BackColor, &S::letBackColor);
-    c.prop("FontName", &S::FontName, &S::letFontName);
-    c.prop("FontSize", &S::FontSize, &S::letFontSize);
-    c.prop("FontBold", &S::FontBold, &S::letFontBold);
-    c.prop("FontItalic", &S::FontItalic, &S::letFontItalic);
-    c.prop("FontUnderline", &S::FontUnderline, &S::letFontUnderline);
-    c.prop("FontStrikethru", &S::FontStrikethru, &S::letFontStrikethru);
-    c.get("hDC", &S::SurfaceDC);
+    using A = SurfaceAppearance;
+    c.prop("ForeColor", &A::ForeColor, &A::letForeColor);
+    if (window) c.prop("BackColor", &A::BackColor, &A::letBackColor);
+    c.prop("FontName", &A::FontName, &A::letFontName);
+    c.prop("FontSize", &A::FontSize, &A::letFontSize);
+    c.prop("FontBold", &A::FontBold, &A::letFontBold);
+    c.prop("FontItalic", &A::FontItalic, &A::letFontItalic);
+    c.prop("FontUnderline", &A::FontUnderline, &A::letFontUnderline);
+    c.prop("FontStrikethru", &A::FontStrikethru, &A::letFontStrikethru);
+    c.get("hDC", &A::SurfaceDC);
   }
   if (window) c.get("Image", &S::Image);
   c.method("Line", &S::Line,

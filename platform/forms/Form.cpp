@@ -62,6 +62,22 @@ struct DepthGuard {
 
 // ---- construction ------------------------------------------------------------------------------
 
+// The form as its drawing surface's owner: its scale, its window's DC, its colours and font.
+struct Form::Surface : DrawSurface, SurfaceHost {
+  explicit Surface(Form& f) : DrawSurface(static_cast<SurfaceHost&>(*this)), form(f) {}
+  ScaleSpace& scaleSpace() override { return form.scale_; }
+  HDC directDC() override { return form.surfaceDC(); }
+  void imageChanged() override {
+    if (form.hwnd_ != 0) InvalidateRect(form.hwnd_, nullptr, 0);
+  }
+  const FontDesc* ownerAppearance(int32_t& fore, int32_t& back) override {
+    fore = form.Control::ForeColor();
+    back = form.Control::BackColor();
+    return &form.font();
+  }
+  Form& form;
+};
+
 Form::Form() {
   setTabStop(false);
   scale_.setTwipsPerPixel(formTpp());
@@ -384,6 +400,7 @@ bool Form::unloadForm(int16_t mode) {
   if (modal_ != nullptr) modal_->end();
   releaseControls();
   destroyWindow();
+  surface_.reset();  // the persistent image goes with the window
   loaded_ = false;
   std::erase(tLoadedForms, this);
   return true;
@@ -469,7 +486,15 @@ void Form::paint(HDC dc, const RECT& client) {
   }
 }
 
-void Form::paintSurface(HDC /*dc*/, const RECT& /*area*/) {}
+DrawSurface& Form::drawSurface() {
+  touch();
+  if (!surface_) surface_ = std::make_unique<Surface>(*this);
+  return *surface_;
+}
+
+void Form::paintSurface(HDC dc, const RECT& /*area*/) {
+  if (surface_) surface_->paint(dc);
+}
 
 HDC Form::surfaceDC() const {
   if (hwnd_ == 0) return 0;
@@ -538,7 +563,7 @@ int32_t Form::hWnd() const {
 
 int32_t Form::hDC() const {
   touch();
-  return surfaceDC();
+  return const_cast<Form*>(this)->drawSurface().hDC();
 }
 
 float Form::Left() const {
@@ -609,6 +634,8 @@ void Form::setEnabled(bool value) {
 
 void Form::setBackColor(int32_t value) {
   Control::setBackColor(value);
+  // A new back colour clears what was drawn.
+  if (surface_) surface_->cls();
   if (hwnd_ != 0) InvalidateRect(hwnd_, nullptr, 1);
 }
 

@@ -50,6 +50,7 @@
 
 #include "platform/EventLoop.h"
 #include "platform/forms/Control.h"
+#include "platform/forms/DrawSurface.h"
 
 namespace zrv::forms {
 
@@ -82,7 +83,7 @@ inline constexpr int16_t vbHimetric = 8;
 
 class ControlsCollection;
 
-class Form : public Control {
+class Form : public Control, public SurfaceMembers {
   ZRV_OBJECT(Form)
  public:
   Form();
@@ -225,8 +226,11 @@ class Form : public Control {
   // ---- layer hooks ----------------------------------------------------------------------------
   // The drawing surface's device context (hDC); the default is the window's client DC.
   virtual HDC surfaceDC() const;
-  // Paints the surface's persistent content over the background (nothing by default).
+  // Paints the surface's persistent content over the background: the AutoRedraw image.
   virtual void paintSurface(HDC dc, const RECT& area);
+  // The drawing members' surface (DrawSurface.h): hDC is its DC, the persistent image with
+  // AutoRedraw, else the window's.
+  DrawSurface& drawSurface() override;
 
   const ScaleSpace* scaleSpace() const override { return &scale_; }
   bool isContainer() const override { return true; }
@@ -263,6 +267,8 @@ class Form : public Control {
   void releaseControls();
   void restyle();
 
+  struct Surface;
+  std::unique_ptr<Surface> surface_;
   FormDescription design_;
   bool hasDesign_ = false;
   bool loaded_ = false;
@@ -336,6 +342,7 @@ void declareFormMembers(ClassBuilder<C>& c) {
   c.get("Controls", asMember<C>(&Form::Controls));
   c.get("ActiveControl", asMember<C>(&Form::ActiveControl));
   declareFontMembers(c);
+  addSurfaceMembers(c, SurfaceKind::Control);
   declareInputEvents(c);
   c.event("Initialize", asEvent<C>(&Form::Initialize));
   c.event("Load", asEvent<C>(&Form::Load));

@@ -29,7 +29,7 @@
 
 namespace zrv::forms {
 
-class Printer : public Object, public DrawSurface, public SurfaceHost, public SurfaceMembers, public ScaleMembers {
+class Printer : public Object, public DrawSurface, public SurfaceHost, public SurfaceMembers, public SurfaceAppearance, public ScaleMembers {
   ZRV_OBJECT(Printer)
  public:
   static constexpr int kDotsPerInch = 300;

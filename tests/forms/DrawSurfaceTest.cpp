@@ -16,7 +16,7 @@ using namespace zrv::gdi;
 
 // A surface owner standing in for a window: its "window" is a bitmap of its own, which the test
 // repaints (clears) to see what AutoRedraw keeps.
-class SurfaceTestCanvas : public Object, public DrawSurface, public SurfaceHost, public SurfaceMembers, public ScaleMembers {
+class SurfaceTestCanvas : public Object, public DrawSurface, public SurfaceHost, public SurfaceMembers, public SurfaceAppearance, public ScaleMembers {
   ZRV_OBJECT(SurfaceTestCanvas)
  public:
   SurfaceTestCanvas() : DrawSurface(static_cast<SurfaceHost&>(*this)) {
