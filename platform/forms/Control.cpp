@@ -1,5 +1,7 @@
 #include "platform/forms/Control.h"
 
+#include <cctype>
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <unordered_map>
@@ -84,6 +86,15 @@ int16_t shiftState() {
   if ((GetKeyState(VK_CONTROL) & 0x8000) != 0) s |= vbCtrlMask;
   if ((GetKeyState(VK_MENU) & 0x8000) != 0) s |= vbAltMask;
   return s;
+}
+
+char accessKeyOf(std::string_view caption) {
+  for (size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] != '&') return caption[i + 1];
+    ++i;
+  }
+  return 0;
 }
 
 Control::Control() = default;
@@ -223,6 +234,11 @@ void Control::Move(float Left, const Variant& Top, const Variant& Width, const V
 }
 
 void Control::setTwipRect(double left, double top, double width, double height) {
+  // Far beyond any screen, and where pixel sums would leave 32 bits: refused as the platform
+  // refuses an out-of-range position.
+  constexpr double kLimit = 1e8;
+  for (double v : {left, top, width, height})
+    if (!std::isfinite(v) || v > kLimit || v < -kLimit) raise(err::InvalidPropertyValue);
   invalidate();
   leftTw_ = left;
   topTw_ = top;
@@ -322,8 +338,8 @@ int32_t Control::hWnd() const {
 void Control::ZOrder(const Variant& Position) {
   touch();
   const bool back = !Position.isMissing() && !Position.isEmpty() && Position.toLong() == 1;
-  static int64_t front = 0;
-  static int64_t rear = 0;
+  thread_local int64_t front = 0;
+  thread_local int64_t rear = 0;
   zKey_ = back ? --rear : ++front;
   if (hwnd_ != 0)
     SetWindowPos(hwnd_, back ? HWND_BOTTOM : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -420,7 +436,15 @@ void Control::setForeColor(int32_t value) {
 // ---- descriptions ------------------------------------------------------------------------------
 
 void Control::readProperties(const FormNode& node) {
-  for (const FormProperty& p : node.properties) setDescribedProperty(p.name, p.value);
+  for (const FormProperty& p : node.properties) {
+    try {
+      setDescribedProperty(p.name, p.value);
+    } catch (const Error& e) {
+      // One bad value does not keep the form from loading; the form lists it.
+      if (Form* f = form_ != nullptr ? form_ : dynamic_cast<Form*>(this))
+        f->loadProblems_.push_back(Name() + "." + p.name + ": " + e.description());
+    }
+  }
 }
 
 void Control::setDescribedProperty(const std::string& name, const PropertyValue& value) {
@@ -577,15 +601,24 @@ LRESULT Control::handleMessage(UINT msg, WPARAM w, LPARAM l) {
     case WM_SYSKEYDOWN: {
       auto code = static_cast<int16_t>(w & 0xFFFF);
       const int16_t shift = shiftState();
+      // The form's keyboard interface first (Tab, Enter, Esc, access keys): those keys never
+      // reach the control's events, as on the platform.
+      if (f != nullptr && f->preTranslateKey(msg, w, this)) return 0;
       if (f != nullptr && f != this && f->KeyPreview()) f->KeyDown.raise(code, shift);
-      if (code != 0 && f != nullptr && f->preTranslateKey(msg, static_cast<WPARAM>(code))) return 0;
       if (code != 0) KeyDown.raise(code, shift);
       if (code == 0) return 0;
       w = static_cast<WPARAM>(static_cast<uint16_t>(code));
       break;
     }
-    case WM_CHAR: {
+    case WM_CHAR:
+    case WM_SYSCHAR: {
       auto ascii = static_cast<int16_t>(w & 0xFF);
+      if (f != nullptr && f->swallowChar_ >= 0) {
+        const bool same = f->swallowChar_ == ascii || (msg == WM_SYSCHAR && std::tolower(f->swallowChar_) == std::tolower(ascii));
+        f->swallowChar_ = -1;
+        if (same) return 0;
+      }
+      if (msg == WM_SYSCHAR) break;
       if (f != nullptr && f != this && f->KeyPreview()) f->KeyPress.raise(ascii);
       if (ascii != 0) KeyPress.raise(ascii);
       if (ascii == 0) return 0;
@@ -622,6 +655,7 @@ LRESULT Control::handleMessage(UINT msg, WPARAM w, LPARAM l) {
       if (msg == WM_LBUTTONUP && pressedInside_ && clicksOnRelease()) {
         pressedInside_ = false;
         RECT r = pixelRect();
+        if (hwnd_ != 0) GetClientRect(hwnd_, &r);
         const int x = GET_X_LPARAM(l);
         const int y = GET_Y_LPARAM(l);
         if (x >= 0 && y >= 0 && x < r.right - r.left && y < r.bottom - r.top) raiseClick();
@@ -634,6 +668,8 @@ LRESULT Control::handleMessage(UINT msg, WPARAM w, LPARAM l) {
       return 0;
     case WM_SETFOCUS:
       if (f != nullptr && f != this) f->noteFocus(this);
+      // A form passes the focus on to its controls and has it itself only when none can take it.
+      if (f == this && f->passFocusOn()) return 0;
       GotFocus.raise();
       break;
     case WM_KILLFOCUS:
@@ -667,5 +703,23 @@ LRESULT Control::defaultMessage(UINT msg, WPARAM w, LPARAM l) {
 }
 
 void Control::paint(HDC dc, const RECT& client) { style::fill(dc, client, backColor_); }
+
+void Control::paintWindowlessChildren(HDC dc) {
+  Form* f = form_ != nullptr ? form_ : dynamic_cast<Form*>(this);
+  if (f == nullptr) return;
+  std::vector<Control*> flat;
+  for (const Ref<Control>& c : f->controls_)
+    if (c->container_ == this && !c->windowed() && c->visible_) flat.push_back(c.get());
+  std::stable_sort(flat.begin(), flat.end(), [](Control* a, Control* b) { return a->zKey_ < b->zKey_; });
+  for (Control* c : flat) {
+    RECT r = c->pixelRect();
+    const int saved = gdi::SaveDC(dc);
+    gdi::IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+    gdi::OffsetViewportOrgEx(dc, r.left, r.top, nullptr);
+    RECT own{0, 0, r.right - r.left, r.bottom - r.top};
+    c->paint(dc, own);
+    gdi::RestoreDC(dc, saved);
+  }
+}
 
 }  // namespace zrv::forms

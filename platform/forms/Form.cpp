@@ -1,6 +1,7 @@
 #include "platform/forms/Form.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "platform/Dispatch.h"
@@ -40,14 +41,25 @@ ZRV_CLASS(Screen, "VB", ClassKind::NotCreatable, "") {
 
 namespace {
 
-// The thread's loaded forms in load order, and the forms running modal loops, innermost last.
-thread_local std::vector<Form*> tLoadedForms;
+// The thread's loaded forms in load order (a loaded form lives while it is loaded, even when its
+// code dropped every reference, as a form shown and forgotten must), and the forms running modal
+// loops, innermost last.
+thread_local std::vector<Ref<Form>> tLoadedForms;
+
+void forgetForm(Form* f) {
+  std::erase_if(tLoadedForms, [f](const Ref<Form>& r) { return r.get() == f; });
+}
 thread_local std::vector<Form*> tModalForms;
 thread_local int16_t tScreenPointer = 0;
 
 double formTpp() { return static_cast<double>(twipsPerPixel()); }
 
 int32_t toPixels(double twips) { return static_cast<int32_t>(std::lround(twips / formTpp())); }
+
+// Screen positions beyond any monitor, where pixel sums would leave 32 bits, are refused.
+void checkTwips(double v) {
+  if (!std::isfinite(v) || v > 1e8 || v < -1e8) raise(err::InvalidPropertyValue);
+}
 
 // Restores a counter when a handler raises.
 struct DepthGuard {
@@ -94,7 +106,6 @@ Form::Form(FormDescription design) : Form() {
 Form::~Form() {
   Terminate.raise();
   releaseControls();
-  std::erase(tLoadedForms, this);
   std::erase(tModalForms, this);
 }
 
@@ -116,6 +127,8 @@ void Form::initialize() {
 void Form::loadForm() {
   if (loaded_) return;
   loaded_ = true;  // property access while loading must not load again
+  loadProblems_.clear();
+  Ref<Object> keep = weak_from_this().lock();
   try {
     initialize();
     if (hasDesign_) {
@@ -125,10 +138,12 @@ void Form::loadForm() {
     }
     if (name_.empty()) name_ = typeName();
     scale_.setTwipsPerPixel(formTpp());
+    windowPlaced_ = false;
     createWindow();
-    placeWindow();
+    placeWindow(true);
+    windowPlaced_ = true;
     updateScale();
-    tLoadedForms.push_back(this);
+    tLoadedForms.push_back(selfAs<Form>());
     if (hasDesign_) {
       buildControls(design_.root, this);
       // Tab order: by the described TabIndex, controls without one after them in description order.
@@ -145,8 +160,8 @@ void Form::loadForm() {
     if (loaded_) {
       releaseControls();
       destroyWindow();
-      std::erase(tLoadedForms, this);
       loaded_ = false;
+      forgetForm(this);
     }
     throw;
   }
@@ -249,7 +264,6 @@ Control& Form::loadElement(std::string_view name, int16_t index) {
   }
   e.font_ = model->font_;
   e.visible_ = false;
-  e.initProperties();
   e.createWindow();
   connectControl(e);
   return e;
@@ -290,24 +304,21 @@ void Form::removeControl(std::string_view name) {
 
 // ---- showing, hiding, unloading ----------------------------------------------------------------
 
-void Form::placeWindow() {
+void Form::placeWindow(bool initial) {
   if (hwnd_ == 0) return;
   int32_t x = toPixels(formLeftTw_), y = toPixels(formTopTw_);
   const int32_t w = toPixels(formWidthTw_), h = toPixels(formHeightTw_);
-  if (!placed_) {
+  if (initial && startUpPosition_ != vbStartUpManual) {
     RECT work{};
     std::vector<MonitorLayout> mons = monitorLayout();
     if (!mons.empty()) work = mons.front().work;
-    Form* owner = tModalForms.empty() ? nullptr : tModalForms.back();
-    if (startUpPosition_ == vbStartUpOwner && owner != nullptr && owner->hwnd_ != 0) {
-      RECT o{};
-      GetWindowRect(owner->hwnd_, &o);
-      work = o;
-    }
+    // The owner of a form being loaded is the form that is active then.
+    HWND active = GetActiveWindow();
+    if (startUpPosition_ == vbStartUpOwner && active != 0 && active != hwnd_) GetWindowRect(active, &work);
     if (startUpPosition_ == vbStartUpScreen || startUpPosition_ == vbStartUpOwner) {
       x = work.left + (work.right - work.left - w) / 2;
       y = work.top + (work.bottom - work.top - h) / 2;
-    } else if (startUpPosition_ == vbStartUpWindowsDefault) {
+    } else {
       // Cascade by the number of loaded forms, as a window manager places new windows.
       const int32_t step = 22 * static_cast<int32_t>(tLoadedForms.size() % 8);
       x = work.left + 22 + step;
@@ -327,14 +338,28 @@ void Form::updateScale() {
 }
 
 void Form::Show(const Variant& Modal, const Variant& OwnerForm) {
-  (void)OwnerForm;
+  Form* owner = nullptr;
+  if (!OwnerForm.isMissing() && !OwnerForm.isEmpty()) {
+    owner = dynamic_cast<Form*>(OwnerForm.toObject().get());
+    if (owner == nullptr || owner == this) raise(err::InvalidCall);
+  }
   const bool modal = !Modal.isMissing() && !Modal.isEmpty() && Modal.toLong() != 0;
   if (!modal && !tModalForms.empty() && std::find(tModalForms.begin(), tModalForms.end(), this) == tModalForms.end())
     raise(err::ModelessWhileModal);
   touch();
   if (!loaded_) return;  // unloaded by its own Load handler
   if (modal && IsWindowVisible(hwnd_) != 0) raise(err::AlreadyShown);
+  if (owner != nullptr) {
+    owner->touch();
+    owner_ = owner->selfAs<Form>();
+  }
   formVisible_ = true;
+  if (IsWindowVisible(hwnd_) == 0) {
+    // A form about to appear learns its size first (then Activate follows).
+    Form_Resize();
+    Resize.raise();
+    if (!loaded_) return;
+  }
   if (windowState_ == vbMinimized)
     ShowWindow(hwnd_, SW_SHOWMINIMIZED);
   else if (windowState_ == vbMaximized)
@@ -346,8 +371,8 @@ void Form::Show(const Variant& Modal, const Variant& OwnerForm) {
 
   // Every other form of the thread waits until this one is hidden or unloaded.
   std::vector<HWND> disabled;
-  for (Form* f : tLoadedForms)
-    if (f != this && f->hwnd_ != 0 && IsWindowEnabled(f->hwnd_) != 0) {
+  for (const Ref<Form>& f : tLoadedForms)
+    if (f.get() != this && f->hwnd_ != 0 && IsWindowEnabled(f->hwnd_) != 0) {
       EnableWindow(f->hwnd_, 0);
       disabled.push_back(f->hwnd_);
     }
@@ -381,6 +406,9 @@ bool Form::unloadForm(int16_t mode) {
   if (!loaded_) return true;
   if (unloadingDepth_ > 0) raise(err::CannotUnloadHere);
   Ref<Object> keep = weak_from_this().lock();
+  // The forms this one owns go first, told why; one that stays keeps its owner too.
+  for (const Ref<Form>& owned : std::vector<Ref<Form>>(tLoadedForms))
+    if (owned->owner_.get().get() == this && owned->loaded_ && !owned->unloadForm(vbFormOwner)) return false;
   int16_t cancel = 0;
   {
     DepthGuard g(unloadingDepth_);
@@ -399,10 +427,12 @@ bool Form::unloadForm(int16_t mode) {
   if (hwnd_ != 0) ShowWindow(hwnd_, SW_HIDE);
   if (modal_ != nullptr) modal_->end();
   releaseControls();
+  releaseSurfaceDC();
   destroyWindow();
   surface_.reset();  // the persistent image goes with the window
   loaded_ = false;
-  std::erase(tLoadedForms, this);
+  owner_.reset();
+  forgetForm(this);
   return true;
 }
 
@@ -416,6 +446,12 @@ LRESULT Form::classMessage(UINT msg, WPARAM w, LPARAM l) {
     case WM_QUERYENDSESSION:
       return unloadForm(vbAppWindows) ? 1 : 0;
     case WM_SIZE:
+      if (hwnd_ != 0 && windowPlaced_ && IsIconic(hwnd_) == 0) {
+        RECT r{};
+        GetWindowRect(hwnd_, &r);
+        formWidthTw_ = (r.right - r.left) * formTpp();
+        formHeightTw_ = (r.bottom - r.top) * formTpp();
+      }
       updateScale();
       if (loaded_ && IsWindowVisible(hwnd_) != 0) {
         Form_Resize();
@@ -423,7 +459,7 @@ LRESULT Form::classMessage(UINT msg, WPARAM w, LPARAM l) {
       }
       break;
     case WM_MOVE:
-      if (hwnd_ != 0) {
+      if (hwnd_ != 0 && windowPlaced_) {
         RECT r{};
         GetWindowRect(hwnd_, &r);
         formLeftTw_ = r.left * formTpp();
@@ -433,20 +469,6 @@ LRESULT Form::classMessage(UINT msg, WPARAM w, LPARAM l) {
     case WM_ACTIVATE:
       raiseActivate(LOWORD(w) != WA_INACTIVE);
       break;
-    case WM_SETFOCUS: {
-      // The focus goes on to the active control, or the first one that can take it.
-      if (activeControl_ != nullptr && activeControl_->hwnd_ != 0 && activeControl_->shownOnScreen() &&
-          activeControl_->enabledOnForm()) {
-        user::SetFocus(activeControl_->hwnd_);
-        return 0;
-      }
-      for (Control* c : tabOrder_)
-        if (c->canFocus() && c->tabStop_ && c->hwnd_ != 0 && c->shownOnScreen() && c->enabledOnForm()) {
-          user::SetFocus(c->hwnd_);
-          return 0;
-        }
-      break;
-    }
     case WM_PAINT: {
       PAINTSTRUCT ps{};
       HDC dc = BeginPaint(hwnd_, &ps);
@@ -469,21 +491,7 @@ LRESULT Form::classMessage(UINT msg, WPARAM w, LPARAM l) {
 void Form::paint(HDC dc, const RECT& client) {
   style::fill(dc, client, static_cast<uint32_t>(BackColor()));
   paintSurface(dc, client);
-  // Windowless controls right on the form, back to front.
-  std::vector<Control*> flat;
-  for (const Ref<Control>& c : controls_)
-    if (c->container_ == this && !c->windowed() && c->visible_) flat.push_back(c.get());
-  std::stable_sort(flat.begin(), flat.end(), [](Control* a, Control* b) { return a->zKey_ < b->zKey_; });
-  for (Control* c : flat) {
-    RECT r = c->pixelRect();
-    const int saved = gdi::SaveDC(dc);
-    gdi::IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
-    POINT old{};
-    gdi::OffsetViewportOrgEx(dc, r.left, r.top, &old);
-    RECT own{0, 0, r.right - r.left, r.bottom - r.top};
-    c->paint(dc, own);
-    gdi::RestoreDC(dc, saved);
-  }
+  paintWindowlessChildren(dc);
 }
 
 DrawSurface& Form::drawSurface() {
@@ -498,13 +506,13 @@ void Form::paintSurface(HDC dc, const RECT& /*area*/) {
 
 HDC Form::surfaceDC() const {
   if (hwnd_ == 0) return 0;
-  static thread_local std::vector<std::pair<HWND, HDC>> dcs;
-  for (auto& [h, dc] : dcs)
-    if (h == hwnd_) return dc;
-  std::erase_if(dcs, [](const auto& p) { return IsWindow(p.first) == 0; });
-  HDC dc = GetDC(hwnd_);
-  dcs.emplace_back(hwnd_, dc);
-  return dc;
+  if (ownDC_ == 0) ownDC_ = GetDC(hwnd_);
+  return ownDC_;
+}
+
+void Form::releaseSurfaceDC() {
+  if (ownDC_ != 0 && hwnd_ != 0) ReleaseDC(hwnd_, ownDC_);
+  ownDC_ = 0;
 }
 
 void Form::raiseActivate(bool active) {
@@ -520,23 +528,102 @@ void Form::raiseActivate(bool active) {
 
 void Form::noteFocus(Control* c) { activeControl_ = c; }
 
-bool Form::preTranslateKey(UINT msg, WPARAM w) {
-  (void)msg;
-  (void)w;
+bool Form::focusable(const Control* c, bool byTab) {
+  return c->canFocus() && (!byTab || c->tabStop_) && c->hwnd_ != 0 && c->shownOnScreen() && c->enabledOnForm();
+}
+
+bool Form::passFocusOn() {
+  if (activeControl_ != nullptr && focusable(activeControl_, false)) {
+    user::SetFocus(activeControl_->hwnd_);
+    return true;
+  }
+  for (Control* c : tabOrder_)
+    if (focusable(c, true)) {
+      user::SetFocus(c->hwnd_);
+      return true;
+    }
   return false;
 }
 
-void Form::focusNext(bool backwards) {
+void Form::clickControl(Control* c) {
+  Ref<Object> keep = c->self();
+  c->handleMessage(BM_CLICK, 0, 0);
+}
+
+bool Form::preTranslateKey(UINT msg, WPARAM w, Control* from) {
+  const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  const bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
+  if (msg == WM_KEYDOWN && !alt) {
+    switch (w) {
+      case VK_TAB:
+        if (ctrl) return false;
+        swallowChar_ = '\t';
+        focusNext((GetKeyState(VK_SHIFT) & 0x8000) != 0);
+        return true;
+      case VK_RETURN: {
+        if (from != nullptr && from->takesEnter()) {
+          swallowChar_ = '\r';
+          clickControl(from);
+          return true;
+        }
+        for (Control* c : tabOrder_)
+          if ((c->buttonRole() & Control::kDefaultButton) != 0 && c->shownOnScreen() && c->enabledOnForm()) {
+            swallowChar_ = '\r';
+            clickControl(c);
+            return true;
+          }
+        return false;
+      }
+      case VK_ESCAPE:
+        for (Control* c : tabOrder_)
+          if ((c->buttonRole() & Control::kCancelButton) != 0 && c->shownOnScreen() && c->enabledOnForm()) {
+            swallowChar_ = 0x1B;
+            clickControl(c);
+            return true;
+          }
+        return false;
+      default:
+        return false;
+    }
+  }
+  if (msg == WM_SYSKEYDOWN && alt && !ctrl) {
+    const int key = static_cast<int>(w & 0xFF);
+    if (!((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))) return false;
+    // The controls' access keys in tab order, starting after the focused one, so that two
+    // controls with the same key take turns.
+    const size_t n = tabOrder_.size();
+    size_t start = 0;
+    for (size_t i = 0; i < n; ++i)
+      if (tabOrder_[i] == from) start = i + 1;
+    for (size_t k = 0; k < n; ++k) {
+      Control* c = tabOrder_[(start + k) % n];
+      if (std::toupper(static_cast<unsigned char>(c->accessKey())) != key) continue;
+      if (!c->shownOnScreen() || !c->enabledOnForm()) continue;
+      swallowChar_ = key;
+      if (!c->canFocus()) {
+        focusNext(false, c);  // a label hands the focus on
+      } else {
+        user::SetFocus(c->hwnd_);
+        if ((c->buttonRole() != 0 || c->takesEnter())) clickControl(c);
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+void Form::focusNext(bool backwards, Control* from) {
   touch();
   if (tabOrder_.empty()) return;
+  if (from == nullptr) from = activeControl_;
   const auto n = static_cast<std::ptrdiff_t>(tabOrder_.size());
   std::ptrdiff_t at = -1;
   for (std::ptrdiff_t i = 0; i < n; ++i)
-    if (tabOrder_[static_cast<size_t>(i)] == activeControl_) at = i;
+    if (tabOrder_[static_cast<size_t>(i)] == from) at = i;
   for (std::ptrdiff_t k = 1; k <= n; ++k) {
     std::ptrdiff_t i = at < 0 ? (backwards ? n - k : k - 1) : ((at + (backwards ? -k : k)) % n + n) % n;
     Control* c = tabOrder_[static_cast<size_t>(i)];
-    if (c->canFocus() && c->tabStop_ && c->hwnd_ != 0 && c->shownOnScreen() && c->enabledOnForm()) {
+    if (focusable(c, true)) {
       user::SetFocus(c->hwnd_);
       return;
     }
@@ -584,27 +671,29 @@ float Form::Height() const {
 }
 void Form::setLeft(float value) {
   touch();
+  checkTwips(value);
   formLeftTw_ = value;
-  placed_ = true;
-  placeWindow();
+  placeWindow(false);
 }
 void Form::setTop(float value) {
   touch();
+  checkTwips(value);
   formTopTw_ = value;
-  placed_ = true;
-  placeWindow();
+  placeWindow(false);
 }
 void Form::setWidth(float value) {
   touch();
+  checkTwips(value);
   if (value < 0) raise(err::InvalidPropertyValue);
   formWidthTw_ = value;
-  placeWindow();
+  placeWindow(false);
 }
 void Form::setHeight(float value) {
   touch();
+  checkTwips(value);
   if (value < 0) raise(err::InvalidPropertyValue);
   formHeightTw_ = value;
-  placeWindow();
+  placeWindow(false);
 }
 
 bool Form::Visible() const {
@@ -883,14 +972,14 @@ int32_t FormsCollection::Count() const { return static_cast<int32_t>(tLoadedForm
 
 ObjectRef FormsCollection::Item(int32_t Index) const {
   if (Index < 0 || static_cast<size_t>(Index) >= tLoadedForms.size()) raise(err::Subscript);
-  return tLoadedForms[static_cast<size_t>(Index)]->self();
+  return tLoadedForms[static_cast<size_t>(Index)];
 }
 
 namespace {
 Form* activeForm() {
   HWND a = GetActiveWindow();
-  for (Form* f : tLoadedForms)
-    if (f->window() == a && a != 0) return f;
+  for (const Ref<Form>& f : tLoadedForms)
+    if (f->window() == a && a != 0) return f.get();
   return nullptr;
 }
 }  // namespace
@@ -915,7 +1004,11 @@ float Screen::TwipsPerPixelY() const { return static_cast<float>(twipsPerPixel()
 float Screen::Width() const { return static_cast<float>(GetSystemMetrics(SM_CXSCREEN) * twipsPerPixel()); }
 float Screen::Height() const { return static_cast<float>(GetSystemMetrics(SM_CYSCREEN) * twipsPerPixel()); }
 
-std::vector<Form*> loadedForms() { return tLoadedForms; }
+std::vector<Form*> loadedForms() {
+  std::vector<Form*> out;
+  for (const Ref<Form>& f : tLoadedForms) out.push_back(f.get());
+  return out;
+}
 
 Ref<FormsCollection> formsObject() {
   thread_local Ref<FormsCollection> forms = make<FormsCollection>();
@@ -928,5 +1021,21 @@ Ref<Screen> screenObject() {
 }
 
 Form* modalForm() { return tModalForms.empty() ? nullptr : tModalForms.back(); }
+
+void Form::discard() {
+  if (modal_ != nullptr) modal_->end();
+  releaseControls();
+  releaseSurfaceDC();
+  destroyWindow();
+  loaded_ = false;
+}
+
+void resetFormsForTests() {
+  std::vector<Ref<Form>> forms = std::move(tLoadedForms);
+  tLoadedForms.clear();
+  for (const Ref<Form>& f : forms) f->discard();
+  forms.clear();
+  user::resetForTests();
+}
 
 }  // namespace zrv::forms

@@ -37,8 +37,8 @@
 //
 // Drawing surface. Painting of the client area goes: background colour, paintSurface() (the hook
 // where a drawing surface puts its persistent image: AutoRedraw, Line, Circle, Print ...), the
-// windowless controls back to front, then Form_Paint and the Paint event. hDC() answers
-// surfaceDC(), the same hook's device context.
+// windowless controls back to front, then Form_Paint and the Paint event. hDC() answers the
+// surface's DC: the persistent image's with AutoRedraw, else surfaceDC(), the window's.
 #pragma once
 
 #include <cstdint>
@@ -219,6 +219,9 @@ class Form : public Control, public SurfaceMembers {
   // Controls.Add: a control by class ("VB.TextBox", "TextBox", or a library's "Lib.Class").
   Control& addControl(std::string_view progId, std::string_view name, Control* container = nullptr);
   void removeControl(std::string_view name);
+  // What the last load could not apply ("txtName.Width: Invalid property value"): a value the
+  // property refused is skipped and the form loads without it.
+  const std::vector<std::string>& loadProblems() const { return loadProblems_; }
   // The controls in tab order.
   const std::vector<Control*>& tabOrder() const { return tabOrder_; }
   Control* activeControl() const { return activeControl_; }
@@ -242,8 +245,12 @@ class Form : public Control, public SurfaceMembers {
   const char* windowClassName() const override;
   void paint(HDC dc, const RECT& client) override;
 
-  // Moves the focus to the next (previous) control in tab order that can take it.
-  void focusNext(bool backwards);
+  // Moves the focus to the next (previous) control in tab order that can take it; from: the
+  // control to start after (default: the active control).
+  void focusNext(bool backwards, Control* from = nullptr);
+  // Whether a control can have the focus now: windowed, focusable, TabStop when asked, shown and
+  // enabled.
+  static bool focusable(const Control* c, bool byTab);
 
  protected:
   LRESULT classMessage(UINT msg, WPARAM w, LPARAM l) override;
@@ -259,13 +266,18 @@ class Form : public Control, public SurfaceMembers {
   void buildControls(const FormNode& node, Control* container);
   Control& placeControl(Ref<Control> c, Control* container, std::string name, int16_t index, bool design);
   void dropControl(Control* c);
-  void placeWindow();
+  void placeWindow(bool initial);
+  void releaseSurfaceDC();
   void updateScale();
   void noteFocus(Control* c);
   void raiseActivate(bool active);
-  bool preTranslateKey(UINT msg, WPARAM w);
+  bool preTranslateKey(UINT msg, WPARAM w, Control* from);
+  bool passFocusOn();
+  void clickControl(Control* c);
   void releaseControls();
   void restyle();
+  void discard();
+  friend void resetFormsForTests();
 
   struct Surface;
   std::unique_ptr<Surface> surface_;
@@ -274,11 +286,13 @@ class Form : public Control, public SurfaceMembers {
   bool loaded_ = false;
   bool initialized_ = false;
   int unloadingDepth_ = 0;  // inside QueryUnload / Unload
+  int swallowChar_ = -1;    // the character of a key the form handled (Tab, Enter, Esc, Alt+key)
   ModalLoop* modal_ = nullptr;
   std::vector<HWND> disabledByModal_;
   std::vector<Ref<Control>> controls_;
   std::vector<Control*> tabOrder_;
   std::vector<ScopedConnection> connections_;
+  std::vector<std::string> loadProblems_;
   Control* activeControl_ = nullptr;
   Ref<ControlsCollection> controlsObject_;
   ScaleSpace scale_;
@@ -297,7 +311,9 @@ class Form : public Control, public SurfaceMembers {
   ObjectRef picture_;
   ObjectRef mouseIcon_;
   double formLeftTw_ = 0, formTopTw_ = 0, formWidthTw_ = 4800, formHeightTw_ = 3600;
-  bool placed_ = false;  // position given by the design or code (else StartUpPosition decides)
+  bool windowPlaced_ = false;  // the window has the form's place and size (track the user's changes)
+  mutable HDC ownDC_ = 0;  // the window's DC handed out as hDC
+  WeakLink<Form> owner_;  // Show's OwnerForm: unloading it unloads this form first
 };
 
 // The form's members, for the start of a form class's table.
@@ -398,5 +414,8 @@ Ref<FormsCollection> formsObject();
 Ref<Screen> screenObject();
 // The form running the innermost modal loop, or nullptr.
 Form* modalForm();
+// Drops every loaded form of the thread without raising events (between tests), then resets the
+// window layer.
+void resetFormsForTests();
 
 }  // namespace zrv::forms
