@@ -166,6 +166,7 @@ void PictureBox::paint(HDC dc, const RECT& client) {
   style::fill(dc, client, static_cast<uint32_t>(BackColor()));
   if (picture_) picture_->picture().render(dc, 0, 0);
   if (surface_) surface_->paint(dc);
+  paintWindowlessChildren(dc);
 }
 
 LRESULT PictureBox::classMessage(UINT msg, WPARAM w, LPARAM l) {

@@ -2,7 +2,7 @@
 //
 // Its client area shows, back to front: the back colour, Picture at the top left corner, the
 // persistent image (AutoRedraw, or the image kept as background once AutoRedraw is off again),
-// then whatever the Paint handlers draw; Paint is raised only without AutoRedraw, since the image
+// the windowless controls inside it, then whatever the Paint handlers draw; Paint is raised only without AutoRedraw, since the image
 // repaints itself. Contained controls and the drawing members use its ScaleMode. BorderStyle 1
 // (the default) gives it the sunken client edge; AutoSize fits it to its picture; Align 1-4 docks
 // it to the top, bottom, left or right side of its form, across the form's whole width or height,
