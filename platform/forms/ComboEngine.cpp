@@ -80,6 +80,7 @@ void ComboEngine::attach(HWND hwnd, Style style) {
   }
   ComboPopupAccess::owners()[popup_] = this;
   list_->attach(popup_);
+  list_->setTakesFocus(style_ == kSimpleCombo);
   list_->notify.scrolled = [this] {
     if (notify.scrolled) notify.scrolled();
   };
@@ -92,7 +93,14 @@ void ComboEngine::attach(HWND hwnd, Style style) {
   layout();
 }
 
-int ComboEngine::fieldHeight() const { return list_->itemHeight() + 2 * kEdge + 2; }
+// A simple combo's field is as high as its text; the others' field is the whole window.
+int ComboEngine::fieldHeight() const {
+  const int text = list_->itemHeight() + 2 * kEdge + 2;
+  if (style_ == kSimpleCombo || hwnd_ == 0) return text;
+  RECT r{};
+  GetClientRect(hwnd_, &r);
+  return r.bottom > 0 ? static_cast<int>(r.bottom) : text;
+}
 
 RECT ComboEngine::buttonRect() const {
   RECT r{};

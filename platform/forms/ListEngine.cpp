@@ -410,7 +410,7 @@ bool ListEngine::character(unsigned char c) {
 }
 
 void ListEngine::mouseDown(POINT pt, WPARAM keys, bool dbl) {
-  if (GetFocus() != hwnd_) SetFocus(hwnd_);
+  if (takesFocus_ && GetFocus() != hwnd_) SetFocus(hwnd_);
   const auto bar = [this](bool vertical) {
     return [this, vertical](uint32_t code, int32_t pos) { scrollRequest(vertical, code, pos); };
   };

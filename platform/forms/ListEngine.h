@@ -67,6 +67,8 @@ class ListEngine {
   bool redraw() const { return redraw_; }
   // Whether the list shows a border of its own (a combo's drop-down list has its window's).
   void setBorder(bool on);
+  // Whether a click gives the list the focus (a combo's drop-down list leaves it with the combo).
+  void setTakesFocus(bool on) { takesFocus_ = on; }
 
   // The message handler; `handled` is set for what the list took.
   user::LRESULT handle(user::UINT msg, user::WPARAM w, user::LPARAM l, bool& handled);
@@ -130,6 +132,7 @@ class ListEngine {
   int xOffset_ = 0;
   bool redraw_ = true;
   bool border_ = false;
+  bool takesFocus_ = true;
   bool focus_ = false;
   bool dragging_ = false;
   int rows_ = 1;

@@ -11,7 +11,7 @@ constexpr uint32_t kFirstDelayMs = 350;
 constexpr uint32_t kRepeatMs = 50;
 constexpr int kMinThumb = 8;
 
-bool inside(const user::RECT& r, user::POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+bool insideRect(const user::RECT& r, user::POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 // The classic track: every other pixel in the highlight colour over the face colour.
 gdi::HBRUSH trackBrush() {
@@ -102,9 +102,9 @@ user::RECT ScrollPart::areaRect(Area area) const {
 }
 
 ScrollPart::Area ScrollPart::hit(user::POINT pt) const {
-  if (!inside(rect_, pt)) return kNone;
+  if (!insideRect(rect_, pt)) return kNone;
   for (Area a : {kLineUp, kLineDown, kThumb, kPageUp, kPageDown}) {
-    if (inside(areaRect(a), pt)) return a;
+    if (insideRect(areaRect(a), pt)) return a;
   }
   return kNone;
 }
@@ -155,7 +155,7 @@ void ScrollPart::paint(user::HDC dc, bool enabled) const {
 
 bool ScrollPart::mouseDown(user::HWND hwnd, user::POINT pt, const Request& request) {
   const Area a = span_ > 0 ? hit(pt) : kNone;
-  if (a == kNone) return inside(rect_, pt);
+  if (a == kNone) return insideRect(rect_, pt);
   down_ = a;
   last_ = pt;
   user::SetCapture(hwnd);
