@@ -7,6 +7,7 @@
 #include "platform/HandleTable.h"
 #include "platform/draw/FontGdi.h"
 #include "platform/draw/Gdi.h"
+#include "platform/forms/StylePainter.h"
 
 namespace zrv::forms {
 
@@ -319,8 +320,7 @@ void ComboEngine::paint() {
   const gdi::HBRUSH back = gdi::CreateSolidBrush(enabled ? back_ : gdi::GetSysColor(gdi::COLOR_3DFACE));
   gdi::FillRect(dc, &field, back);
   gdi::DeleteObject(back);
-  RECT edge = field;
-  gdi::DrawEdge(dc, &edge, gdi::EDGE_SUNKEN, gdi::BF_RECT);
+  style::sunkenFrame(dc, field);
   if (style_ != kSimpleCombo) {
     RECT b = buttonRect();
     gdi::DrawFrameControl(dc, &b, gdi::DFC_SCROLL,
@@ -346,7 +346,7 @@ void ComboEngine::paint() {
     if (focus_ && !dropped_ && enabled) {
       gdi::SetTextColor(dc, gdi::GetSysColor(gdi::COLOR_WINDOWTEXT));
       gdi::SetBkColor(dc, gdi::GetSysColor(gdi::COLOR_WINDOW));
-      gdi::DrawFocusRect(dc, &t);
+      style::focusMark(dc, t);
     }
   } else {
     // The edit field: the text, the selection highlighted while focused, the caret as a line.

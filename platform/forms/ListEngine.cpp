@@ -6,6 +6,7 @@
 #include "platform/HandleTable.h"
 #include "platform/draw/FontGdi.h"
 #include "platform/draw/Gdi.h"
+#include "platform/forms/StylePainter.h"
 
 namespace zrv::forms {
 namespace {
@@ -526,8 +527,7 @@ void ListEngine::paint() {
   const gdi::HBRUSH backBrush = gdi::CreateSolidBrush(back_);
   gdi::FillRect(dc, &listRect_, backBrush);
   if (border_) {
-    RECT edge = client;
-    gdi::DrawEdge(dc, &edge, gdi::EDGE_SUNKEN, gdi::BF_RECT);
+    style::sunkenFrame(dc, client);
   }
   const int saved = gdi::SaveDC(dc);
   gdi::IntersectClipRect(dc, listRect_.left, listRect_.top, listRect_.right, listRect_.bottom);
@@ -546,7 +546,7 @@ void ListEngine::paint() {
     if (checkBoxes_) f.left = textLeft(f) - kTextPad;
     gdi::SetTextColor(dc, gdi::GetSysColor(gdi::COLOR_WINDOWTEXT));
     gdi::SetBkColor(dc, gdi::GetSysColor(gdi::COLOR_WINDOW));
-    gdi::DrawFocusRect(dc, &f);
+    style::focusMark(dc, f);
   }
   if (oldFont) gdi::SelectObject(dc, oldFont);
   gdi::RestoreDC(dc, saved);

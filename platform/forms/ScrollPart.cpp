@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/draw/Gdi.h"
+#include "platform/forms/StylePainter.h"
 
 namespace zrv::forms {
 namespace {
@@ -149,7 +150,7 @@ void ScrollPart::paint(user::HDC dc, bool enabled) const {
   if (active && thumbLength() > 0) {
     user::RECT thumb = areaRect(kThumb);
     gdi::FillRect(dc, &thumb, gdi::GetSysColorBrush(gdi::COLOR_3DFACE));
-    gdi::DrawEdge(dc, &thumb, gdi::EDGE_RAISED, gdi::BF_RECT);
+    style::raisedFrame(dc, thumb);
   }
 }
 
