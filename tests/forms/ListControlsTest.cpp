@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -624,13 +625,16 @@ TEST_F(ListControlsTest, Screenshots) {
       std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "screenshots";
   std::filesystem::create_directories(folder);
   pump();
-  const std::string all = (folder / "list-controls.png").string();
+  // Named by the back end, so a run under the SDL one (ZRV_DISPLAY=sdl) keeps the headless pictures.
+  const char* display = std::getenv("ZRV_DISPLAY");
+  const std::string suffix = display != nullptr && std::string(display) == "sdl" ? "-sdl" : "";
+  const std::string all = (folder / ("list-controls" + suffix + ".png")).string();
   ASSERT_TRUE(saveWindowPng(f->window(), all));
   // The open drop-down list is a window of its own.
   ComboBox& c = f->get<ComboBox>("cboList");
   SendMessageA(c.window(), CB_SHOWDROPDOWN, 1, 0);
   pump();
-  const std::string dropped = (folder / "combo-dropped.png").string();
+  const std::string dropped = (folder / ("combo-dropped" + suffix + ".png")).string();
   ASSERT_TRUE(saveScreenPng(dropped));
   std::printf("screenshots: %s %s\n", all.c_str(), dropped.c_str());
 }
