@@ -1,6 +1,8 @@
 #include "platform/forms/ListItems.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 #include "platform/Error.h"
 #include "platform/Text.h"
