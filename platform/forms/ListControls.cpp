@@ -670,7 +670,6 @@ DirListBox::DirListBox() : ListBox(std::unique_ptr<ListEngine>()) {
   engine_->setBorder(true);
   wire();
   engine_->notify.doubleClicked = [this](int32_t row) { setPath(engine_->items.at(row).text); };
-  engine_->notify.activated = [this](int32_t row) { setPath(engine_->items.at(row).text); };
   try {
     path_ = files::resolveFolder(".", "C:\\");
   } catch (const Error&) {

@@ -187,8 +187,8 @@ class FileListBox : public ListBox {
 
 // The current folder, its parents above it and its sub-folders below, indented by level.
 // List(-1) is the current folder, List(-2) its parent and so on; List(0 ...) the sub-folders as
-// full paths. ListIndex -1 is the current folder; a double click or Enter on an entry makes it
-// the Path (Change).
+// full paths. ListIndex -1 is the current folder; a double click on an entry makes it the Path
+// (Change). Enter is the form's (its default button), as on the platform.
 class DirListBox : public ListBox {
   ZRV_OBJECT(DirListBox)
  public:

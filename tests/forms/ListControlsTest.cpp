@@ -102,6 +102,14 @@ Begin Form frmLists
     Max = 100
     LargeChange = 10
   End
+  Begin CommandButton cmdOK
+    Caption = "OK"
+    Default = True
+    Left = 7200
+    Top = 6000
+    Width = 1200
+    Height = 375
+  End
   Begin VScrollBar vsbValue
     Left = 6480
     Top = 3240
@@ -419,6 +427,16 @@ TEST_F(ListControlsTest, ComboOpensWithF4AndChoosesByKeys) {
   EXPECT_EQ(log.front(), "cboList_DropDown");
   EXPECT_EQ(log.back(), "cboList_Click");
 
+  // Enter with the list open is the combo's; with it closed, the default button's.
+  SendMessageA(h, CB_SHOWDROPDOWN, 1, 0);
+  key(h, VK_UP);
+  key(h, VK_RETURN);
+  EXPECT_EQ(SendMessageA(h, CB_GETDROPPEDSTATE, 0, 0), 0);
+  EXPECT_EQ(f->take(), (Log{"cboList_DropDown", "cboList_Click", "cboList_Click"}));
+  key(h, VK_RETURN);
+  EXPECT_EQ(f->take(), (Log{"cmdOK_Click"}));
+  c.setListIndex(1);
+
   // Two toggles leave it as it was; Escape closes without choosing.
   SendMessageA(h, WM_KEYDOWN, VK_F1 + 3, 0);
   SendMessageA(h, WM_KEYDOWN, VK_F1 + 3, 0);
@@ -513,7 +531,7 @@ TEST_F(ListControlsTest, FolderBoxShowsLevelsAndOpensEntries) {
   EXPECT_EQ(d.ListIndex(), -1);
   EXPECT_EQ(f->take(), (Log{"dirFolders_Change"}));
 
-  // Up one level by a double click on the parent's entry; Enter opens the highlighted entry.
+  // Up one level by a double click on the parent's entry; Enter stays the default button's.
   const HWND h = d.window();
   const LPARAM parent = entryPoint(h, 1);
   SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, parent);
@@ -524,8 +542,10 @@ TEST_F(ListControlsTest, FolderBoxShowsLevelsAndOpensEntries) {
   EXPECT_EQ(d.ListCount(), 2);
   EXPECT_EQ(d.List(0), "Q:\\Data\\New");
   d.setListIndex(1);
+  f->take();
   SendMessageA(h, WM_KEYDOWN, VK_RETURN, 0);
-  EXPECT_EQ(d.Path(), "Q:\\Data\\Old");
+  EXPECT_EQ(d.Path(), "Q:\\Data");
+  EXPECT_EQ(f->take(), (Log{"cmdOK_Click"}));
   EXPECT_EQ(test::errorOf([&] { d.setPath("R:\\"); }), 68);
 }
 
