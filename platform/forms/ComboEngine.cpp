@@ -54,8 +54,8 @@ bool inRect(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p
 
 }  // namespace
 
-ComboEngine::ComboEngine()
-    : list_(std::make_unique<ListEngine>()),
+ComboEngine::ComboEngine(std::unique_ptr<ListEngine> list)
+    : list_(list != nullptr ? std::move(list) : std::make_unique<ListEngine>()),
       back_(gdi::GetSysColor(gdi::COLOR_WINDOW)),
       fore_(gdi::GetSysColor(gdi::COLOR_WINDOWTEXT)) {}
 

@@ -29,7 +29,8 @@ class ComboEngine {
     std::function<void()> scrolled;
   };
 
-  ComboEngine();
+  // The list may be one that draws its entries in its own way.
+  explicit ComboEngine(std::unique_ptr<ListEngine> list = nullptr);
   ~ComboEngine();
   ComboEngine(const ComboEngine&) = delete;
   ComboEngine& operator=(const ComboEngine&) = delete;

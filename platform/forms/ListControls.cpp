@@ -1,6 +1,7 @@
 #include "platform/forms/ListControls.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/AppInfo.h"
 #include "platform/Text.h"
@@ -402,7 +403,9 @@ LRESULT ListBox::classMessage(UINT msg, WPARAM w, LPARAM l) {
 
 // ---- ComboBox ----------------------------------------------------------------------------------
 
-ComboBox::ComboBox() : engine_(std::make_unique<ComboEngine>()) {
+ComboBox::ComboBox() : ComboBox(std::make_unique<ComboEngine>()) {}
+
+ComboBox::ComboBox(std::unique_ptr<ComboEngine> engine) : engine_(std::move(engine)) {
   setTwipRect(0, 0, 1215, 315);
   engine_->notify.selectionChanged = [this] { raiseClick(); };
   engine_->notify.textChanged = [this] { raiseChange(); };
@@ -745,7 +748,72 @@ void DirListBox::setListIndex(int16_t value) {
 
 // ---- DriveListBox ------------------------------------------------------------------------------
 
-DriveListBox::DriveListBox() {
+namespace {
+
+// Entries of the drive box: a small picture of the drive's kind before its text.
+class DriveListEngine : public ListEngine {
+ protected:
+  void drawItem(gdi::HDC dc, int32_t index, const RECT& rect, bool selected) override {
+    const std::string& text = items.at(index).text;
+    const auto drive = text.empty() ? std::nullopt : path::drive(text[0]);
+    const int kind = drive ? drive->kind : path::kFixed;
+    const int top = rect.top + std::max(0, static_cast<int>(rect.bottom - rect.top) - 10) / 2;
+    const RECT body{rect.left + 3, top + 2, rect.left + 17, top + 9};
+    const gdi::HBRUSH frame = gdi::GetSysColorBrush(gdi::COLOR_WINDOWTEXT);
+    switch (kind) {
+      case path::kCdRom: {
+        const gdi::HGDIOBJ oldBrush = gdi::SelectObject(dc, gdi::GetSysColorBrush(gdi::COLOR_3DLIGHT));
+        gdi::Ellipse(dc, rect.left + 5, top, rect.left + 15, top + 10);
+        gdi::SelectObject(dc, oldBrush);
+        break;
+      }
+      case path::kRemote: {
+        gdi::FillRect(dc, &body, gdi::GetSysColorBrush(gdi::COLOR_3DFACE));
+        gdi::FrameRect(dc, &body, frame);
+        const RECT cable{rect.left + 9, top + 9, rect.left + 11, top + 11};
+        gdi::FillRect(dc, &cable, frame);
+        break;
+      }
+      case path::kRemovable: {
+        gdi::FillRect(dc, &body, gdi::GetSysColorBrush(gdi::COLOR_3DFACE));
+        gdi::FrameRect(dc, &body, frame);
+        const RECT slot{rect.left + 6, top + 4, rect.left + 14, top + 5};
+        gdi::FillRect(dc, &slot, frame);
+        break;
+      }
+      case path::kRamDisk: {
+        gdi::FillRect(dc, &body, frame);
+        for (int x = body.left + 1; x < body.right; x += 3) {
+          const RECT leg{x, body.bottom, x + 1, body.bottom + 2};
+          gdi::FillRect(dc, &leg, frame);
+        }
+        break;
+      }
+      default: {
+        gdi::FillRect(dc, &body, gdi::GetSysColorBrush(gdi::COLOR_3DFACE));
+        gdi::FrameRect(dc, &body, frame);
+        const RECT light{body.right - 4, body.bottom - 3, body.right - 2, body.bottom - 2};
+        gdi::FillRect(dc, &light, gdi::GetSysColorBrush(gdi::COLOR_HIGHLIGHT));
+        break;
+      }
+    }
+    RECT textRect = rect;
+    textRect.left += 20;
+    if (selected && IsWindowEnabled(hwnd())) {
+      gdi::FillRect(dc, &textRect, gdi::GetSysColorBrush(gdi::COLOR_HIGHLIGHT));
+      gdi::SetTextColor(dc, gdi::GetSysColor(gdi::COLOR_HIGHLIGHTTEXT));
+    } else {
+      gdi::SetTextColor(dc, fore_);
+    }
+    textRect.left += 2;
+    gdi::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &textRect,
+                   gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_NOPREFIX);
+  }
+};
+
+}  // namespace
+
+DriveListBox::DriveListBox() : ComboBox(std::make_unique<ComboEngine>(std::make_unique<DriveListEngine>())) {
   style_ = vbComboDropdownList;
   // A drive chosen in the list is the new Drive.
   engine_->notify.selectionChanged = [this] {

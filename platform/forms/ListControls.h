@@ -135,6 +135,7 @@ class ComboBox : public ListControl {
   const char* windowClassName() const override { return "ZrvComboBox"; }
 
  protected:
+  explicit ComboBox(std::unique_ptr<ComboEngine> engine);
   LRESULT classMessage(UINT msg, WPARAM w, LPARAM l) override;
   uint32_t windowStyle() const override { return user::WS_TABSTOP; }
   void windowCreated() override;

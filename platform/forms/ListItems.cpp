@@ -61,6 +61,20 @@ int collate(unsigned char c, Collation& out) noexcept {
   return 2;
 }
 
+// The weights of every byte, worked out once.
+struct CollationTable {
+  Collation weights[256];
+  int8_t count[256];
+  CollationTable() {
+    for (int c = 0; c < 256; ++c) count[c] = static_cast<int8_t>(collate(static_cast<unsigned char>(c), weights[c]));
+  }
+};
+
+const CollationTable& collation() {
+  static const CollationTable table;
+  return table;
+}
+
 // Walks the primary weights of a text, one at a time.
 class WeightWalk {
  public:
@@ -69,7 +83,9 @@ class WeightWalk {
   bool next(uint16_t& primary, uint8_t& secondary) {
     while (pending_ == taken_) {
       if (pos_ == s_.size()) return false;
-      pending_ = collate(static_cast<unsigned char>(s_[pos_++]), current_);
+      const auto c = static_cast<unsigned char>(s_[pos_++]);
+      current_ = table_.weights[c];
+      pending_ = table_.count[c];
       taken_ = 0;
     }
     primary = current_.primary[taken_++];
@@ -79,6 +95,7 @@ class WeightWalk {
 
  private:
   std::string_view s_;
+  const CollationTable& table_ = collation();
   size_t pos_ = 0;
   Collation current_{};
   int pending_ = 0;
@@ -88,8 +105,13 @@ class WeightWalk {
 }  // namespace
 
 int compareListText(std::string_view a, std::string_view b) noexcept {
-  WeightWalk wa(a);
-  WeightWalk wb(b);
+  // Equal bytes have equal weights: the walk starts after the common beginning.
+  const size_t shorter = std::min(a.size(), b.size());
+  size_t same = 0;
+  while (same < shorter && a[same] == b[same]) ++same;
+  if (same == a.size() && same == b.size()) return 0;
+  WeightWalk wa(a.substr(same));
+  WeightWalk wb(b.substr(same));
   int secondary = 0;
   for (;;) {
     uint16_t pa = 0;
@@ -138,16 +160,16 @@ ListEntry& ListItems::at(int32_t index) {
 }
 
 int32_t ListItems::sortedPosition(std::string_view text) const {
+  const auto after = [](std::string_view t, const ListEntry& e) { return compareListText(t, e.text) < 0; };
+  // The first chunk whose last entry sorts after the text, then the place inside it.
+  const auto chunk = std::upper_bound(chunks_.begin(), chunks_.end(), text, [&](std::string_view t, const Chunk& c) {
+    return after(t, c.entries.back());
+  });
+  if (chunk == chunks_.end()) return count_;
   int32_t start = 0;
-  for (const Chunk& chunk : chunks_) {
-    if (compareListText(chunk.entries.back().text, text) > 0) {
-      const auto it = std::upper_bound(chunk.entries.begin(), chunk.entries.end(), text,
-                                       [](std::string_view t, const ListEntry& e) { return compareListText(t, e.text) < 0; });
-      return start + static_cast<int32_t>(it - chunk.entries.begin());
-    }
-    start += static_cast<int32_t>(chunk.entries.size());
-  }
-  return count_;
+  for (auto c = chunks_.begin(); c != chunk; ++c) start += static_cast<int32_t>(c->entries.size());
+  const auto it = std::upper_bound(chunk->entries.begin(), chunk->entries.end(), text, after);
+  return start + static_cast<int32_t>(it - chunk->entries.begin());
 }
 
 int32_t ListItems::shifted(int32_t value, int32_t index, int delta) {

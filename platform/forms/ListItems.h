@@ -72,7 +72,7 @@ class ListItems {
   struct Chunk {
     std::vector<ListEntry> entries;
   };
-  static constexpr size_t kChunk = 512;
+  static constexpr size_t kChunk = 128;
   // Chunk and offset of a position (index < count); moves the cursor there.
   std::pair<size_t, size_t> locate(int32_t index) const;
   void splitIfFull(size_t chunk);

@@ -620,6 +620,8 @@ TEST_F(ListControlsTest, ScrollBarsClampAndRaiseChangeAndScroll) {
 
 // One picture per control kind of this file, in the build tree's screenshots folder.
 TEST_F(ListControlsTest, Screenshots) {
+  path::setDrive('E', "/nonexistent-cd", path::kCdRom, "MEDIA");
+  path::setDrive('N', "/nonexistent-share", path::kRemote);
   auto f = make<frmLists>();
   f->show();
   for (const char* t : {"Apple", "banana", "Cherry", "date", "Elderberry", "fig", "Grape", "honeydew"}) {
@@ -656,7 +658,12 @@ TEST_F(ListControlsTest, Screenshots) {
   pump();
   const std::string dropped = (folder / ("combo-dropped" + suffix + ".png")).string();
   ASSERT_TRUE(saveScreenPng(dropped));
-  std::printf("screenshots: %s %s\n", all.c_str(), dropped.c_str());
+  SendMessageA(c.window(), CB_SHOWDROPDOWN, 0, 0);
+  SendMessageA(f->get<DriveListBox>("drvDrives").window(), CB_SHOWDROPDOWN, 1, 0);
+  pump();
+  const std::string drives = (folder / ("drives-dropped" + suffix + ".png")).string();
+  ASSERT_TRUE(saveScreenPng(drives));
+  std::printf("screenshots: %s %s %s\n", all.c_str(), dropped.c_str(), drives.c_str());
 }
 
 }  // namespace
