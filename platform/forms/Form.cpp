@@ -56,6 +56,11 @@ double formTpp() { return static_cast<double>(twipsPerPixel()); }
 
 int32_t toPixels(double twips) { return static_cast<int32_t>(std::lround(twips / formTpp())); }
 
+// Screen positions beyond any monitor, where pixel sums would leave 32 bits, are refused.
+void checkTwips(double v) {
+  if (!std::isfinite(v) || v > 1e8 || v < -1e8) raise(err::InvalidPropertyValue);
+}
+
 // Restores a counter when a handler raises.
 struct DepthGuard {
   explicit DepthGuard(int& d) : depth(d) { ++depth; }
@@ -106,6 +111,8 @@ void Form::initialize() {
 void Form::loadForm() {
   if (loaded_) return;
   loaded_ = true;  // property access while loading must not load again
+  loadProblems_.clear();
+  Ref<Object> keep = weak_from_this().lock();
   try {
     initialize();
     if (hasDesign_) {
@@ -115,8 +122,10 @@ void Form::loadForm() {
     }
     if (name_.empty()) name_ = typeName();
     scale_.setTwipsPerPixel(formTpp());
+    windowPlaced_ = false;
     createWindow();
-    placeWindow();
+    placeWindow(true);
+    windowPlaced_ = true;
     updateScale();
     tLoadedForms.push_back(selfAs<Form>());
     if (hasDesign_) {
@@ -239,7 +248,6 @@ Control& Form::loadElement(std::string_view name, int16_t index) {
   }
   e.font_ = model->font_;
   e.visible_ = false;
-  e.initProperties();
   e.createWindow();
   connectControl(e);
   return e;
@@ -280,24 +288,21 @@ void Form::removeControl(std::string_view name) {
 
 // ---- showing, hiding, unloading ----------------------------------------------------------------
 
-void Form::placeWindow() {
+void Form::placeWindow(bool initial) {
   if (hwnd_ == 0) return;
   int32_t x = toPixels(formLeftTw_), y = toPixels(formTopTw_);
   const int32_t w = toPixels(formWidthTw_), h = toPixels(formHeightTw_);
-  if (!placed_) {
+  if (initial && startUpPosition_ != vbStartUpManual) {
     RECT work{};
     std::vector<MonitorLayout> mons = monitorLayout();
     if (!mons.empty()) work = mons.front().work;
-    Form* owner = tModalForms.empty() ? nullptr : tModalForms.back();
-    if (startUpPosition_ == vbStartUpOwner && owner != nullptr && owner->hwnd_ != 0) {
-      RECT o{};
-      GetWindowRect(owner->hwnd_, &o);
-      work = o;
-    }
+    // The owner of a form being loaded is the form that is active then.
+    HWND active = GetActiveWindow();
+    if (startUpPosition_ == vbStartUpOwner && active != 0 && active != hwnd_) GetWindowRect(active, &work);
     if (startUpPosition_ == vbStartUpScreen || startUpPosition_ == vbStartUpOwner) {
       x = work.left + (work.right - work.left - w) / 2;
       y = work.top + (work.bottom - work.top - h) / 2;
-    } else if (startUpPosition_ == vbStartUpWindowsDefault) {
+    } else {
       // Cascade by the number of loaded forms, as a window manager places new windows.
       const int32_t step = 22 * static_cast<int32_t>(tLoadedForms.size() % 8);
       x = work.left + 22 + step;
@@ -317,13 +322,21 @@ void Form::updateScale() {
 }
 
 void Form::Show(const Variant& Modal, const Variant& OwnerForm) {
-  (void)OwnerForm;
+  Form* owner = nullptr;
+  if (!OwnerForm.isMissing() && !OwnerForm.isEmpty()) {
+    owner = dynamic_cast<Form*>(OwnerForm.toObject().get());
+    if (owner == nullptr || owner == this) raise(err::InvalidCall);
+  }
   const bool modal = !Modal.isMissing() && !Modal.isEmpty() && Modal.toLong() != 0;
   if (!modal && !tModalForms.empty() && std::find(tModalForms.begin(), tModalForms.end(), this) == tModalForms.end())
     raise(err::ModelessWhileModal);
   touch();
   if (!loaded_) return;  // unloaded by its own Load handler
   if (modal && IsWindowVisible(hwnd_) != 0) raise(err::AlreadyShown);
+  if (owner != nullptr) {
+    owner->touch();
+    owner_ = owner->selfAs<Form>();
+  }
   formVisible_ = true;
   if (IsWindowVisible(hwnd_) == 0) {
     // A form about to appear learns its size first (then Activate follows).
@@ -377,6 +390,9 @@ bool Form::unloadForm(int16_t mode) {
   if (!loaded_) return true;
   if (unloadingDepth_ > 0) raise(err::CannotUnloadHere);
   Ref<Object> keep = weak_from_this().lock();
+  // The forms this one owns go first, told why; one that stays keeps its owner too.
+  for (const Ref<Form>& owned : std::vector<Ref<Form>>(tLoadedForms))
+    if (owned->owner_.get().get() == this && owned->loaded_ && !owned->unloadForm(vbFormOwner)) return false;
   int16_t cancel = 0;
   {
     DepthGuard g(unloadingDepth_);
@@ -395,8 +411,10 @@ bool Form::unloadForm(int16_t mode) {
   if (hwnd_ != 0) ShowWindow(hwnd_, SW_HIDE);
   if (modal_ != nullptr) modal_->end();
   releaseControls();
+  releaseSurfaceDC();
   destroyWindow();
   loaded_ = false;
+  owner_.reset();
   forgetForm(this);
   return true;
 }
@@ -411,6 +429,12 @@ LRESULT Form::classMessage(UINT msg, WPARAM w, LPARAM l) {
     case WM_QUERYENDSESSION:
       return unloadForm(vbAppWindows) ? 1 : 0;
     case WM_SIZE:
+      if (hwnd_ != 0 && windowPlaced_ && IsIconic(hwnd_) == 0) {
+        RECT r{};
+        GetWindowRect(hwnd_, &r);
+        formWidthTw_ = (r.right - r.left) * formTpp();
+        formHeightTw_ = (r.bottom - r.top) * formTpp();
+      }
       updateScale();
       if (loaded_ && IsWindowVisible(hwnd_) != 0) {
         Form_Resize();
@@ -418,7 +442,7 @@ LRESULT Form::classMessage(UINT msg, WPARAM w, LPARAM l) {
       }
       break;
     case WM_MOVE:
-      if (hwnd_ != 0) {
+      if (hwnd_ != 0 && windowPlaced_) {
         RECT r{};
         GetWindowRect(hwnd_, &r);
         formLeftTw_ = r.left * formTpp();
@@ -450,34 +474,20 @@ LRESULT Form::classMessage(UINT msg, WPARAM w, LPARAM l) {
 void Form::paint(HDC dc, const RECT& client) {
   style::fill(dc, client, static_cast<uint32_t>(BackColor()));
   paintSurface(dc, client);
-  // Windowless controls right on the form, back to front.
-  std::vector<Control*> flat;
-  for (const Ref<Control>& c : controls_)
-    if (c->container_ == this && !c->windowed() && c->visible_) flat.push_back(c.get());
-  std::stable_sort(flat.begin(), flat.end(), [](Control* a, Control* b) { return a->zKey_ < b->zKey_; });
-  for (Control* c : flat) {
-    RECT r = c->pixelRect();
-    const int saved = gdi::SaveDC(dc);
-    gdi::IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
-    POINT old{};
-    gdi::OffsetViewportOrgEx(dc, r.left, r.top, &old);
-    RECT own{0, 0, r.right - r.left, r.bottom - r.top};
-    c->paint(dc, own);
-    gdi::RestoreDC(dc, saved);
-  }
+  paintWindowlessChildren(dc);
 }
 
 void Form::paintSurface(HDC /*dc*/, const RECT& /*area*/) {}
 
 HDC Form::surfaceDC() const {
   if (hwnd_ == 0) return 0;
-  static thread_local std::vector<std::pair<HWND, HDC>> dcs;
-  for (auto& [h, dc] : dcs)
-    if (h == hwnd_) return dc;
-  std::erase_if(dcs, [](const auto& p) { return IsWindow(p.first) == 0; });
-  HDC dc = GetDC(hwnd_);
-  dcs.emplace_back(hwnd_, dc);
-  return dc;
+  if (ownDC_ == 0) ownDC_ = GetDC(hwnd_);
+  return ownDC_;
+}
+
+void Form::releaseSurfaceDC() {
+  if (ownDC_ != 0 && hwnd_ != 0) ReleaseDC(hwnd_, ownDC_);
+  ownDC_ = 0;
 }
 
 void Form::raiseActivate(bool active) {
@@ -640,27 +650,29 @@ float Form::Height() const {
 }
 void Form::setLeft(float value) {
   touch();
+  checkTwips(value);
   formLeftTw_ = value;
-  placed_ = true;
-  placeWindow();
+  placeWindow(false);
 }
 void Form::setTop(float value) {
   touch();
+  checkTwips(value);
   formTopTw_ = value;
-  placed_ = true;
-  placeWindow();
+  placeWindow(false);
 }
 void Form::setWidth(float value) {
   touch();
+  checkTwips(value);
   if (value < 0) raise(err::InvalidPropertyValue);
   formWidthTw_ = value;
-  placeWindow();
+  placeWindow(false);
 }
 void Form::setHeight(float value) {
   touch();
+  checkTwips(value);
   if (value < 0) raise(err::InvalidPropertyValue);
   formHeightTw_ = value;
-  placeWindow();
+  placeWindow(false);
 }
 
 bool Form::Visible() const {
@@ -986,5 +998,21 @@ Ref<Screen> screenObject() {
 }
 
 Form* modalForm() { return tModalForms.empty() ? nullptr : tModalForms.back(); }
+
+void Form::discard() {
+  if (modal_ != nullptr) modal_->end();
+  releaseControls();
+  releaseSurfaceDC();
+  destroyWindow();
+  loaded_ = false;
+}
+
+void resetFormsForTests() {
+  std::vector<Ref<Form>> forms = std::move(tLoadedForms);
+  tLoadedForms.clear();
+  for (const Ref<Form>& f : forms) f->discard();
+  forms.clear();
+  user::resetForTests();
+}
 
 }  // namespace zrv::forms

@@ -218,6 +218,9 @@ class Form : public Control {
   // Controls.Add: a control by class ("VB.TextBox", "TextBox", or a library's "Lib.Class").
   Control& addControl(std::string_view progId, std::string_view name, Control* container = nullptr);
   void removeControl(std::string_view name);
+  // What the last load could not apply ("txtName.Width: Invalid property value"): a value the
+  // property refused is skipped and the form loads without it.
+  const std::vector<std::string>& loadProblems() const { return loadProblems_; }
   // The controls in tab order.
   const std::vector<Control*>& tabOrder() const { return tabOrder_; }
   Control* activeControl() const { return activeControl_; }
@@ -259,7 +262,8 @@ class Form : public Control {
   void buildControls(const FormNode& node, Control* container);
   Control& placeControl(Ref<Control> c, Control* container, std::string name, int16_t index, bool design);
   void dropControl(Control* c);
-  void placeWindow();
+  void placeWindow(bool initial);
+  void releaseSurfaceDC();
   void updateScale();
   void noteFocus(Control* c);
   void raiseActivate(bool active);
@@ -268,6 +272,8 @@ class Form : public Control {
   void clickControl(Control* c);
   void releaseControls();
   void restyle();
+  void discard();
+  friend void resetFormsForTests();
 
   FormDescription design_;
   bool hasDesign_ = false;
@@ -280,6 +286,7 @@ class Form : public Control {
   std::vector<Ref<Control>> controls_;
   std::vector<Control*> tabOrder_;
   std::vector<ScopedConnection> connections_;
+  std::vector<std::string> loadProblems_;
   Control* activeControl_ = nullptr;
   Ref<ControlsCollection> controlsObject_;
   ScaleSpace scale_;
@@ -298,7 +305,9 @@ class Form : public Control {
   ObjectRef picture_;
   ObjectRef mouseIcon_;
   double formLeftTw_ = 0, formTopTw_ = 0, formWidthTw_ = 4800, formHeightTw_ = 3600;
-  bool placed_ = false;  // position given by the design or code (else StartUpPosition decides)
+  bool windowPlaced_ = false;  // the window has the form's place and size (track the user's changes)
+  mutable HDC ownDC_ = 0;  // the window's DC handed out as hDC
+  WeakLink<Form> owner_;  // Show's OwnerForm: unloading it unloads this form first
 };
 
 // The form's members, for the start of a form class's table.
@@ -398,5 +407,8 @@ Ref<FormsCollection> formsObject();
 Ref<Screen> screenObject();
 // The form running the innermost modal loop, or nullptr.
 Form* modalForm();
+// Drops every loaded form of the thread without raising events (between tests), then resets the
+// window layer.
+void resetFormsForTests();
 
 }  // namespace zrv::forms

@@ -8,95 +8,9 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/StdControls.h"
 #include "tests/forms/FormFixture.h"
+#include "tests/forms/SampleForm.h"
 
 namespace zrv::forms {
-
-// A form class as program code writes one: a description, typed access to controls, the form's
-// own hooks and its controls' events wired in connectControl.
-class frmSample : public Form {
-  ZRV_OBJECT(frmSample)
- public:
-  static constexpr const char* kDesign = R"(ZRVFORM 1
-Begin Form frmSample
-  Caption = "Sample"
-  Width = 6000
-  Height = 4500
-  Begin Label lblName
-    Caption = "&Name"
-    Left = 120
-    Top = 150
-    Width = 900
-    Height = 255
-    TabIndex = 0
-  End
-  Begin TextBox txtName
-    Text = "start"
-    Left = 1200
-    Top = 120
-    Width = 2400
-    Height = 315
-    MaxLength = 8
-    TabIndex = 1
-  End
-  Begin CommandButton cmdCancel
-    Caption = "Cancel"
-    Cancel = True
-    Left = 2400
-    Top = 3000
-    Width = 1200
-    Height = 375
-    TabIndex = 3
-  End
-  Begin CommandButton cmdOK
-    Caption = "OK"
-    Default = True
-    Left = 1080
-    Top = 3000
-    Width = 1200
-    Height = 375
-    TabIndex = 2
-  End
-  Begin TextBox txtItem(0)
-    Left = 120
-    Top = 600
-    Width = 1200
-    Height = 315
-    TabIndex = 4
-  End
-  Begin TextBox txtItem(2)
-    Left = 120
-    Top = 1000
-    Width = 1200
-    Height = 315
-    TabIndex = 5
-  End
-End
-)";
-  frmSample() : Form(std::string_view(kDesign)) {}
-
-  TextBox& txtName() { return control<TextBox>("txtName"); }
-  CommandButton& cmdOK() { return control<CommandButton>("cmdOK"); }
-
-  void Form_Initialize() override { log.push_back("Initialize"); }
-  void Form_Load() override { log.push_back("Load:" + txtName().Text()); }
-  void Form_Activate() override { log.push_back("Activate"); }
-  void Form_Resize() override { log.push_back("Resize"); }
-  void Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode) override {
-    log.push_back("QueryUnload:" + std::to_string(UnloadMode));
-    Cancel = keepOpen ? 1 : 0;
-  }
-  void Form_Unload(int16_t&) override { log.push_back("Unload"); }
-  void connectControl(Control& c) override {
-    if (c.Name() == "cmdOK") handle(c.Click, [this] { log.push_back("cmdOK_Click"); });
-    if (c.Name() == "cmdCancel") handle(c.Click, [this] { log.push_back("cmdCancel_Click"); });
-    if (c.Name() == "txtName") handle(c.Change, [this] { log.push_back("txtName_Change"); });
-    if (c.Name() == "txtItem")
-      handle(c.Change, [this, i = c.Index()] { log.push_back("txtItem_Change(" + std::to_string(i) + ")"); });
-  }
-
-  std::vector<std::string> log;
-  bool keepOpen = false;
-};
 
 ZRV_CLASS(frmSample, "FormsTests", ClassKind::NotCreatable, "") { declareFormMembers(c); }
 
@@ -276,6 +190,41 @@ TEST_F(FormTest, AFormUnloadsItselfFromItsControlsHandlerAndLivesWhileLoaded) {
   clickWindow(ok);
   EXPECT_TRUE(loadedForms().empty());
   EXPECT_FALSE(IsWindow(ok));
+}
+
+TEST_F(FormTest, UnloadingAnOwnerUnloadsTheFormsItOwnsFirst) {
+  auto owner = make<frmSample>();
+  auto owned = make<frmSample>();
+  owner->show();
+  owned->Show(Variant(int16_t{vbModeless}), Variant(ObjectRef(owner)));
+  owner->log.clear();
+  owned->log.clear();
+  owned->keepOpen = true;
+  EXPECT_FALSE(owner->unloadForm()) << "an owned form that stays keeps its owner";
+  EXPECT_EQ(owned->log, std::vector<std::string>{"QueryUnload:5"});
+  EXPECT_TRUE(owner->log.empty());
+  owned->keepOpen = false;
+  EXPECT_TRUE(owner->unloadForm());
+  EXPECT_FALSE(owned->loaded());
+  EXPECT_EQ(owned->log.back(), "Unload");
+}
+
+TEST_F(FormTest, StartUpPositionPlacesTheFormWhenItLoads) {
+  auto f = make<Form>(std::string_view(
+      "ZRVFORM 1\nBegin Form frmC\n  StartUpPosition = 2\n  Left = 0\n  Top = 0\n  Width = 3000\n"
+      "  Height = 1500\nEnd\n"));
+  // The headless screen: 1024 x 768 with a 30-pixel task bar.
+  EXPECT_FLOAT_EQ(f->Left(), (1024 - 200) / 2 * 15.0f);
+  EXPECT_FLOAT_EQ(f->Top(), (738 - 100) / 2 * 15.0f);
+  f->setLeft(300);
+  RECT r{};
+  GetWindowRect(f->window(), &r);
+  EXPECT_EQ(r.left, 20) << "code moves it afterwards";
+  EXPECT_EQ(r.right - r.left, 200);
+  // A user's resize is what Width then reads.
+  MoveWindow(f->window(), 20, 30, 300, 150, 1);
+  EXPECT_FLOAT_EQ(f->Width(), 4500.0f);
+  EXPECT_FLOAT_EQ(f->Top(), 450.0f);
 }
 
 // ---- modal forms ------------------------------------------------------------------------------
