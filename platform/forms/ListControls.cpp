@@ -1,6 +1,7 @@
 #include "platform/forms/ListControls.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "platform/AppInfo.h"
@@ -118,6 +119,22 @@ namespace {
   registerControlClass("DriveListBox", [] { return std::static_pointer_cast<Control>(make<DriveListBox>()); });
   return true;
 }();
+}  // namespace
+
+namespace {
+
+// The process's current folder in Windows form, where the file, folder and drive boxes start;
+// the root of C: when it lies on no drive.
+std::string currentFolder() {
+  std::error_code ec;
+  const std::string here = path::toWindows(std::filesystem::current_path(ec).string());
+  try {
+    if (!ec && !here.empty()) return files::resolveFolder(here, "C:\\");
+  } catch (const Error&) {
+  }
+  return "C:\\";
+}
+
 }  // namespace
 
 // ---- ListControl -------------------------------------------------------------------------------
@@ -513,13 +530,7 @@ LRESULT ComboBox::classMessage(UINT msg, WPARAM w, LPARAM l) {
 
 // ---- FileListBox -------------------------------------------------------------------------------
 
-FileListBox::FileListBox() {
-  try {
-    path_ = files::resolveFolder(".", "C:\\");
-  } catch (const Error&) {
-    path_ = "C:\\";
-  }
-}
+FileListBox::FileListBox() : path_(currentFolder()) {}
 
 void FileListBox::windowCreated() {
   ListBox::windowCreated();
@@ -673,11 +684,7 @@ DirListBox::DirListBox() : ListBox(std::unique_ptr<ListEngine>()) {
   engine_->setBorder(true);
   wire();
   engine_->notify.doubleClicked = [this](int32_t row) { setPath(engine_->items.at(row).text); };
-  try {
-    path_ = files::resolveFolder(".", "C:\\");
-  } catch (const Error&) {
-    path_ = "C:\\";
-  }
+  path_ = currentFolder();
   reload();
 }
 
@@ -815,6 +822,7 @@ class DriveListEngine : public ListEngine {
 
 DriveListBox::DriveListBox() : ComboBox(std::make_unique<ComboEngine>(std::make_unique<DriveListEngine>())) {
   style_ = vbComboDropdownList;
+  letter_ = currentFolder()[0];
   // A drive chosen in the list is the new Drive.
   engine_->notify.selectionChanged = [this] {
     raiseClick();

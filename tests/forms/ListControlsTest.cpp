@@ -551,19 +551,32 @@ TEST_F(ListControlsTest, FolderBoxShowsLevelsAndOpensEntries) {
 
 TEST_F(ListControlsTest, DriveBoxListsTheMappedDrives) {
   path::setDrive('N', "/nonexistent-share", path::kRemote);
+  // The boxes start at the process's current folder.
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.file("Data"));
   auto f = make<frmLists>();
+  f->loadForm();
+  std::filesystem::current_path(before);
+  EXPECT_EQ(f->get<DirListBox>("dirFolders").Path(), "Q:\\Data");
+  EXPECT_EQ(f->get<FileListBox>("filFiles").Path(), "Q:\\Data");
   DriveListBox& d = f->get<DriveListBox>("drvDrives");
   EXPECT_EQ(d.ListCount(), 3);
   EXPECT_EQ(d.List(0), "c:");
   EXPECT_EQ(d.List(1), "n:");
   EXPECT_EQ(d.List(2), "q: [SCRATCH]");
+  EXPECT_EQ(d.Drive(), "q: [SCRATCH]");
   f->take();
+  d.setDrive("c:");
   d.setDrive("Q:\\Data");
   EXPECT_EQ(d.Drive(), "q: [SCRATCH]");
-  EXPECT_EQ(f->take(), (Log{"drvDrives_Change"}));
+  EXPECT_EQ(f->take(), (Log{"drvDrives_Change", "drvDrives_Change"}));
   EXPECT_EQ(test::errorOf([&] { d.setDrive("r:"); }), 68);
   // The folder box accepts the drive box's text, as forms pair them.
+  // (on the folder's own drive the folder stays, from another drive it goes to the root).
   DirListBox& dir = f->get<DirListBox>("dirFolders");
+  dir.setPath(d.Drive());
+  EXPECT_EQ(dir.Path(), "Q:\\Data");
+  dir.setPath("C:\\");
   dir.setPath(d.Drive());
   EXPECT_EQ(dir.Path(), "Q:\\");
 }
