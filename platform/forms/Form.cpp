@@ -554,6 +554,10 @@ bool Form::preTranslateKey(UINT msg, WPARAM w, Control* from) {
   const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
   const bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
   if (msg == WM_KEYDOWN && !alt) {
+    // A control that asks for every key (a combo box with its list open) keeps Tab, Enter and Esc.
+    if (from != nullptr && from->window() != 0 &&
+        (SendMessageA(from->window(), WM_GETDLGCODE, w, 0) & DLGC_WANTALLKEYS) != 0)
+      return false;
     switch (w) {
       case VK_TAB:
         if (ctrl) return false;
