@@ -1,6 +1,7 @@
 #include "platform/forms/Menu.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <unordered_map>
 
@@ -492,6 +493,12 @@ void Menu::initProperties() {
 
 void rebuildMenus(Form& form) { MenuSync::rebuild(form); }
 
+void Form::PopupMenu(const ObjectRef& Menu, const Variant& Flags, const Variant& X, const Variant& Y,
+                     const Variant& DefaultMenu) {
+  touch();
+  showPopupMenu(*this, Menu, Flags, X, Y, DefaultMenu);
+}
+
 bool handleMenuMessage(Form& form, UINT msg, WPARAM w, LPARAM l) {
   if (msg == WM_COMMAND) {
     if (l != 0 || HIWORD(w) > 1) return false;
@@ -611,7 +618,10 @@ void showPopupMenu(Control& at, const ObjectRef& menuObject, const Variant& flag
   const UINT cmd = static_cast<UINT>(TrackPopupMenu(popup, tpm, pt.x, pt.y, 0, owner->window(), nullptr));
   if (defaultHolder != 0 && IsMenu(defaultHolder) != 0) SetMenuDefaultItem(defaultHolder, 0xFFFFFFFFu, 0);
   if (cmd == 0) return;
-  if (Menu* chosen = Menu::ofCommand(cmd); chosen != nullptr && chosen->available()) chosen->click();
+  // The menu shown may be hidden itself (a context menu kept off the bar); the item must still be
+  // loaded and enabled after the Click handlers that ran while it was open.
+  if (Menu* chosen = Menu::ofCommand(cmd); chosen != nullptr && chosen->form() != nullptr && chosen->Enabled())
+    chosen->click();
 }
 
 }  // namespace zrv::forms

@@ -93,6 +93,8 @@ class Menu : public Control {
 
   void readProperties(const FormNode& node) override;
   void initProperties() override;
+  // Holds its submenu's items (the description nests them in it).
+  bool isContainer() const override { return true; }
 
  private:
   friend struct MenuSync;
