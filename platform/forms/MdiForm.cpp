@@ -329,10 +329,10 @@ bool MDIForm::childMessage(Form& child, UINT msg, WPARAM w, LPARAM l, LRESULT& r
     case WM_SHOWWINDOW:
       if (w == 0)
         if (MDIForm* p = parentOf(child); p != nullptr && p->active_ == &child) {
-          // Once hidden, the next child takes over.
+          // Once hidden (or unloading), the next child takes over; the one that goes hears no
+          // Deactivate, as a form that unloads does not.
           p->active_ = nullptr;
           SendMessageA(child.window(), WM_NCACTIVATE, 0, 0);
-          child.raiseActivate(false);
           p->activateNextAfter(&child);
         }
       return false;
