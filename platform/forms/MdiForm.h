@@ -8,9 +8,9 @@
 // is the active window, ActiveForm answers it and its menus (when it has visible ones) take the
 // MDI form's menu bar. Activation follows showing, a click into a child and the focus moving into
 // it; Deactivate goes to the child that loses it (not to one that hides or unloads), then Activate
-// to the new one. Unloading the MDI
-// form raises its QueryUnload, then each child's QueryUnload with vbFormMDIForm, then the
-// children's Unload, then its own; any cancel keeps everything loaded that is still loaded.
+// to the new one. Unloading the MDI form raises its QueryUnload, then each child's QueryUnload with
+// vbFormMDIForm, then the children's Unload, then its own; any cancel keeps everything loaded that
+// is still loaded.
 #pragma once
 
 #include <functional>
