@@ -131,9 +131,11 @@ class TextBox : public Control {
  protected:
   LRESULT classMessage(UINT msg, WPARAM w, LPARAM l) override;
   uint32_t windowStyle() const override { return user::WS_TABSTOP; }
+  std::string windowText() const override { return text_; }
 
  private:
   void assign(std::string value);
+  void syncWindowText();
   void replaceSelection(const std::string& with, bool typed);
   size_t offsetAt(int x, int y);
   std::string shown() const;
