@@ -250,6 +250,7 @@ Control& Form::loadElement(std::string_view name, int16_t index) {
   }
   e.font_ = model->font_;
   e.visible_ = false;
+  e.loadedFrom(*model);
   e.createWindow();
   connectControl(e);
   return e;

@@ -471,19 +471,10 @@ void Menu::readProperties(const FormNode& node) {
   changed(true);
 }
 
-void Menu::initProperties() {
-  // A loaded element shows as its array's lowest element does; a shortcut or the window list
-  // belong to one item only.
-  Form* f = form();
-  if (f != nullptr) {
-    Menu* model = nullptr;
-    for (const Ref<Control>& c : f->controls())
-      if (auto* m = dynamic_cast<Menu*>(c.get()); m != nullptr && m != this && m->Index() >= 0 &&
-                                                   equalsNoCase(m->Name(), Name()) &&
-                                                   (model == nullptr || m->Index() < model->Index()))
-        model = m;
-    if (model != nullptr) shown_ = model->shown_;
-  }
+void Menu::loadedFrom(Control& model) {
+  // A loaded element shows as the array's lowest element does; a shortcut or the window list
+  // belong to one item only (and are not copied).
+  if (auto* m = dynamic_cast<Menu*>(&model)) shown_ = m->shown_;
   windowList_ = false;
   shortcut_ = MenuShortcut{};
   changed(true);

@@ -92,7 +92,7 @@ class Menu : public Control {
   void click();
 
   void readProperties(const FormNode& node) override;
-  void initProperties() override;
+  void loadedFrom(Control& model) override;
   // Holds its submenu's items (the description nests them in it).
   bool isContainer() const override { return true; }
 
