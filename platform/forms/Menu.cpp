@@ -24,6 +24,7 @@ ZRV_CLASS(Menu, "VB", ClassKind::NotCreatable, "") {
   c.prop("Enabled", &Menu::Enabled, &Menu::setEnabled);
   c.prop("Visible", &Menu::Visible, &Menu::setVisible);
   c.prop("WindowList", &Menu::WindowList, &Menu::setWindowList);
+  c.prop("Shortcut", &Menu::Shortcut, &Menu::setShortcut);
   c.prop("HelpContextID", &Menu::HelpContextID, &Menu::setHelpContextID);
   c.prop("NegotiatePosition", &Menu::NegotiatePosition, &Menu::setNegotiatePosition);
   c.prop("Tag", asMember<Menu>(&Control::Tag), asMember<Menu>(&Control::setTag));
@@ -461,13 +462,15 @@ void Menu::setNegotiatePosition(int16_t value) {
   negotiatePosition_ = value;
 }
 
+std::string Menu::Shortcut() const { return shortcut_.text(); }
+void Menu::setShortcut(const std::string& value) {
+  designOnly();
+  shortcut_ = parseMenuShortcut(value);
+  changed(true);
+}
+
 void Menu::readProperties(const FormNode& node) {
   Control::readProperties(node);
-  if (const PropertyValue* v = node.find("Shortcut")) {
-    const auto* text = std::get_if<std::string>(v);
-    if (text == nullptr) raise(err::InvalidPropertyValue, "Shortcut");
-    shortcut_ = parseMenuShortcut(*text);
-  }
   changed(true);
 }
 

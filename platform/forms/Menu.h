@@ -63,6 +63,10 @@ class Menu : public Control {
   // On an MDI form: the submenu lists the MDI children. Design time only.
   bool WindowList() const;
   void setWindowList(bool value);
+  // The shortcut key as the menu shows it ("Ctrl+X"); set at design time only, in either written
+  // form (parseMenuShortcut).
+  std::string Shortcut() const;
+  void setShortcut(const std::string& value);
   int32_t HelpContextID() const;
   void setHelpContextID(int32_t value);
   // 0-3; kept for descriptions, without effect (there are no in-place objects).

@@ -294,6 +294,25 @@ TEST_F(MenuTest, ShortcutTextsReadInBothForms) {
     EXPECT_EQ(s.shift, c.shift) << c.text;
     EXPECT_EQ(s.text(), c.shown) << c.text;
   }
+  // In a description a shortcut that does not read is listed and left out; the form loads.
+  auto f = make<Form>(std::string_view(R"(ZRVFORM 1
+Begin Form frmBad
+  Begin Menu mnuA
+    Caption = "&A"
+    Begin Menu mnuB
+      Caption = "&B"
+      Shortcut = "Hyper+X"
+    End
+  End
+End
+)"));
+  f->loadForm();
+  ASSERT_EQ(f->loadProblems().size(), 1u);
+  EXPECT_NE(f->loadProblems()[0].find("mnuB.Shortcut"), std::string::npos);
+  Menu& b = f->control<Menu>("mnuB");
+  EXPECT_EQ(b.Shortcut(), "");
+  EXPECT_THROW(b.setShortcut("^B"), Error) << "set at design time only";
+
   for (const char* bad : {"Ctrl+", "Hyper+X", "^^X", "{F25}", "^XY", "Ctrl+Ctrl+X", "{}"}) {
     try {
       parseMenuShortcut(bad);
