@@ -969,11 +969,14 @@ Form* activeForm() {
 
 ObjectRef Screen::ActiveForm() const {
   Form* f = activeForm();
+  // With an MDI form active, its active child is the active form.
+  if (auto* mdi = dynamic_cast<MDIForm*>(f); mdi != nullptr && mdi->activeChild() != nullptr) f = mdi->activeChild();
   return f != nullptr ? f->self() : ObjectRef();
 }
 
 ObjectRef Screen::ActiveControl() const {
   Form* f = activeForm();
+  if (auto* mdi = dynamic_cast<MDIForm*>(f); mdi != nullptr && mdi->activeChild() != nullptr) f = mdi->activeChild();
   return f != nullptr ? f->ActiveControl() : ObjectRef();
 }
 

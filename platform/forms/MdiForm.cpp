@@ -85,6 +85,18 @@ void MDIForm::layoutClient() {
   RECT r{};
   GetClientRect(window(), &r);
   MoveWindow(client_, 0, 0, r.right - r.left, r.bottom - r.top, 1);
+  // Maximised children keep filling the client area, their side edges outside it as when they
+  // were maximised.
+  RECT area = clientArea(client_);
+  for (Form* f : children()) {
+    HWND h = f->window();
+    if (IsZoomed(h) == 0) continue;
+    RECT outer = area;
+    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE)), 0,
+                       static_cast<DWORD>(GetWindowLongA(h, GWL_EXSTYLE)));
+    const int edge = area.left - outer.left;
+    MoveWindow(h, -edge, -edge, outer.right - outer.left, area.bottom + edge + (outer.bottom - area.bottom), 1);
+  }
 }
 
 LRESULT MDIForm::classMessage(UINT msg, WPARAM w, LPARAM l) {

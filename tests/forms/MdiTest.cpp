@@ -144,6 +144,8 @@ TEST_F(MdiTest, ChildrenLiveInTheClientWindowAndActivationFollowsThem) {
   pump();
   EXPECT_EQ(active(), one.get());
   EXPECT_EQ(mdiLog(), (std::vector<std::string>{"two:Deactivate", "one:Activate"}));
+  EXPECT_EQ(screenObject()->ActiveForm().get(), one.get()) << "Screen answers the active child";
+  EXPECT_EQ(screenObject()->ActiveControl().get(), one->control<TextBox>("txtBody").self().get());
   EXPECT_TRUE(IsChild(one->window(), GetFocus()) || GetFocus() == one->window());
 
   // Unloading the active child hands activation to the one that remains.
@@ -209,6 +211,15 @@ TEST_F(MdiTest, ArrangeTilesAndCascadesTheVisibleChildren) {
   EXPECT_EQ(b.left - a.left, b.top - a.top) << "the active child ends in front, one step down";
   EXPECT_GT(b.left, a.left);
   EXPECT_THROW(frame->Arrange(4), Error);
+
+  // A maximised child keeps filling the client area as the MDI form changes size.
+  one->setWindowState(vbMaximized);
+  frame->setWidth(frame->Width() + 1500);
+  RECT inner{}, wide{};
+  GetClientRect(one->window(), &inner);
+  GetClientRect(frame->clientWindow(), &wide);
+  EXPECT_EQ(inner.right, wide.right);
+  one->setWindowState(vbNormal);
 
   std::filesystem::path dir = std::filesystem::temp_directory_path();
   if (const char* d = std::getenv("ZRV_SCREENSHOT_DIR")) dir = d;
