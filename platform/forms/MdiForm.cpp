@@ -281,13 +281,13 @@ void MDIForm::adoptChild(Form& child) {
   SetParent(child.window(), parent->client_);
 }
 
-void MDIForm::placeChild(Form& child) {
+void MDIForm::placeChild(Form& child, bool initial) {
   HWND h = child.window();
   const int32_t w = static_cast<int32_t>(std::lround(child.formWidthTw_ / mdiTpp()));
   const int32_t ht = static_cast<int32_t>(std::lround(child.formHeightTw_ / mdiTpp()));
   int32_t x = static_cast<int32_t>(std::lround(child.formLeftTw_ / mdiTpp()));
   int32_t y = static_cast<int32_t>(std::lround(child.formTopTw_ / mdiTpp()));
-  if (!child.placed_) {
+  if (initial && child.startUpPosition_ != vbStartUpManual) {
     // New children cascade inside the client area.
     int n = 0;
     if (MDIForm* p = parentOf(child))

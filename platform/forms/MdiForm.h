@@ -50,7 +50,7 @@ class MDIForm : public Form {
 
   // The child side, called by Form for forms with MDIChild True.
   static void adoptChild(Form& child);
-  static void placeChild(Form& child);
+  static void placeChild(Form& child, bool initial);
   static void showChild(Form& child);
   static void childLoaded(Form& child);
   static void childFocused(Form& child);
