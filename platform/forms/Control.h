@@ -194,6 +194,9 @@ class Control : public Object {
   // know are skipped, as the description format is read leniently); user controls override both.
   virtual void readProperties(const FormNode& node);
   virtual void initProperties() {}
+  // A new element of a control array (Load), after the properties were copied from the array's
+  // lowest element (the model); for what the copy does not carry over.
+  virtual void loadedFrom(Control& /*model*/) {}
   // Sets one property from a description value (fonts and pictures by their value kind).
   void setDescribedProperty(const std::string& name, const PropertyValue& value);
   // True while readProperties runs: design-time-only properties may be set then (afterwards
