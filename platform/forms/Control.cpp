@@ -1,5 +1,6 @@
 #include "platform/forms/Control.h"
 
+#include <cctype>
 #include <cmath>
 #include <set>
 #include <unordered_map>
@@ -84,6 +85,15 @@ int16_t shiftState() {
   if ((GetKeyState(VK_CONTROL) & 0x8000) != 0) s |= vbCtrlMask;
   if ((GetKeyState(VK_MENU) & 0x8000) != 0) s |= vbAltMask;
   return s;
+}
+
+char accessKeyOf(std::string_view caption) {
+  for (size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] != '&') return caption[i + 1];
+    ++i;
+  }
+  return 0;
 }
 
 Control::Control() = default;
@@ -577,15 +587,24 @@ LRESULT Control::handleMessage(UINT msg, WPARAM w, LPARAM l) {
     case WM_SYSKEYDOWN: {
       auto code = static_cast<int16_t>(w & 0xFFFF);
       const int16_t shift = shiftState();
+      // The form's keyboard interface first (Tab, Enter, Esc, access keys): those keys never
+      // reach the control's events, as on the platform.
+      if (f != nullptr && f->preTranslateKey(msg, w, this)) return 0;
       if (f != nullptr && f != this && f->KeyPreview()) f->KeyDown.raise(code, shift);
-      if (code != 0 && f != nullptr && f->preTranslateKey(msg, static_cast<WPARAM>(code))) return 0;
       if (code != 0) KeyDown.raise(code, shift);
       if (code == 0) return 0;
       w = static_cast<WPARAM>(static_cast<uint16_t>(code));
       break;
     }
-    case WM_CHAR: {
+    case WM_CHAR:
+    case WM_SYSCHAR: {
       auto ascii = static_cast<int16_t>(w & 0xFF);
+      if (f != nullptr && f->swallowChar_ >= 0) {
+        const bool same = f->swallowChar_ == ascii || (msg == WM_SYSCHAR && std::tolower(f->swallowChar_) == std::tolower(ascii));
+        f->swallowChar_ = -1;
+        if (same) return 0;
+      }
+      if (msg == WM_SYSCHAR) break;
       if (f != nullptr && f != this && f->KeyPreview()) f->KeyPress.raise(ascii);
       if (ascii != 0) KeyPress.raise(ascii);
       if (ascii == 0) return 0;
@@ -622,6 +641,7 @@ LRESULT Control::handleMessage(UINT msg, WPARAM w, LPARAM l) {
       if (msg == WM_LBUTTONUP && pressedInside_ && clicksOnRelease()) {
         pressedInside_ = false;
         RECT r = pixelRect();
+        if (hwnd_ != 0) GetClientRect(hwnd_, &r);
         const int x = GET_X_LPARAM(l);
         const int y = GET_Y_LPARAM(l);
         if (x >= 0 && y >= 0 && x < r.right - r.left && y < r.bottom - r.top) raiseClick();
@@ -634,6 +654,8 @@ LRESULT Control::handleMessage(UINT msg, WPARAM w, LPARAM l) {
       return 0;
     case WM_SETFOCUS:
       if (f != nullptr && f != this) f->noteFocus(this);
+      // A form passes the focus on to its controls and has it itself only when none can take it.
+      if (f == this && f->passFocusOn()) return 0;
       GotFocus.raise();
       break;
     case WM_KILLFOCUS:

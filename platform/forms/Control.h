@@ -156,6 +156,15 @@ class Control : public Object {
   virtual const char* windowClassName() const { return nullptr; }
   // Whether it can take the focus at all (windowed controls that are not labels, frames ...).
   virtual bool canFocus() const { return windowed(); }
+  // The access key of the caption ("&Name": 'N'), 0 when none. Alt with the key gives the control
+  // the focus (a label: the next control in tab order) and clicks a button.
+  virtual char accessKey() const { return 0; }
+  // What Enter and Esc do on the form: kDefaultButton is clicked by Enter, kCancelButton by Esc.
+  static constexpr int kDefaultButton = 1;
+  static constexpr int kCancelButton = 2;
+  virtual int buttonRole() const { return 0; }
+  // Controls that act on Enter themselves (a focused button) get it instead of the default button.
+  virtual bool takesEnter() const { return false; }
   // Whether a left press and release inside raises Click (buttons decide for themselves).
   virtual bool clicksOnRelease() const { return true; }
   // Whether it contains other controls (form, frame, picture box).
@@ -343,5 +352,8 @@ void declareInputEvents(ClassBuilder<C>& c, bool keysAndFocus = true) {
 
 // The current shift state as events pass it.
 int16_t shiftState();
+// The access key of a caption: the character after the first single "&" ("&&" is a plain "&");
+// 0 when there is none.
+char accessKeyOf(std::string_view caption);
 
 }  // namespace zrv::forms

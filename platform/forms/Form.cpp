@@ -1,6 +1,7 @@
 #include "platform/forms/Form.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "platform/Dispatch.h"
@@ -40,8 +41,14 @@ ZRV_CLASS(Screen, "VB", ClassKind::NotCreatable, "") {
 
 namespace {
 
-// The thread's loaded forms in load order, and the forms running modal loops, innermost last.
-thread_local std::vector<Form*> tLoadedForms;
+// The thread's loaded forms in load order (a loaded form lives while it is loaded, even when its
+// code dropped every reference, as a form shown and forgotten must), and the forms running modal
+// loops, innermost last.
+thread_local std::vector<Ref<Form>> tLoadedForms;
+
+void forgetForm(Form* f) {
+  std::erase_if(tLoadedForms, [f](const Ref<Form>& r) { return r.get() == f; });
+}
 thread_local std::vector<Form*> tModalForms;
 thread_local int16_t tScreenPointer = 0;
 
@@ -78,7 +85,6 @@ Form::Form(FormDescription design) : Form() {
 Form::~Form() {
   Terminate.raise();
   releaseControls();
-  std::erase(tLoadedForms, this);
   std::erase(tModalForms, this);
 }
 
@@ -112,7 +118,7 @@ void Form::loadForm() {
     createWindow();
     placeWindow();
     updateScale();
-    tLoadedForms.push_back(this);
+    tLoadedForms.push_back(selfAs<Form>());
     if (hasDesign_) {
       buildControls(design_.root, this);
       // Tab order: by the described TabIndex, controls without one after them in description order.
@@ -129,8 +135,8 @@ void Form::loadForm() {
     if (loaded_) {
       releaseControls();
       destroyWindow();
-      std::erase(tLoadedForms, this);
       loaded_ = false;
+      forgetForm(this);
     }
     throw;
   }
@@ -233,7 +239,6 @@ Control& Form::loadElement(std::string_view name, int16_t index) {
   }
   e.font_ = model->font_;
   e.visible_ = false;
-  e.initProperties();
   e.createWindow();
   connectControl(e);
   return e;
@@ -319,6 +324,12 @@ void Form::Show(const Variant& Modal, const Variant& OwnerForm) {
   if (!loaded_) return;  // unloaded by its own Load handler
   if (modal && IsWindowVisible(hwnd_) != 0) raise(err::AlreadyShown);
   formVisible_ = true;
+  if (IsWindowVisible(hwnd_) == 0) {
+    // A form about to appear learns its size first (then Activate follows).
+    Form_Resize();
+    Resize.raise();
+    if (!loaded_) return;
+  }
   if (windowState_ == vbMinimized)
     ShowWindow(hwnd_, SW_SHOWMINIMIZED);
   else if (windowState_ == vbMaximized)
@@ -330,8 +341,8 @@ void Form::Show(const Variant& Modal, const Variant& OwnerForm) {
 
   // Every other form of the thread waits until this one is hidden or unloaded.
   std::vector<HWND> disabled;
-  for (Form* f : tLoadedForms)
-    if (f != this && f->hwnd_ != 0 && IsWindowEnabled(f->hwnd_) != 0) {
+  for (const Ref<Form>& f : tLoadedForms)
+    if (f.get() != this && f->hwnd_ != 0 && IsWindowEnabled(f->hwnd_) != 0) {
       EnableWindow(f->hwnd_, 0);
       disabled.push_back(f->hwnd_);
     }
@@ -385,7 +396,7 @@ bool Form::unloadForm(int16_t mode) {
   releaseControls();
   destroyWindow();
   loaded_ = false;
-  std::erase(tLoadedForms, this);
+  forgetForm(this);
   return true;
 }
 
@@ -416,20 +427,6 @@ LRESULT Form::classMessage(UINT msg, WPARAM w, LPARAM l) {
     case WM_ACTIVATE:
       raiseActivate(LOWORD(w) != WA_INACTIVE);
       break;
-    case WM_SETFOCUS: {
-      // The focus goes on to the active control, or the first one that can take it.
-      if (activeControl_ != nullptr && activeControl_->hwnd_ != 0 && activeControl_->shownOnScreen() &&
-          activeControl_->enabledOnForm()) {
-        user::SetFocus(activeControl_->hwnd_);
-        return 0;
-      }
-      for (Control* c : tabOrder_)
-        if (c->canFocus() && c->tabStop_ && c->hwnd_ != 0 && c->shownOnScreen() && c->enabledOnForm()) {
-          user::SetFocus(c->hwnd_);
-          return 0;
-        }
-      break;
-    }
     case WM_PAINT: {
       PAINTSTRUCT ps{};
       HDC dc = BeginPaint(hwnd_, &ps);
@@ -495,23 +492,102 @@ void Form::raiseActivate(bool active) {
 
 void Form::noteFocus(Control* c) { activeControl_ = c; }
 
-bool Form::preTranslateKey(UINT msg, WPARAM w) {
-  (void)msg;
-  (void)w;
+bool Form::focusable(const Control* c, bool byTab) {
+  return c->canFocus() && (!byTab || c->tabStop_) && c->hwnd_ != 0 && c->shownOnScreen() && c->enabledOnForm();
+}
+
+bool Form::passFocusOn() {
+  if (activeControl_ != nullptr && focusable(activeControl_, false)) {
+    user::SetFocus(activeControl_->hwnd_);
+    return true;
+  }
+  for (Control* c : tabOrder_)
+    if (focusable(c, true)) {
+      user::SetFocus(c->hwnd_);
+      return true;
+    }
   return false;
 }
 
-void Form::focusNext(bool backwards) {
+void Form::clickControl(Control* c) {
+  Ref<Object> keep = c->self();
+  c->handleMessage(BM_CLICK, 0, 0);
+}
+
+bool Form::preTranslateKey(UINT msg, WPARAM w, Control* from) {
+  const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  const bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
+  if (msg == WM_KEYDOWN && !alt) {
+    switch (w) {
+      case VK_TAB:
+        if (ctrl) return false;
+        swallowChar_ = '\t';
+        focusNext((GetKeyState(VK_SHIFT) & 0x8000) != 0);
+        return true;
+      case VK_RETURN: {
+        if (from != nullptr && from->takesEnter()) {
+          swallowChar_ = '\r';
+          clickControl(from);
+          return true;
+        }
+        for (Control* c : tabOrder_)
+          if ((c->buttonRole() & Control::kDefaultButton) != 0 && c->shownOnScreen() && c->enabledOnForm()) {
+            swallowChar_ = '\r';
+            clickControl(c);
+            return true;
+          }
+        return false;
+      }
+      case VK_ESCAPE:
+        for (Control* c : tabOrder_)
+          if ((c->buttonRole() & Control::kCancelButton) != 0 && c->shownOnScreen() && c->enabledOnForm()) {
+            swallowChar_ = 0x1B;
+            clickControl(c);
+            return true;
+          }
+        return false;
+      default:
+        return false;
+    }
+  }
+  if (msg == WM_SYSKEYDOWN && alt && !ctrl) {
+    const int key = static_cast<int>(w & 0xFF);
+    if (!((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))) return false;
+    // The controls' access keys in tab order, starting after the focused one, so that two
+    // controls with the same key take turns.
+    const size_t n = tabOrder_.size();
+    size_t start = 0;
+    for (size_t i = 0; i < n; ++i)
+      if (tabOrder_[i] == from) start = i + 1;
+    for (size_t k = 0; k < n; ++k) {
+      Control* c = tabOrder_[(start + k) % n];
+      if (std::toupper(static_cast<unsigned char>(c->accessKey())) != key) continue;
+      if (!c->shownOnScreen() || !c->enabledOnForm()) continue;
+      swallowChar_ = key;
+      if (!c->canFocus()) {
+        focusNext(false, c);  // a label hands the focus on
+      } else {
+        user::SetFocus(c->hwnd_);
+        if ((c->buttonRole() != 0 || c->takesEnter())) clickControl(c);
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+void Form::focusNext(bool backwards, Control* from) {
   touch();
   if (tabOrder_.empty()) return;
+  if (from == nullptr) from = activeControl_;
   const auto n = static_cast<std::ptrdiff_t>(tabOrder_.size());
   std::ptrdiff_t at = -1;
   for (std::ptrdiff_t i = 0; i < n; ++i)
-    if (tabOrder_[static_cast<size_t>(i)] == activeControl_) at = i;
+    if (tabOrder_[static_cast<size_t>(i)] == from) at = i;
   for (std::ptrdiff_t k = 1; k <= n; ++k) {
     std::ptrdiff_t i = at < 0 ? (backwards ? n - k : k - 1) : ((at + (backwards ? -k : k)) % n + n) % n;
     Control* c = tabOrder_[static_cast<size_t>(i)];
-    if (c->canFocus() && c->tabStop_ && c->hwnd_ != 0 && c->shownOnScreen() && c->enabledOnForm()) {
+    if (focusable(c, true)) {
       user::SetFocus(c->hwnd_);
       return;
     }
@@ -856,14 +932,14 @@ int32_t FormsCollection::Count() const { return static_cast<int32_t>(tLoadedForm
 
 ObjectRef FormsCollection::Item(int32_t Index) const {
   if (Index < 0 || static_cast<size_t>(Index) >= tLoadedForms.size()) raise(err::Subscript);
-  return tLoadedForms[static_cast<size_t>(Index)]->self();
+  return tLoadedForms[static_cast<size_t>(Index)];
 }
 
 namespace {
 Form* activeForm() {
   HWND a = GetActiveWindow();
-  for (Form* f : tLoadedForms)
-    if (f->window() == a && a != 0) return f;
+  for (const Ref<Form>& f : tLoadedForms)
+    if (f->window() == a && a != 0) return f.get();
   return nullptr;
 }
 }  // namespace
@@ -888,7 +964,11 @@ float Screen::TwipsPerPixelY() const { return static_cast<float>(twipsPerPixel()
 float Screen::Width() const { return static_cast<float>(GetSystemMetrics(SM_CXSCREEN) * twipsPerPixel()); }
 float Screen::Height() const { return static_cast<float>(GetSystemMetrics(SM_CYSCREEN) * twipsPerPixel()); }
 
-std::vector<Form*> loadedForms() { return tLoadedForms; }
+std::vector<Form*> loadedForms() {
+  std::vector<Form*> out;
+  for (const Ref<Form>& f : tLoadedForms) out.push_back(f.get());
+  return out;
+}
 
 Ref<FormsCollection> formsObject() {
   thread_local Ref<FormsCollection> forms = make<FormsCollection>();

@@ -238,8 +238,12 @@ class Form : public Control {
   const char* windowClassName() const override;
   void paint(HDC dc, const RECT& client) override;
 
-  // Moves the focus to the next (previous) control in tab order that can take it.
-  void focusNext(bool backwards);
+  // Moves the focus to the next (previous) control in tab order that can take it; from: the
+  // control to start after (default: the active control).
+  void focusNext(bool backwards, Control* from = nullptr);
+  // Whether a control can have the focus now: windowed, focusable, TabStop when asked, shown and
+  // enabled.
+  static bool focusable(const Control* c, bool byTab);
 
  protected:
   LRESULT classMessage(UINT msg, WPARAM w, LPARAM l) override;
@@ -259,7 +263,9 @@ class Form : public Control {
   void updateScale();
   void noteFocus(Control* c);
   void raiseActivate(bool active);
-  bool preTranslateKey(UINT msg, WPARAM w);
+  bool preTranslateKey(UINT msg, WPARAM w, Control* from);
+  bool passFocusOn();
+  void clickControl(Control* c);
   void releaseControls();
   void restyle();
 
@@ -268,6 +274,7 @@ class Form : public Control {
   bool loaded_ = false;
   bool initialized_ = false;
   int unloadingDepth_ = 0;  // inside QueryUnload / Unload
+  int swallowChar_ = -1;    // the character of a key the form handled (Tab, Enter, Esc, Alt+key)
   ModalLoop* modal_ = nullptr;
   std::vector<HWND> disabledByModal_;
   std::vector<Ref<Control>> controls_;

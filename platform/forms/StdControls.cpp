@@ -301,11 +301,21 @@ void TextBox::setText(const std::string& value) {
 void TextBox::assign(std::string value) {
   const bool changed = value != text_;
   text_ = std::move(value);
-  selStart_ = std::min(selStart_, text_.size());
+  selStart_ = 0;
   selLength_ = 0;
   if (!changed) return;
+  syncWindowText();
   invalidate();
   raiseChange();
+}
+
+void TextBox::syncWindowText() {
+  // The window layer keeps its own copy of a window's text (what windowText and screen readers
+  // see); GetWindowText asks the control itself.
+  if (window() == 0) return;
+  HandleTable& ht = HandleTable::instance();
+  HandleTable::Scoped h(ht, ht.addConstMemory(text_.c_str(), text_.size() + 1));
+  DefWindowProcA(window(), WM_SETTEXT, 0, h.get());
 }
 
 void TextBox::setMultiLine(bool value) {
@@ -394,7 +404,9 @@ void TextBox::replaceSelection(const std::string& with, bool typed) {
   selStart_ = caret;
   selLength_ = 0;
   invalidate();
-  if (changed) raiseChange();
+  if (!changed) return;
+  syncWindowText();
+  raiseChange();
 }
 
 std::string TextBox::shown() const {

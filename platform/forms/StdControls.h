@@ -39,6 +39,7 @@ class Label : public Control {
   void setUseMnemonic(bool value);
 
   bool canFocus() const override { return false; }
+  char accessKey() const override { return useMnemonic_ ? accessKeyOf(caption_) : 0; }
   void initProperties() override;
   void paint(HDC dc, const RECT& client) override;
 
@@ -70,6 +71,9 @@ class CommandButton : public Control {
   void setValue(bool value);
 
   const char* windowClassName() const override { return "ZrvCommandButton"; }
+  char accessKey() const override { return accessKeyOf(caption_); }
+  int buttonRole() const override { return (default_ ? kDefaultButton : 0) | (cancel_ ? kCancelButton : 0); }
+  bool takesEnter() const override { return true; }
   void initProperties() override;
   void paint(HDC dc, const RECT& client) override;
 
@@ -127,9 +131,11 @@ class TextBox : public Control {
  protected:
   LRESULT classMessage(UINT msg, WPARAM w, LPARAM l) override;
   uint32_t windowStyle() const override { return user::WS_TABSTOP; }
+  std::string windowText() const override { return text_; }
 
  private:
   void assign(std::string value);
+  void syncWindowText();
   void replaceSelection(const std::string& with, bool typed);
   size_t offsetAt(int x, int y);
   std::string shown() const;

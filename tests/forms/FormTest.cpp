@@ -202,3 +202,142 @@ TEST_F(FormTest, MessagesToAControlsWindowRaiseItsEvents) {
 
 }  // namespace
 }  // namespace zrv::forms
+
+namespace zrv::forms {
+namespace {
+
+using testing::FormTest;
+using namespace user;
+
+// ---- life cycle -------------------------------------------------------------------------------
+
+TEST_F(FormTest, UnloadKeepsTheObjectAndAShowLoadsItAgain) {
+  auto f = make<frmSample>();
+  f->show();
+  EXPECT_EQ(f->log, (std::vector<std::string>{"Initialize", "Load:start", "Resize", "Activate"}));
+  EXPECT_EQ(formsObject()->Count(), 1);
+  f->txtName().setText("typed");
+  f->log.clear();
+
+  EXPECT_TRUE(f->unloadForm());
+  EXPECT_EQ(f->log, (std::vector<std::string>{"QueryUnload:1", "Unload"}));
+  EXPECT_FALSE(f->loaded());
+  EXPECT_EQ(formsObject()->Count(), 0);
+  EXPECT_EQ(f->log.size(), 2u) << "the object and its public members live on";
+
+  f->log.clear();
+  f->show();
+  EXPECT_EQ(f->log, (std::vector<std::string>{"Load:start", "Resize", "Activate"}))
+      << "a new Show loads again from the description (Initialize only once)";
+}
+
+TEST_F(FormTest, ClosingTheWindowAsksQueryUnloadWhichMayKeepTheForm) {
+  auto f = make<frmSample>();
+  f->show();
+  f->keepOpen = true;
+  f->log.clear();
+  SendMessageA(f->window(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(f->log, (std::vector<std::string>{"QueryUnload:0"}));
+  EXPECT_TRUE(f->loaded());
+  EXPECT_TRUE(f->Visible());
+
+  // An Unload holder may cancel as well, through the by-reference Cancel.
+  f->keepOpen = false;
+  ScopedConnection veto = f->Unload.connect([](int16_t& cancel) { cancel = 1; });
+  EXPECT_FALSE(f->unloadForm());
+  EXPECT_TRUE(f->loaded());
+  veto.disconnect();
+
+  // Unloading from inside QueryUnload is refused.
+  ScopedConnection nested = f->QueryUnload.connect([&](int16_t&, int16_t) {
+    try {
+      f->unloadForm();
+      ADD_FAILURE() << "unload inside QueryUnload";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), err::CannotUnloadHere);
+    }
+  });
+  SendMessageA(f->window(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(f->loaded());
+  EXPECT_EQ(f->log.back(), "Unload");
+}
+
+TEST_F(FormTest, AFormUnloadsItselfFromItsControlsHandlerAndLivesWhileLoaded) {
+  frmSample* raw = nullptr;
+  {
+    auto f = make<frmSample>();
+    raw = f.get();
+    f->show();
+    // Unload Me from a button's Click: the button's window goes while its message is handled.
+    f->cmdOK().Click.connect([raw] { raw->unloadForm(); });
+  }
+  ASSERT_EQ(loadedForms().size(), 1u) << "a shown form lives without references from its code";
+  HWND ok = raw->cmdOK().window();
+  clickWindow(ok);
+  EXPECT_TRUE(loadedForms().empty());
+  EXPECT_FALSE(IsWindow(ok));
+}
+
+// ---- modal forms ------------------------------------------------------------------------------
+
+TEST_F(FormTest, ModalShowWaitsUntilHiddenAndDisablesTheOtherForms) {
+  auto owner = make<frmSample>();
+  owner->show();
+  auto dialog = make<frmSample>();
+  dialog->Caption();  // loaded, not shown
+  bool ownerEnabledMeanwhile = true;
+  int errorNumber = 0;
+  EventLoop::current().post([&] {
+    ownerEnabledMeanwhile = IsWindowEnabled(owner->window()) != 0;
+    try {
+      owner->show();
+    } catch (const Error& e) {
+      errorNumber = e.number();
+    }
+    try {
+      dialog->show(true);
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), err::AlreadyShown);
+    }
+    SendMessageA(dialog->cmdOK().window(), BM_CLICK, 0, 0);
+  });
+  dialog->cmdOK().Click.connect([&] { dialog->hide(); });
+  dialog->show(true);
+  EXPECT_FALSE(ownerEnabledMeanwhile);
+  EXPECT_EQ(errorNumber, err::ModelessWhileModal);
+  EXPECT_TRUE(IsWindowEnabled(owner->window())) << "the owner is enabled again";
+  EXPECT_TRUE(dialog->loaded()) << "hidden, not unloaded";
+  EXPECT_FALSE(dialog->Visible());
+}
+
+TEST_F(FormTest, ModalFormsNestAndCloseInOrderWhileTimersTick) {
+  auto first = make<frmSample>();
+  auto second = make<frmSample>();
+  std::vector<std::string> order;
+  int ticks = 0;
+  // A timer ticking in the inner modal loop closes the inner form after a few ticks.
+  Timer closer(std::chrono::milliseconds(5), [&] {
+    if (!second->shownModally()) return;
+    if (++ticks == 3) {
+      order.push_back("close second");
+      SendMessageA(second->window(), WM_CLOSE, 0, 0);
+    }
+  });
+  Timer opener(std::chrono::milliseconds(5), [&] {
+    if (!first->shownModally() || second->loaded()) return;
+    order.push_back("open second");
+    second->show(true);
+    order.push_back("second returned");
+    first->unloadForm();
+  });
+  first->show(true);
+  order.push_back("first returned");
+  EXPECT_EQ(order, (std::vector<std::string>{"open second", "close second", "second returned", "first returned"}));
+  EXPECT_EQ(ticks, 3);
+  EXPECT_FALSE(first->loaded());
+  EXPECT_FALSE(second->loaded());
+  EXPECT_EQ(modalForm(), nullptr);
+}
+
+}  // namespace
+}  // namespace zrv::forms
