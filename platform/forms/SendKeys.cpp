@@ -73,6 +73,8 @@ class Parser {
  private:
   void add(KeyStroke k, int repeat) {
     k.shift = k.shift || shift_;
+    // Shift types a letter's capital, as the keyboard does.
+    if (shift_ && k.character >= 'a' && k.character <= 'z') k.character = static_cast<char>(k.character - 32);
     k.ctrl = ctrl_;
     k.alt = alt_;
     for (int i = 0; i < repeat; ++i) out_.push_back(k);

@@ -47,11 +47,7 @@ TEST_F(MessageBoxTest, KeysAndButtonsAnswerAsTheButtonSetSays) {
       {vbRetryCancel + vbInformation, "{TAB}{ENTER}", vbCancel},  // Enter clicks the focused button
   };
   for (const Row& r : rows) {
-    whenUp(kMessageBoxFormName, [&](Form& b) {
-      fprintf(stderr, "focus %d active %d box %d ctl %d\n", user::GetFocus(), user::GetActiveWindow(), b.hWnd(), b.control<CommandButton>("cmdAnswer0").hWnd());
-      SendKeys(r.keys);
-      fprintf(stderr, "after loaded %d\n", b.loaded());
-    });
+    whenUp(kMessageBoxFormName, [&](Form&) { SendKeys(r.keys); });
     EXPECT_EQ(MsgBox("Continue?", r.buttons, "Test"), r.answer) << r.buttons << " " << r.keys;
     EXPECT_EQ(modalForm(), nullptr);
   }
@@ -128,7 +124,7 @@ TEST(SendKeysNotation, ParsesKeysModifiersGroupsAndRepeats) {
   } rows[] = {
       {"aB1", {K{'A', 'a'}, K{'B', 'B', true}, K{'1', '1'}}},
       {"^z", {K{'Z', 'z', false, true}}},
-      {"+(ab)c", {K{'A', 'a', true}, K{'B', 'b', true}, K{'C', 'c'}}},
+      {"+(ab)c", {K{'A', 'A', true}, K{'B', 'B', true}, K{'C', 'c'}}},
       {"%{F4}", {K{user::VK_F1 + 3, 0, false, false, true}}},
       {"{TAB 3}", {K{user::VK_TAB, '\t'}, K{user::VK_TAB, '\t'}, K{user::VK_TAB, '\t'}}},
       {"~{enter}", {K{user::VK_RETURN, '\r'}, K{user::VK_RETURN, '\r'}}},
