@@ -1,6 +1,7 @@
 #include "platform/forms/Control.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <unordered_map>
@@ -233,6 +234,11 @@ void Control::Move(float Left, const Variant& Top, const Variant& Width, const V
 }
 
 void Control::setTwipRect(double left, double top, double width, double height) {
+  // Far beyond any screen, and where pixel sums would leave 32 bits: refused as the platform
+  // refuses an out-of-range position.
+  constexpr double kLimit = 1e8;
+  for (double v : {left, top, width, height})
+    if (!std::isfinite(v) || v > kLimit || v < -kLimit) raise(err::InvalidPropertyValue);
   invalidate();
   leftTw_ = left;
   topTw_ = top;
@@ -430,7 +436,15 @@ void Control::setForeColor(int32_t value) {
 // ---- descriptions ------------------------------------------------------------------------------
 
 void Control::readProperties(const FormNode& node) {
-  for (const FormProperty& p : node.properties) setDescribedProperty(p.name, p.value);
+  for (const FormProperty& p : node.properties) {
+    try {
+      setDescribedProperty(p.name, p.value);
+    } catch (const Error& e) {
+      // One bad value does not keep the form from loading; the form lists it.
+      if (Form* f = form_ != nullptr ? form_ : dynamic_cast<Form*>(this))
+        f->loadProblems_.push_back(Name() + "." + p.name + ": " + e.description());
+    }
+  }
 }
 
 void Control::setDescribedProperty(const std::string& name, const PropertyValue& value) {
@@ -689,5 +703,23 @@ LRESULT Control::defaultMessage(UINT msg, WPARAM w, LPARAM l) {
 }
 
 void Control::paint(HDC dc, const RECT& client) { style::fill(dc, client, backColor_); }
+
+void Control::paintWindowlessChildren(HDC dc) {
+  Form* f = form_ != nullptr ? form_ : dynamic_cast<Form*>(this);
+  if (f == nullptr) return;
+  std::vector<Control*> flat;
+  for (const Ref<Control>& c : f->controls_)
+    if (c->container_ == this && !c->windowed() && c->visible_) flat.push_back(c.get());
+  std::stable_sort(flat.begin(), flat.end(), [](Control* a, Control* b) { return a->zKey_ < b->zKey_; });
+  for (Control* c : flat) {
+    RECT r = c->pixelRect();
+    const int saved = gdi::SaveDC(dc);
+    gdi::IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+    gdi::OffsetViewportOrgEx(dc, r.left, r.top, nullptr);
+    RECT own{0, 0, r.right - r.left, r.bottom - r.top};
+    c->paint(dc, own);
+    gdi::RestoreDC(dc, saved);
+  }
+}
 
 }  // namespace zrv::forms

@@ -215,6 +215,9 @@ class Control : public Object {
   // Paints the control into dc, whose origin is the control's top left corner (windowless ones
   // are painted by their container; windowed ones on WM_PAINT).
   virtual void paint(HDC dc, const RECT& client);
+  // A container's paint calls this after its own background and content: its windowless children
+  // (labels, images, shapes, lines), back to front, each clipped to its rectangle.
+  void paintWindowlessChildren(HDC dc);
 
  protected:
   Control();

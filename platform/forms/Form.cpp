@@ -56,6 +56,11 @@ double formTpp() { return static_cast<double>(twipsPerPixel()); }
 
 int32_t toPixels(double twips) { return static_cast<int32_t>(std::lround(twips / formTpp())); }
 
+// Screen positions beyond any monitor, where pixel sums would leave 32 bits, are refused.
+void checkTwips(double v) {
+  if (!std::isfinite(v) || v > 1e8 || v < -1e8) raise(err::InvalidPropertyValue);
+}
+
 // Restores a counter when a handler raises.
 struct DepthGuard {
   explicit DepthGuard(int& d) : depth(d) { ++depth; }
@@ -106,6 +111,8 @@ void Form::initialize() {
 void Form::loadForm() {
   if (loaded_) return;
   loaded_ = true;  // property access while loading must not load again
+  loadProblems_.clear();
+  Ref<Object> keep = weak_from_this().lock();
   try {
     initialize();
     if (hasDesign_) {
@@ -449,21 +456,7 @@ LRESULT Form::classMessage(UINT msg, WPARAM w, LPARAM l) {
 void Form::paint(HDC dc, const RECT& client) {
   style::fill(dc, client, static_cast<uint32_t>(BackColor()));
   paintSurface(dc, client);
-  // Windowless controls right on the form, back to front.
-  std::vector<Control*> flat;
-  for (const Ref<Control>& c : controls_)
-    if (c->container_ == this && !c->windowed() && c->visible_) flat.push_back(c.get());
-  std::stable_sort(flat.begin(), flat.end(), [](Control* a, Control* b) { return a->zKey_ < b->zKey_; });
-  for (Control* c : flat) {
-    RECT r = c->pixelRect();
-    const int saved = gdi::SaveDC(dc);
-    gdi::IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
-    POINT old{};
-    gdi::OffsetViewportOrgEx(dc, r.left, r.top, &old);
-    RECT own{0, 0, r.right - r.left, r.bottom - r.top};
-    c->paint(dc, own);
-    gdi::RestoreDC(dc, saved);
-  }
+  paintWindowlessChildren(dc);
 }
 
 void Form::paintSurface(HDC /*dc*/, const RECT& /*area*/) {}
@@ -635,24 +628,28 @@ float Form::Height() const {
 }
 void Form::setLeft(float value) {
   touch();
+  checkTwips(value);
   formLeftTw_ = value;
   placed_ = true;
   placeWindow();
 }
 void Form::setTop(float value) {
   touch();
+  checkTwips(value);
   formTopTw_ = value;
   placed_ = true;
   placeWindow();
 }
 void Form::setWidth(float value) {
   touch();
+  checkTwips(value);
   if (value < 0) raise(err::InvalidPropertyValue);
   formWidthTw_ = value;
   placeWindow();
 }
 void Form::setHeight(float value) {
   touch();
+  checkTwips(value);
   if (value < 0) raise(err::InvalidPropertyValue);
   formHeightTw_ = value;
   placeWindow();
@@ -981,5 +978,20 @@ Ref<Screen> screenObject() {
 }
 
 Form* modalForm() { return tModalForms.empty() ? nullptr : tModalForms.back(); }
+
+void Form::discard() {
+  if (modal_ != nullptr) modal_->end();
+  releaseControls();
+  destroyWindow();
+  loaded_ = false;
+}
+
+void resetFormsForTests() {
+  std::vector<Ref<Form>> forms = std::move(tLoadedForms);
+  tLoadedForms.clear();
+  for (const Ref<Form>& f : forms) f->discard();
+  forms.clear();
+  user::resetForTests();
+}
 
 }  // namespace zrv::forms

@@ -218,6 +218,9 @@ class Form : public Control {
   // Controls.Add: a control by class ("VB.TextBox", "TextBox", or a library's "Lib.Class").
   Control& addControl(std::string_view progId, std::string_view name, Control* container = nullptr);
   void removeControl(std::string_view name);
+  // What the last load could not apply ("txtName.Width: Invalid property value"): a value the
+  // property refused is skipped and the form loads without it.
+  const std::vector<std::string>& loadProblems() const { return loadProblems_; }
   // The controls in tab order.
   const std::vector<Control*>& tabOrder() const { return tabOrder_; }
   Control* activeControl() const { return activeControl_; }
@@ -268,6 +271,8 @@ class Form : public Control {
   void clickControl(Control* c);
   void releaseControls();
   void restyle();
+  void discard();
+  friend void resetFormsForTests();
 
   FormDescription design_;
   bool hasDesign_ = false;
@@ -280,6 +285,7 @@ class Form : public Control {
   std::vector<Ref<Control>> controls_;
   std::vector<Control*> tabOrder_;
   std::vector<ScopedConnection> connections_;
+  std::vector<std::string> loadProblems_;
   Control* activeControl_ = nullptr;
   Ref<ControlsCollection> controlsObject_;
   ScaleSpace scale_;
@@ -398,5 +404,8 @@ Ref<FormsCollection> formsObject();
 Ref<Screen> screenObject();
 // The form running the innermost modal loop, or nullptr.
 Form* modalForm();
+// Drops every loaded form of the thread without raising events (between tests), then resets the
+// window layer.
+void resetFormsForTests();
 
 }  // namespace zrv::forms

@@ -7,7 +7,9 @@
 #include "platform/forms/ControlClasses.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/StdControls.h"
+#include "platform/window/WindowCore.h"
 #include "tests/forms/FormFixture.h"
+#include "tests/forms/SampleForm.h"
 
 namespace zrv::forms {
 namespace {
@@ -230,6 +232,54 @@ TEST_F(FormTest, TextBoxSelectionEditingAndLimits) {
   EXPECT_EQ(GetWindowTextA(t.window(), buffer, sizeof buffer), 13);
   EXPECT_STREQ(buffer, "!from outside");
   EXPECT_EQ(windowText(t.window()), "!from outside");
+}
+
+}  // namespace
+}  // namespace zrv::forms
+
+namespace zrv::forms {
+namespace {
+
+using testing::FormTest;
+
+TEST_F(FormTest, BadDescribedValuesAreSkippedAndListedUnknownClassesRefuseTheLoad) {
+  auto f = make<Form>(std::string_view(R"(ZRVFORM 1
+Begin Form frmBad
+  Begin TextBox txtA
+    Width = -10
+    Left = 1e30
+    ScrollBars = 7
+    Text = "kept"
+    NoSuchProperty = 1
+  End
+End
+)"));
+  EXPECT_EQ(f->control<TextBox>("txtA").Text(), "kept");
+  EXPECT_EQ(f->loadProblems(), (std::vector<std::string>{"txtA.Width: Invalid property value",
+                                                         "txtA.Left: Invalid property value",
+                                                         "txtA.ScrollBars: Invalid property value"}))
+      << "a property the class lacks is no problem: the format is read leniently";
+
+  auto g = make<Form>(std::string_view("ZRVFORM 1\nBegin Form frmX\n  Begin Gadget gdg\n  End\nEnd\n"));
+  EXPECT_EQ(errorOf([&] { g->loadForm(); }), err::CannotCreate);
+  EXPECT_FALSE(g->loaded());
+  EXPECT_EQ(loadedForms(), std::vector<Form*>{f.get()});
+}
+
+TEST_F(FormTest, TheFramesCloseBoxClosesThroughQueryUnload) {
+  auto f = make<frmSample>();
+  f->show();
+  f->keepOpen = true;
+  f->log.clear();
+  RECT r{};
+  user::GetWindowRect(f->window(), &r);
+  const auto style = static_cast<user::DWORD>(user::GetWindowLongA(f->window(), user::GWL_STYLE));
+  const auto ex = static_cast<user::DWORD>(user::GetWindowLongA(f->window(), user::GWL_EXSTYLE));
+  const user::core::FrameLayout frame = user::core::frameLayout(style, ex, false, r.right - r.left, r.bottom - r.top);
+  ASSERT_GT(frame.close.right, frame.close.left);
+  user::input::click(r.left + (frame.close.left + frame.close.right) / 2, r.top + (frame.close.top + frame.close.bottom) / 2);
+  EXPECT_EQ(f->log, std::vector<std::string>{"QueryUnload:0"});
+  EXPECT_TRUE(f->loaded());
 }
 
 }  // namespace

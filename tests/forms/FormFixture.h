@@ -17,16 +17,8 @@ namespace zrv::forms::testing {
 
 class FormTest : public ::testing::Test {
  protected:
-  void SetUp() override { user::resetForTests(); }
-  void TearDown() override {
-    for (Form* f : loadedForms()) {
-      try {
-        f->unloadForm(vbFormCode);
-      } catch (const Error&) {
-      }
-    }
-    user::resetForTests();
-  }
+  void SetUp() override { resetFormsForTests(); }
+  void TearDown() override { resetFormsForTests(); }
 
   static void pump() {
     for (int i = 0; i < 10 && EventLoop::current().yield(); ++i) {
