@@ -4,6 +4,7 @@
 
 #include "platform/forms/App.h"
 #include "platform/forms/SendKeys.h"
+#include "platform/forms/TestDriver.h"
 #include "tests/forms/FormFixture.h"
 
 namespace zrv::forms {
@@ -11,20 +12,10 @@ namespace {
 
 using testing::FormTest;
 
-// Runs `act` on the box named `formName` once it is up, from inside its modal loop. Retries by
-// re-posting itself, so the action sees the box activated and focused.
-void whenUp(const char* formName, std::function<void(Form&)> act, int tries = 200) {
-  EventLoop::current().post([formName, act = std::move(act), tries]() mutable {
-    Form* box = modalForm();
-    if (box != nullptr && box->Name() == formName && box->Visible()) {
-      act(*box);
-    } else if (tries > 0) {
-      whenUp(formName, std::move(act), tries - 1);
-    } else {
-      ADD_FAILURE() << formName << " did not come up; modal form: " << (box ? box->Name() : "none");
-      if (box != nullptr) box->unloadForm(vbFormCode);
-    }
-  });
+// Runs `act` on the box named `formName` from inside its modal loop, once it is up.
+void whenUp(const char* formName, std::function<void(Form&)> act) {
+  static TestDriver driver;
+  driver.whenModal(formName, std::move(act));
 }
 
 class MessageBoxTest : public FormTest {};
