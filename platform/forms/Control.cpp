@@ -338,8 +338,8 @@ int32_t Control::hWnd() const {
 void Control::ZOrder(const Variant& Position) {
   touch();
   const bool back = !Position.isMissing() && !Position.isEmpty() && Position.toLong() == 1;
-  static int64_t front = 0;
-  static int64_t rear = 0;
+  thread_local int64_t front = 0;
+  thread_local int64_t rear = 0;
   zKey_ = back ? --rear : ++front;
   if (hwnd_ != 0)
     SetWindowPos(hwnd_, back ? HWND_BOTTOM : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

@@ -122,8 +122,10 @@ void Form::loadForm() {
     }
     if (name_.empty()) name_ = typeName();
     scale_.setTwipsPerPixel(formTpp());
+    windowPlaced_ = false;
     createWindow();
-    placeWindow();
+    placeWindow(true);
+    windowPlaced_ = true;
     updateScale();
     tLoadedForms.push_back(selfAs<Form>());
     if (hasDesign_) {
@@ -286,24 +288,21 @@ void Form::removeControl(std::string_view name) {
 
 // ---- showing, hiding, unloading ----------------------------------------------------------------
 
-void Form::placeWindow() {
+void Form::placeWindow(bool initial) {
   if (hwnd_ == 0) return;
   int32_t x = toPixels(formLeftTw_), y = toPixels(formTopTw_);
   const int32_t w = toPixels(formWidthTw_), h = toPixels(formHeightTw_);
-  if (!placed_) {
+  if (initial && startUpPosition_ != vbStartUpManual) {
     RECT work{};
     std::vector<MonitorLayout> mons = monitorLayout();
     if (!mons.empty()) work = mons.front().work;
-    Form* owner = tModalForms.empty() ? nullptr : tModalForms.back();
-    if (startUpPosition_ == vbStartUpOwner && owner != nullptr && owner->hwnd_ != 0) {
-      RECT o{};
-      GetWindowRect(owner->hwnd_, &o);
-      work = o;
-    }
+    // The owner of a form being loaded is the form that is active then.
+    HWND active = GetActiveWindow();
+    if (startUpPosition_ == vbStartUpOwner && active != 0 && active != hwnd_) GetWindowRect(active, &work);
     if (startUpPosition_ == vbStartUpScreen || startUpPosition_ == vbStartUpOwner) {
       x = work.left + (work.right - work.left - w) / 2;
       y = work.top + (work.bottom - work.top - h) / 2;
-    } else if (startUpPosition_ == vbStartUpWindowsDefault) {
+    } else {
       // Cascade by the number of loaded forms, as a window manager places new windows.
       const int32_t step = 22 * static_cast<int32_t>(tLoadedForms.size() % 8);
       x = work.left + 22 + step;
@@ -323,13 +322,21 @@ void Form::updateScale() {
 }
 
 void Form::Show(const Variant& Modal, const Variant& OwnerForm) {
-  (void)OwnerForm;
+  Form* owner = nullptr;
+  if (!OwnerForm.isMissing() && !OwnerForm.isEmpty()) {
+    owner = dynamic_cast<Form*>(OwnerForm.toObject().get());
+    if (owner == nullptr || owner == this) raise(err::InvalidCall);
+  }
   const bool modal = !Modal.isMissing() && !Modal.isEmpty() && Modal.toLong() != 0;
   if (!modal && !tModalForms.empty() && std::find(tModalForms.begin(), tModalForms.end(), this) == tModalForms.end())
     raise(err::ModelessWhileModal);
   touch();
   if (!loaded_) return;  // unloaded by its own Load handler
   if (modal && IsWindowVisible(hwnd_) != 0) raise(err::AlreadyShown);
+  if (owner != nullptr) {
+    owner->touch();
+    owner_ = owner->selfAs<Form>();
+  }
   formVisible_ = true;
   if (IsWindowVisible(hwnd_) == 0) {
     // A form about to appear learns its size first (then Activate follows).
@@ -383,6 +390,9 @@ bool Form::unloadForm(int16_t mode) {
   if (!loaded_) return true;
   if (unloadingDepth_ > 0) raise(err::CannotUnloadHere);
   Ref<Object> keep = weak_from_this().lock();
+  // The forms this one owns go first, told why; one that stays keeps its owner too.
+  for (const Ref<Form>& owned : std::vector<Ref<Form>>(tLoadedForms))
+    if (owned->owner_.get().get() == this && owned->loaded_ && !owned->unloadForm(vbFormOwner)) return false;
   int16_t cancel = 0;
   {
     DepthGuard g(unloadingDepth_);
@@ -401,8 +411,10 @@ bool Form::unloadForm(int16_t mode) {
   if (hwnd_ != 0) ShowWindow(hwnd_, SW_HIDE);
   if (modal_ != nullptr) modal_->end();
   releaseControls();
+  releaseSurfaceDC();
   destroyWindow();
   loaded_ = false;
+  owner_.reset();
   forgetForm(this);
   return true;
 }
@@ -417,6 +429,12 @@ LRESULT Form::classMessage(UINT msg, WPARAM w, LPARAM l) {
     case WM_QUERYENDSESSION:
       return unloadForm(vbAppWindows) ? 1 : 0;
     case WM_SIZE:
+      if (hwnd_ != 0 && windowPlaced_ && IsIconic(hwnd_) == 0) {
+        RECT r{};
+        GetWindowRect(hwnd_, &r);
+        formWidthTw_ = (r.right - r.left) * formTpp();
+        formHeightTw_ = (r.bottom - r.top) * formTpp();
+      }
       updateScale();
       if (loaded_ && IsWindowVisible(hwnd_) != 0) {
         Form_Resize();
@@ -424,7 +442,7 @@ LRESULT Form::classMessage(UINT msg, WPARAM w, LPARAM l) {
       }
       break;
     case WM_MOVE:
-      if (hwnd_ != 0) {
+      if (hwnd_ != 0 && windowPlaced_) {
         RECT r{};
         GetWindowRect(hwnd_, &r);
         formLeftTw_ = r.left * formTpp();
@@ -463,13 +481,13 @@ void Form::paintSurface(HDC /*dc*/, const RECT& /*area*/) {}
 
 HDC Form::surfaceDC() const {
   if (hwnd_ == 0) return 0;
-  static thread_local std::vector<std::pair<HWND, HDC>> dcs;
-  for (auto& [h, dc] : dcs)
-    if (h == hwnd_) return dc;
-  std::erase_if(dcs, [](const auto& p) { return IsWindow(p.first) == 0; });
-  HDC dc = GetDC(hwnd_);
-  dcs.emplace_back(hwnd_, dc);
-  return dc;
+  if (ownDC_ == 0) ownDC_ = GetDC(hwnd_);
+  return ownDC_;
+}
+
+void Form::releaseSurfaceDC() {
+  if (ownDC_ != 0 && hwnd_ != 0) ReleaseDC(hwnd_, ownDC_);
+  ownDC_ = 0;
 }
 
 void Form::raiseActivate(bool active) {
@@ -630,29 +648,27 @@ void Form::setLeft(float value) {
   touch();
   checkTwips(value);
   formLeftTw_ = value;
-  placed_ = true;
-  placeWindow();
+  placeWindow(false);
 }
 void Form::setTop(float value) {
   touch();
   checkTwips(value);
   formTopTw_ = value;
-  placed_ = true;
-  placeWindow();
+  placeWindow(false);
 }
 void Form::setWidth(float value) {
   touch();
   checkTwips(value);
   if (value < 0) raise(err::InvalidPropertyValue);
   formWidthTw_ = value;
-  placeWindow();
+  placeWindow(false);
 }
 void Form::setHeight(float value) {
   touch();
   checkTwips(value);
   if (value < 0) raise(err::InvalidPropertyValue);
   formHeightTw_ = value;
-  placeWindow();
+  placeWindow(false);
 }
 
 bool Form::Visible() const {
@@ -982,6 +998,7 @@ Form* modalForm() { return tModalForms.empty() ? nullptr : tModalForms.back(); }
 void Form::discard() {
   if (modal_ != nullptr) modal_->end();
   releaseControls();
+  releaseSurfaceDC();
   destroyWindow();
   loaded_ = false;
 }

@@ -262,7 +262,8 @@ class Form : public Control {
   void buildControls(const FormNode& node, Control* container);
   Control& placeControl(Ref<Control> c, Control* container, std::string name, int16_t index, bool design);
   void dropControl(Control* c);
-  void placeWindow();
+  void placeWindow(bool initial);
+  void releaseSurfaceDC();
   void updateScale();
   void noteFocus(Control* c);
   void raiseActivate(bool active);
@@ -304,7 +305,9 @@ class Form : public Control {
   ObjectRef picture_;
   ObjectRef mouseIcon_;
   double formLeftTw_ = 0, formTopTw_ = 0, formWidthTw_ = 4800, formHeightTw_ = 3600;
-  bool placed_ = false;  // position given by the design or code (else StartUpPosition decides)
+  bool windowPlaced_ = false;  // the window has the form's place and size (track the user's changes)
+  mutable HDC ownDC_ = 0;  // the window's DC handed out as hDC
+  WeakLink<Form> owner_;  // Show's OwnerForm: unloading it unloads this form first
 };
 
 // The form's members, for the start of a form class's table.

@@ -192,6 +192,41 @@ TEST_F(FormTest, AFormUnloadsItselfFromItsControlsHandlerAndLivesWhileLoaded) {
   EXPECT_FALSE(IsWindow(ok));
 }
 
+TEST_F(FormTest, UnloadingAnOwnerUnloadsTheFormsItOwnsFirst) {
+  auto owner = make<frmSample>();
+  auto owned = make<frmSample>();
+  owner->show();
+  owned->Show(Variant(int16_t{vbModeless}), Variant(ObjectRef(owner)));
+  owner->log.clear();
+  owned->log.clear();
+  owned->keepOpen = true;
+  EXPECT_FALSE(owner->unloadForm()) << "an owned form that stays keeps its owner";
+  EXPECT_EQ(owned->log, std::vector<std::string>{"QueryUnload:5"});
+  EXPECT_TRUE(owner->log.empty());
+  owned->keepOpen = false;
+  EXPECT_TRUE(owner->unloadForm());
+  EXPECT_FALSE(owned->loaded());
+  EXPECT_EQ(owned->log.back(), "Unload");
+}
+
+TEST_F(FormTest, StartUpPositionPlacesTheFormWhenItLoads) {
+  auto f = make<Form>(std::string_view(
+      "ZRVFORM 1\nBegin Form frmC\n  StartUpPosition = 2\n  Left = 0\n  Top = 0\n  Width = 3000\n"
+      "  Height = 1500\nEnd\n"));
+  // The headless screen: 1024 x 768 with a 30-pixel task bar.
+  EXPECT_FLOAT_EQ(f->Left(), (1024 - 200) / 2 * 15.0f);
+  EXPECT_FLOAT_EQ(f->Top(), (738 - 100) / 2 * 15.0f);
+  f->setLeft(300);
+  RECT r{};
+  GetWindowRect(f->window(), &r);
+  EXPECT_EQ(r.left, 20) << "code moves it afterwards";
+  EXPECT_EQ(r.right - r.left, 200);
+  // A user's resize is what Width then reads.
+  MoveWindow(f->window(), 20, 30, 300, 150, 1);
+  EXPECT_FLOAT_EQ(f->Width(), 4500.0f);
+  EXPECT_FLOAT_EQ(f->Top(), 450.0f);
+}
+
 // ---- modal forms ------------------------------------------------------------------------------
 
 TEST_F(FormTest, ModalShowWaitsUntilHiddenAndDisablesTheOtherForms) {
