@@ -165,6 +165,8 @@ class Control : public Object {
   virtual int buttonRole() const { return 0; }
   // Controls that act on Enter themselves (a focused button) get it instead of the default button.
   virtual bool takesEnter() const { return false; }
+  // Whether its access key clicks it as well as focusing it (buttons, check boxes, options).
+  virtual bool clicksOnAccessKey() const { return buttonRole() != 0 || takesEnter(); }
   // Whether a left press and release inside raises Click (buttons decide for themselves).
   virtual bool clicksOnRelease() const { return true; }
   // Whether it contains other controls (form, frame, picture box).
@@ -237,7 +239,8 @@ class Control : public Object {
   // Repaints the control's area (its window, or its place in the container).
   void invalidate();
   // Raises the shared events; controls call these from classMessage.
-  void raiseClick();
+  // Virtual for controls whose click changes their value first (check box, option button).
+  virtual void raiseClick();
   void raiseChange();
   // Called by the layer when geometry changed (after the window moved).
   virtual void geometryChanged() {}
