@@ -169,6 +169,9 @@ class Control : public Object {
   virtual bool clicksOnAccessKey() const { return buttonRole() != 0 || takesEnter(); }
   // Whether a left press and release inside raises Click (buttons decide for themselves).
   virtual bool clicksOnRelease() const { return true; }
+  // Whether two quick clicks make a double click (DblClick); without, each is a click of its own
+  // (check boxes). Fixed per window class.
+  virtual bool doubleClicks() const { return true; }
   // Whether it contains other controls (form, frame, picture box).
   virtual bool isContainer() const { return false; }
   // The scale of a container with a ScaleMode (form, picture box); nullptr: twips.
@@ -251,7 +254,7 @@ class Control : public Object {
   friend class Form;
   friend class ControlsCollection;
   static LRESULT windowProc(HWND h, UINT msg, WPARAM w, LPARAM l);
-  static void ensureWindowClass(const char* name);
+  static void ensureWindowClass(const char* name, bool doubleClicks);
   void attach(Form* form, Control* container, std::string name, int16_t index);
   void createWindow();
   void destroyWindow();

@@ -31,7 +31,7 @@ class CheckBox : public Control {
   const char* windowClassName() const override { return "ZrvCheckBox"; }
   char accessKey() const override { return accessKeyOf(caption_); }
   bool clicksOnAccessKey() const override { return true; }
-  bool clicksOnRelease() const override { return true; }
+  bool doubleClicks() const override { return false; }
   void initProperties() override;
   void paint(HDC dc, const RECT& client) override;
 
