@@ -633,7 +633,7 @@ bool Form::preTranslateKey(UINT msg, WPARAM w, Control* from) {
         focusNext(false, c);  // a label hands the focus on
       } else {
         user::SetFocus(c->hwnd_);
-        if ((c->buttonRole() != 0 || c->takesEnter())) clickControl(c);
+        if (c->clicksOnAccessKey()) clickControl(c);
       }
       return true;
     }
