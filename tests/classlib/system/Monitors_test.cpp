@@ -225,3 +225,4 @@ TEST_F(Monitors, TheChooserAnswersThroughTheDialogBridge) {
 
 }  // namespace
 }  // namespace zrv::stavik
+
