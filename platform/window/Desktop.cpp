@@ -68,6 +68,11 @@ BOOL SystemParametersInfoA(UINT action, UINT uiParam, void* pvParam, UINT winIni
   }
 }
 
+void reloadDesktopSettings() {
+  std::lock_guard lock(desktopSettings().mutex);
+  desktopSettings().screenSaverActive.reset();
+}
+
 BOOL ExitWindowsEx(UINT flags, DWORD /*reason*/) {
   std::shared_ptr<session::Manager> manager;
   {

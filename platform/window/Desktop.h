@@ -24,6 +24,9 @@ enum : UINT { SPIF_UPDATEINIFILE = 1, SPIF_SENDCHANGE = 2 };
 // SPI_GETSCREENSAVEACTIVE writes a BOOL to pvParam; SPI_SETSCREENSAVEACTIVE takes uiParam (not 0:
 // active). Other actions answer False.
 BOOL SystemParametersInfoA(UINT action, UINT uiParam, void* pvParam, UINT winIni);
+// Forgets the settings switched without SPIF_UPDATEINIFILE: the next read seeds them again from the
+// user hive (as a new session would).
+void reloadDesktopSettings();
 
 enum : UINT { EWX_LOGOFF = 0, EWX_SHUTDOWN = 1, EWX_REBOOT = 2, EWX_FORCE = 4, EWX_POWEROFF = 8 };
 BOOL ExitWindowsEx(UINT flags, DWORD reason);
