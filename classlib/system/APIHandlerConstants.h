@@ -49,9 +49,10 @@ enum enm_VirtualKey : int32_t {
   ID_VirtualKey_NONAME = 252, ID_VirtualKey_PA1 = 253, ID_VirtualKey_OEM_CLEAR = 254,
 };
 
-// Under the platform's own names; several share a value (the platform's aliases and the
+// Under the platform's own names, scoped (enm_WindowsMessage::WM_PAINT) so they never meet the
+// window layer's constants of the same names; several share a value (the platform's aliases and the
 // notification codes CN_ and PWR_ that travel in wParam).
-enum enm_WindowsMessage : int32_t {
+enum class enm_WindowsMessage : int32_t {
   WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2, WM_SETFOCUS = 7, WM_KILLFOCUS = 8, WM_ENABLE = 10,
   WM_SETREDRAW = 11, WM_SETTEXT = 12, WM_GETTEXT = 13, WM_GETTEXTLENGTH = 14, WM_PAINT = 15, WM_CLOSE = 16,
   WM_QUERYENDSESSION = 17, WM_QUIT = 18, WM_QUERYOPEN = 19, WM_ERASEBKGND = 20, WM_SYSCOLORCHANGE = 21,

@@ -140,7 +140,7 @@ Variant cls_APIHandler::ADDHOTKEY(int32_t pHWND, int32_t pAtomID, int32_t pModif
   const int32_t result = user::RegisterHotKey(pHWND, pAtomID, static_cast<uint32_t>(pModifiers),
                                               static_cast<uint32_t>(pKey));
   hotKeys_.push_back(HotKey{pHWND, result, pAtomID, pModifiers, pKey});
-  if (pAutoCreateHandler) add(pHWND, WM_HOTKEY);
+  if (pAutoCreateHandler) add(pHWND, static_cast<int32_t>(user::WM_HOTKEY));
   return Variant();
 }
 

@@ -230,7 +230,7 @@ TEST_F(Subclassing, HotKeysArriveAsProcessEventsUntilRemoved) {
     }
   };
   press();
-  const std::string expected = "key " + std::to_string(WM_HOTKEY - 0x0400) + " 11 " +
+  const std::string expected = "key " + std::to_string(user::WM_HOTKEY - 0x0400) + " 11 " +
                                std::to_string(user::MAKELONG(user::MOD_CONTROL | user::MOD_SHIFT, 'K'));
   EXPECT_EQ(handlerTrace(), (std::vector<std::string>{expected}));
 
@@ -239,7 +239,7 @@ TEST_F(Subclassing, HotKeysArriveAsProcessEventsUntilRemoved) {
   handlerTrace().clear();
   press();
   EXPECT_TRUE(handlerTrace().empty());
-  EXPECT_EQ(prop(id() + "#" + std::to_string(WM_HOTKEY) + "C"), 1) << "the WM_HOTKEY registration stays";
+  EXPECT_EQ(prop(id() + "#" + std::to_string(user::WM_HOTKEY) + "C"), 1) << "the WM_HOTKEY registration stays";
 }
 
 TEST_F(Subclassing, AtomsAreNegativeForTextsAndGoByNameInAnyCaseOrByNumber) {
