@@ -68,7 +68,7 @@ Ref<cls_APIGUIMonitors> hMonitors() { return Services::get<cls_APIGUIMonitors>("
 namespace {
 
 // Twips per unit of a scale mode; 5 (invalid procedure call) for modes without a fixed size.
-float twipsPerScaleUnit(int32_t mode, bool vertical) {
+float monTwipsPerScaleUnit(int32_t mode, bool vertical) {
   switch (mode) {
     case 1: return 1.0f;
     case 2: return 20.0f;
@@ -82,58 +82,58 @@ float twipsPerScaleUnit(int32_t mode, bool vertical) {
   }
 }
 
-double pixelsToScale(double pixels, int32_t mode, bool vertical) {
+double monPixelsToScale(double pixels, int32_t mode, bool vertical) {
   const float tpp = static_cast<float>(user::twipsPerPixel());
-  const float unit = twipsPerScaleUnit(mode, vertical);
+  const float unit = monTwipsPerScaleUnit(mode, vertical);
   return static_cast<double>(static_cast<float>(pixels) * tpp / unit);
 }
 
-double scaleToPixels(double value, int32_t mode, bool vertical) {
+double monScaleToPixels(double value, int32_t mode, bool vertical) {
   const float tpp = static_cast<float>(user::twipsPerPixel());
-  const float unit = twipsPerScaleUnit(mode, vertical);
+  const float unit = monTwipsPerScaleUnit(mode, vertical);
   return static_cast<double>(static_cast<float>(value) * unit / tpp);
 }
 
-int32_t roundEven(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
+int32_t monRoundEven(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
-int32_t metric(int index, int32_t fallback) {
+int32_t monMetric(int index, int32_t fallback) {
   return user::GetSystemMetrics(user::SM_CMONITORS) != 0 ? user::GetSystemMetrics(index) : fallback;
 }
 
 // The primary screen in pixels as the form run time's screen object gives it: its size in twips
 // rounded, divided by the twips per pixel rounded, in whole numbers.
-int32_t screenPixelsX() {
+int32_t monScreenPixelsX() {
   const double tpp = user::twipsPerPixel();
-  const int32_t twips = roundEven(user::GetSystemMetrics(user::SM_CXSCREEN) * tpp);
-  const int32_t unit = roundEven(tpp);
+  const int32_t twips = monRoundEven(user::GetSystemMetrics(user::SM_CXSCREEN) * tpp);
+  const int32_t unit = monRoundEven(tpp);
   return unit != 0 ? twips / unit : 0;
 }
-int32_t screenPixelsY() {
+int32_t monScreenPixelsY() {
   const double tpp = user::twipsPerPixel();
-  const int32_t twips = roundEven(user::GetSystemMetrics(user::SM_CYSCREEN) * tpp);
-  const int32_t unit = roundEven(tpp);
+  const int32_t twips = monRoundEven(user::GetSystemMetrics(user::SM_CYSCREEN) * tpp);
+  const int32_t unit = monRoundEven(tpp);
   return unit != 0 ? twips / unit : 0;
 }
 
-int32_t monitorFromRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t flags) {
+int32_t monMonitorFromRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t flags) {
   const user::RECT r{left, top, right, bottom};
   return user::MonitorFromRect(&r, static_cast<user::DWORD>(flags));
 }
 
-double formNumber(const ObjectRef& form, const char* member) { return dispatch::get(form, member).toDouble(); }
+double monFormNumber(const ObjectRef& form, const char* member) { return dispatch::get(form, member).toDouble(); }
 
 }  // namespace
 
 // ---- one monitor -----------------------------------------------------------------------------
 
-double cls_APIGUIMonitor::toScaleX(int32_t pixels) const { return pixelsToScale(pixels, scaleMode_, false); }
-double cls_APIGUIMonitor::toScaleY(int32_t pixels) const { return pixelsToScale(pixels, scaleMode_, true); }
+double cls_APIGUIMonitor::toScaleX(int32_t pixels) const { return monPixelsToScale(pixels, scaleMode_, false); }
+double cls_APIGUIMonitor::toScaleY(int32_t pixels) const { return monPixelsToScale(pixels, scaleMode_, true); }
 
 void cls_APIGUIMonitor::FILLSCREEN() {
   handle_ = 0;
   left_ = top_ = 0;
-  right_ = width_ = screenPixelsX();
-  bottom_ = height_ = screenPixelsY();
+  right_ = width_ = monScreenPixelsX();
+  bottom_ = height_ = monScreenPixelsY();
   workLeft_ = left_;
   workTop_ = top_;
   workRight_ = right_;
@@ -192,11 +192,11 @@ void cls_APIGUIMonitor::CENTERFORM(const ObjectRef& pFormToCenter) {
   int32_t x = 0;
   int32_t y = 0;
   try {
-    x = roundEven((px * width_ - formNumber(pFormToCenter, "Width")) / 2 + px * left_);
+    x = monRoundEven((px * width_ - monFormNumber(pFormToCenter, "Width")) / 2 + px * left_);
   } catch (const Error&) {
   }
   try {
-    y = roundEven((py * height_ - formNumber(pFormToCenter, "Height")) / 2 + py * top_);
+    y = monRoundEven((py * height_ - monFormNumber(pFormToCenter, "Height")) / 2 + py * top_);
   } catch (const Error&) {
   }
   try {
@@ -211,17 +211,17 @@ cls_APIGUIMonitors::cls_APIGUIMonitors() { UPDATE(); }
 
 cls_APIGUIMonitors::Bounds cls_APIGUIMonitors::readBounds() {
   Bounds b;
-  b.left = metric(user::SM_XVIRTUALSCREEN, 0);
-  b.top = metric(user::SM_YVIRTUALSCREEN, 0);
-  b.width = metric(user::SM_CXVIRTUALSCREEN, screenPixelsX());
-  b.height = metric(user::SM_CYVIRTUALSCREEN, screenPixelsY());
+  b.left = monMetric(user::SM_XVIRTUALSCREEN, 0);
+  b.top = monMetric(user::SM_YVIRTUALSCREEN, 0);
+  b.width = monMetric(user::SM_CXVIRTUALSCREEN, monScreenPixelsX());
+  b.height = monMetric(user::SM_CYVIRTUALSCREEN, monScreenPixelsY());
   return b;
 }
 
-double cls_APIGUIMonitors::scaleToPixelsX(double v) const { return scaleToPixels(v, scaleMode_, false); }
-double cls_APIGUIMonitors::scaleToPixelsY(double v) const { return scaleToPixels(v, scaleMode_, true); }
-double cls_APIGUIMonitors::pixelsToScaleX(double v) const { return pixelsToScale(v, scaleMode_, false); }
-double cls_APIGUIMonitors::pixelsToScaleY(double v) const { return pixelsToScale(v, scaleMode_, true); }
+double cls_APIGUIMonitors::scaleToPixelsX(double v) const { return monScaleToPixels(v, scaleMode_, false); }
+double cls_APIGUIMonitors::scaleToPixelsY(double v) const { return monScaleToPixels(v, scaleMode_, true); }
+double cls_APIGUIMonitors::pixelsToScaleX(double v) const { return monPixelsToScale(v, scaleMode_, false); }
+double cls_APIGUIMonitors::pixelsToScaleY(double v) const { return monPixelsToScale(v, scaleMode_, true); }
 
 void cls_APIGUIMonitors::UPDATE() {
   desktop_ = readBounds();
@@ -234,7 +234,7 @@ void cls_APIGUIMonitors::UPDATE() {
       for (int64_t x = desktop_.left; x <= desktop_.width; x += 640) {
         const auto px = static_cast<int32_t>(x + 320);
         const auto py = static_cast<int32_t>(y + 240);
-        h = monitorFromRect(px, py, px + 1, py + 1, ID_APIMonitorFind_NotFoundNull);
+        h = monMonitorFromRect(px, py, px + 1, py + 1, ID_APIMonitorFind_NotFoundNull);
         if (h == 0 || std::find(listed.begin(), listed.end(), h) != listed.end()) continue;
         listed.push_back(h);
         auto monitor = make<cls_APIGUIMonitor>();
@@ -257,19 +257,19 @@ void cls_APIGUIMonitors::UPDATEIFCHANGED() {
 
 int32_t cls_APIGUIMonitors::DESKTOPLEFT() {
   UPDATEIFCHANGED();
-  return roundEven(pixelsToScaleX(desktop_.left));
+  return monRoundEven(pixelsToScaleX(desktop_.left));
 }
 int32_t cls_APIGUIMonitors::DESKTOPTOP() {
   UPDATEIFCHANGED();
-  return roundEven(pixelsToScaleY(desktop_.top));
+  return monRoundEven(pixelsToScaleY(desktop_.top));
 }
 int32_t cls_APIGUIMonitors::DESKTOPWIDTH() {
   UPDATEIFCHANGED();
-  return roundEven(pixelsToScaleX(desktop_.width));
+  return monRoundEven(pixelsToScaleX(desktop_.width));
 }
 int32_t cls_APIGUIMonitors::DESKTOPHEIGHT() {
   UPDATEIFCHANGED();
-  return roundEven(pixelsToScaleY(desktop_.height));
+  return monRoundEven(pixelsToScaleY(desktop_.height));
 }
 
 Ref<cls_APIGUIMonitor> cls_APIGUIMonitors::MONITOR(int32_t pIndexOrHandle) const {
@@ -282,7 +282,7 @@ Ref<cls_APIGUIMonitor> cls_APIGUIMonitors::MONITOR(int32_t pIndexOrHandle) const
 
 Ref<cls_APIGUIMonitor> cls_APIGUIMonitors::atPixel(int32_t x, int32_t y, int32_t findMode) {
   UPDATEIFCHANGED();
-  const int32_t h = monitorFromRect(x, y, x + 1, y + 1, findMode);
+  const int32_t h = monMonitorFromRect(x, y, x + 1, y + 1, findMode);
   try {
     return MONITOR(h);
   } catch (const Error&) {
@@ -292,17 +292,17 @@ Ref<cls_APIGUIMonitor> cls_APIGUIMonitors::atPixel(int32_t x, int32_t y, int32_t
 
 Ref<cls_APIGUIMonitor> cls_APIGUIMonitors::FROMPOINT(int32_t pLeft, int32_t pTop, int32_t pFindMode) {
   UPDATEIFCHANGED();
-  return atPixel(roundEven(scaleToPixelsX(pLeft)), roundEven(scaleToPixelsY(pTop)), pFindMode);
+  return atPixel(monRoundEven(scaleToPixelsX(pLeft)), monRoundEven(scaleToPixelsY(pTop)), pFindMode);
 }
 
 Ref<cls_APIGUIMonitor> cls_APIGUIMonitors::FROMAREA(int32_t pLeft, int32_t pTop, int32_t pWidth, int32_t pHeight,
                                                     int32_t pFindMode) {
   UPDATEIFCHANGED();
-  const int32_t left = roundEven(scaleToPixelsX(pLeft));
-  const int32_t top = roundEven(scaleToPixelsY(pTop));
-  const int32_t right = roundEven(scaleToPixelsX(static_cast<double>(pLeft) + pWidth) - 1);
-  const int32_t bottom = roundEven(scaleToPixelsY(static_cast<double>(pTop) + pHeight) - 1);
-  const int32_t h = monitorFromRect(left, top, right, bottom, pFindMode);
+  const int32_t left = monRoundEven(scaleToPixelsX(pLeft));
+  const int32_t top = monRoundEven(scaleToPixelsY(pTop));
+  const int32_t right = monRoundEven(scaleToPixelsX(static_cast<double>(pLeft) + pWidth) - 1);
+  const int32_t bottom = monRoundEven(scaleToPixelsY(static_cast<double>(pTop) + pHeight) - 1);
+  const int32_t h = monMonitorFromRect(left, top, right, bottom, pFindMode);
   try {
     return MONITOR(h);
   } catch (const Error&) {
@@ -312,9 +312,9 @@ Ref<cls_APIGUIMonitor> cls_APIGUIMonitors::FROMAREA(int32_t pLeft, int32_t pTop,
 
 Ref<cls_APIGUIMonitor> cls_APIGUIMonitors::FROMWINDOW(const ObjectRef& pForm, int32_t pFindMode) {
   const double tpp = user::twipsPerPixel();
-  const double cx = (formNumber(pForm, "LEFT") + formNumber(pForm, "Width") / 2) / tpp;
-  const double cy = (formNumber(pForm, "TOP") + formNumber(pForm, "Height") / 2) / tpp;
-  return atPixel(roundEven(cx), roundEven(cy), pFindMode);
+  const double cx = (monFormNumber(pForm, "LEFT") + monFormNumber(pForm, "Width") / 2) / tpp;
+  const double cy = (monFormNumber(pForm, "TOP") + monFormNumber(pForm, "Height") / 2) / tpp;
+  return atPixel(monRoundEven(cx), monRoundEven(cy), pFindMode);
 }
 
 int32_t cls_APIGUIMonitors::ShowMonitorDialog(std::string& /*Prompt*/, std::string& /*CAPTION*/,
@@ -334,7 +334,7 @@ Ref<cls_APIGUIMonitor> cls_APIGUIMonitors::PRIMARY() {
 
 void cls_APIGUIMonitors::HIDE(const ObjectRef& pForm) {
   const double tpp = user::twipsPerPixel();
-  dispatch::let(pForm, "LEFT", Variant(tpp * (desktop_.left - 1) - formNumber(pForm, "Width")));
+  dispatch::let(pForm, "LEFT", Variant(tpp * (desktop_.left - 1) - monFormNumber(pForm, "Width")));
 }
 
 Ref<cls_APIGUIMonitor> cls_APIGUIMonitors::DIALOG(const Ref<cls_APIGUIMonitor>& pPreSelect) {
@@ -348,9 +348,9 @@ Ref<cls_APIGUIMonitor> cls_APIGUIMonitors::DIALOG(const Ref<cls_APIGUIMonitor>& 
 
 bool cls_APIGUIMonitors::VALIDPOINT(int32_t pLeft, int32_t pTop) {
   UPDATEIFCHANGED();
-  const int32_t x = roundEven(scaleToPixelsX(pLeft));
-  const int32_t y = roundEven(scaleToPixelsY(pTop));
-  return monitorFromRect(x, y, x + 1, y + 1, ID_APIMonitorFind_NotFoundNull) != 0;
+  const int32_t x = monRoundEven(scaleToPixelsX(pLeft));
+  const int32_t y = monRoundEven(scaleToPixelsY(pTop));
+  return monMonitorFromRect(x, y, x + 1, y + 1, ID_APIMonitorFind_NotFoundNull) != 0;
 }
 
 }  // namespace zrv::stavik

@@ -38,20 +38,20 @@ ZRV_CLASS(cls_APIHandler, kLibrary, ClassKind::Creatable, "") {
 
 namespace {
 
-std::string windowCountName(int32_t hwnd) { return "C" + std::to_string(hwnd); }
-std::string previousProcName(int32_t hwnd) { return std::to_string(hwnd); }
-std::string messageCountName(int32_t hwnd, int32_t msg) {
+std::string chainWindowCountName(int32_t hwnd) { return "C" + std::to_string(hwnd); }
+std::string chainPreviousProcName(int32_t hwnd) { return std::to_string(hwnd); }
+std::string chainMessageCountName(int32_t hwnd, int32_t msg) {
   return std::to_string(hwnd) + "#" + std::to_string(msg) + "C";
 }
-std::string messageEntryName(int32_t hwnd, int32_t msg, int32_t i) {
+std::string chainMessageEntryName(int32_t hwnd, int32_t msg, int32_t i) {
   return std::to_string(hwnd) + "#" + std::to_string(msg) + "#" + std::to_string(i);
 }
 
-int32_t getProp(int32_t hwnd, const std::string& name) { return user::GetPropA(hwnd, name.c_str()); }
-void setProp(int32_t hwnd, const std::string& name, int32_t value) { user::SetPropA(hwnd, name.c_str(), value); }
-void removeProp(int32_t hwnd, const std::string& name) { user::RemovePropA(hwnd, name.c_str()); }
+int32_t chainGetProp(int32_t hwnd, const std::string& name) { return user::GetPropA(hwnd, name.c_str()); }
+void chainSetProp(int32_t hwnd, const std::string& name, int32_t value) { user::SetPropA(hwnd, name.c_str(), value); }
+void chainRemoveProp(int32_t hwnd, const std::string& name) { user::RemovePropA(hwnd, name.c_str()); }
 
-int32_t callPrevious(int32_t prev, int32_t hwnd, uint32_t msg, uint32_t w, int32_t l) {
+int32_t chainCallPrevious(int32_t prev, int32_t hwnd, uint32_t msg, uint32_t w, int32_t l) {
   return user::CallWindowProcA(prev, hwnd, msg, w, l);
 }
 
@@ -89,20 +89,20 @@ void cls_APIHandler::add(int32_t hwnd, int32_t pMessage) {
     raise(err::Framework, "ADD", "Message type cannot be added because Handle is not a valid window!");
   if (!isOwnProcessWindow(hwnd)) raise(err::Framework, "ADD", "Window cannot be added.");
   const int32_t me = handle();
-  int32_t windowCount = getProp(hwnd, windowCountName(hwnd));
+  int32_t windowCount = chainGetProp(hwnd, chainWindowCountName(hwnd));
   if (windowCount != 0) {
     ++windowCount;
   } else {
     const int32_t previous = user::SetWindowLongA(hwnd, user::GWL_WNDPROC, sharedWindowProc());
     if (previous == 0) raise(err::Framework, "ADD", "Handle cannot be added");
-    setProp(hwnd, previousProcName(hwnd), previous);
+    chainSetProp(hwnd, chainPreviousProcName(hwnd), previous);
     windowCount = 1;
   }
-  setProp(hwnd, windowCountName(hwnd), windowCount);
+  chainSetProp(hwnd, chainWindowCountName(hwnd), windowCount);
   registrations_.push_back(Registration{hwnd, pMessage});
-  const int32_t n = getProp(hwnd, messageCountName(hwnd, pMessage));
-  setProp(hwnd, messageCountName(hwnd, pMessage), n + 1);
-  setProp(hwnd, messageEntryName(hwnd, pMessage, n + 1), me);
+  const int32_t n = chainGetProp(hwnd, chainMessageCountName(hwnd, pMessage));
+  chainSetProp(hwnd, chainMessageCountName(hwnd, pMessage), n + 1);
+  chainSetProp(hwnd, chainMessageEntryName(hwnd, pMessage, n + 1), me);
 }
 
 void cls_APIHandler::REMOVE(int32_t hwnd, int32_t pMessage) {
@@ -114,25 +114,25 @@ void cls_APIHandler::REMOVE(int32_t hwnd, int32_t pMessage) {
   registrations_[at] = registrations_.back();
   registrations_.pop_back();
 
-  const int32_t windowCount = getProp(hwnd, windowCountName(hwnd));
+  const int32_t windowCount = chainGetProp(hwnd, chainWindowCountName(hwnd));
   if (windowCount == 1) {
-    user::SetWindowLongA(hwnd, user::GWL_WNDPROC, getProp(hwnd, previousProcName(hwnd)));
-    removeProp(hwnd, previousProcName(hwnd));
-    removeProp(hwnd, windowCountName(hwnd));
+    user::SetWindowLongA(hwnd, user::GWL_WNDPROC, chainGetProp(hwnd, chainPreviousProcName(hwnd)));
+    chainRemoveProp(hwnd, chainPreviousProcName(hwnd));
+    chainRemoveProp(hwnd, chainWindowCountName(hwnd));
   } else {
-    setProp(hwnd, windowCountName(hwnd), windowCount - 1);
+    chainSetProp(hwnd, chainWindowCountName(hwnd), windowCount - 1);
   }
 
-  const int32_t n = getProp(hwnd, messageCountName(hwnd, pMessage));
+  const int32_t n = chainGetProp(hwnd, chainMessageCountName(hwnd, pMessage));
   if (n <= 0) return;
   int32_t found = 0;
   for (int32_t i = 1; i <= n && found == 0; ++i)
-    if (handle_ != 0 && getProp(hwnd, messageEntryName(hwnd, pMessage, i)) == handle_) found = i;
+    if (handle_ != 0 && chainGetProp(hwnd, chainMessageEntryName(hwnd, pMessage, i)) == handle_) found = i;
   if (found == 0) return;
   for (int32_t i = found; i < n; ++i)
-    setProp(hwnd, messageEntryName(hwnd, pMessage, i), getProp(hwnd, messageEntryName(hwnd, pMessage, i + 1)));
-  removeProp(hwnd, messageEntryName(hwnd, pMessage, n));
-  setProp(hwnd, messageCountName(hwnd, pMessage), n - 1);
+    chainSetProp(hwnd, chainMessageEntryName(hwnd, pMessage, i), chainGetProp(hwnd, chainMessageEntryName(hwnd, pMessage, i + 1)));
+  chainRemoveProp(hwnd, chainMessageEntryName(hwnd, pMessage, n));
+  chainSetProp(hwnd, chainMessageCountName(hwnd, pMessage), n - 1);
 }
 
 Variant cls_APIHandler::ADDHOTKEY(int32_t pHWND, int32_t pAtomID, int32_t pModifiers, int32_t pKey,
@@ -214,7 +214,7 @@ void cls_APIHandler::CLEAR() {
 }
 
 int32_t cls_APIHandler::CALLOLDPROC(int32_t pMsg, int32_t pWParam, int32_t pLParam) {
-  return callPrevious(prevProc_, curHwnd_, static_cast<uint32_t>(pMsg == -1 ? curMsg_ : pMsg),
+  return chainCallPrevious(prevProc_, curHwnd_, static_cast<uint32_t>(pMsg == -1 ? curMsg_ : pMsg),
                       static_cast<uint32_t>(pWParam == -1 ? curWParam_ : pWParam),
                       pLParam == -1 ? curLParam_ : pLParam);
 }
@@ -235,22 +235,22 @@ int32_t cls_APIHandler::sharedWindowProc() {
 
 int32_t cls_APIHandler::dispatchChain(int32_t hwnd, uint32_t msg, uint32_t wParam, int32_t lParam) {
   const int32_t message = static_cast<int32_t>(msg);
-  const int32_t previous = getProp(hwnd, previousProcName(hwnd));
-  const int32_t n = getProp(hwnd, messageCountName(hwnd, message));
-  if (n <= 0) return callPrevious(previous, hwnd, msg, wParam, lParam);
+  const int32_t previous = chainGetProp(hwnd, chainPreviousProcName(hwnd));
+  const int32_t n = chainGetProp(hwnd, chainMessageCountName(hwnd, message));
+  if (n <= 0) return chainCallPrevious(previous, hwnd, msg, wParam, lParam);
   bool passedOn = false;
   int32_t result = 0;
   for (int32_t i = 1; i <= n; ++i) {
-    const int32_t entry = getProp(hwnd, messageEntryName(hwnd, message, i));
+    const int32_t entry = chainGetProp(hwnd, chainMessageEntryName(hwnd, message, i));
     const Ref<cls_APIHandler> handler = entry != 0 ? HandleTable::instance().get<cls_APIHandler>(entry) : nullptr;
     if (!handler) {
-      result = callPrevious(previous, hwnd, msg, wParam, lParam);
+      result = chainCallPrevious(previous, hwnd, msg, wParam, lParam);
       continue;
     }
     const int32_t w = static_cast<int32_t>(wParam);
     handler->SETOLDPROC(previous, hwnd, message, w, lParam);
     if (i == 1 && handler->MODE() == ID_MsgHandler_Pre && !passedOn) {
-      callPrevious(previous, hwnd, msg, wParam, lParam);
+      chainCallPrevious(previous, hwnd, msg, wParam, lParam);
       passedOn = true;
     }
     try {
@@ -264,7 +264,7 @@ int32_t cls_APIHandler::dispatchChain(int32_t hwnd, uint32_t msg, uint32_t wPara
       result = 0;
     }
     if (i == n && handler->MODE() == ID_MsgHandler_Post && !passedOn) {
-      result = callPrevious(previous, hwnd, msg, wParam, lParam);
+      result = chainCallPrevious(previous, hwnd, msg, wParam, lParam);
       passedOn = true;
     }
   }

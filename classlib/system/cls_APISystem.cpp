@@ -40,24 +40,24 @@ Ref<cls_APISystem> hAPISystem() { return hAPI()->SYSTEM(); }
 namespace {
 
 // GetUserNameA and GetComputerNameA fill a 255-character buffer.
-std::string platformName(const std::string& hostName) {
+std::string sysPlatformName(const std::string& hostName) {
   std::string name = fromUtf8(hostName);
   if (name.size() > 254) name.resize(254);
   return name;
 }
 
-int32_t overrideValue(const char* key, int32_t fallback) {
+int32_t sysOverrideValue(const char* key, int32_t fallback) {
   return mdl_Global::hReg()->READ()->LONGVAL(ID_RegKey_User, key, fallback);
 }
 
 // A Single as the run time writes it in the user's locale (at most seven significant digits).
-std::string singleText(double value) { return Variant(static_cast<float>(value)).toString(); }
+std::string sysSingleText(double value) { return Variant(static_cast<float>(value)).toString(); }
 
 }  // namespace
 
-std::string cls_APISystem::USER() { return platformName(sysinfo::userName()); }
+std::string cls_APISystem::USER() { return sysPlatformName(sysinfo::userName()); }
 
-std::string cls_APISystem::COMPUTER() { return platformName(sysinfo::computerName()); }
+std::string cls_APISystem::COMPUTER() { return sysPlatformName(sysinfo::computerName()); }
 
 bool cls_APISystem::SCREENSAVER() {
   user::BOOL active = 0;
@@ -78,8 +78,8 @@ void cls_APISystem::LOGOFF(bool pForce) { user::ExitWindowsEx(user::EWX_LOGOFF |
 std::string cls_APISystem::OS() { return "5.1"; }
 
 bool cls_APISystem::NT() {
-  if (overrideValue(kForceNTKey, 0) != 0) return true;
-  if (overrideValue(kForce95Key, 0) != 0) return false;
+  if (sysOverrideValue(kForceNTKey, 0) != 0) return true;
+  if (sysOverrideValue(kForce95Key, 0) != 0) return false;
   return true;
 }
 
@@ -93,7 +93,7 @@ int32_t cls_APISystem::megabytesOf(uint32_t totalBytes) {
 
 int32_t cls_APISystem::MEMORY(bool pOnlyMegabytes, bool pAllowOverride) {
   if (pAllowOverride) {
-    const int32_t ram = overrideValue(kRamKey, -1);
+    const int32_t ram = sysOverrideValue(kRamKey, -1);
     if (ram > 0) return ram;
   }
   const uint32_t total = sysinfo::memoryTotal32();
@@ -106,9 +106,9 @@ std::string cls_APISystem::GUID(const std::string& pAdditionalData, int32_t pTyp
 
   const double seconds = clock::timer();
   random::randomize(seconds);
-  auto r = [](double k) { return singleText(static_cast<double>(random::next()) * k); };
+  auto r = [](double k) { return sysSingleText(static_cast<double>(random::next()) * k); };
   const std::string now = Variant(clock::now()).toString();
-  const std::string sec = singleText(seconds);
+  const std::string sec = sysSingleText(seconds);
   const std::string m = std::to_string(MEMORY(false, true));
   const std::string c = COMPUTER();
   const std::string u = USER();

@@ -43,7 +43,7 @@ namespace {
 
 using test::errorOf;
 
-user::MonitorLayout monitorAt(int left, int top, int width, int height, int bpp = 32, int hz = 60, int taskBar = 0) {
+user::MonitorLayout layoutMonitorAt(int left, int top, int width, int height, int bpp = 32, int hz = 60, int taskBar = 0) {
   user::MonitorLayout m;
   m.bounds = user::RECT{left, top, left + width, top + height};
   m.work = user::RECT{left, top, left + width, top + height - taskBar};
@@ -56,13 +56,13 @@ class Monitors : public ::testing::Test {
  protected:
   void SetUp() override { MonitorDialogStandIn::reset(); }
   void TearDown() override {
-    user::setMonitorLayout({monitorAt(0, 0, 1024, 768, 32, 60, 30)});
+    user::setMonitorLayout({layoutMonitorAt(0, 0, 1024, 768, 32, 60, 30)});
     user::setTwipsPerPixel(15);
     MonitorDialogStandIn::reset();
   }
   // The primary 1024 x 768 with a task bar and a 1280 x 1024 monitor to its right.
   static Ref<cls_APIGUIMonitors> sideBySide() {
-    user::setMonitorLayout({monitorAt(0, 0, 1024, 768, 32, 60, 30), monitorAt(1024, 0, 1280, 1024, 16, 75)});
+    user::setMonitorLayout({layoutMonitorAt(0, 0, 1024, 768, 32, 60, 30), layoutMonitorAt(1024, 0, 1280, 1024, 16, 75)});
     return make<cls_APIGUIMonitors>();
   }
 };
@@ -86,13 +86,13 @@ TEST_F(Monitors, TheScanNumbersMonitorsByRowsAndListsEachOnce) {
             (std::vector<int32_t>{0, 0, 2304, 1024}));
 
   // One 1024 x 768 screen: four probe points, one monitor.
-  user::setMonitorLayout({monitorAt(0, 0, 1024, 768)});
+  user::setMonitorLayout({layoutMonitorAt(0, 0, 1024, 768)});
   EXPECT_EQ(make<cls_APIGUIMonitors>()->count(), 1);
 }
 
 TEST_F(Monitors, EachMonitorCarriesItsOwnDisplaySettingsWhateverItsPlaceInTheList) {
   // The second device lies above the primary, so the scan meets it first.
-  user::setMonitorLayout({monitorAt(0, 0, 1024, 768, 32, 60), monitorAt(-1280, -600, 1280, 600, 16, 75)});
+  user::setMonitorLayout({layoutMonitorAt(0, 0, 1024, 768, 32, 60), layoutMonitorAt(-1280, -600, 1280, 600, 16, 75)});
   auto list = make<cls_APIGUIMonitors>();
   ASSERT_EQ(list->count(), 2);
   EXPECT_EQ(list->MONITOR(1)->LEFT(), -1280);
@@ -104,11 +104,11 @@ TEST_F(Monitors, EachMonitorCarriesItsOwnDisplaySettingsWhateverItsPlaceInTheLis
 }
 
 TEST_F(Monitors, AMonitorNoProbeFallsOnIsNotListed) {
-  user::setMonitorLayout({monitorAt(0, 0, 1024, 768), monitorAt(1024, 0, 200, 200)});
+  user::setMonitorLayout({layoutMonitorAt(0, 0, 1024, 768), layoutMonitorAt(1024, 0, 200, 200)});
   EXPECT_EQ(make<cls_APIGUIMonitors>()->count(), 1);
   // A primary too small for the first probe leaves the list empty: positions raise 9 and the
   // lookups answer Nothing.
-  user::setMonitorLayout({monitorAt(0, 0, 200, 200)});
+  user::setMonitorLayout({layoutMonitorAt(0, 0, 200, 200)});
   auto empty = make<cls_APIGUIMonitors>();
   EXPECT_EQ(empty->count(), 0);
   EXPECT_EQ(errorOf([&] { empty->MONITOR(1); }), err::Subscript);
@@ -162,7 +162,7 @@ TEST_F(Monitors, TheListsScaleModeIsNotTheMonitors) {
 
 TEST_F(Monitors, ADesktopThatChangesIsReadAgainByTheLookupsOnly) {
   auto list = sideBySide();
-  user::setMonitorLayout({monitorAt(0, 0, 1024, 768), monitorAt(1024, 0, 1280, 1024), monitorAt(-800, 0, 800, 600)});
+  user::setMonitorLayout({layoutMonitorAt(0, 0, 1024, 768), layoutMonitorAt(1024, 0, 1280, 1024), layoutMonitorAt(-800, 0, 800, 600)});
   EXPECT_EQ(list->count(), 2) << "count does not refresh";
   auto left = list->FROMPOINT(-400, 300);
   EXPECT_EQ(list->count(), 3);
