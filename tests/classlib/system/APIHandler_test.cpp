@@ -230,7 +230,7 @@ TEST_F(Subclassing, HotKeysArriveAsProcessEventsUntilRemoved) {
     }
   };
   press();
-  const std::string expected = "key " + std::to_string(user::WM_HOTKEY - 0x0400) + " 11 " +
+  const std::string expected = "key " + std::to_string(static_cast<int32_t>(user::WM_HOTKEY) - 0x0400) + " 11 " +
                                std::to_string(user::MAKELONG(user::MOD_CONTROL | user::MOD_SHIFT, 'K'));
   EXPECT_EQ(handlerTrace(), (std::vector<std::string>{expected}));
 
