@@ -1,23 +1,25 @@
-// STAND-IN for the core's performance object; see cls_CorePerformance.h.
 #include "classlib/app/cls_CorePerformance.h"
 
-#include <unistd.h>
-
-#include <algorithm>
-
 #include "classlib/Library.h"
+#include "classlib/core/Services.h"
+#include "platform/Dispatch.h"
+#include "platform/Error.h"
 
 namespace zrv::stavik {
 
-ZRV_CLASS(cls_CorePerformance, kLibrary, ClassKind::NotCreatable, "") { c.get("MEMORY", &cls_CorePerformance::MEMORY); }
+ZRV_CLASS(cls_CorePerformance, kLibrary, ClassKind::Creatable, "") {
+  c.field("AUTOCACHE", &cls_CorePerformance::AUTOCACHE);
+  c.get("MEMORY", &cls_CorePerformance::MEMORY);
+}
 
 cls_CorePerformance::cls_CorePerformance() {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages > 0 && pageSize > 0) {
-    const long long mb = static_cast<long long>(pages) * pageSize / (1024 * 1024);
-    memory_ = static_cast<int32_t>(std::min<long long>(mb, INT32_MAX));
+  try {
+    const ObjectRef system = dispatch::get(Services::get("API"), "SYSTEM").toObject();
+    memory_ = dispatch::invoke(system, "MEMORY", true, true).toLong();
+  } catch (const Error&) {
+    memory_ = 0;  // no system information: nothing measured, no caching
   }
+  AUTOCACHE = memory_ > 300;
 }
 
 }  // namespace zrv::stavik

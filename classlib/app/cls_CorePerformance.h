@@ -1,8 +1,9 @@
-// STAND-IN for the core's performance object (cls_Core.PERFORMANCE).
+// The machine's memory figure and the switch for automatic caching (cls_Core.PERFORMANCE).
 //
-// The real object belongs to the system services (it measures through cls_APISystem, with the
-// registry overrides) and replaces these files. Until then MEMORY is the installed physical memory
-// in megabytes as the kernel reports it, measured once when the object is made.
+// The figure is measured once, when the object is made, by the system information's MEMORY in
+// megabytes with the user's RAM override (API.SYSTEM.MEMORY, reached by name: the system services
+// sit above this folder); AUTOCACHE starts True above 300 MB and may then be changed freely.
+// Later changes of the override or the machine are not seen by an existing object.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@ class cls_CorePerformance : public Object {
   ZRV_OBJECT(cls_CorePerformance)
  public:
   cls_CorePerformance();
+  bool AUTOCACHE = false;
   int32_t MEMORY() const { return memory_; }
 
  private:

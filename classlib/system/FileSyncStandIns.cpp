@@ -1,6 +1,7 @@
 // STAND-INS of the dialog library's synchronisation windows and of the dialog front; see
 // FileSyncStandIns.h.
 #include "classlib/system/FileSyncStandIns.h"
+#include "classlib/system/MonitorDialogStandIn.h"
 
 #include <cstdio>
 
@@ -211,6 +212,7 @@ ObjectRef hCreateDialog(std::string& pName) {
     return w;
   }
   if (name == "FRM_DIALOGFILESYNCCONFIRM") return make<frm_DialogFileSyncConfirm>();
+  if (name == "FRM_DIALOGMONITOR") return MonitorDialogStandIn::create();
   std::fprintf(stderr, "DIALOG TYPE '%s' COULD NOT BE CREATED!\n", toUtf8(pName).c_str());
   return nullptr;
 }

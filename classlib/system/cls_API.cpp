@@ -8,6 +8,7 @@
 #include "classlib/system/cls_APIFile.h"
 #include "classlib/system/cls_APIFolder.h"
 #include "classlib/system/cls_APILink.h"
+#include "classlib/system/cls_APISystem.h"
 #include "platform/Error.h"
 
 namespace zrv::stavik {
@@ -39,6 +40,11 @@ Ref<cls_APIFolder> cls_API::FOLDER() {
 Ref<cls_APILink> cls_API::LINK() {
   if (!link_) link_ = make<cls_APILink>();
   return link_;
+}
+
+Ref<cls_APISystem> cls_API::SYSTEM() {
+  if (!system_) system_ = make<cls_APISystem>();
+  return system_;
 }
 
 ObjectRef cls_API::orMissing(const ObjectRef& held, std::string_view name) {

@@ -1,12 +1,12 @@
 // The API service (sys_Global.API, mdl_Global::hAPI inside the library): one per thread, the
 // door to the shell and desktop wrappers. It has no code of its own; it hands out its workers,
 // each made when first asked for and kept as long as the service: FILE (opening, running and
-// waiting for programs, the trash, recent documents), FOLDER (the special folders) and LINK
-// (link folders and link files).
+// waiting for programs, the trash, recent documents), FOLDER (the special folders), LINK
+// (link folders and link files) and SYSTEM (system information).
 //
-// GUI, SYSTEM and DRAW (window functions, system information, drawing helpers) are not part of
-// this version of the library: reading one raises 4000 "API.<NAME>" with a "not available"
-// description until an object is set into it.
+// GUI and DRAW (window functions, drawing helpers) are not part of this version of the library:
+// reading one raises 4000 "API.<NAME>" with a "not available" description until an object is set
+// into it.
 #pragma once
 
 #include <string_view>
@@ -18,6 +18,7 @@ namespace zrv::stavik {
 class cls_APIFile;
 class cls_APIFolder;
 class cls_APILink;
+class cls_APISystem;
 
 class cls_API : public Object {
   ZRV_OBJECT(cls_API)
@@ -30,8 +31,8 @@ class cls_API : public Object {
   void setGUI(const ObjectRef& pValue) { gui_ = pValue; }
   Ref<cls_APILink> LINK();
   void setLINK(const Ref<cls_APILink>& pValue) { link_ = pValue; }
-  ObjectRef SYSTEM() const { return orMissing(system_, "SYSTEM"); }
-  void setSYSTEM(const ObjectRef& pValue) { system_ = pValue; }
+  Ref<cls_APISystem> SYSTEM();
+  void setSYSTEM(const Ref<cls_APISystem>& pValue) { system_ = pValue; }
   ObjectRef DRAW() const { return orMissing(draw_, "DRAW"); }
   void setDRAW(const ObjectRef& pValue) { draw_ = pValue; }
 
@@ -42,7 +43,7 @@ class cls_API : public Object {
   Ref<cls_APIFolder> folder_;
   ObjectRef gui_;
   Ref<cls_APILink> link_;
-  ObjectRef system_;
+  Ref<cls_APISystem> system_;
   ObjectRef draw_;
 };
 

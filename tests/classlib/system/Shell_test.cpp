@@ -25,6 +25,7 @@
 #include "classlib/system/cls_APIFile.h"
 #include "classlib/system/cls_APIFolder.h"
 #include "classlib/system/cls_APILink.h"
+#include "classlib/system/cls_APISystem.h"
 #include "classlib/system/cls_Registry.h"
 #include "classlib/system/cls_RegistryStore.h"
 #include "classlib/tools/mdl_Registry.h"
@@ -111,8 +112,9 @@ TEST_F(ShellHome, TheServiceHandsOutLastingWorkersAndRefusesTheMissingOnes) {
   EXPECT_TRUE(same(api->FILE(), api->FILE()));
   EXPECT_TRUE(same(dispatch::get(api, "FOLDER").toObject(), api->FOLDER()));
   EXPECT_TRUE(same(dispatch::get(api, "link").toObject(), api->LINK()));
+  EXPECT_TRUE(same(dispatch::get(api, "SYSTEM").toObject(), ObjectRef(api->SYSTEM())));
 
-  for (const char* name : {"GUI", "SYSTEM", "DRAW"}) {
+  for (const char* name : {"GUI", "DRAW"}) {
     try {
       dispatch::get(api, name);
       ADD_FAILURE() << name << " answered";
