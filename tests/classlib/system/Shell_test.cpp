@@ -112,7 +112,9 @@ TEST_F(ShellHome, TheServiceHandsOutLastingWorkersAndRefusesTheMissingOnes) {
   EXPECT_TRUE(same(dispatch::get(api, "FOLDER").toObject(), api->FOLDER()));
   EXPECT_TRUE(same(dispatch::get(api, "link").toObject(), api->LINK()));
 
-  for (const char* name : {"GUI", "SYSTEM", "DRAW"}) {
+  EXPECT_TRUE(same(dispatch::get(api, "GUI").toObject(), api->GUI()));
+  EXPECT_TRUE(same(dispatch::get(api, "DRAW").toObject(), api->DRAW()));
+  for (const char* name : {"SYSTEM"}) {
     try {
       dispatch::get(api, name);
       ADD_FAILURE() << name << " answered";
@@ -124,10 +126,10 @@ TEST_F(ShellHome, TheServiceHandsOutLastingWorkersAndRefusesTheMissingOnes) {
   }
   // An object set into a missing member is handed out until it is taken away again.
   auto own = make<cls_APIFolder>();
-  api->setGUI(own);
-  EXPECT_TRUE(same(api->GUI(), own));
-  api->setGUI(nullptr);
-  EXPECT_EQ(errorOf([&] { api->GUI(); }), 4000);
+  api->setSYSTEM(own);
+  EXPECT_TRUE(same(api->SYSTEM(), own));
+  api->setSYSTEM(nullptr);
+  EXPECT_EQ(errorOf([&] { api->SYSTEM(); }), 4000);
 
   auto file = make<cls_APIFile>();
   api->setFILE(file);

@@ -1,0 +1,196 @@
+// System settings, caption animation, message boxes and the notification area; see Shell.h.
+#include "platform/window/Shell.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "platform/draw/DrawObjects.h"
+#include "platform/window/WindowCore.h"
+
+namespace zrv::user {
+
+using gdi::FALSE;
+using gdi::TRUE;
+
+namespace {
+
+struct ShellSettings {
+  std::string wallpaper;
+  int32_t screenSaverActive = 1;
+  int32_t screenSaverTimeout = 900;
+};
+
+struct TrayEntry {
+  HWND hwnd = 0;
+  UINT id = 0;
+  UINT callbackMessage = 0;
+  std::shared_ptr<draw::IconObject> icon;
+  std::string tip;
+};
+
+struct ShellState {
+  std::mutex mutex;
+  ShellSettings settings;
+  MessageBoxPresenter presenter;
+  std::vector<TrayEntry> tray;
+};
+
+ShellState& shellState() {
+  static ShellState s;
+  return s;
+}
+
+std::string tipOf(const NOTIFYICONDATAA& d) {
+  const char* end = static_cast<const char*>(std::memchr(d.szTip, 0, 63));
+  return std::string(d.szTip, end ? static_cast<size_t>(end - d.szTip) : 63);
+}
+
+bool ourLiveWindow(HWND h) {
+  auto w = core::window(h);
+  return w && !w->destroying && w->processId == GetCurrentProcessId();
+}
+
+}  // namespace
+
+BOOL SystemParametersInfoA(UINT action, UINT uiParam, void* pvParam, UINT /*winIni*/) {
+  ShellState& s = shellState();
+  std::lock_guard lock(s.mutex);
+  switch (action) {
+    case SPI_SETDESKWALLPAPER:
+      s.settings.wallpaper = pvParam ? static_cast<const char*>(pvParam) : "";
+      return TRUE;
+    case SPI_GETDESKWALLPAPER: {
+      if (!pvParam || uiParam == 0) return FALSE;
+      const size_t n = std::min<size_t>(s.settings.wallpaper.size(), uiParam - 1);
+      std::memcpy(pvParam, s.settings.wallpaper.data(), n);
+      static_cast<char*>(pvParam)[n] = '\0';
+      return TRUE;
+    }
+    case SPI_SETSCREENSAVEACTIVE:
+      s.settings.screenSaverActive = uiParam ? 1 : 0;
+      return TRUE;
+    case SPI_GETSCREENSAVEACTIVE:
+      if (!pvParam) return FALSE;
+      std::memcpy(pvParam, &s.settings.screenSaverActive, sizeof(int32_t));
+      return TRUE;
+    case SPI_SETSCREENSAVETIMEOUT:
+      s.settings.screenSaverTimeout = static_cast<int32_t>(uiParam);
+      return TRUE;
+    case SPI_GETSCREENSAVETIMEOUT:
+      if (!pvParam) return FALSE;
+      std::memcpy(pvParam, &s.settings.screenSaverTimeout, sizeof(int32_t));
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+BOOL DrawAnimatedRects(HWND hwnd, int /*idAni*/, const RECT* from, const RECT* to) {
+  if (!from || !to) return FALSE;
+  return (hwnd == core::desktop() || IsWindow(hwnd)) ? TRUE : FALSE;
+}
+
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
+  MessageBoxPresenter presenter;
+  {
+    ShellState& s = shellState();
+    std::lock_guard lock(s.mutex);
+    presenter = s.presenter;
+  }
+  if (presenter) return presenter(owner, text ? text : "", caption ? caption : "Error", type);
+  switch (type & 0x0Fu) {
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    case MB_YESNOCANCEL:
+    case MB_YESNO: return IDYES;
+    case MB_RETRYCANCEL: return IDRETRY;
+    default: return IDOK;
+  }
+}
+
+void setMessageBoxPresenter(MessageBoxPresenter presenter) {
+  ShellState& s = shellState();
+  std::lock_guard lock(s.mutex);
+  s.presenter = std::move(presenter);
+}
+
+BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
+  if (!data || data->cbSize != sizeof(NOTIFYICONDATAA)) return FALSE;
+  std::shared_ptr<draw::IconObject> icon;
+  if ((data->uFlags & NIF_ICON) && message != NIM_DELETE) {
+    icon = draw::iconFrom(data->hIcon);
+    if (!icon) return FALSE;
+  }
+  const bool live = ourLiveWindow(data->hWnd);
+  ShellState& s = shellState();
+  std::lock_guard lock(s.mutex);
+  auto it = std::find_if(s.tray.begin(), s.tray.end(),
+                         [&](const TrayEntry& e) { return e.hwnd == data->hWnd && e.id == data->uID; });
+  switch (message) {
+    case NIM_ADD: {
+      if (!live || it != s.tray.end()) return FALSE;
+      TrayEntry e;
+      e.hwnd = data->hWnd;
+      e.id = data->uID;
+      if (data->uFlags & NIF_MESSAGE) e.callbackMessage = data->uCallbackMessage;
+      e.icon = std::move(icon);
+      if (data->uFlags & NIF_TIP) e.tip = tipOf(*data);
+      s.tray.push_back(std::move(e));
+      return TRUE;
+    }
+    case NIM_MODIFY:
+      if (it == s.tray.end()) return FALSE;
+      if (data->uFlags & NIF_MESSAGE) it->callbackMessage = data->uCallbackMessage;
+      if (data->uFlags & NIF_ICON) it->icon = std::move(icon);
+      if (data->uFlags & NIF_TIP) it->tip = tipOf(*data);
+      return TRUE;
+    case NIM_DELETE:
+      if (it == s.tray.end()) return FALSE;
+      s.tray.erase(it);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+namespace tray {
+
+std::vector<ShownIcon> icons() {
+  ShellState& s = shellState();
+  std::lock_guard lock(s.mutex);
+  std::vector<ShownIcon> out;
+  for (const TrayEntry& e : s.tray) {
+    out.push_back(ShownIcon{e.hwnd, e.id, e.callbackMessage, e.icon != nullptr,
+                            e.icon ? e.icon->width : 0, e.tip});
+  }
+  return out;
+}
+
+bool notify(HWND hwnd, UINT id, UINT mouseMessage) {
+  UINT callback = 0;
+  {
+    ShellState& s = shellState();
+    std::lock_guard lock(s.mutex);
+    auto it = std::find_if(s.tray.begin(), s.tray.end(), [&](const TrayEntry& e) { return e.hwnd == hwnd && e.id == id; });
+    if (it == s.tray.end()) return false;
+    callback = it->callbackMessage;
+  }
+  if (callback == 0) return false;
+  return PostMessageA(hwnd, callback, id, static_cast<LPARAM>(mouseMessage)) != FALSE;
+}
+
+}  // namespace tray
+
+namespace detail {
+void resetShell() {
+  std::vector<TrayEntry> dropped;
+  ShellState& s = shellState();
+  std::lock_guard lock(s.mutex);
+  s.settings = ShellSettings{};
+  s.presenter = nullptr;
+  dropped.swap(s.tray);
+}
+}  // namespace detail
+
+}  // namespace zrv::user

@@ -1,0 +1,107 @@
+// The desktop shell's side of the window interface: system settings (wallpaper, screen saver),
+// the caption animation, message boxes and the notification area ("tray"), under the host
+// platform's names and numbers.
+//
+// Settings live in the layer's own store for the process, never in the desktop session the
+// program runs in: a program that sets the wallpaper changes what SystemParametersInfoA reads
+// back, not the developer's screen. The notification area is a model the layer keeps (which
+// icons are shown, with which tip and callback); tests click icons through tray::notify, and a
+// back end that shows icons on a real desktop reports clicks the same way.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/window/User.h"
+
+namespace zrv::user {
+
+using gdi::HICON;
+
+// ---- system settings ---------------------------------------------------------------------------
+enum : UINT {
+  SPI_GETSCREENSAVETIMEOUT = 14,
+  SPI_SETSCREENSAVETIMEOUT = 15,
+  SPI_GETSCREENSAVEACTIVE = 16,
+  SPI_SETSCREENSAVEACTIVE = 17,
+  SPI_SETDESKWALLPAPER = 20,
+  SPI_GETDESKWALLPAPER = 0x0073,
+};
+enum : UINT { SPIF_UPDATEINIFILE = 1, SPIF_SENDWININICHANGE = 2 };
+// SPI_SETDESKWALLPAPER: pvParam is the picture's path (const char*); SPI_GETDESKWALLPAPER copies
+// it into pvParam (uiParam characters with the NUL). The screen-saver flag and time-out are BOOL
+// and seconds: set through uiParam, read into *(int32_t*)pvParam. Other actions answer FALSE.
+BOOL SystemParametersInfoA(UINT action, UINT uiParam, void* pvParam, UINT winIni);
+
+// ---- caption animation -------------------------------------------------------------------------
+enum : int { IDANI_OPEN = 1, IDANI_CAPTION = 3 };
+// Accepts the platform's arguments and draws nothing (the animation is decoration); TRUE for a
+// live window (the desktop included) and both rectangles given, else FALSE.
+BOOL DrawAnimatedRects(HWND hwnd, int idAni, const RECT* from, const RECT* to);
+
+// ---- message boxes -----------------------------------------------------------------------------
+enum : UINT {
+  MB_OK = 0,
+  MB_OKCANCEL = 1,
+  MB_ABORTRETRYIGNORE = 2,
+  MB_YESNOCANCEL = 3,
+  MB_YESNO = 4,
+  MB_RETRYCANCEL = 5,
+  MB_ICONERROR = 0x10,
+  MB_ICONQUESTION = 0x20,
+  MB_ICONWARNING = 0x30,
+  MB_ICONINFORMATION = 0x40,
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+// Shows a message box through the presenter set with setMessageBoxPresenter and answers its
+// button. Without a presenter (no dialog front in this process) the box is answered with its
+// first button at once: IDOK, IDABORT, IDYES or IDRETRY by the button set.
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
+using MessageBoxPresenter = std::function<int(HWND owner, const std::string& text, const std::string& caption, UINT type)>;
+// Installs the presenter (an empty one restores the default); process-wide.
+void setMessageBoxPresenter(MessageBoxPresenter presenter);
+
+// ---- notification area -------------------------------------------------------------------------
+enum : DWORD { NIM_ADD = 0, NIM_MODIFY = 1, NIM_DELETE = 2 };
+enum : UINT { NIF_MESSAGE = 1, NIF_ICON = 2, NIF_TIP = 4 };
+// The first, ANSI form of the record (88 bytes).
+struct NOTIFYICONDATAA {
+  DWORD cbSize = 0;
+  HWND hWnd = 0;
+  UINT uID = 0;
+  UINT uFlags = 0;
+  UINT uCallbackMessage = 0;
+  HICON hIcon = 0;
+  char szTip[64] = {};
+};
+static_assert(sizeof(NOTIFYICONDATAA) == 88);
+// NIM_ADD refuses a record whose size is not 88, whose window is not ours and alive, whose
+// (window, identifier) pair is shown already, or whose icon (when NIF_ICON is set) is no live icon;
+// NIM_MODIFY and NIM_DELETE refuse a pair that is not shown. The tip is read up to its NUL, at
+// most 63 characters. The icon is copied, so the caller may destroy its own.
+BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data);
+
+namespace tray {
+struct ShownIcon {
+  HWND hwnd = 0;
+  UINT id = 0;
+  UINT callbackMessage = 0;
+  bool hasIcon = false;
+  int iconWidth = 0;
+  std::string tip;
+};
+// The icons shown, in the order they were added.
+std::vector<ShownIcon> icons();
+// A mouse action on a shown icon: posts its callback message to its window with the identifier
+// as wParam and the mouse message (WM_LBUTTONDOWN ...) as lParam. False when no such icon is
+// shown or it has no callback message.
+bool notify(HWND hwnd, UINT id, UINT mouseMessage);
+}  // namespace tray
+
+namespace detail {
+// Forgets settings, presenter and tray icons (resetForTests calls it).
+void resetShell();
+}  // namespace detail
+
+}  // namespace zrv::user
