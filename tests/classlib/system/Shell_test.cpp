@@ -22,6 +22,8 @@
 #include "classlib/system/ShellRecent.h"
 #include "classlib/system/ShellTrash.h"
 #include "classlib/system/cls_API.h"
+#include "classlib/system/cls_APIDraw.h"
+#include "classlib/system/cls_APIGUI.h"
 #include "classlib/system/cls_APIFile.h"
 #include "classlib/system/cls_APIFolder.h"
 #include "classlib/system/cls_APILink.h"
@@ -112,8 +114,8 @@ TEST_F(ShellHome, TheServiceHandsOutLastingWorkersAndRefusesTheMissingOnes) {
   EXPECT_TRUE(same(dispatch::get(api, "FOLDER").toObject(), api->FOLDER()));
   EXPECT_TRUE(same(dispatch::get(api, "link").toObject(), api->LINK()));
 
-  EXPECT_TRUE(same(dispatch::get(api, "GUI").toObject(), api->GUI()));
-  EXPECT_TRUE(same(dispatch::get(api, "DRAW").toObject(), api->DRAW()));
+  EXPECT_TRUE(same(dispatch::get(api, "GUI").toObject(), ObjectRef(api->GUI())));
+  EXPECT_TRUE(same(dispatch::get(api, "DRAW").toObject(), ObjectRef(api->DRAW())));
   for (const char* name : {"SYSTEM"}) {
     try {
       dispatch::get(api, name);
