@@ -62,11 +62,11 @@ namespace {
 
 constexpr uint64_t kSearchLimitMs = 5000;
 
-// A window text or class name read as the platform gives it: a buffer of `buffer` characters.
-std::string readWindowText(int32_t handle, int buffer, bool className) {
+// A window text or class name read as the platform gives it: a buffer of `buffer` characters
+// of which the platform may fill `limit` including the terminating zero.
+std::string readWindowText(int32_t handle, int buffer, int limit, bool className) {
   std::string b(static_cast<size_t>(buffer), '\0');
-  const int n = className ? user::GetClassNameA(handle, b.data(), buffer - 1)
-                          : user::GetWindowTextA(handle, b.data(), buffer - 1);
+  const int n = className ? user::GetClassNameA(handle, b.data(), limit) : user::GetWindowTextA(handle, b.data(), limit);
   return n > 0 ? b.substr(0, static_cast<size_t>(n)) : std::string();
 }
 
@@ -148,7 +148,7 @@ void cls_APIGUI::search(const std::string& pName, const ObjectRef& pWindow) {
 void cls_APIGUI::searchWindow(int32_t pHandle, const std::string& pKey) {
   for (int32_t w = pHandle; w != 0; w = user::GetWindow(w, user::GW_HWNDNEXT)) {
     if (user::GetWindowThreadProcessId(w, nullptr) != 0) {
-      const std::string title = upper(readWindowText(w, 50, false));
+      const std::string title = upper(readWindowText(w, 50, 50, false));
       const int32_t child = user::GetWindow(w, user::GW_CHILD);
       if (title.size() > pKey.size() && title.compare(0, pKey.size(), pKey) == 0 && title[pKey.size()] == ' ') {
         prefixHandle_ = child;
@@ -189,9 +189,9 @@ void cls_APIGUI::DEBUGHWND(int32_t pHandle) {
   user::MessageBoxA(0, text.c_str(), WINDOWTEXT(pHandle).c_str(), user::MB_OK);
 }
 
-std::string cls_APIGUI::CLASSNAME(int32_t pHandle) { return readWindowText(pHandle, 100, true); }
+std::string cls_APIGUI::CLASSNAME(int32_t pHandle) { return readWindowText(pHandle, 100, 99, true); }
 
-std::string cls_APIGUI::WINDOWTEXT(int32_t pHandle) { return readWindowText(pHandle, 100, false); }
+std::string cls_APIGUI::WINDOWTEXT(int32_t pHandle) { return readWindowText(pHandle, 100, 99, false); }
 
 void cls_APIGUI::setWINDOWTEXT(int32_t pHandle, const std::string& pValue) {
   user::SetWindowTextA(pHandle, pValue.c_str());

@@ -2,6 +2,8 @@
 // and starting, find and replace through the selection, saving, printing and quitting.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -173,6 +175,32 @@ TEST_F(ExternalWord, CheckDocPrintShowAndTheService) {
   auto held = dispatch::get(external, "WORD").toObject();
   EXPECT_NE(held, nullptr);
   EXPECT_TRUE(same(held, dispatch::get(external, "WORD").toObject()));
+}
+
+TEST_F(ExternalWord, CheckDocStartsTheRegisteredWordProcessorProgramOnly) {
+  // A stand-in program under the word processor's file name that leaves a mark when it runs.
+  const auto program = folder.path() / "winword";
+  const auto mark = folder.path() / "started";
+  std::ofstream(program) << "#!/bin/sh\ntouch '" << mark.string() << "'\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  const std::string windowsProgram = path::toWindows(program.string()) + ".exe";
+  auto registerCommand = [](const std::string& command) {
+    reg::HKey k = 0;
+    ASSERT_EQ(reg::createKey(reg::ClassesRoot, "Applications\\winword.exe\\shell\\edit\\command", k), reg::Success);
+    reg::setString(k, "", command);
+    reg::closeKey(k);
+  };
+  // Another program named there is not started.
+  registerCommand("\"" + path::toWindows(program.string()) + "\" /n");
+  auto w = make<cls_ExternalWord>();
+  EXPECT_TRUE(w->CHECKDOC());
+  w->RELEASE();
+  EXPECT_FALSE(std::filesystem::exists(mark));
+  registerCommand("\"" + windowsProgram + "\" /n \"%1\"");
+  EXPECT_TRUE(w->CHECKDOC());
+  w->RELEASE();
+  EXPECT_TRUE(EventLoop::current().waitUntilTrue([&] { return std::filesystem::exists(mark); },
+                                                 EventLoop::Clock::now() + std::chrono::seconds(10)));
 }
 
 TEST(WordText, FindCodesDirectionsAndWholeWords) {

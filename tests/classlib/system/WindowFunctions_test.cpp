@@ -94,6 +94,11 @@ TEST_F(WindowFunctions, TitleSearchByPrefixAndWholeTitle) {
   EXPECT_EQ(gui->SEARCHNAME("calc", form), "  CALC  ");
   EXPECT_EQ(gui->SEARCHAPP("Edit", form), -1);  // "EditorX" continues the name without a blank
   EXPECT_EQ(gui->SEARCHNAME("Edit", form), "Edit");
+  // Titles are read up to 49 characters.
+  const HWND longTitle = top(("Long " + std::string(60, 'q')).c_str());
+  SetWindowPos(form->hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(gui->SEARCHNAME("long", form), "LONG " + std::string(44, 'Q'));
+  DestroyWindow(longTitle);
   // A title that begins with a blank matches the empty name by the prefix rule.
   EXPECT_EQ(gui->SEARCHNAME("", form), "  CALC  ");
   // A window whose title is empty matches it by the whole-title rule, but the recorded title is
