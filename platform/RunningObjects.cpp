@@ -32,9 +32,11 @@ struct RotTable {
   int32_t next = 0;
 };
 
+// Never destroyed: servers still running when the program ends are left as they are, since their
+// destructors would reach window and drawing layers that may be gone by then.
 RotTable& rotTable() {
-  static RotTable t;
-  return t;
+  static RotTable* t = new RotTable;
+  return *t;
 }
 
 int32_t addEntry(bool file, std::string_view name, ObjectRef object) {
