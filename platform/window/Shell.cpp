@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/draw/DrawObjects.h"
+#include "platform/window/Backend.h"
 #include "platform/window/WindowCore.h"
 
 namespace zrv::user {
@@ -35,6 +36,7 @@ struct ShellState {
   ShellSettings settings;
   MessageBoxPresenter presenter;
   std::vector<TrayEntry> tray;
+  detail::TrayObserver observer;
 };
 
 ShellState& shellState() {
@@ -115,7 +117,8 @@ void setMessageBoxPresenter(MessageBoxPresenter presenter) {
   s.presenter = std::move(presenter);
 }
 
-BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
+namespace {
+BOOL updateTray(DWORD message, NOTIFYICONDATAA* data) {
   if (!data || data->cbSize != sizeof(NOTIFYICONDATAA)) return FALSE;
   std::shared_ptr<draw::IconObject> icon;
   if ((data->uFlags & NIF_ICON) && message != NIM_DELETE) {
@@ -153,6 +156,23 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
       return FALSE;
   }
 }
+}  // namespace
+
+BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
+  // With real windows the icons go to the host desktop too, from the first one on.
+  if (message == NIM_ADD && backend().name() == "sdl") tray::publishOnSessionBus();
+  const BOOL done = updateTray(message, data);
+  if (done) {
+    detail::TrayObserver observer;
+    {
+      ShellState& s = shellState();
+      std::lock_guard lock(s.mutex);
+      observer = s.observer;
+    }
+    if (observer) observer(message, data->hWnd, data->uID);
+  }
+  return done;
+}
 
 namespace tray {
 
@@ -180,9 +200,46 @@ bool notify(HWND hwnd, UINT id, UINT mouseMessage) {
   return PostMessageA(hwnd, callback, id, static_cast<LPARAM>(mouseMessage)) != FALSE;
 }
 
+bool pixmap(HWND hwnd, UINT id, int& width, int& height, std::vector<uint8_t>& argb) {
+  std::shared_ptr<draw::IconObject> icon;
+  {
+    ShellState& s = shellState();
+    std::lock_guard lock(s.mutex);
+    auto it = std::find_if(s.tray.begin(), s.tray.end(), [&](const TrayEntry& e) { return e.hwnd == hwnd && e.id == id; });
+    if (it == s.tray.end()) return false;
+    icon = it->icon;
+  }
+  width = height = 0;
+  argb.clear();
+  if (!icon || !icon->color || !icon->mask) return true;
+  width = icon->color->width();
+  height = icon->color->height();
+  argb.reserve(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  for (int y = 0; y < height; ++y) {
+    const auto* colour = icon->color->row(y);
+    const auto* mask = icon->mask->row(y);
+    for (int x = 0; x < width; ++x) {
+      const uint32_t c = colour[x];
+      const bool opaque = (mask[x] & 0xFFFFFFu) == 0;
+      const uint8_t alpha = !opaque ? 0 : icon->colorHasAlpha ? static_cast<uint8_t>(c >> 24) : 0xFF;
+      argb.push_back(alpha);
+      argb.push_back(static_cast<uint8_t>(c >> 16));
+      argb.push_back(static_cast<uint8_t>(c >> 8));
+      argb.push_back(static_cast<uint8_t>(c));
+    }
+  }
+  return true;
+}
+
 }  // namespace tray
 
 namespace detail {
+void setTrayObserver(TrayObserver observer) {
+  ShellState& s = shellState();
+  std::lock_guard lock(s.mutex);
+  s.observer = std::move(observer);
+}
+
 void resetShell() {
   std::vector<TrayEntry> dropped;
   ShellState& s = shellState();
@@ -190,6 +247,7 @@ void resetShell() {
   s.settings = ShellSettings{};
   s.presenter = nullptr;
   dropped.swap(s.tray);
+  s.observer = nullptr;
 }
 }  // namespace detail
 

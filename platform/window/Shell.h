@@ -9,6 +9,7 @@
 // back end that shows icons on a real desktop reports clicks the same way.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -97,11 +98,25 @@ std::vector<ShownIcon> icons();
 // as wParam and the mouse message (WM_LBUTTONDOWN ...) as lParam. False when no such icon is
 // shown or it has no callback message.
 bool notify(HWND hwnd, UINT id, UINT mouseMessage);
+// The icon's picture as the desktop wants it: width, height and ARGB32 pixels in network byte
+// order (alpha 0 where the mask lets the screen through). False when no such icon is shown.
+bool pixmap(HWND hwnd, UINT id, int& width, int& height, std::vector<uint8_t>& argb);
+
+// Shows the icons on the host desktop as StatusNotifierItems on the session D-Bus, served by the
+// calling thread's event loop: each icon is an object "/StatusNotifierItem/<n>" of this program's
+// connection, announced to the desktop's org.kde.StatusNotifierWatcher. Activate arrives as the
+// left button's down and up, ContextMenu as the right button's. The SDL back end turns it on;
+// false when no session bus can be reached. Off again with stopPublishing.
+bool publishOnSessionBus();
+void stopPublishing();
 }  // namespace tray
 
 namespace detail {
 // Forgets settings, presenter and tray icons (resetForTests calls it).
 void resetShell();
+// Told after an icon was added (NIM_ADD), changed or deleted; one observer at a time.
+using TrayObserver = std::function<void(DWORD message, HWND hwnd, UINT id)>;
+void setTrayObserver(TrayObserver observer);
 }  // namespace detail
 
 }  // namespace zrv::user
