@@ -1,6 +1,5 @@
 // The notification area on the host desktop: StatusNotifierItems on the session D-Bus; see
 // Shell.h (tray::publishOnSessionBus).
-#include <dbus/dbus.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,9 @@
 #include "platform/EventLoop.h"
 #include "platform/Text.h"
 #include "platform/window/Shell.h"
+
+// Last: libdbus defines TRUE and FALSE as macros, which the layer's headers declare as constants.
+#include <dbus/dbus.h>
 
 namespace zrv::user::tray {
 

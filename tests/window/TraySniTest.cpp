@@ -1,7 +1,6 @@
 // The notification area on a session D-Bus: icons announced to a watcher as StatusNotifierItems,
 // their properties, and Activate and ContextMenu arriving as mouse messages. The test runs in a
 // bus of its own (dbus-run-session), never on the session of the person running it.
-#include <dbus/dbus.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,6 +16,9 @@
 #include "platform/draw/Gdi.h"
 #include "platform/window/Shell.h"
 #include "tests/window/WindowFixture.h"
+
+// Last: libdbus defines TRUE and FALSE as macros, which the layer's headers declare as constants.
+#include <dbus/dbus.h>
 
 namespace zrv::user::testing {
 namespace {
