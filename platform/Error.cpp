@@ -56,7 +56,10 @@ std::string_view errorText(int32_t number) noexcept {
     case err::NoDefaultMember: return "Object not a collection";
     case err::EntryPointNotFound: return "Can't find DLL entry point";
     case err::UnsupportedType: return "Variable uses an Automation type not supported";
+    case err::InvalidClipboardFormat: return "Invalid Clipboard format";
+    case err::ClipboardFormatMismatch: return "Specified format doesn't match format of data";
     case err::InvalidPicture: return "Invalid picture";
+    case err::CannotOpenClipboard: return "Can't open Clipboard";
     default: return "Application-defined or object-defined error";
   }
 }

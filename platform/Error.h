@@ -64,7 +64,10 @@ inline constexpr int32_t WrongArguments = 450;
 inline constexpr int32_t NoDefaultMember = 451;
 inline constexpr int32_t EntryPointNotFound = 453;
 inline constexpr int32_t UnsupportedType = 458;
+inline constexpr int32_t InvalidClipboardFormat = 460;
+inline constexpr int32_t ClipboardFormatMismatch = 461;
 inline constexpr int32_t InvalidPicture = 481;
+inline constexpr int32_t CannotOpenClipboard = 521;
 inline constexpr int32_t Framework = 4000;
 }  // namespace err
 

@@ -11,6 +11,8 @@
 #include "classlib/data/mdl_package.h"
 #include "platform/DateTime.h"
 #include "platform/Text.h"
+#include "platform/draw/PictureObject.h"
+#include "platform/draw/StdFont.h"
 
 namespace zrv::stavik {
 namespace {
@@ -22,9 +24,17 @@ enum Tag : uint8_t {
   kArray = 0x21,
   kDataObject = 0x22,
   kPersistObject = 0x23,
-  kFont = 0x30,     // reserved for the forms layer
-  kPicture = 0x31,  // reserved for the forms layer
+  kFont = 0x30,
+  kPicture = 0x31,
 };
+// Bags holding a font or picture anywhere within are version 2, so that readers that know only
+// version 1 refuse them at the first byte; every other bag stays version 1, byte for byte.
+constexpr uint8_t kPlainVersion = 1;
+constexpr uint8_t kRichVersion = 2;
+// Font flags (the payload's last byte).
+constexpr uint8_t kFontItalic = 1;
+constexpr uint8_t kFontUnderline = 2;
+constexpr uint8_t kFontStrikethrough = 4;
 constexpr uint8_t kEnd = 0x00;
 constexpr const char* kSource = "PROPERTYBAG";
 
@@ -57,7 +67,7 @@ void putStr(std::string& out, std::string_view s) {
   out.append(s);
 }
 
-void writeBag(std::string& out, const PropertyBag& bag);
+void writeBag(std::string& out, const PropertyBag& bag, bool& rich);
 
 // Appends tag, length and payload; the payload is built by fill into a scratch text first so the
 // length can be written in front of it.
@@ -69,7 +79,7 @@ void putValue(std::string& out, uint8_t tag, Fill&& fill) {
   putStr(out, payload);
 }
 
-void writeValue(std::string& out, const Variant& value) {
+void writeValue(std::string& out, const Variant& value, bool& rich) {
   const Variant& v = value.deref();
   if (v.isArray()) {
     mdl_package::NestingGuard guard(kSource);
@@ -84,7 +94,7 @@ void writeValue(std::string& out, const Variant& value) {
       if (a.elementType() == VarType::Byte) {
         p += a.bytes();
       } else {
-        for (size_t i = 0; i < a.size(); ++i) writeValue(p, a.at(i));
+        for (size_t i = 0; i < a.size(); ++i) writeValue(p, a.at(i), rich);
       }
     });
     return;
@@ -125,7 +135,33 @@ void writeValue(std::string& out, const Variant& value) {
   }
   mdl_package::NestingGuard guard(kSource);
   if (auto* bag = dynamic_cast<const PropertyBag*>(o.get())) {
-    putValue(out, kBag, [&](std::string& p) { writeBag(p, *bag); });
+    putValue(out, kBag, [&](std::string& p) { writeBag(p, *bag, rich); });
+    return;
+  }
+  if (auto* font = dynamic_cast<const draw::StdFont*>(o.get())) {
+    rich = true;
+    putValue(out, kFont, [&](std::string& p) {
+      putStr(p, font->Name());
+      putFixed<int64_t>(p, font->Size().scaled);
+      putFixed<uint16_t>(p, static_cast<uint16_t>(font->Weight()));
+      p.push_back(static_cast<char>(font->Charset()));
+      p.push_back(static_cast<char>((font->Italic() ? kFontItalic : 0) | (font->Underline() ? kFontUnderline : 0) |
+                                    (font->Strikethrough() ? kFontStrikethrough : 0)));
+    });
+    return;
+  }
+  if (auto* picture = dynamic_cast<const draw::StdPicture*>(o.get())) {
+    rich = true;
+    const draw::Picture& pic = picture->picture();
+    putValue(out, kPicture, [&](std::string& p) {
+      p.push_back(static_cast<char>(pic.type()));
+      putFixed<int32_t>(p, pic.width());
+      putFixed<int32_t>(p, pic.height());
+      if (!pic.empty()) {
+        const std::vector<uint8_t> file = pic.persistBytes();
+        p.append(reinterpret_cast<const char*>(file.data()), file.size());
+      }
+    });
     return;
   }
   if (auto* persist = dynamic_cast<const PersistProperties*>(o.get())) {
@@ -133,7 +169,7 @@ void writeValue(std::string& out, const Variant& value) {
     persist->writeProperties(inner);
     putValue(out, kPersistObject, [&](std::string& p) {
       putStr(p, o->classInfo().progId());
-      writeBag(p, inner);
+      writeBag(p, inner, rich);
     });
     return;
   }
@@ -201,7 +237,8 @@ class Reader {
   size_t at_ = 0;
 };
 
-void readBag(Reader& r, PropertyBag& bag);
+// Reads a bag whose version may be at most maxVersion: a version-1 bag holds nothing of version 2.
+void readBag(Reader& r, PropertyBag& bag, uint8_t maxVersion);
 
 struct Persistables {
   std::mutex lock;
@@ -232,6 +269,58 @@ T fixedPayload(std::string_view payload) {
   return r.fixed<T>();
 }
 
+std::mutex gPictureLimitsLock;
+draw::ImageLimits gPictureLimits;
+
+draw::ImageLimits pictureLimits() {
+  std::lock_guard<std::mutex> g(gPictureLimitsLock);
+  return gPictureLimits;
+}
+
+Ref<draw::StdFont> readFont(Reader& p) {
+  const std::string_view name = p.str();
+  const int64_t size = p.fixed<int64_t>();
+  const uint16_t weight = p.fixed<uint16_t>();
+  const uint8_t charset = p.byte();
+  const uint8_t flags = p.byte();
+  if (!p.done()) damaged("bytes after a font");
+  if (name.empty() || size <= 0 || size > draw::StdFont::kMaxSizeScaled || weight > 1000 ||
+      (flags & ~(kFontItalic | kFontUnderline | kFontStrikethrough)) != 0)
+    damaged("font settings");
+  auto font = make<draw::StdFont>();
+  font->setName(std::string(name));
+  font->setSize(Currency::fromScaled(size));
+  font->setWeight(static_cast<int16_t>(weight));
+  font->setCharset(charset);
+  font->setItalic((flags & kFontItalic) != 0);
+  font->setUnderline((flags & kFontUnderline) != 0);
+  font->setStrikethrough((flags & kFontStrikethrough) != 0);
+  return font;
+}
+
+// A picture comes back from its file; its type and size must be the ones written, so a payload
+// cannot turn a kept icon into a bitmap or pass off another picture.
+Ref<draw::StdPicture> readPicture(std::string_view payload) {
+  Reader p(payload);
+  const uint8_t type = p.byte();
+  const int32_t width = p.fixed<int32_t>();
+  const int32_t height = p.fixed<int32_t>();
+  const std::string_view file = p.take(p.left());
+  if (type == static_cast<uint8_t>(draw::PictureType::None)) {
+    if (width != 0 || height != 0 || !file.empty()) damaged("picture settings");
+    return make<draw::StdPicture>();
+  }
+  if (type != static_cast<uint8_t>(draw::PictureType::Bitmap) && type != static_cast<uint8_t>(draw::PictureType::Icon))
+    damaged("picture type " + std::to_string(type));
+  const draw::Bytes bytes(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+  draw::DecodeResult decoded = draw::decodeImage(bytes, pictureLimits());
+  if (!decoded.ok()) damaged("picture: " + (decoded.failure.empty() ? std::string("no image") : decoded.failure));
+  draw::Picture picture = draw::Picture::fromDecoded(std::move(decoded), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  if (static_cast<uint8_t>(picture.type()) != type || picture.width() != width || picture.height() != height)
+    damaged("picture differs from its settings");
+  return make<draw::StdPicture>(std::move(picture));
+}
+
 bool validElementType(uint16_t t) {
   switch (t) {
     case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 11: case 12: case 14: case 17:
@@ -241,7 +330,7 @@ bool validElementType(uint16_t t) {
   }
 }
 
-Variant readValue(Reader& r) {
+Variant readValue(Reader& r, uint8_t version) {
   const uint8_t tag = r.byte();
   const std::string_view payload = r.str();
   switch (tag) {
@@ -280,7 +369,7 @@ Variant readValue(Reader& r) {
   switch (tag) {
     case kBag: {
       auto bag = make<PropertyBag>();
-      readBag(p, *bag);
+      readBag(p, *bag, version);
       if (!p.done()) damaged("bytes after a nested bag");
       return Variant(ObjectRef(bag));
     }
@@ -309,7 +398,7 @@ Variant readValue(Reader& r) {
         std::string_view bytes = p.take(static_cast<size_t>(total));
         for (size_t i = 0; i < bytes.size(); ++i) a.setAt(i, Variant(static_cast<uint8_t>(bytes[i])));
       } else {
-        for (size_t i = 0; i < static_cast<size_t>(total); ++i) a.setAt(i, readValue(p));
+        for (size_t i = 0; i < static_cast<size_t>(total); ++i) a.setAt(i, readValue(p, version));
       }
       if (!p.done()) damaged("bytes after an array");
       return Variant(std::move(a));
@@ -326,7 +415,7 @@ Variant readValue(Reader& r) {
     case kPersistObject: {
       const std::string name(p.str());
       PropertyBag inner;
-      readBag(p, inner);
+      readBag(p, inner, version);
       ObjectRef o = createPersistable(name);
       auto* persist = dynamic_cast<PersistProperties*>(o.get());
       if (persist == nullptr) return Variant::nothing();
@@ -334,7 +423,11 @@ Variant readValue(Reader& r) {
       return Variant(o);
     }
     case kFont:
-    case kPicture: damaged("font and picture values are not supported by this version");
+      if (version < kRichVersion) damaged("a font in a version 1 bag");
+      return Variant(ObjectRef(readFont(p)));
+    case kPicture:
+      if (version < kRichVersion) damaged("a picture in a version 1 bag");
+      return Variant(ObjectRef(readPicture(payload)));
     default: damaged("unknown value kind " + std::to_string(tag));
   }
 }
@@ -345,26 +438,35 @@ Variant readValue(Reader& r) {
 
 namespace {
 
-void writeBag(std::string& out, const PropertyBag& bag) {
-  out.push_back(static_cast<char>(PropertyBag::kVersion));
+// Appends the bag; rich becomes true when it holds a font or picture anywhere within, which makes
+// it (and every bag around it) version 2.
+void writeBag(std::string& out, const PropertyBag& bag, bool& rich) {
+  const size_t versionAt = out.size();
+  out.push_back(static_cast<char>(kPlainVersion));
+  bool inner = false;
   const std::vector<std::string> keys = bag.names();
   putVarint(out, keys.size());
   for (const std::string& k : keys) {
     putStr(out, k);
-    writeValue(out, bag.ReadProperty(k));
+    writeValue(out, bag.ReadProperty(k), inner);
   }
   out.push_back(static_cast<char>(kEnd));
+  if (inner) {
+    out[versionAt] = static_cast<char>(kRichVersion);
+    rich = true;
+  }
 }
 
-void readBag(Reader& r, PropertyBag& bag) {
+void readBag(Reader& r, PropertyBag& bag, uint8_t maxVersion) {
   const uint8_t version = r.byte();
-  if (version != PropertyBag::kVersion) damaged("unknown version " + std::to_string(version));
+  if (version != kPlainVersion && version != kRichVersion) damaged("unknown version " + std::to_string(version));
+  if (version > maxVersion) damaged("a version 2 bag inside a version 1 bag");
   const uint64_t count = r.varint();
   // An entry takes at least three bytes (key length, tag, value length).
   if (count > r.left() / 3) damaged("more entries than bytes");
   for (uint64_t i = 0; i < count; ++i) {
     const std::string key(r.str());
-    bag.WriteProperty(key, readValue(r));
+    bag.WriteProperty(key, readValue(r, version));
   }
   if (r.byte() != kEnd) damaged("missing end mark");
 }
@@ -406,6 +508,11 @@ PropertyBag::~PropertyBag() {
   }
 }
 
+void PropertyBag::setPictureLimits(const draw::ImageLimits& limits) {
+  std::lock_guard<std::mutex> g(gPictureLimitsLock);
+  gPictureLimits = limits;
+}
+
 void PropertyBag::registerPersistable(const std::string& progId, std::function<ObjectRef()> create) {
   Persistables& p = persistables();
   std::lock_guard<std::mutex> g(p.lock);
@@ -444,6 +551,7 @@ void PropertyBag::WriteProperty(const std::string& Name, const Variant& Value, c
     // Check now that the object can be kept, so a bad value fails where it is written.
     const ObjectRef& o = Value.objectRef();
     if (dynamic_cast<const PropertyBag*>(o.get()) == nullptr && dynamic_cast<const PersistProperties*>(o.get()) == nullptr &&
+        dynamic_cast<const draw::StdFont*>(o.get()) == nullptr && dynamic_cast<const draw::StdPicture*>(o.get()) == nullptr &&
         !mdl_package::dataOf(o))
       raise(err::Framework, kSource,
             "Can't keep an object of class " + o->typeName() + ": it has no DATA and does not persist its properties.");
@@ -456,14 +564,15 @@ void PropertyBag::WriteProperty(const std::string& Name, const Variant& Value, c
 
 std::string PropertyBag::contents() const {
   std::string out;
-  writeBag(out, *this);
+  bool rich = false;
+  writeBag(out, *this, rich);
   return out;
 }
 
 void PropertyBag::setContents(std::string_view bytes) {
   Reader r(bytes);
   PropertyBag fresh;
-  readBag(r, fresh);
+  readBag(r, fresh, kRichVersion);
   if (!r.done()) damaged("bytes after the end mark");
   entries_.swap(fresh.entries_);
 }

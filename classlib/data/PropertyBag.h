@@ -5,7 +5,9 @@
 // text one character a byte. This module alone owns the byte layout (docs/FORMATS.md, section
 // "Property bag"): a leading version byte, keys stored in lower case and matched without regard to
 // case, a value equal to its default left out on write, every plain value type, arrays, nested
-// bags and objects; tags for font and picture values are reserved for the forms layer.
+// bags and objects. Font and picture objects of the drawing layer (StdFont, StdPicture) are kept by
+// value under tags of their own; a bag holding one anywhere within is version 2, every other bag
+// version 1, byte for byte as before. Both versions are read.
 //
 // Contents come from files and other programs, so setContents trusts nothing: every count and
 // length is checked against the bytes that are left before anything is allocated, nesting is
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "platform/Declare.h"
+#include "platform/draw/Image.h"
 
 namespace zrv::stavik {
 
@@ -36,16 +39,15 @@ class PersistProperties {
 class PropertyBag : public Object {
   ZRV_OBJECT(PropertyBag)
  public:
-  static constexpr uint8_t kVersion = 1;
-
   PropertyBag() = default;
   ~PropertyBag() override;
 
   // The value under the name, or pDefaultValue (Empty when missing) when the bag has none.
   Variant ReadProperty(const std::string& Name, const Variant& DefaultValue = Variant::missing()) const;
   // Keeps the value under the name; a value equal to pDefaultValue removes the name instead, so
-  // readers get the default back. Objects must have DATA or persist their properties, and nested
-  // PropertyBag objects are kept as nested bags.
+  // readers get the default back. Objects must be fonts or pictures, have DATA or persist their
+  // properties; nested PropertyBag objects are kept as nested bags. Fonts and pictures are kept by
+  // value: reading gives a new object with the same settings (a picture: the same file).
   void WriteProperty(const std::string& Name, const Variant& Value, const Variant& DefaultValue = Variant::missing());
   // The contents as a byte array (late-bound form) and as text of one character a byte.
   Variant Contents() const;
@@ -57,6 +59,9 @@ class PropertyBag : public Object {
   // Makes a class that implements PersistProperties re-creatable from bag contents by its
   // programmatic identifier ("ZRV_Stavik.cls_Font"), compared without regard to case.
   static void registerPersistable(const std::string& progId, std::function<ObjectRef()> create);
+
+  // Bounds on the pictures reading decodes (process-wide; the decoders' defaults until set).
+  static void setPictureLimits(const draw::ImageLimits& limits);
 
   bool has(std::string_view name) const;
   size_t size() const noexcept { return entries_.size(); }

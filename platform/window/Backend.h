@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/Clipboard.h"
 #include "platform/window/User.h"
 
 namespace zrv::user {
@@ -31,6 +32,12 @@ class Backend {
   virtual void pointerShape(HCURSOR) {}
   // The monitors the host reports, when it has any.
   virtual std::optional<std::vector<MonitorLayout>> monitors() { return std::nullopt; }
+  // The program's clipboard changed to what it now holds (maybe nothing): a back end with a host
+  // clipboard offers it to other programs.
+  virtual void clipboardChanged(const clipboard::Data&) {}
+  // The host clipboard's contents while another program owns it (its picture only when asked
+  // for); nothing while the program's own data is current or there is no host clipboard.
+  virtual std::optional<clipboard::Data> hostClipboard(bool /*withPicture*/) { return std::nullopt; }
 };
 
 // The back end in use; chosen from ZRV_DISPLAY on first use.

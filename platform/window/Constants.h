@@ -57,6 +57,9 @@ enum : uint32_t {
   WM_PENWINFIRST = 0x0380, WM_PENWINLAST = 0x038F, WM_USER = 0x0400,
 };
 
+// Clipboard formats
+enum : uint32_t { CF_TEXT = 1, CF_BITMAP = 2, CF_OEMTEXT = 7, CF_DIB = 8, CF_UNICODETEXT = 13 };
+
 // WM_ACTIVATE
 enum : uint32_t { WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2 };
 // WM_SIZE

@@ -1,7 +1,8 @@
 // The SDL2 back end: every visible top-level window is a borderless SDL window at the same place
 // and size, showing the pixels the layer keeps for it (frame and caption included, drawn by us);
 // real input becomes the layer's input through the thread's event loop. The pointer is warped
-// and confined through Xlib, monitors come from RandR 1.5 (which sees Xvfb's monitors) or SDL.
+// and confined through Xlib, monitors come from RandR 1.5 (which sees Xvfb's monitors) or SDL; the
+// clipboard is the X selection (HostClipboard.h).
 // Our headers come first: Xlib's macros (None, True, Status ...) must not reach them. The file
 // is kept out of unity batches for the same reason.
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "platform/EventLoop.h"
 #include "platform/Text.h"
 #include "platform/window/Backend.h"
+#include "platform/window/HostClipboard.h"
 #include "platform/window/WindowCore.h"
 
 #include <SDL.h>
@@ -84,6 +86,7 @@ class SdlBackend final : public Backend {
     source_ = EventLoop::current().addInputSource(
         ConnectionNumber(display_), [this] { return XPending(display_) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); },
         [this] { dispatch(); });
+    hostClipboard_ = openX11Clipboard();
     return true;
   }
 
@@ -182,6 +185,14 @@ class SdlBackend final : public Backend {
       XGrabPointer(display_, confine_, True, 0, GrabModeAsync, GrabModeAsync, confine_, None, CurrentTime);
     }
     XFlush(display_);
+  }
+
+  void clipboardChanged(const clipboard::Data& data) override {
+    if (hostClipboard_) hostClipboard_->offer(data);
+  }
+
+  std::optional<clipboard::Data> hostClipboard(bool withPicture) override {
+    return hostClipboard_ ? hostClipboard_->read(withPicture) : std::nullopt;
   }
 
   void pointerShape(HCURSOR cursor) override {
@@ -310,6 +321,7 @@ class SdlBackend final : public Backend {
   ::Window confine_ = 0;
   std::map<HWND, SDL_Window*> windows_;
   std::map<int, SDL_Cursor*> cursors_;
+  std::unique_ptr<HostClipboard> hostClipboard_;
 };
 
 }  // namespace

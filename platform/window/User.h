@@ -393,6 +393,22 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND hwnd, const RECT* rect);
 BOOL EndMenu();
 
+// ---- clipboard ---------------------------------------------------------------------------------
+// The process's clipboard (Clipboard.h). Open, empty and set while one thread holds it open; the
+// clipboard is held by a thread, not a window, and another thread's OpenClipboard fails until it
+// is closed. SetClipboardData takes CF_BITMAP only: the clipboard keeps the bitmap's pixels and
+// deletes the bitmap, which it owns from then on. GetClipboardData(CF_BITMAP) gives a bitmap the
+// clipboard owns, valid until CloseClipboard. Texts and device-independent bitmaps travel in
+// global memory on the platform, which this layer does not have: their formats are answered by
+// IsClipboardFormatAvailable only (the forms layer's Clipboard object carries texts).
+using HANDLE = int32_t;
+BOOL OpenClipboard(HWND owner);
+BOOL CloseClipboard();
+BOOL EmptyClipboard();
+HANDLE SetClipboardData(UINT format, HANDLE data);
+HANDLE GetClipboardData(UINT format);
+BOOL IsClipboardFormatAvailable(UINT format);
+
 // ---- input for tests and back ends -------------------------------------------------------------
 // Input enters here: the headless back end's tests call these, a real back end feeds its events
 // through them. Coordinates are screen pixels.

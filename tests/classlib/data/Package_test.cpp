@@ -531,10 +531,10 @@ TEST(PropertyBag, DamagedContentsAreRefusedWithoutSideEffects) {
     EXPECT_TRUE(target.has("old"));
   }
   const std::string hostile[] = {
-      S("\x02\x00") + std::string(1, '\0'),                                   // unknown version
+      S("\x03\x00") + std::string(1, '\0'),                                   // unknown version
       S("\x01\xff\xff\xff\xff\x0f"),                                         // a huge entry count
       S("\x01\x01\x01x\x21\x0b\x0c\x00\x01\x00\x00\x00\x00\xff\xff\xff\x7f"),  // array bigger than its bytes
-      S("\x01\x01\x01x\x30\x00") + std::string(1, '\0'),                      // reserved font tag
+      S("\x01\x01\x01x\x30\x00") + std::string(1, '\0'),                      // a font in a version 1 bag
   };
   for (const std::string& h : hostile) {
     PropertyBag target;
