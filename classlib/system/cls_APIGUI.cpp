@@ -19,6 +19,7 @@
 #include "platform/Text.h"
 #include "platform/draw/FontGdi.h"
 #include "platform/draw/Gdi.h"
+#include "platform/window/MessageBox.h"
 #include "platform/window/Shell.h"
 #include "platform/window/User.h"
 

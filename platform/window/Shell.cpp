@@ -1,4 +1,4 @@
-// System settings, caption animation, message boxes and the notification area; see Shell.h.
+// System settings, caption animation and the notification area; see Shell.h.
 #include "platform/window/Shell.h"
 
 #include <algorithm>
@@ -34,7 +34,6 @@ struct TrayEntry {
 struct ShellState {
   std::mutex mutex;
   ShellSettings settings;
-  MessageBoxPresenter presenter;
   std::vector<TrayEntry> tray;
   detail::TrayObserver observer;
 };
@@ -92,29 +91,6 @@ BOOL SystemParametersInfoA(UINT action, UINT uiParam, void* pvParam, UINT /*winI
 BOOL DrawAnimatedRects(HWND hwnd, int /*idAni*/, const RECT* from, const RECT* to) {
   if (!from || !to) return FALSE;
   return (hwnd == core::desktop() || IsWindow(hwnd)) ? TRUE : FALSE;
-}
-
-int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
-  MessageBoxPresenter presenter;
-  {
-    ShellState& s = shellState();
-    std::lock_guard lock(s.mutex);
-    presenter = s.presenter;
-  }
-  if (presenter) return presenter(owner, text ? text : "", caption ? caption : "Error", type);
-  switch (type & 0x0Fu) {
-    case MB_ABORTRETRYIGNORE: return IDABORT;
-    case MB_YESNOCANCEL:
-    case MB_YESNO: return IDYES;
-    case MB_RETRYCANCEL: return IDRETRY;
-    default: return IDOK;
-  }
-}
-
-void setMessageBoxPresenter(MessageBoxPresenter presenter) {
-  ShellState& s = shellState();
-  std::lock_guard lock(s.mutex);
-  s.presenter = std::move(presenter);
 }
 
 namespace {
@@ -245,7 +221,6 @@ void resetShell() {
   ShellState& s = shellState();
   std::lock_guard lock(s.mutex);
   s.settings = ShellSettings{};
-  s.presenter = nullptr;
   dropped.swap(s.tray);
   s.observer = nullptr;
 }

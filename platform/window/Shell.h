@@ -1,5 +1,5 @@
 // The desktop shell's side of the window interface: system settings (wallpaper, screen saver),
-// the caption animation, message boxes and the notification area ("tray"), under the host
+// the caption animation and the notification area ("tray"), under the host
 // platform's names and numbers.
 //
 // Settings live in the layer's own store for the process, never in the desktop session the
@@ -40,28 +40,6 @@ enum : int { IDANI_OPEN = 1, IDANI_CAPTION = 3 };
 // Accepts the platform's arguments and draws nothing (the animation is decoration); TRUE for a
 // live window (the desktop included) and both rectangles given, else FALSE.
 BOOL DrawAnimatedRects(HWND hwnd, int idAni, const RECT* from, const RECT* to);
-
-// ---- message boxes -----------------------------------------------------------------------------
-enum : UINT {
-  MB_OK = 0,
-  MB_OKCANCEL = 1,
-  MB_ABORTRETRYIGNORE = 2,
-  MB_YESNOCANCEL = 3,
-  MB_YESNO = 4,
-  MB_RETRYCANCEL = 5,
-  MB_ICONERROR = 0x10,
-  MB_ICONQUESTION = 0x20,
-  MB_ICONWARNING = 0x30,
-  MB_ICONINFORMATION = 0x40,
-};
-enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
-// Shows a message box through the presenter set with setMessageBoxPresenter and answers its
-// button. Without a presenter (no dialog front in this process) the box is answered with its
-// first button at once: IDOK, IDABORT, IDYES or IDRETRY by the button set.
-int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
-using MessageBoxPresenter = std::function<int(HWND owner, const std::string& text, const std::string& caption, UINT type)>;
-// Installs the presenter (an empty one restores the default); process-wide.
-void setMessageBoxPresenter(MessageBoxPresenter presenter);
 
 // ---- notification area -------------------------------------------------------------------------
 enum : DWORD { NIM_ADD = 0, NIM_MODIFY = 1, NIM_DELETE = 2 };
@@ -112,7 +90,7 @@ void stopPublishing();
 }  // namespace tray
 
 namespace detail {
-// Forgets settings, presenter and tray icons (resetForTests calls it).
+// Forgets settings and tray icons (resetForTests calls it).
 void resetShell();
 // Told after an icon was added (NIM_ADD), changed or deleted; one observer at a time.
 using TrayObserver = std::function<void(DWORD message, HWND hwnd, UINT id)>;

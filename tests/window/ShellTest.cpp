@@ -39,19 +39,6 @@ TEST_F(ShellTest, SettingsStayInTheLayer) {
   EXPECT_STREQ(buffer, "");
 }
 
-TEST_F(ShellTest, MessageBoxesGoToThePresenterOrTakeTheFirstButton) {
-  EXPECT_EQ(MessageBoxA(0, "x", "y", MB_OK), IDOK);
-  EXPECT_EQ(MessageBoxA(0, "x", "y", MB_YESNO | MB_ICONQUESTION), IDYES);
-  EXPECT_EQ(MessageBoxA(0, "x", "y", MB_ABORTRETRYIGNORE), IDABORT);
-  std::string seen;
-  setMessageBoxPresenter([&](HWND, const std::string& text, const std::string& caption, UINT) {
-    seen = caption + ":" + text;
-    return IDNO;
-  });
-  EXPECT_EQ(MessageBoxA(0, "Weiter?", "Frage", MB_YESNO), IDNO);
-  EXPECT_EQ(seen, "Frage:Weiter?");
-}
-
 TEST_F(ShellTest, NotificationAreaRefusesWhatThePlatformRefuses) {
   const HWND w = topLevel();
   const HICON icon = makeIcon();

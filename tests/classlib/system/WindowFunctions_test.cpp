@@ -10,6 +10,7 @@
 #include "classlib/tools/mdl_Registry.h"
 #include "classlib/tools/mdl_Tools.h"
 #include "platform/Dispatch.h"
+#include "platform/window/MessageBox.h"
 #include "tests/classlib/system/DesktopFixture.h"
 #include "tests/support/ScratchRegistry.h"
 
@@ -156,7 +157,7 @@ TEST_F(WindowFunctions, TextsStylesAndParents) {
   EXPECT_TRUE(gui->SMALLFONTS());  // the stock system font is 16 pixels high
 
   std::string caption, text;
-  setMessageBoxPresenter([&](HWND, const std::string& t, const std::string& cap, UINT type) {
+  setMessageBoxPresenter([&](const std::string& t, const std::string& cap, UINT type) {
     text = t;
     caption = cap;
     EXPECT_EQ(type, MB_OK);
