@@ -52,6 +52,7 @@ std::string_view errorText(int32_t number) noexcept {
     case err::KeyNotUnique: return "Key is not unique in collection";
     case err::ObjectRequired: return "Object required";
     case err::CannotCreate: return "ActiveX component can't create object";
+    case err::FileOrClassNotFound: return "File name or class name not found during Automation operation";
     case err::NoMember: return "Object doesn't support this property or method";
     case err::NamedArgumentNotFound: return "Named argument not found";
     case err::ArgumentNotOptional: return "Argument not optional";

@@ -60,6 +60,7 @@ inline constexpr int32_t ElementNotFound = 35601;
 inline constexpr int32_t KeyNotUnique = 35602;
 inline constexpr int32_t ObjectRequired = 424;
 inline constexpr int32_t CannotCreate = 429;
+inline constexpr int32_t FileOrClassNotFound = 432;
 inline constexpr int32_t NoMember = 438;
 inline constexpr int32_t NamedArgumentNotFound = 448;
 inline constexpr int32_t ArgumentNotOptional = 449;

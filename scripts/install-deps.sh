@@ -14,6 +14,7 @@ PACKAGES=(
   python3-pyftpdlib python3-clang-14
   libsmbclient-dev samba rsync
   hunspell-de-de libhunspell-dev
+  libdbus-1-dev dbus-daemon
   libcairo2-dev poppler-utils
 )
 missing=()

@@ -5,8 +5,10 @@
 
 #include "classlib/Library.h"
 #include "classlib/core/Services.h"
+#include "classlib/system/cls_APIDraw.h"
 #include "classlib/system/cls_APIFile.h"
 #include "classlib/system/cls_APIFolder.h"
+#include "classlib/system/cls_APIGUI.h"
 #include "classlib/system/cls_APILink.h"
 #include "classlib/system/cls_APISystem.h"
 #include "platform/Error.h"
@@ -35,6 +37,16 @@ Ref<cls_APIFile> cls_API::FILE() {
 Ref<cls_APIFolder> cls_API::FOLDER() {
   if (!folder_) folder_ = make<cls_APIFolder>();
   return folder_;
+}
+
+Ref<cls_APIGUI> cls_API::GUI() {
+  if (!gui_) gui_ = make<cls_APIGUI>();
+  return gui_;
+}
+
+Ref<cls_APIDraw> cls_API::DRAW() {
+  if (!draw_) draw_ = make<cls_APIDraw>();
+  return draw_;
 }
 
 Ref<cls_APILink> cls_API::LINK() {

@@ -11,12 +11,15 @@
 #include "classlib/tools/cls_MathConvert.h"
 #include "platform/AppInfo.h"
 #include "platform/DateTime.h"
+#include "platform/Dispatch.h"
+#include "platform/draw/Gdi.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
 #include "platform/PathMap.h"
 #include "platform/Registry.h"
 #include "platform/TempFile.h"
 #include "platform/Text.h"
+#include "platform/window/User.h"
 
 namespace zrv::stavik::mdl_Tools {
 namespace {
@@ -195,6 +198,37 @@ void hClearResourceCache() {
   } catch (...) {
     // Clearing a cache never fails its caller.
   }
+}
+
+bool hIsTopLevel(const Variant& pObject) {
+  try {
+    (void)dispatch::get(pObject.toObject(), "CONTAINER");
+    return false;
+  } catch (const Error&) {
+    return true;
+  }
+}
+
+bool hHasWindow(const Variant& pValue) {
+  if (!pValue.isObject()) return true;
+  try {
+    return dispatch::get(pValue.toObject(), "hwnd").toLong() != 0;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+void hDrawInvertedFrame(int32_t /*pWindow*/, int32_t pLeft, int32_t pTop, int32_t pRight, int32_t pBottom) {
+  const gdi::HDC screen = user::GetDC(0);
+  if (screen == 0) return;
+  const int oldMix = gdi::SetROP2(screen, gdi::R2_NOT);
+  const gdi::HRGN region = gdi::CreateRectRgn(pLeft, pTop, pRight, pBottom);
+  const gdi::HBRUSH brush = gdi::CreateSolidBrush(0);
+  gdi::FrameRgn(screen, region, brush, 3, 3);
+  gdi::DeleteObject(region);
+  gdi::DeleteObject(brush);
+  gdi::SetROP2(screen, oldMix);
+  user::ReleaseDC(0, screen);
 }
 
 }  // namespace zrv::stavik::mdl_Tools

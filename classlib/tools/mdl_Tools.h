@@ -43,4 +43,15 @@ std::string hCoreResourcePath();
 // Deletes this thread's resource cache files in the temporary folder; errors are ignored.
 void hClearResourceCache();
 
+// Whether an object stands at the top of its container chain: True when reading its CONTAINER
+// fails (a form, a plain object), False when the property can be read, whatever it holds.
+bool hIsTopLevel(const Variant& pObject);
+// Whether a value has a window of its own: a value that is no object is taken as a window handle
+// (True); an object has one when its hwnd reads nonzero. Never raises.
+bool hHasWindow(const Variant& pValue);
+// Inverts a frame 3 pixels wide on the screen along the inside of the rectangle (screen pixels,
+// right and bottom outside): drawing the same frame twice restores the screen. pWindow is the
+// window the frame belongs to; the frame is drawn on the screen whatever it is.
+void hDrawInvertedFrame(int32_t pWindow, int32_t pLeft, int32_t pTop, int32_t pRight, int32_t pBottom);
+
 }  // namespace zrv::stavik::mdl_Tools

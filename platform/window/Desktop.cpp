@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/Registry.h"
+#include "platform/window/Shell.h"
 
 namespace zrv::user {
 namespace {
@@ -64,7 +65,7 @@ BOOL SystemParametersInfoA(UINT action, UINT uiParam, void* pvParam, UINT winIni
       return gdi::TRUE;
     }
     default:
-      return gdi::FALSE;
+      return shellParametersInfo(action, uiParam, pvParam, winIni);
   }
 }
 

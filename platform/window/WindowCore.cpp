@@ -1,6 +1,7 @@
 // Windows: the tree, classes, procedures, messages, positions, showing, activation, focus and
 // capture.
 #include "platform/window/WindowCore.h"
+#include "platform/window/Shell.h"
 #include "platform/window/MenuLayout.h"
 #include "platform/window/Backend.h"
 
@@ -1784,6 +1785,7 @@ void resetForTests() {
   core::resetKeys();
   core::resetPixels();
   core::tQuitPosted = false;
+  detail::resetShell();
 }
 
 }  // namespace zrv::user

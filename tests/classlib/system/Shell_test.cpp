@@ -22,6 +22,8 @@
 #include "classlib/system/ShellRecent.h"
 #include "classlib/system/ShellTrash.h"
 #include "classlib/system/cls_API.h"
+#include "classlib/system/cls_APIDraw.h"
+#include "classlib/system/cls_APIGUI.h"
 #include "classlib/system/cls_APIFile.h"
 #include "classlib/system/cls_APIFolder.h"
 #include "classlib/system/cls_APILink.h"
@@ -106,7 +108,7 @@ class ShellHome : public ::testing::Test {
 // ---------------------------------------------------------------------------------------------
 // The service
 
-TEST_F(ShellHome, TheServiceHandsOutLastingWorkersAndRefusesTheMissingOnes) {
+TEST_F(ShellHome, TheServiceHandsOutLastingWorkers) {
   EXPECT_TRUE(same(api, mdl_Global::hAPI()));
   EXPECT_TRUE(same(make<sys_Global>()->API(), api));
   EXPECT_TRUE(same(api->FILE(), api->FILE()));
@@ -114,22 +116,8 @@ TEST_F(ShellHome, TheServiceHandsOutLastingWorkersAndRefusesTheMissingOnes) {
   EXPECT_TRUE(same(dispatch::get(api, "link").toObject(), api->LINK()));
   EXPECT_TRUE(same(dispatch::get(api, "SYSTEM").toObject(), ObjectRef(api->SYSTEM())));
 
-  for (const char* name : {"GUI", "DRAW"}) {
-    try {
-      dispatch::get(api, name);
-      ADD_FAILURE() << name << " answered";
-    } catch (const Error& e) {
-      EXPECT_EQ(e.number(), 4000) << name;
-      EXPECT_EQ(e.source(), std::string("API.") + name);
-      EXPECT_NE(e.description().find("not available in this version"), std::string::npos) << e.description();
-    }
-  }
-  // An object set into a missing member is handed out until it is taken away again.
-  auto own = make<cls_APIFolder>();
-  api->setGUI(own);
-  EXPECT_TRUE(same(api->GUI(), own));
-  api->setGUI(nullptr);
-  EXPECT_EQ(errorOf([&] { api->GUI(); }), 4000);
+  EXPECT_TRUE(same(dispatch::get(api, "GUI").toObject(), ObjectRef(api->GUI())));
+  EXPECT_TRUE(same(dispatch::get(api, "DRAW").toObject(), ObjectRef(api->DRAW())));
 
   auto file = make<cls_APIFile>();
   api->setFILE(file);
