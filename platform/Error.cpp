@@ -35,6 +35,7 @@ std::string_view errorText(int32_t number) noexcept {
     case err::ElementNotExist: return "Control array element doesn't exist";
     case err::ObjectAlreadyLoaded: return "Object already loaded";
     case err::CannotLoadOrUnload: return "Can't load or unload this object";
+    case err::CannotUnloadDesignControl: return "Can't unload controls created at design time";
     case err::ObjectUnloaded: return "Object was unloaded";
     case err::CannotUnloadHere: return "Unable to unload within this context";
     case err::InvalidPropertyValue: return "Invalid property value";
@@ -43,6 +44,7 @@ std::string_view errorText(int32_t number) noexcept {
     case err::PropertyWriteOnly: return "Property is write-only";
     case err::AlreadyShown: return "Form already displayed; can't show modally";
     case err::ModelessWhileModal: return "Can't show non-modal form when modal form is displayed";
+    case err::ControlNameInUse: return "There is already a control with the name";
     case err::DialogCancelled: return "Cancel was selected.";
     case err::ElementNotFound: return "Element not found";
     case err::KeyNotUnique: return "Key is not unique in collection";

@@ -1,0 +1,37 @@
+// The look of the intrinsic controls, in one place: edges, faces, captions and focus marks drawn
+// through the raster layer in the system colours, so every control (and later ones) looks the
+// same and a change of the scheme changes all of them.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/draw/Gdi.h"
+#include "platform/forms/FormDescription.h"
+
+namespace zrv::forms::style {
+
+using gdi::COLORREF;
+using gdi::HDC;
+using gdi::RECT;
+
+// An OLE colour (RGB or 0x800000nn system colour) as an RGB value.
+COLORREF rgbOf(uint32_t oleColour);
+void fill(HDC dc, const RECT& r, uint32_t oleColour);
+// A button face: raised, or pressed (sunken) while held down; a default button gets a dark frame
+// around it.
+void buttonFrame(HDC dc, RECT r, bool pressed, bool isDefault);
+// The sunken 3-D border of text and list boxes.
+void sunkenFrame(HDC dc, RECT r);
+void raisedFrame(HDC dc, RECT r);
+// The dotted focus mark.
+void focusMark(HDC dc, const RECT& r);
+// A caption with "&" access keys underlined, greyed (etched) when disabled. format: DT_* flags.
+void caption(HDC dc, std::string_view text, RECT r, uint32_t format, uint32_t oleColour, const FontDesc& font,
+             bool enabled);
+// Text height in pixels of one line in the font.
+int lineHeight(HDC dc, const FontDesc& font);
+// A font object of the raster layer for the description (the caller deletes it).
+gdi::HFONT createFont(const FontDesc& font);
+
+}  // namespace zrv::forms::style
