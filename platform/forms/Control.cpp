@@ -539,6 +539,7 @@ void Control::destroyWindow() {
 }
 
 void Control::detach() {
+  if (form_ != nullptr) leavingForm();
   destroyWindow();
   form_ = nullptr;
   container_ = nullptr;

@@ -171,6 +171,8 @@ class Control : public Object {
   virtual void containerAmbientChanged(const std::string& /*property*/) {}
   // The container's client area changed size (docked controls follow it).
   virtual void containerResized() {}
+  // The control leaves its form (unloaded with it or removed): its window is about to go.
+  virtual void leavingForm() {}
   // What Enter and Esc do on the form: kDefaultButton is clicked by Enter, kCancelButton by Esc.
   static constexpr int kDefaultButton = 1;
   static constexpr int kCancelButton = 2;

@@ -233,6 +233,13 @@ void UserControl::containerAmbientChanged(const std::string& property) {
 
 void UserControl::containerResized() { dockAligned(); }
 
+void UserControl::leavingForm() {
+  releaseDC();
+  if (terminated_) return;
+  terminated_ = true;
+  UserControl_Terminate();
+}
+
 // ---- designs -----------------------------------------------------------------------------------
 
 void UserControl::readProperties(const FormNode& node) {
@@ -292,8 +299,6 @@ FormNode UserControl::describe() {
 // ---- window, painting, shape -------------------------------------------------------------------
 
 void UserControl::windowCreated() {
-  shown_ = false;
-  terminated_ = false;
   applyShape();
   dockAligned();
   const RECT r = pixelRect();
@@ -330,20 +335,15 @@ LRESULT UserControl::classMessage(UINT msg, WPARAM w, LPARAM l) {
       UserControl_Paint();
       return r;
     }
+    case WM_CREATE:
+      shown_ = false;
+      terminated_ = false;
+      break;
     case WM_SHOWWINDOW:
-      if (w != 0 && !shown_) {
-        shown_ = true;
-        UserControl_Show();
-      } else if (w == 0 && shown_) {
+      // Shown: raised by the first paint on screen, as a hidden form's controls are not shown yet.
+      if (w == 0 && shown_) {
         shown_ = false;
         UserControl_Hide();
-      }
-      break;
-    case WM_DESTROY:
-      releaseDC();
-      if (!terminated_) {
-        terminated_ = true;
-        UserControl_Terminate();
       }
       break;
     default:

@@ -31,9 +31,9 @@
 //
 // Life: Initialize before the first InitProperties (a control made by code) or ReadProperties (a
 // control of a form description, whose "PropertyBag" bytes are handed over as a bag), Show and
-// Hide with the window's visibility, Resize only when the pixel size changes, Paint after the
-// background and contained windowless controls, Terminate when the control's window goes with
-// its form. hDC fails (5) until the window exists; a control painting from ReadProperties must
+// Hide with the window's visibility (Show at the first paint on screen), Resize only when the
+// pixel size changes, Paint after the background and contained windowless controls, Terminate
+// when the control leaves its form. hDC fails (5) until the window exists; a control painting from ReadProperties must
 // catch that and paint later.
 //
 // Property bags belong to the class library, which links this layer and not the other way round:
@@ -241,6 +241,7 @@ class UserControl : public Control {
   bool accessKeyPress(int16_t keyAscii) override;
   void containerAmbientChanged(const std::string& property) override;
   void containerResized() override;
+  void leavingForm() override;
   void paint(HDC dc, const RECT& client) override;
 
  protected:

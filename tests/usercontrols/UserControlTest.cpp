@@ -59,6 +59,9 @@ class ctlSample : public UserControl {
     bag.WriteProperty("Value", value_, 0);
   }
   void UserControl_Resize() override { ++resizes; }
+  void UserControl_Show() override { log.push_back("Show"); }
+  void UserControl_Hide() override { log.push_back("Hide"); }
+  void UserControl_Terminate() override { log.push_back("Terminate"); }
   void UserControl_AmbientChanged(const std::string& name) override { ambient.push_back(name); }
   void UserControl_AccessKeyPress(int16_t key) override { keys.push_back(key); }
   void UserControl_Click() override { Pressed.raise(value_); }
@@ -220,8 +223,9 @@ ZRV_CLASS(frmHost, "TestLib", ClassKind::NotCreatable, "") { declareFormMembers(
 TEST_F(UserControlTest, DescriptionPlacesControlReadsItsBagAndWritesItBack) {
   auto f = make<frmHost>(design(bagBytes("hello", 7)));
   f->show();
+  pump();
   auto& c = f->control<ctlSample>("ctlOne");
-  EXPECT_EQ(c.log, (std::vector<std::string>{"Initialize", "ReadProperties"}));
+  EXPECT_EQ(c.log, (std::vector<std::string>{"Initialize", "ReadProperties", "Show"}));
   EXPECT_EQ(c.Caption(), "hello");
   EXPECT_EQ(c.Value(), 7);
   EXPECT_NE(c.hWnd(), 0);
@@ -293,7 +297,7 @@ TEST_F(UserControlTest, EventsReachTheFormAndByReferenceAnswersComeBack) {
   });
   ScopedConnection pressedId = connectEvent(c.self(), 2, [&](std::span<Variant> args) { pressed = args[0].toLong(); });
   c.setCaption("x");
-  EXPECT_EQ(c.Caption(), "<x!>");
+  EXPECT_EQ(c.Caption(), "<x>!");  // the form's handler connected first
   try {
     connectEvent(c.self(), 3, [](std::span<Variant>) {});
     ADD_FAILURE() << "no event 3";
@@ -307,7 +311,7 @@ TEST_F(UserControlTest, EventsReachTheFormAndByReferenceAnswersComeBack) {
   EXPECT_EQ(pressed, 7);
 }
 
-TEST_F(UserControlTest, PaintingWaitsForTheWindow) {
+TEST_F(UserControlTest, PaintingWaitsForTheWindowAndTheLifeEventsFollowIt) {
   auto f = make<frmHost>(design(bagBytes("hello", 7)));
   f->show();
   auto& c = f->control<ctlSample>("ctlOne");
@@ -317,6 +321,11 @@ TEST_F(UserControlTest, PaintingWaitsForTheWindow) {
   EXPECT_GE(c.paints, 1);
   user::POINT p = onScreen(c.window(), 3, 3);
   EXPECT_EQ(screen().at(p.x, p.y), 0xFF0000u);  // red, as 0x00RRGGBB
+
+  Ref<ctlSample> keep = c.selfAs<ctlSample>();
+  c.setVisible(false);
+  f->unloadForm();
+  EXPECT_EQ(keep->log, (std::vector<std::string>{"Initialize", "ReadProperties", "Show", "Hide", "Terminate"}));
 }
 
 TEST_F(UserControlTest, AmbientResizeAndDocking) {
@@ -332,8 +341,6 @@ TEST_F(UserControlTest, AmbientResizeAndDocking) {
   f->setBackColor(0x123456);
   f->setFontBold(true);
   EXPECT_EQ(c.ambient, (std::vector<std::string>{"BackColor", "Font"}));
-  f->setScaleMode(3);
-  EXPECT_EQ(dispatch::get(amb, "ScaleUnits").toString(), "Pixel");
 
   // Resize only when the pixel size changes.
   const int before = c.resizes;
@@ -350,6 +357,9 @@ TEST_F(UserControlTest, AmbientResizeAndDocking) {
   f->setWidth(f->Width() + 1500);
   EXPECT_FLOAT_EQ(c.Width(), f->ScaleWidth());
   EXPECT_THROW(c.setAlign(5), Error);
+
+  f->setScaleMode(3);
+  EXPECT_EQ(dispatch::get(amb, "ScaleUnits").toString(), "Pixel");
 }
 
 TEST_F(UserControlTest, AccessKeysAndDefaultAndCancelRoles) {
