@@ -8,6 +8,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/draw/PictureObject.h"
+#include "platform/draw/StdFont.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/StylePainter.h"
 
@@ -383,8 +384,63 @@ void Control::designOnly() const {
 
 void Control::setFont(const FontDesc& font) {
   font_ = font;
+  if (auto* obj = dynamic_cast<draw::StdFont*>(fontObject_.get()); obj != nullptr && !syncingFont_) {
+    // The object handed out follows (its change notices come back here and are ignored).
+    syncingFont_ = true;
+    try {
+      obj->setName(font.name);
+      obj->setSize(Currency::fromScaled(static_cast<int64_t>(std::llround(font.size * 10000.0))));
+      obj->setWeight(static_cast<int16_t>(font.weight));
+      obj->setItalic(font.italic);
+      obj->setUnderline(font.underline);
+      obj->setStrikethrough(font.strikethrough);
+      obj->setCharset(static_cast<int16_t>(font.charset));
+    } catch (...) {
+      syncingFont_ = false;
+      throw;
+    }
+    syncingFont_ = false;
+  }
   invalidate();
   notifyAmbientChanged("Font");
+}
+
+namespace {
+FontDesc describeFont(const draw::StdFont& f) {
+  FontDesc d;
+  d.name = f.Name();
+  d.size = static_cast<double>(f.Size().scaled) / 10000.0;
+  d.weight = f.Weight();
+  d.italic = f.Italic();
+  d.underline = f.Underline();
+  d.strikethrough = f.Strikethrough();
+  d.charset = f.Charset();
+  return d;
+}
+}  // namespace
+
+ObjectRef Control::Font() {
+  touch();
+  if (!fontObject_) {
+    auto obj = make<draw::StdFont>();
+    fontObject_ = obj;
+    setFont(font_);
+    fontWatch_ = obj->FontChanged.connect([this](const std::string&) {
+      if (syncingFont_) return;
+      auto* f = dynamic_cast<draw::StdFont*>(fontObject_.get());
+      syncingFont_ = true;
+      setFont(describeFont(*f));
+      syncingFont_ = false;
+    });
+  }
+  return fontObject_;
+}
+
+void Control::setFontObject(const ObjectRef& value) {
+  touch();
+  auto* given = dynamic_cast<draw::StdFont*>(value.get());
+  if (given == nullptr) raise(err::InvalidPropertyValue);
+  setFont(describeFont(*given));
 }
 void Control::setFontName(const std::string& value) {
   touch();
@@ -423,6 +479,12 @@ void Control::setFontStrikethru(bool value) {
   f.strikethrough = value;
   setFont(f);
 }
+void Control::setMousePointer(int16_t value) {
+  touch();
+  if (value < 0 || (value > 15 && value != 99)) raise(err::InvalidPropertyValue);
+  mousePointer_ = value;
+}
+
 void Control::setBackColor(int32_t value) {
   touch();
   backColor_ = static_cast<uint32_t>(value);

@@ -124,6 +124,15 @@ class Control : public Object {
   void setFontUnderline(bool value);
   bool FontStrikethru() const { return font_.strikethrough; }
   void setFontStrikethru(bool value);
+  // The font as an object (draw::StdFont): changing it changes the control's font; setting one
+  // takes over its settings.
+  ObjectRef Font();
+  void setFontObject(const ObjectRef& value);
+  // 0 default ... 15, 99 custom (MouseIcon).
+  int16_t MousePointer() const { return mousePointer_; }
+  void setMousePointer(int16_t value);
+  ObjectRef MouseIcon() const { return mouseIcon_; }
+  void setMouseIcon(const ObjectRef& value) { mouseIcon_ = value; }
   // OLE colours (a system colour is 0x800000nn).
   int32_t BackColor() const { return static_cast<int32_t>(backColor_); }
   virtual void setBackColor(int32_t value);
@@ -294,6 +303,11 @@ class Control : public Object {
   bool pressedInside_ = false;      // the left button went down on this control
   bool fromDesign_ = false;         // built from the form's description (cannot be unloaded)
   int32_t describedTabIndex_ = -1;  // TabIndex of the description, for the first tab order
+  int16_t mousePointer_ = 0;
+  ObjectRef mouseIcon_;
+  ObjectRef fontObject_;            // the StdFont handed out by Font, kept in step with font_
+  ScopedConnection fontWatch_;
+  bool syncingFont_ = false;
 };
 
 // Pointer conversions for a class table that lists members declared in a base class.
@@ -342,6 +356,7 @@ void declareFocusMembers(ClassBuilder<C>& c) {
 
 template <class C>
 void declareFontMembers(ClassBuilder<C>& c) {
+  c.propSet("Font", asMember<C>(&Control::Font), asMember<C>(&Control::setFontObject));
   c.prop("FontName", asMember<C>(&Control::FontName), asMember<C>(&Control::setFontName));
   c.prop("FontSize", asMember<C>(&Control::FontSize), asMember<C>(&Control::setFontSize));
   c.prop("FontBold", asMember<C>(&Control::FontBold), asMember<C>(&Control::setFontBold));
@@ -350,6 +365,12 @@ void declareFontMembers(ClassBuilder<C>& c) {
   c.prop("FontStrikethru", asMember<C>(&Control::FontStrikethru), asMember<C>(&Control::setFontStrikethru));
   c.prop("BackColor", asMember<C>(&Control::BackColor), asMember<C>(&Control::setBackColor));
   c.prop("ForeColor", asMember<C>(&Control::ForeColor), asMember<C>(&Control::setForeColor));
+}
+
+template <class C>
+void declarePointerMembers(ClassBuilder<C>& c) {
+  c.prop("MousePointer", asMember<C>(&Control::MousePointer), asMember<C>(&Control::setMousePointer));
+  c.propSet("MouseIcon", asMember<C>(&Control::MouseIcon), asMember<C>(&Control::setMouseIcon));
 }
 
 // Click, DblClick, the key and mouse events, GotFocus and LostFocus.

@@ -1,9 +1,10 @@
 // Forms: top-level windows with controls, built from a form description, with the platform's
 // life cycle.
 //
-// Life cycle. A form object is made by its code (make<frmMain>()); it is "unloaded" until
-// something needs its window: reading or setting a form property or touching a control (C++ public
-// variables of a form class of course do not count), Show, or loadForm(). Loading creates the
+// Life cycle. A form object is made by its code with make<frmMain>() (never on the stack: a loaded
+// form hands out references to itself); it is "unloaded" until something needs its window: reading
+// or setting a form property or touching a control (C++ public variables of a form class of course
+// do not count), Show, or loadForm(). Loading creates the
 // window hidden, builds the controls of the description, then raises Initialize (the first time
 // only) and Load. Show makes it visible (modeless), or with vbModal runs a nested ModalLoop until
 // the form is hidden or unloaded, the other forms disabled meanwhile; showing a form modelessly
@@ -185,10 +186,6 @@ class Form : public Control {
   void setIcon(const ObjectRef& value) { icon_ = value; }
   ObjectRef Picture() const { return picture_; }
   void setPicture(const ObjectRef& value);
-  int16_t MousePointer() const { return mousePointer_; }
-  void setMousePointer(int16_t value) { mousePointer_ = value; }
-  ObjectRef MouseIcon() const { return mouseIcon_; }
-  void setMouseIcon(const ObjectRef& value) { mouseIcon_ = value; }
   Ref<ControlsCollection> Controls();
   // The control that has (or last had) the focus on this form; Nothing when none.
   ObjectRef ActiveControl() const;
@@ -300,10 +297,8 @@ class Form : public Control {
   bool showInTaskbar_ = true;
   bool keyPreview_ = false;
   bool formVisible_ = false;  // Visible as set by code and the description (shown on Show)
-  int16_t mousePointer_ = 0;
   ObjectRef icon_;
   ObjectRef picture_;
-  ObjectRef mouseIcon_;
   double formLeftTw_ = 0, formTopTw_ = 0, formWidthTw_ = 4800, formHeightTw_ = 3600;
   bool windowPlaced_ = false;  // the window has the form's place and size (track the user's changes)
   mutable HDC ownDC_ = 0;  // the window's DC handed out as hDC
@@ -339,8 +334,7 @@ void declareFormMembers(ClassBuilder<C>& c) {
   c.prop("KeyPreview", asMember<C>(&Form::KeyPreview), asMember<C>(&Form::setKeyPreview));
   c.propSet("Icon", asMember<C>(&Form::Icon), asMember<C>(&Form::setIcon));
   c.propSet("Picture", asMember<C>(&Form::Picture), asMember<C>(&Form::setPicture));
-  c.prop("MousePointer", asMember<C>(&Form::MousePointer), asMember<C>(&Form::setMousePointer));
-  c.propSet("MouseIcon", asMember<C>(&Form::MouseIcon), asMember<C>(&Form::setMouseIcon));
+  declarePointerMembers(c);
   c.prop("Visible", asMember<C>(&Form::Visible), asMember<C>(&Form::setVisible));
   c.prop("Enabled", asMember<C>(&Form::Enabled), asMember<C>(&Form::setEnabled));
   c.prop("Tag", asMember<C>(&Control::Tag), asMember<C>(&Control::setTag));

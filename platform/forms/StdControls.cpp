@@ -15,6 +15,7 @@ using namespace user;
 ZRV_CLASS(Label, "VB", ClassKind::NotCreatable, "") {
   declareControlMembers(c);
   declareFontMembers(c);
+  declarePointerMembers(c);
   c.prop("Caption", &Label::Caption, &Label::setCaption);
   c.prop("Alignment", &Label::Alignment, &Label::setAlignment);
   c.prop("AutoSize", &Label::AutoSize, &Label::setAutoSize);
@@ -31,6 +32,7 @@ ZRV_CLASS(CommandButton, "VB", ClassKind::NotCreatable, "") {
   declareControlMembers(c);
   declareFocusMembers(c);
   declareFontMembers(c);
+  declarePointerMembers(c);
   c.prop("Caption", &CommandButton::Caption, &CommandButton::setCaption);
   c.prop("Default", &CommandButton::Default, &CommandButton::setDefault);
   c.prop("Cancel", &CommandButton::Cancel, &CommandButton::setCancel);
@@ -43,6 +45,7 @@ ZRV_CLASS(TextBox, "VB", ClassKind::NotCreatable, "") {
   declareControlMembers(c);
   declareFocusMembers(c);
   declareFontMembers(c);
+  declarePointerMembers(c);
   c.prop("Text", &TextBox::Text, &TextBox::setText);
   c.prop("MultiLine", &TextBox::MultiLine, &TextBox::setMultiLine);
   c.prop("ScrollBars", &TextBox::ScrollBars, &TextBox::setScrollBars);

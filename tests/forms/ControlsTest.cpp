@@ -7,6 +7,7 @@
 #include "platform/forms/ControlClasses.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/StdControls.h"
+#include "platform/draw/StdFont.h"
 #include "platform/window/WindowCore.h"
 #include "tests/forms/FormFixture.h"
 #include "tests/forms/SampleForm.h"
@@ -39,7 +40,7 @@ Begin Form frmArray
 End
 )";
 
-int errorOf(const std::function<void()>& fn) {
+int controlErrorOf(const std::function<void()>& fn) {
   try {
     fn();
   } catch (const Error& e) {
@@ -78,7 +79,7 @@ TEST_F(FormTest, ControlArrayElementsLoadAndUnloadAtRunTime) {
       {"reach a missing element", [&] { f->control<TextBox>("txtLine", 4); }, err::ElementNotExist},
       {"reach a label as a text box", [&] { f->control<TextBox>("lblNote"); }, err::TypeMismatch},
   };
-  for (const Case& c : cases) EXPECT_EQ(errorOf(c.fn), c.error) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(controlErrorOf(c.fn), c.error) << c.what;
 
   HWND h = e.window();
   f->unloadElement("txtLine", 5);
@@ -114,9 +115,9 @@ TEST_F(FormTest, ControlsAddMakesControlsByClassNameLateBound) {
   SendMessageA(static_cast<HWND>(dispatch::get(t, "hWnd").toLong()), WM_CHAR, 'a', 0);
   EXPECT_EQ(dispatch::get(t, "Text").toString(), "ZtxtAdded") << "setting Text puts the caret at the start";
 
-  EXPECT_EQ(errorOf([&] { dispatch::invoke(controls, "Add", "VB.TextBox", "txtadded"); }), err::ControlNameInUse);
-  EXPECT_EQ(errorOf([&] { dispatch::invoke(controls, "Add", "VB.NoSuchControl", "x1"); }), err::CannotCreate);
-  EXPECT_EQ(errorOf([&] { dispatch::invoke(controls, "Remove", "lblNote"); }), err::CannotUnloadDesignControl);
+  EXPECT_EQ(controlErrorOf([&] { dispatch::invoke(controls, "Add", "VB.TextBox", "txtadded"); }), err::ControlNameInUse);
+  EXPECT_EQ(controlErrorOf([&] { dispatch::invoke(controls, "Add", "VB.NoSuchControl", "x1"); }), err::CannotCreate);
+  EXPECT_EQ(controlErrorOf([&] { dispatch::invoke(controls, "Remove", "lblNote"); }), err::CannotUnloadDesignControl);
   dispatch::invoke(controls, "Remove", "cmdAdded");
   EXPECT_EQ(dispatch::get(controls, "Count").toLong(), 4);
   EXPECT_EQ(dispatch::get(b, "Parent").toObject(), nullptr) << "a removed control belongs to no form";
@@ -160,7 +161,7 @@ TEST_F(FormTest, ScaleXAndScaleYConvertBetweenModes) {
     EXPECT_NEAR(f->ScaleY(static_cast<float>(c.value), c.from, c.to), c.y, 1e-3) << c.value;
   }
   EXPECT_NEAR(f->ScaleX(2540, Variant::missing(), Variant::missing()), 1440, 1e-2) << "HiMetric to the form's twips";
-  EXPECT_EQ(errorOf([&] { f->ScaleX(1, Variant(int16_t{11}), Variant(int16_t{1})); }), err::InvalidCall);
+  EXPECT_EQ(controlErrorOf([&] { f->ScaleX(1, Variant(int16_t{11}), Variant(int16_t{1})); }), err::InvalidCall);
 }
 
 // ---- text box -----------------------------------------------------------------------------------
@@ -183,7 +184,7 @@ TEST_F(FormTest, TextBoxSelectionEditingAndLimits) {
   EXPECT_EQ(t.SelLength(), 0);
   t.setSelStart(100);
   EXPECT_EQ(t.SelStart(), 11) << "past the end: at the end";
-  EXPECT_EQ(errorOf([&] { t.setSelStart(-1); }), err::InvalidPropertyValue);
+  EXPECT_EQ(controlErrorOf([&] { t.setSelStart(-1); }), err::InvalidPropertyValue);
 
   struct Case {
     const char* start;
@@ -261,7 +262,7 @@ End
       << "a property the class lacks is no problem: the format is read leniently";
 
   auto g = make<Form>(std::string_view("ZRVFORM 1\nBegin Form frmX\n  Begin Gadget gdg\n  End\nEnd\n"));
-  EXPECT_EQ(errorOf([&] { g->loadForm(); }), err::CannotCreate);
+  EXPECT_EQ(controlErrorOf([&] { g->loadForm(); }), err::CannotCreate);
   EXPECT_FALSE(g->loaded());
   EXPECT_EQ(loadedForms(), std::vector<Form*>{f.get()});
 }
@@ -280,6 +281,37 @@ TEST_F(FormTest, TheFramesCloseBoxClosesThroughQueryUnload) {
   user::input::click(r.left + (frame.close.left + frame.close.right) / 2, r.top + (frame.close.top + frame.close.bottom) / 2);
   EXPECT_EQ(f->log, std::vector<std::string>{"QueryUnload:0"});
   EXPECT_TRUE(f->loaded());
+}
+
+}  // namespace
+}  // namespace zrv::forms
+
+namespace zrv::forms {
+namespace {
+
+using testing::FormTest;
+
+TEST_F(FormTest, TheFontObjectAndTheFontPropertiesAreOneSetting) {
+  auto f = make<frmSample>();
+  ObjectRef txt = f->Controls()->Item(Variant("txtName"));
+  ObjectRef font = dispatch::get(txt, "Font").toObject();
+  EXPECT_EQ(font->typeName(), "StdFont");
+  EXPECT_TRUE(same(dispatch::get(txt, "Font").toObject(), font)) << "one object per control";
+  dispatch::let(font, "Bold", Variant(true));
+  dispatch::let(font, "Name", Variant("Arial"));
+  EXPECT_TRUE(dispatch::get(txt, "FontBold").toBool());
+  EXPECT_EQ(dispatch::get(txt, "FontName").toString(), "Arial");
+  dispatch::let(txt, "FontSize", Variant(12.0));
+  EXPECT_DOUBLE_EQ(dispatch::get(font, "Size").toDouble(), 12.0);
+
+  auto other = make<draw::StdFont>();
+  other->setItalic(true);
+  dispatch::set(txt, "Font", other);
+  EXPECT_TRUE(dispatch::get(txt, "FontItalic").toBool());
+  EXPECT_FALSE(dispatch::get(txt, "FontBold").toBool()) << "setting a font takes all of its settings";
+  EXPECT_TRUE(dispatch::get(font, "Italic").toBool()) << "the control's own font object follows";
+  other->setUnderline(true);
+  EXPECT_FALSE(dispatch::get(txt, "FontUnderline").toBool()) << "a font set is copied, not shared";
 }
 
 }  // namespace

@@ -174,6 +174,16 @@ TEST_F(FormTest, ClosingTheWindowAsksQueryUnloadWhichMayKeepTheForm) {
   SendMessageA(f->window(), WM_CLOSE, 0, 0);
   EXPECT_FALSE(f->loaded());
   EXPECT_EQ(f->log.back(), "Unload");
+  nested.disconnect();
+
+  // The session ending asks with its own reason, and the answer says whether it may end.
+  f->show();
+  f->keepOpen = true;
+  f->log.clear();
+  EXPECT_EQ(SendMessageA(f->window(), WM_QUERYENDSESSION, 0, 0), 0);
+  f->keepOpen = false;
+  EXPECT_EQ(SendMessageA(f->window(), WM_QUERYENDSESSION, 0, 0), 1);
+  EXPECT_EQ(f->log, (std::vector<std::string>{"QueryUnload:2", "QueryUnload:2", "Unload"}));
 }
 
 TEST_F(FormTest, AFormUnloadsItselfFromItsControlsHandlerAndLivesWhileLoaded) {
