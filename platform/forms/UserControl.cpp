@@ -141,11 +141,6 @@ void UserControl::setBackColor(int32_t value) {
   }
 }
 
-void UserControl::setMousePointer(int16_t value) {
-  if ((value < 0 || value > 15) && value != 99) raise(err::InvalidPropertyValue);
-  mousePointer_ = value;
-}
-
 int32_t UserControl::hDC() const {
   if (window() == 0) raise(err::InvalidCall, "hDC");
   if (ownDC_ == 0) ownDC_ = GetDC(window());

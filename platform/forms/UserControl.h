@@ -204,11 +204,6 @@ class UserControl : public Control {
   void setMaskPicture(const ObjectRef& value);
   // Setting it clears what was drawn and repaints the background.
   void setBackColor(int32_t value) override;
-  // 0-15, or 99 with MouseIcon.
-  int16_t MousePointer() const { return mousePointer_; }
-  void setMousePointer(int16_t value);
-  ObjectRef MouseIcon() const { return mouseIcon_; }
-  void setMouseIcon(const ObjectRef& value) { mouseIcon_ = value; }
   // The window's device context; 5 while the window does not exist.
   int32_t hDC() const;
   bool Default() const { return default_; }
@@ -265,8 +260,6 @@ class UserControl : public Control {
   int16_t backStyle_ = vbOpaque;
   uint32_t maskColor_ = 0x8000000Fu;
   ObjectRef maskPicture_;
-  int16_t mousePointer_ = 0;
-  ObjectRef mouseIcon_;
   bool default_ = false;
   bool cancel_ = false;
   int16_t align_ = vbAlignNone;
@@ -278,8 +271,9 @@ class UserControl : public Control {
   mutable HDC ownDC_ = 0;
 };
 
-// The members a form sees on every user control (the control's and the extender's), for the
-// start of a user control class's table.
+// The members a form sees on every user control (the extender's), for the start of a user control
+// class's table; the control's own members follow in the slots its interface fixes. The
+// UserControl members (BackStyle, Ambient, hDC ...) belong to the control's code, not to its table.
 template <class C>
 void declareUserControlMembers(ClassBuilder<C>& c) {
   declareControlMembers(c);
@@ -287,16 +281,6 @@ void declareUserControlMembers(ClassBuilder<C>& c) {
   c.prop("Default", asMember<C>(&UserControl::Default), asMember<C>(&UserControl::setDefault));
   c.prop("Cancel", asMember<C>(&UserControl::Cancel), asMember<C>(&UserControl::setCancel));
   c.prop("Align", asMember<C>(&UserControl::Align), asMember<C>(&UserControl::setAlign));
-  c.prop("BackStyle", asMember<C>(&UserControl::BackStyle), asMember<C>(&UserControl::setBackStyle));
-  c.prop("MaskColor", asMember<C>(&UserControl::MaskColor), asMember<C>(&UserControl::setMaskColor));
-  c.propSet("MaskPicture", asMember<C>(&UserControl::MaskPicture), asMember<C>(&UserControl::setMaskPicture));
-  c.prop("MousePointer", asMember<C>(&UserControl::MousePointer), asMember<C>(&UserControl::setMousePointer));
-  c.propSet("MouseIcon", asMember<C>(&UserControl::MouseIcon), asMember<C>(&UserControl::setMouseIcon));
-  c.prop("AccessKeys", asMember<C>(&UserControl::AccessKeys), asMember<C>(&UserControl::setAccessKeys));
-  c.get("hDC", asMember<C>(&UserControl::hDC));
-  c.get("Extender", asMember<C>(&UserControl::ExtenderObject));
-  c.get("Ambient", asMember<C>(&UserControl::Ambient));
-  c.method("PropertyChanged", asMember<C>(&UserControl::PropertyChanged), {"PropertyName"});
 }
 
 // Connects a late-bound handler to a control's event by its dispatch identifier (438 when the
