@@ -379,11 +379,12 @@ class ClassBuilder {
   static Accessor letAccessor(F fn, const std::vector<ParamDecl>& decls, const char* name) {
     return letFrom(fn, decls, name);
   }
-  template <class R, class... A>
-  static Accessor letFrom(R (C::*fn)(A...), const std::vector<ParamDecl>& decls, const char* name) {
-    return build<R, A...>(fn, decls, name);
+  // K is C or a class C derives from (members shared by several classes' tables).
+  template <class K, class R, class... A>
+  static Accessor letFrom(R (K::*fn)(A...), const std::vector<ParamDecl>& decls, const char* name) {
+    return build<K, R, A...>(fn, decls, name);
   }
-  template <class R, class... A, class F>
+  template <class K, class R, class... A, class F>
   static Accessor build(F fn, const std::vector<ParamDecl>& decls, const char* name) {
     if (decls.size() != sizeof...(A)) throw std::logic_error(std::string("parameter names do not match ") + name);
     Accessor a;
@@ -391,7 +392,7 @@ class ClassBuilder {
     ((a.params.push_back(detail::paramInfo<A>(decls[i])), ++i), ...);
     detail::setReturn<R>(a);
     a.call = [fn](Object& o, CallFrame& f) {
-      return detail::invokeWith<C, R, A...>(fn, o, f, std::index_sequence_for<A...>{});
+      return detail::invokeWith<K, R, A...>(fn, o, f, std::index_sequence_for<A...>{});
     };
     return a;
   }

@@ -13,6 +13,7 @@ PACKAGES=(
   python3-pyftpdlib python3-clang-14
   libsmbclient-dev samba rsync
   hunspell-de-de libhunspell-dev
+  libcairo2-dev poppler-utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

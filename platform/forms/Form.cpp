@@ -74,6 +74,22 @@ struct DepthGuard {
 
 // ---- construction ------------------------------------------------------------------------------
 
+// The form as its drawing surface's owner: its scale, its window's DC, its colours and font.
+struct Form::Surface : DrawSurface, SurfaceHost {
+  explicit Surface(Form& f) : DrawSurface(static_cast<SurfaceHost&>(*this)), form(f) {}
+  ScaleSpace& scaleSpace() override { return form.scale_; }
+  HDC directDC() override { return form.surfaceDC(); }
+  void imageChanged() override {
+    if (form.hwnd_ != 0) InvalidateRect(form.hwnd_, nullptr, 0);
+  }
+  const FontDesc* ownerAppearance(int32_t& fore, int32_t& back) override {
+    fore = form.Control::ForeColor();
+    back = form.Control::BackColor();
+    return &form.font();
+  }
+  Form& form;
+};
+
 Form::Form() {
   setTabStop(false);
   scale_.setTwipsPerPixel(formTpp());
@@ -413,6 +429,7 @@ bool Form::unloadForm(int16_t mode) {
   releaseControls();
   releaseSurfaceDC();
   destroyWindow();
+  surface_.reset();  // the persistent image goes with the window
   loaded_ = false;
   owner_.reset();
   forgetForm(this);
@@ -483,7 +500,15 @@ void Form::paint(HDC dc, const RECT& client) {
   paintWindowlessChildren(dc);
 }
 
-void Form::paintSurface(HDC /*dc*/, const RECT& /*area*/) {}
+DrawSurface& Form::drawSurface() {
+  touch();
+  if (!surface_) surface_ = std::make_unique<Surface>(*this);
+  return *surface_;
+}
+
+void Form::paintSurface(HDC dc, const RECT& /*area*/) {
+  if (surface_) surface_->paint(dc);
+}
 
 HDC Form::surfaceDC() const {
   if (hwnd_ == 0) return 0;
@@ -633,7 +658,7 @@ int32_t Form::hWnd() const {
 
 int32_t Form::hDC() const {
   touch();
-  return surfaceDC();
+  return const_cast<Form*>(this)->drawSurface().hDC();
 }
 
 float Form::Left() const {
@@ -706,6 +731,8 @@ void Form::setEnabled(bool value) {
 
 void Form::setBackColor(int32_t value) {
   Control::setBackColor(value);
+  // A new back colour clears what was drawn.
+  if (surface_) surface_->cls();
   if (hwnd_ != 0) InvalidateRect(hwnd_, nullptr, 1);
 }
 

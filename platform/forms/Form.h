@@ -38,8 +38,8 @@
 //
 // Drawing surface. Painting of the client area goes: background colour, paintSurface() (the hook
 // where a drawing surface puts its persistent image: AutoRedraw, Line, Circle, Print ...), the
-// windowless controls back to front, then Form_Paint and the Paint event. hDC() answers
-// surfaceDC(), the same hook's device context.
+// windowless controls back to front, then Form_Paint and the Paint event. hDC() answers the
+// surface's DC: the persistent image's with AutoRedraw, else surfaceDC(), the window's.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +51,7 @@
 
 #include "platform/EventLoop.h"
 #include "platform/forms/Control.h"
+#include "platform/forms/DrawSurface.h"
 
 namespace zrv::forms {
 
@@ -83,7 +84,7 @@ inline constexpr int16_t vbHimetric = 8;
 
 class ControlsCollection;
 
-class Form : public Control {
+class Form : public Control, public SurfaceMembers {
   ZRV_OBJECT(Form)
  public:
   Form();
@@ -225,8 +226,11 @@ class Form : public Control {
   // ---- layer hooks ----------------------------------------------------------------------------
   // The drawing surface's device context (hDC); the default is the window's client DC.
   virtual HDC surfaceDC() const;
-  // Paints the surface's persistent content over the background (nothing by default).
+  // Paints the surface's persistent content over the background: the AutoRedraw image.
   virtual void paintSurface(HDC dc, const RECT& area);
+  // The drawing members' surface (DrawSurface.h): hDC is its DC, the persistent image with
+  // AutoRedraw, else the window's.
+  DrawSurface& drawSurface() override;
 
   const ScaleSpace* scaleSpace() const override { return &scale_; }
   bool isContainer() const override { return true; }
@@ -272,6 +276,8 @@ class Form : public Control {
   void discard();
   friend void resetFormsForTests();
 
+  struct Surface;
+  std::unique_ptr<Surface> surface_;
   FormDescription design_;
   bool hasDesign_ = false;
   bool loaded_ = false;
@@ -346,6 +352,7 @@ void declareFormMembers(ClassBuilder<C>& c) {
   c.get("Controls", asMember<C>(&Form::Controls));
   c.get("ActiveControl", asMember<C>(&Form::ActiveControl));
   declareFontMembers(c);
+  addSurfaceMembers(c, SurfaceKind::Control);
   declareInputEvents(c);
   c.event("Initialize", asEvent<C>(&Form::Initialize));
   c.event("Load", asEvent<C>(&Form::Load));

@@ -56,7 +56,32 @@ void PropertyBagRef::setContents(const std::vector<uint8_t>& bytes) {
 
 // ---- the control -------------------------------------------------------------------------------
 
-UserControl::UserControl() {
+// The control as its surface's owner: its scale, its window's DC, its colours and font.
+struct UserControl::Surface : DrawSurface, SurfaceHost {
+  explicit Surface(UserControl& c) : DrawSurface(static_cast<SurfaceHost&>(*this)), uc(c) {}
+  ScaleSpace& scaleSpace() override { return uc.space_; }
+  HDC directDC() override {
+    if (uc.window() == 0) return 0;
+    if (uc.dcWindow_ != uc.window()) {
+      uc.releaseDC();
+      uc.dcWindow_ = uc.window();
+      uc.windowDC_ = GetDC(uc.dcWindow_);
+    }
+    return uc.windowDC_;
+  }
+  void imageChanged() override {
+    if (uc.window() != 0) InvalidateRect(uc.window(), nullptr, 0);
+  }
+  const FontDesc* ownerAppearance(int32_t& fore, int32_t& back) override {
+    fore = uc.ForeColor();
+    back = uc.BackColor();
+    return &uc.font();
+  }
+  UserControl& uc;
+};
+
+UserControl::UserControl() : space_(static_cast<double>(twipsPerPixel())) {
+  space_.setMode(vbTwips);
   // The control's own input goes to its hooks first; a form hears only what the control raises.
   own_.emplace_back(Click.connect([this] { UserControl_Click(); }));
   own_.emplace_back(DblClick.connect([this] { UserControl_DblClick(); }));
@@ -71,7 +96,27 @@ UserControl::UserControl() {
   // The usual back colour of a user control is the button face, as the base class starts.
 }
 
-UserControl::~UserControl() { releaseDC(); }
+UserControl::~UserControl() {
+  surface_.reset();
+  releaseDC();
+}
+
+DrawSurface& UserControl::drawSurface() {
+  if (!surface_) surface_ = std::make_unique<Surface>(*this);
+  return *surface_;
+}
+
+void UserControl::updateSpace() {
+  RECT c{};
+  if (window() != 0) {
+    GetClientRect(window(), &c);
+  } else {
+    const RECT r = pixelRect();
+    c.right = r.right - r.left;
+    c.bottom = r.bottom - r.top;
+  }
+  space_.setPixelSize(c.right - c.left, c.bottom - c.top);
+}
 
 void UserControl::initializeOnce() {
   if (initialized_) return;
@@ -135,22 +180,22 @@ void UserControl::setMaskPicture(const ObjectRef& value) {
 
 void UserControl::setBackColor(int32_t value) {
   Control::setBackColor(value);
+  if (surface_) surface_->cls();
   if (window() != 0) {
     InvalidateRect(window(), nullptr, 1);
     UpdateWindow(window());
   }
 }
 
-int32_t UserControl::hDC() const {
+int32_t UserControl::hDC() {
   if (window() == 0) raise(err::InvalidCall, "hDC");
-  if (ownDC_ == 0) ownDC_ = GetDC(window());
-  return static_cast<int32_t>(ownDC_);
+  return drawSurface().hDC();
 }
 
 void UserControl::releaseDC() {
-  if (ownDC_ == 0) return;
-  if (window() != 0) ReleaseDC(window(), ownDC_);
-  ownDC_ = 0;
+  if (windowDC_ != 0 && IsWindow(dcWindow_) != 0) ReleaseDC(dcWindow_, windowDC_);
+  windowDC_ = 0;
+  dcWindow_ = 0;
 }
 
 void UserControl::setDefault(bool value) {
@@ -294,6 +339,7 @@ FormNode UserControl::describe() {
 // ---- window, painting, shape -------------------------------------------------------------------
 
 void UserControl::windowCreated() {
+  updateSpace();
   applyShape();
   dockAligned();
   const RECT r = pixelRect();
@@ -302,6 +348,7 @@ void UserControl::windowCreated() {
 }
 
 void UserControl::geometryChanged() {
+  updateSpace();
   const RECT r = pixelRect();
   const int w = r.right - r.left;
   const int h = r.bottom - r.top;
@@ -316,6 +363,7 @@ void UserControl::paint(HDC dc, const RECT& client) {
   if (backStyle_ == vbOpaque) style::fill(dc, client, static_cast<uint32_t>(BackColor()));
   if (backStyle_ == vbTransparent)
     if (auto* p = dynamic_cast<draw::StdPicture*>(maskPicture_.get())) p->picture().render(dc, 0, 0);
+  if (surface_) surface_->paint(dc);
   paintWindowlessChildren(dc);
 }
 
@@ -327,7 +375,8 @@ LRESULT UserControl::classMessage(UINT msg, WPARAM w, LPARAM l) {
         shown_ = true;
         UserControl_Show();
       }
-      UserControl_Paint();
+      // A persistent image repaints itself; without one the code draws again.
+      if (!surface_ || !surface_->autoRedraw()) UserControl_Paint();
       return r;
     }
     case WM_CREATE:

@@ -42,11 +42,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/forms/Control.h"
+#include "platform/forms/DrawSurface.h"
+#include "platform/forms/PictureBox.h"
 
 namespace zrv::forms {
 
@@ -147,10 +150,11 @@ class AmbientProperties : public Object {
   UserControl* control_;
 };
 
-enum AlignConstants : int16_t { vbAlignNone = 0, vbAlignTop = 1, vbAlignBottom = 2, vbAlignLeft = 3, vbAlignRight = 4 };
 enum BackStyleConstants : int16_t { vbTransparent = 0, vbOpaque = 1 };
 
-class UserControl : public Control {
+// The drawing surface (Line, Circle, Print, AutoRedraw ... and the ScaleMode with the rest of the
+// scale) is the control's own, for its code: mouse events and contained controls are in its scale.
+class UserControl : public Control, public SurfaceMembers, public ScaleMembers {
  public:
   ~UserControl() override;
 
@@ -204,8 +208,12 @@ class UserControl : public Control {
   void setMaskPicture(const ObjectRef& value);
   // Setting it clears what was drawn and repaints the background.
   void setBackColor(int32_t value) override;
-  // The window's device context; 5 while the window does not exist.
-  int32_t hDC() const;
+  DrawSurface& drawSurface() override;
+  ScaleSpace& scaleSpaceOf() override { return space_; }
+  const ScaleSpace* scaleSpace() const override { return &space_; }
+  // The surface's device context (the persistent image's with AutoRedraw); 5 while the window
+  // does not exist.
+  int32_t hDC();
   bool Default() const { return default_; }
   void setDefault(bool value);
   bool Cancel() const { return cancel_; }
@@ -251,6 +259,8 @@ class UserControl : public Control {
   void applyShape();
   void dockAligned();
   void releaseDC();
+  void updateSpace();
+  struct Surface;
 
   std::vector<ScopedConnection> own_;
   Ref<Extender> extender_;
@@ -268,7 +278,10 @@ class UserControl : public Control {
   bool shown_ = false;
   int lastPixelWidth_ = -1;
   int lastPixelHeight_ = -1;
-  mutable HDC ownDC_ = 0;
+  ScaleSpace space_;
+  std::unique_ptr<Surface> surface_;
+  HDC windowDC_ = 0;
+  HWND dcWindow_ = 0;
 };
 
 // The members a form sees on every user control (the extender's), for the start of a user control

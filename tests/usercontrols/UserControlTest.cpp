@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "classlib/data/PropertyBag.h"
@@ -65,6 +66,7 @@ class ctlSample : public UserControl {
   void UserControl_AmbientChanged(const std::string& name) override { ambient.push_back(name); }
   void UserControl_AccessKeyPress(int16_t key) override { keys.push_back(key); }
   void UserControl_Click() override { Pressed.raise(value_); }
+  void UserControl_MouseDown(int16_t, int16_t, float x, float y) override { lastDown = {x, y}; }
   std::vector<std::string> propertyPages() const override { return {"TestLib.pagSample"}; }
 
   // Paints now when it can, else on a later pass of the loop.
@@ -96,6 +98,7 @@ class ctlSample : public UserControl {
   std::vector<int32_t> failedDCs;
   int resizes = 0;
   int paints = 0;
+  std::pair<float, float> lastDown{-1, -1};
 
  private:
   std::string caption_ = "none";
@@ -360,6 +363,26 @@ TEST_F(UserControlTest, AmbientResizeAndDocking) {
 
   f->setScaleMode(3);
   EXPECT_EQ(dispatch::get(amb, "ScaleUnits").toString(), "Pixel");
+}
+
+TEST_F(UserControlTest, SurfaceDrawsInTheControlsScaleAndBackColorClearsIt) {
+  auto f = make<frmHost>(design(bagBytes("hello", 7)));
+  f->show();
+  pump();
+  auto& c = f->control<ctlSample>("ctlOne");
+  c.setScaleMode(3);  // pixels
+  user::SendMessageA(c.window(), user::WM_LBUTTONDOWN, user::MK_LBUTTON, user::MAKELPARAM(10, 5));
+  user::SendMessageA(c.window(), user::WM_LBUTTONUP, 0, user::MAKELPARAM(10, 5));
+  EXPECT_EQ(c.lastDown, (std::pair<float, float>{10.0f, 5.0f}));
+
+  c.letAutoRedraw(true);
+  c.Line(20, 20, 40, 40, Variant(int32_t{0xFF0000}), "BF", 0);  // blue box in pixels
+  pump();
+  const user::POINT p = onScreen(c.window(), 30, 30);
+  EXPECT_EQ(screen().at(p.x, p.y), 0x0000FFu);
+  c.setBackColor(0x00FFFF);  // yellow, and the box is gone
+  pump();
+  EXPECT_EQ(screen().at(p.x, p.y), 0xFFFF00u);
 }
 
 TEST_F(UserControlTest, AccessKeysAndDefaultAndCancelRoles) {

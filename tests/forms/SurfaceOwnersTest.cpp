@@ -1,0 +1,150 @@
+// The drawing surface in its owners: a form's paint path and the picture box.
+#include <gtest/gtest.h>
+
+#include "platform/Dispatch.h"
+#include "platform/draw/DrawObjects.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/PictureBox.h"
+#include "tests/forms/FormFixture.h"
+#include "tests/support/Helpers.h"
+
+namespace zrv::forms {
+
+class frmCanvas : public Form {
+  ZRV_OBJECT(frmCanvas)
+ public:
+  static constexpr const char* kDesign = R"(ZRVFORM 1
+Begin Form frmCanvas
+  Caption = "Canvas"
+  Width = 4800
+  Height = 3600
+  BackColor = &H00FFFFFF&
+  ScaleMode = 3
+End
+)";
+  frmCanvas() : Form(kDesign) {}
+  // Without AutoRedraw the code draws again on every paint.
+  void Form_Paint() override {
+    if (drawOnPaint) drawSurface().line(5, 20, 40, 20, 0xFF0000);
+  }
+  bool drawOnPaint = false;
+};
+ZRV_CLASS(frmCanvas, "forms_tests", ClassKind::NotCreatable, "") { declareFormMembers(c); }
+
+namespace {
+
+using testing::FormTest;
+constexpr uint32_t kOwnerRed = 0x0000FF;
+constexpr uint32_t kOwnerBlue = 0xFF0000;
+
+// A pixel of a window's client area as the screen shows it.
+uint32_t shownPixel(user::HWND h, int x, int y) {
+  const user::HDC dc = user::GetDC(h);
+  const uint32_t c = gdi::GetPixel(dc, x, y);
+  user::ReleaseDC(h, dc);
+  return c;
+}
+
+void repaintWindow(user::HWND h) {
+  user::InvalidateRect(h, nullptr, 1);
+  for (int i = 0; i < 10 && EventLoop::current().yield(); ++i) {
+  }
+}
+
+using SurfaceOwners = FormTest;
+
+TEST_F(SurfaceOwners, FormShowsItsPersistentImageOnEveryPaint) {
+  auto f = make<frmCanvas>();
+  f->show();
+  pump();
+  ObjectRef o = f;
+  dispatch::let(o, "AutoRedraw", Variant(true));
+  dispatch::invoke(o, "Line", 5.0, 5.0, 40.0, 30.0, static_cast<int32_t>(kOwnerRed), std::string("BF"));
+  EXPECT_EQ(dispatch::invoke(o, "Point", 10.0, 10.0).toLong(), static_cast<int32_t>(kOwnerRed));
+  pump();
+  EXPECT_EQ(shownPixel(f->window(), 10, 10), kOwnerRed) << "the image is shown on the next paint";
+  repaintWindow(f->window());
+  EXPECT_EQ(shownPixel(f->window(), 10, 10), kOwnerRed) << "and again after the window was invalidated";
+  EXPECT_EQ(shownPixel(f->window(), 50, 10), 0xFFFFFFu);
+  EXPECT_NE(dispatch::get(o, "hDC").toLong(), static_cast<int32_t>(f->surfaceDC())) << "hDC is the image's";
+
+  // A new back colour clears, also the image; the form's font and colours are the surface's.
+  f->setBackColor(static_cast<int32_t>(kOwnerBlue));
+  pump();
+  EXPECT_EQ(shownPixel(f->window(), 10, 10), kOwnerBlue);
+  f->setFontSize(24);
+  EXPECT_GT(f->TextHeight("x"), 30);
+}
+
+TEST_F(SurfaceOwners, FormWithoutAutoRedrawLosesTheDrawingUnlessPaintDrawsIt) {
+  auto f = make<frmCanvas>();
+  f->show();
+  pump();
+  f->Line(5, 20, 40, 20, Variant(static_cast<int32_t>(kOwnerRed)), "", 0);
+  EXPECT_EQ(shownPixel(f->window(), 10, 20), kOwnerRed) << "drawn on the window at once";
+  repaintWindow(f->window());
+  EXPECT_EQ(shownPixel(f->window(), 10, 20), 0xFFFFFFu) << "gone after a repaint";
+  f->drawOnPaint = true;
+  repaintWindow(f->window());
+  EXPECT_EQ(shownPixel(f->window(), 10, 20), kOwnerBlue) << "the Paint handler draws it again";
+}
+
+TEST_F(SurfaceOwners, PictureBoxDrawsFitsAndDocks) {
+  auto f = make<frmCanvas>();
+  f->show();
+  auto& pic = static_cast<PictureBox&>(f->addControl("VB.PictureBox", "picBox"));
+  ObjectRef p = f->Controls()->Item(Variant("picBox"));
+  EXPECT_EQ(p->typeName(), "PictureBox");
+  // The form's scale is pixels, so are the box's position and size.
+  dispatch::let(p, "Width", Variant(100.0));
+  dispatch::let(p, "Height", Variant(60.0));
+  dispatch::let(p, "Visible", Variant(true));
+  pump();
+  // 100 x 60 pixels less the sunken edge of two pixels each side, in twips.
+  EXPECT_DOUBLE_EQ(dispatch::get(p, "ScaleWidth").toDouble(), 96 * 15.0);
+  dispatch::let(p, "ScaleMode", Variant(int16_t{vbPixels}));
+  EXPECT_DOUBLE_EQ(dispatch::get(p, "ScaleHeight").toDouble(), 56);
+
+  int paints = 0;
+  ScopedConnection c(pic.Paint.connect([&] { ++paints; }));
+  dispatch::let(p, "BackColor", Variant(static_cast<int32_t>(0xFFFFFF)));
+  dispatch::let(p, "AutoRedraw", Variant(true));
+  dispatch::invoke(p, "Circle", 30.0, 30.0, 10.0, static_cast<int32_t>(kOwnerRed));
+  pump();
+  EXPECT_EQ(shownPixel(pic.window(), 40, 30), kOwnerRed);
+  EXPECT_EQ(shownPixel(pic.window(), 30, 30), 0xFFFFFFu);
+  EXPECT_EQ(paints, 0) << "no Paint with AutoRedraw";
+  dispatch::let(p, "AutoRedraw", Variant(false));
+  repaintWindow(pic.window());
+  EXPECT_GT(paints, 0);
+  EXPECT_EQ(shownPixel(pic.window(), 40, 30), kOwnerRed) << "the image stays as the background";
+
+  // AutoSize fits the box to its picture plus the edge.
+  auto img = draw::Surface::create(20, 10);
+  const gdi::HBITMAP b = draw::createBitmapFromSurface(img);
+  auto picture = make<draw::StdPicture>(draw::Picture::fromBitmapHandle(b));
+  gdi::DeleteObject(b);
+  dispatch::set(p, "Picture", picture);
+  dispatch::let(p, "AutoSize", Variant(true));
+  EXPECT_DOUBLE_EQ(dispatch::get(p, "Width").toDouble(), 24);
+  EXPECT_DOUBLE_EQ(dispatch::get(p, "Height").toDouble(), 14);
+  dispatch::let(p, "BorderStyle", Variant(int16_t{0}));
+  EXPECT_DOUBLE_EQ(dispatch::get(p, "Width").toDouble(), 20);
+  EXPECT_EQ(test::errorOf([&] { dispatch::set(p, "Picture", f); }), 13);
+
+  // Align 1 docks it to the top across the form, also after the form grows.
+  dispatch::let(p, "AutoSize", Variant(false));
+  dispatch::let(p, "Align", Variant(int16_t{vbAlignTop}));
+  user::RECT client{};
+  user::GetClientRect(f->window(), &client);
+  EXPECT_DOUBLE_EQ(dispatch::get(p, "Left").toDouble(), 0);
+  EXPECT_DOUBLE_EQ(dispatch::get(p, "Width").toDouble(), client.right);
+  f->setWidth(6000);
+  pump();
+  user::GetClientRect(f->window(), &client);
+  EXPECT_DOUBLE_EQ(dispatch::get(p, "Width").toDouble(), client.right);
+  EXPECT_EQ(test::errorOf([&] { dispatch::let(p, "Align", Variant(int16_t{5})); }), 380);
+}
+
+}  // namespace
+}  // namespace zrv::forms
