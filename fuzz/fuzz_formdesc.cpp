@@ -1,10 +1,31 @@
 // Reads arbitrary bytes as a form description; whatever reads must write and read back the same.
+// Menu shortcuts, which the forms read from the description's texts, must read back from the text
+// they show.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
+#include "platform/Error.h"
 #include "platform/forms/FormDescription.h"
+#include "platform/forms/Menu.h"
+
+namespace {
+void checkShortcuts(const zrv::forms::FormNode& node) {
+  using namespace zrv::forms;
+  if (const PropertyValue* v = node.find("Shortcut")) {
+    if (const auto* text = std::get_if<std::string>(v)) {
+      try {
+        MenuShortcut s = parseMenuShortcut(*text);
+        if (!(parseMenuShortcut(s.text()) == s)) std::abort();
+      } catch (const zrv::Error&) {
+      }
+    }
+  }
+  for (const FormNode& child : node.children) checkShortcuts(child);
+}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zrv::forms;
@@ -16,5 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (!(readFormDescription(writeFormDescription(d)) == d)) std::abort();
+  checkShortcuts(d.root);
   return 0;
 }

@@ -44,6 +44,8 @@ std::string_view errorText(int32_t number) noexcept {
     case err::PropertyWriteOnly: return "Property is write-only";
     case err::AlreadyShown: return "Form already displayed; can't show modally";
     case err::ModelessWhileModal: return "Can't show non-modal form when modal form is displayed";
+    case err::MdiModal: return "MDI forms cannot be shown modally";
+    case err::NoMdiForm: return "No MDI form available to load";
     case err::ControlNameInUse: return "There is already a control with the name";
     case err::DialogCancelled: return "Cancel was selected.";
     case err::ElementNotFound: return "Element not found";

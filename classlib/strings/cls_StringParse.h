@@ -33,8 +33,8 @@ class cls_StringParse : public Object {
                                const std::string& pBracketClose);
   // name=value pairs of a markup or settings text as a property list: quoted runs taken as they
   // are, pAssign and pSeperator outside quotes cut; names trimmed and upper-cased on request; a
-  // name without "=" value gets True; with pAutoFormat numbers, Boolean words and "#RRGGBB"
-  // colours become values of their own type.
+  // name without "=" value gets True; with pAutoFormat numbers and Boolean words become values of
+  // their own type and every 7-character text starting with "#" a colour (non-hex digits 0).
   Ref<cls_Propertylist> PROPERTIES(const std::string& pText, const std::string& pAssign,
                                    const std::string& pSeperator, bool pAutoTrim, bool pAutoUpperCase,
                                    bool pAutoFormat);

@@ -4,6 +4,7 @@
 
 #include "classlib/strings/cls_StringParse.h"
 #include "classlib/data/cls_Propertylist.h"
+#include "classlib/tools/HtmlColor.h"
 #include "classlib/tools/cls_MathConvert.h"
 #include "platform/Text.h"
 
@@ -57,13 +58,6 @@ std::vector<Piece> cut(const std::string& text, const std::string& assign, const
   return pieces;
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 Variant formatted(const std::string& value) {
   if (value.size() >= 2 && value.front() == '"' && value.back() == '"') return Variant(value.substr(1, value.size() - 2));
   const double number = cls_MathConvert::read(value);
@@ -75,17 +69,7 @@ Variant formatted(const std::string& value) {
   const std::string word = upper(value);
   if (word == "TRUE" || word == "WAHR" || word == "YES" || word == "OK") return Variant(true);
   if (word == "FALSE" || word == "FALSCH" || word == "NO" || word == "WRONG") return Variant(false);
-  if (value.size() == 7 && value[0] == '#') {
-    // "#RRGGBB" as the platform's colour value (red in the low byte).
-    int32_t colour = 0;
-    bool ok = true;
-    for (int k = 0; k < 3 && ok; ++k) {
-      const int hi = hexDigit(value[1 + 2 * k]), lo = hexDigit(value[2 + 2 * k]);
-      ok = hi >= 0 && lo >= 0;
-      colour |= (hi * 16 + lo) << (8 * k);
-    }
-    if (ok) return Variant(colour);
-  }
+  if (html::isColourText(value)) return Variant(html::colourFromText(value));
   return Variant(value);
 }
 

@@ -68,12 +68,12 @@ LRESULT Control::windowProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   return r;
 }
 
-void Control::ensureWindowClass(const char* name) {
+void Control::ensureWindowClass(const char* name, bool doubleClicks) {
   static const WNDPROC proc = makeWindowProc(&Control::windowProc);
   thread_local std::set<std::string> registered;
   if (registered.count(name) != 0) return;
   WNDCLASSA wc{};
-  wc.style = CS_DBLCLKS;
+  wc.style = doubleClicks ? CS_DBLCLKS : 0;
   wc.lpfnWndProc = proc;
   wc.lpszClassName = name;
   wc.hCursor = LoadCursorA(0, IDC_ARROW);
@@ -566,7 +566,7 @@ void Control::attach(Form* form, Control* container, std::string name, int16_t i
 void Control::createWindow() {
   const char* cls = windowClassName();
   if (cls == nullptr || hwnd_ != 0) return;
-  ensureWindowClass(cls);
+  ensureWindowClass(cls, doubleClicks());
   uint32_t style = windowStyle();
   HWND parent = 0;
   RECT r{};

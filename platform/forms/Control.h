@@ -188,8 +188,13 @@ class Control : public Object {
   virtual int buttonRole() const { return 0; }
   // Controls that act on Enter themselves (a focused button) get it instead of the default button.
   virtual bool takesEnter() const { return false; }
+  // Whether its access key clicks it as well as focusing it (buttons, check boxes, options).
+  virtual bool clicksOnAccessKey() const { return buttonRole() != 0 || takesEnter(); }
   // Whether a left press and release inside raises Click (buttons decide for themselves).
   virtual bool clicksOnRelease() const { return true; }
+  // Whether two quick clicks make a double click (DblClick); without, each is a click of its own
+  // (check boxes). Fixed per window class.
+  virtual bool doubleClicks() const { return true; }
   // Whether it contains other controls (form, frame, picture box).
   virtual bool isContainer() const { return false; }
   // The scale of a container with a ScaleMode (form, picture box); nullptr: twips.
@@ -208,6 +213,9 @@ class Control : public Object {
   // know are skipped, as the description format is read leniently); user controls override both.
   virtual void readProperties(const FormNode& node);
   virtual void initProperties() {}
+  // A new element of a control array (Load), after the properties were copied from the array's
+  // lowest element (the model); for what the copy does not carry over.
+  virtual void loadedFrom(Control& /*model*/) {}
   // Sets one property from a description value (fonts and pictures by their value kind).
   void setDescribedProperty(const std::string& name, const PropertyValue& value);
   // True while readProperties runs: design-time-only properties may be set then (afterwards
@@ -260,7 +268,8 @@ class Control : public Object {
   // Repaints the control's area (its window, or its place in the container).
   void invalidate();
   // Raises the shared events; controls call these from classMessage.
-  void raiseClick();
+  // Virtual for controls whose click changes their value first (check box, option button).
+  virtual void raiseClick();
   void raiseChange();
   // Tells the controls directly inside this container that one of its ambient properties changed.
   void notifyAmbientChanged(const std::string& property);
@@ -273,7 +282,7 @@ class Control : public Object {
   friend class Form;
   friend class ControlsCollection;
   static LRESULT windowProc(HWND h, UINT msg, WPARAM w, LPARAM l);
-  static void ensureWindowClass(const char* name);
+  static void ensureWindowClass(const char* name, bool doubleClicks);
   void attach(Form* form, Control* container, std::string name, int16_t index);
   void createWindow();
   void destroyWindow();

@@ -7,6 +7,8 @@
 #include "platform/Dispatch.h"
 #include "platform/Text.h"
 #include "platform/forms/ControlClasses.h"
+#include "platform/forms/MdiForm.h"
+#include "platform/forms/Menu.h"
 #include "platform/forms/StylePainter.h"
 
 namespace zrv::forms {
@@ -140,6 +142,7 @@ void Form::loadForm() {
     scale_.setTwipsPerPixel(formTpp());
     windowPlaced_ = false;
     createWindow();
+    if (mdiChild_) MDIForm::adoptChild(*this);
     placeWindow(true);
     windowPlaced_ = true;
     updateScale();
@@ -155,6 +158,7 @@ void Form::loadForm() {
     }
     Form_Load();
     Load.raise();
+    if (mdiChild_ && loaded_) MDIForm::childLoaded(*this);
   } catch (...) {
     designing_ = false;
     if (loaded_) {
@@ -264,6 +268,7 @@ Control& Form::loadElement(std::string_view name, int16_t index) {
   }
   e.font_ = model->font_;
   e.visible_ = false;
+  e.loadedFrom(*model);
   e.createWindow();
   connectControl(e);
   return e;
@@ -306,6 +311,7 @@ void Form::removeControl(std::string_view name) {
 
 void Form::placeWindow(bool initial) {
   if (hwnd_ == 0) return;
+  if (mdiChild_) return MDIForm::placeChild(*this, initial);
   int32_t x = toPixels(formLeftTw_), y = toPixels(formTopTw_);
   const int32_t w = toPixels(formWidthTw_), h = toPixels(formHeightTw_);
   if (initial && startUpPosition_ != vbStartUpManual) {
@@ -346,6 +352,7 @@ void Form::Show(const Variant& Modal, const Variant& OwnerForm) {
   const bool modal = !Modal.isMissing() && !Modal.isEmpty() && Modal.toLong() != 0;
   if (!modal && !tModalForms.empty() && std::find(tModalForms.begin(), tModalForms.end(), this) == tModalForms.end())
     raise(err::ModelessWhileModal);
+  if (modal && (mdiChild_ || dynamic_cast<MDIForm*>(this) != nullptr)) raise(err::MdiModal);
   touch();
   if (!loaded_) return;  // unloaded by its own Load handler
   if (modal && IsWindowVisible(hwnd_) != 0) raise(err::AlreadyShown);
@@ -366,7 +373,10 @@ void Form::Show(const Variant& Modal, const Variant& OwnerForm) {
     ShowWindow(hwnd_, SW_SHOWMAXIMIZED);
   else
     ShowWindow(hwnd_, SW_SHOW);
-  SetActiveWindow(hwnd_);
+  if (mdiChild_)
+    MDIForm::showChild(*this);
+  else
+    SetActiveWindow(hwnd_);
   if (!modal) return;
 
   // Every other form of the thread waits until this one is hidden or unloaded.
@@ -409,13 +419,22 @@ bool Form::unloadForm(int16_t mode) {
   // The forms this one owns go first, told why; one that stays keeps its owner too.
   for (const Ref<Form>& owned : std::vector<Ref<Form>>(tLoadedForms))
     if (owned->owner_.get().get() == this && owned->loaded_ && !owned->unloadForm(vbFormOwner)) return false;
+  if (!queryUnload(mode)) return false;
+  if (!unloadChildrenFirst()) return false;
+  return finishUnload();
+}
+
+bool Form::queryUnload(int16_t mode) {
   int16_t cancel = 0;
-  {
-    DepthGuard g(unloadingDepth_);
-    Form_QueryUnload(cancel, mode);
-    if (cancel == 0) QueryUnload.raise(cancel, mode);
-  }
-  if (cancel != 0) return false;
+  DepthGuard g(unloadingDepth_);
+  Form_QueryUnload(cancel, mode);
+  if (cancel == 0) QueryUnload.raise(cancel, mode);
+  return cancel == 0;
+}
+
+bool Form::finishUnload() {
+  Ref<Object> keep = weak_from_this().lock();
+  int16_t cancel = 0;
   {
     DepthGuard g(unloadingDepth_);
     Form_Unload(cancel);
@@ -439,6 +458,8 @@ bool Form::unloadForm(int16_t mode) {
 // ---- messages ----------------------------------------------------------------------------------
 
 LRESULT Form::classMessage(UINT msg, WPARAM w, LPARAM l) {
+  if ((msg == WM_COMMAND || msg == WM_INITMENUPOPUP) && handleMenuMessage(*this, msg, w, l)) return 0;
+  if (LRESULT r = 0; mdiChild_ && MDIForm::childMessage(*this, msg, w, l, r)) return r;
   switch (msg) {
     case WM_CLOSE:
       unloadForm(vbFormControlMenu);
@@ -532,7 +553,10 @@ void Form::raiseActivate(bool active) {
   }
 }
 
-void Form::noteFocus(Control* c) { activeControl_ = c; }
+void Form::noteFocus(Control* c) {
+  activeControl_ = c;
+  if (mdiChild_) MDIForm::childFocused(*this);
+}
 
 bool Form::focusable(const Control* c, bool byTab) {
   return c->canFocus() && (!byTab || c->tabStop_) && c->hwnd_ != 0 && c->shownOnScreen() && c->enabledOnForm();
@@ -557,9 +581,14 @@ void Form::clickControl(Control* c) {
 }
 
 bool Form::preTranslateKey(UINT msg, WPARAM w, Control* from) {
+  if (handleMenuShortcut(*this, msg, w)) return true;
   const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
   const bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
   if (msg == WM_KEYDOWN && !alt) {
+    // A control that asks for every key (a combo box with its list open) keeps Tab, Enter and Esc.
+    if (from != nullptr && from->window() != 0 &&
+        (SendMessageA(from->window(), WM_GETDLGCODE, w, 0) & DLGC_WANTALLKEYS) != 0)
+      return false;
     switch (w) {
       case VK_TAB:
         if (ctrl) return false;
@@ -612,7 +641,7 @@ bool Form::preTranslateKey(UINT msg, WPARAM w, Control* from) {
         focusNext(false, c);  // a label hands the focus on
       } else {
         user::SetFocus(c->hwnd_);
-        if ((c->buttonRole() != 0 || c->takesEnter())) clickControl(c);
+        if (c->clicksOnAccessKey()) clickControl(c);
       }
       return true;
     }
@@ -913,12 +942,13 @@ uint32_t Form::windowExStyle() const {
   if (borderStyle_ == vbFixedDouble) s |= WS_EX_DLGMODALFRAME;
   if (borderStyle_ == vbFixedToolWindow || borderStyle_ == vbSizableToolWindow) s |= WS_EX_TOOLWINDOW;
   if (showInTaskbar_) s |= WS_EX_APPWINDOW;
+  if (mdiChild_) s = (s & ~WS_EX_APPWINDOW) | WS_EX_MDICHILD;
   return s;
 }
 
 void Form::restyle() {
   if (hwnd_ == 0) return;
-  const uint32_t keep = static_cast<uint32_t>(GetWindowLongA(hwnd_, GWL_STYLE)) & (WS_VISIBLE | WS_DISABLED);
+  const uint32_t keep = static_cast<uint32_t>(GetWindowLongA(hwnd_, GWL_STYLE)) & (WS_VISIBLE | WS_DISABLED | WS_CHILD);
   SetWindowLongA(hwnd_, GWL_STYLE, static_cast<LONG>(windowStyle() | keep));
   SetWindowLongA(hwnd_, GWL_EXSTYLE, static_cast<LONG>(windowExStyle()));
   SetWindowPos(hwnd_, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
@@ -994,11 +1024,14 @@ Form* activeForm() {
 
 ObjectRef Screen::ActiveForm() const {
   Form* f = activeForm();
+  // With an MDI form active, its active child is the active form.
+  if (auto* mdi = dynamic_cast<MDIForm*>(f); mdi != nullptr && mdi->activeChild() != nullptr) f = mdi->activeChild();
   return f != nullptr ? f->self() : ObjectRef();
 }
 
 ObjectRef Screen::ActiveControl() const {
   Form* f = activeForm();
+  if (auto* mdi = dynamic_cast<MDIForm*>(f); mdi != nullptr && mdi->activeChild() != nullptr) f = mdi->activeChild();
   return f != nullptr ? f->ActiveControl() : ObjectRef();
 }
 

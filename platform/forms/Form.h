@@ -83,6 +83,7 @@ enum StartUpPositionConstants : int16_t {
 inline constexpr int16_t vbHimetric = 8;
 
 class ControlsCollection;
+class MDIForm;
 
 class Form : public Control, public SurfaceMembers {
   ZRV_OBJECT(Form)
@@ -190,6 +191,12 @@ class Form : public Control, public SurfaceMembers {
   Ref<ControlsCollection> Controls();
   // The control that has (or last had) the focus on this form; Nothing when none.
   ObjectRef ActiveControl() const;
+  // An MDI child lives in the client window of the MDI form (MdiForm.h). Design time only.
+  bool MDIChild() const { return mdiChild_; }
+  void setMDIChild(bool value);
+  // PopupMenu menu[, flags[, x, y[, defaultMenu]]] (Menu.h): x, y in the form's scale.
+  void PopupMenu(const ObjectRef& Menu, const Variant& Flags, const Variant& X, const Variant& Y,
+                 const Variant& DefaultMenu);
 
   // ---- controls -------------------------------------------------------------------------------
   // All controls in their stable order (description order, then creation order).
@@ -255,10 +262,13 @@ class Form : public Control, public SurfaceMembers {
   uint32_t windowExStyle() const override;
   std::string windowText() const override { return caption_; }
   void touch() const override;
+  // Between the form's QueryUnload and its Unload: an MDI form unloads its children here.
+  virtual bool unloadChildrenFirst() { return true; }
 
  private:
   friend class Control;
   friend class ControlsCollection;
+  friend class MDIForm;
   void initialize();
   void buildControls(const FormNode& node, Control* container);
   Control& placeControl(Ref<Control> c, Control* container, std::string name, int16_t index, bool design);
@@ -273,6 +283,9 @@ class Form : public Control, public SurfaceMembers {
   void clickControl(Control* c);
   void releaseControls();
   void restyle();
+  // The two halves of unloadForm: QueryUnload, then Unload and the end of the window.
+  bool queryUnload(int16_t mode);
+  bool finishUnload();
   void discard();
   friend void resetFormsForTests();
 
@@ -302,6 +315,7 @@ class Form : public Control, public SurfaceMembers {
   bool maxButton_ = true;
   bool showInTaskbar_ = true;
   bool keyPreview_ = false;
+  bool mdiChild_ = false;
   bool formVisible_ = false;  // Visible as set by code and the description (shown on Show)
   ObjectRef icon_;
   ObjectRef picture_;
@@ -351,6 +365,8 @@ void declareFormMembers(ClassBuilder<C>& c) {
   c.method("Hide", asMember<C>(&Form::Hide));
   c.get("Controls", asMember<C>(&Form::Controls));
   c.get("ActiveControl", asMember<C>(&Form::ActiveControl));
+  c.prop("MDIChild", asMember<C>(&Form::MDIChild), asMember<C>(&Form::setMDIChild));
+  c.method("PopupMenu", asMember<C>(&Form::PopupMenu), {"Menu", opt("Flags"), opt("X"), opt("Y"), opt("DefaultMenu")});
   declareFontMembers(c);
   addSurfaceMembers(c, SurfaceKind::Control);
   declareInputEvents(c);

@@ -40,6 +40,42 @@ void raisedFrame(HDC dc, RECT r) { DrawEdge(dc, &r, EDGE_RAISED, BF_RECT); }
 
 void focusMark(HDC dc, const RECT& r) { DrawFocusRect(dc, &r); }
 
+void checkMark(HDC dc, int x, int y, int value, bool enabled) {
+  RECT box{x, y, x + 13, y + 13};
+  DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT);
+  RECT face{x + 2, y + 2, x + 11, y + 11};
+  FillRect(dc, &face, GetSysColorBrush(value == 2 || !enabled ? COLOR_BTNFACE : COLOR_WINDOW));
+  if (value == 0) return;
+  // The tick: three strokes of a seven-pixel hook.
+  const COLORREF ink = enabled && value != 2 ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT);
+  HPEN pen = CreatePen(PS_SOLID, 1, ink);
+  HGDIOBJ old = SelectObject(dc, pen);
+  for (int i = 0; i < 3; ++i) {
+    MoveToEx(dc, x + 3, y + 5 + i, nullptr);
+    LineTo(dc, x + 5, y + 7 + i);
+    LineTo(dc, x + 10, y + 2 + i);
+  }
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+void radioMark(HDC dc, int x, int y, bool on, bool enabled) {
+  HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+  HGDIOBJ oldPen = SelectObject(dc, shadow);
+  HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+  Ellipse(dc, x, y, x + 12, y + 12);
+  if (on) {
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    SelectObject(dc, GetSysColorBrush(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    Ellipse(dc, x + 4, y + 4, x + 9, y + 9);
+  }
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(shadow);
+}
+
+void etchedFrame(HDC dc, RECT r) { DrawEdge(dc, &r, EDGE_ETCHED, BF_RECT); }
+
 HFONT createFont(const FontDesc& font) {
   // Points to pixels at the screen's 96 dots per inch; a negative height asks for the character
   // height, as the platform's font dialogs do.

@@ -24,6 +24,12 @@ void buttonFrame(HDC dc, RECT r, bool pressed, bool isDefault);
 // The sunken 3-D border of text and list boxes.
 void sunkenFrame(HDC dc, RECT r);
 void raisedFrame(HDC dc, RECT r);
+// A check box's 13-pixel box at (x, y): value 0 empty, 1 ticked, 2 ticked on a grey face.
+void checkMark(HDC dc, int x, int y, int value, bool enabled);
+// An option button's 12-pixel round mark at (x, y).
+void radioMark(HDC dc, int x, int y, bool on, bool enabled);
+// An etched group frame (a frame control's border).
+void etchedFrame(HDC dc, RECT r);
 // The dotted focus mark.
 void focusMark(HDC dc, const RECT& r);
 // A caption with "&" access keys underlined, greyed (etched) when disabled. format: DT_* flags.

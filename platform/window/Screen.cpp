@@ -67,12 +67,18 @@ void rebuildLocked(Screen& s) {
 
 std::vector<std::shared_ptr<MonitorEntry>> monitors() {
   Screen& s = screen();
-  std::lock_guard lock(s.mutex);
-  if (s.monitors.empty()) {
+  std::vector<std::shared_ptr<MonitorEntry>> result;
+  MonitorLayout primary;
+  {
+    std::lock_guard lock(s.mutex);
+    if (!s.monitors.empty()) return s.monitors;
     rebuildLocked(s);
-    placeDesktop(s.layout.front());
+    result = s.monitors;
+    primary = s.layout.front();
   }
-  return s.monitors;
+  // Outside the lock: the desktop window, when this makes it, reads the layout itself.
+  placeDesktop(primary);
+  return result;
 }
 
 RECT virtualBounds() {

@@ -1,4 +1,7 @@
 // Monitors on a layout the test sets, metrics, twips, the pointer and its confinement.
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 
 #include "tests/window/WindowFixture.h"
@@ -129,6 +132,21 @@ TEST_F(Screen, TwipsMetricsAndThePointer) {
   SetCursorPos(0, 0);
   GetCursorPos(&p);
   EXPECT_EQ(p.x, 0);
+}
+
+
+// In a fresh process the screen's first user may be a metric or the screen DC, before anything
+// made the desktop window: the monitors are set up then and place the desktop, which must not wait
+// for the screen's own lock. The child runs it with an alarm, so a hang fails instead of blocking.
+TEST(ScreenStart, FirstScreenDCOfAProcessDoesNotHang) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::alarm(5);
+        const HDC dc = GetDC(0);
+        std::_Exit(dc != 0 && GetSystemMetrics(SM_CXSCREEN) > 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -38,5 +38,27 @@ TEST(StringParseProperties, WithoutFormattingValuesStayTexts) {
   EXPECT_EQ(parse.PROPERTIES("= x =", "=", " ", true, true, true)->items().size(), 1u);
 }
 
+TEST(StringParseProperties, EverySevenCharacterNumberSignTextIsAColour) {
+  // Non-hexadecimal digits count as 0, as the colour tool reads them; other lengths stay texts.
+  struct Case {
+    const char* text;
+    Variant value;
+  };
+  const Case cases[] = {{"#FF8000", Variant(int32_t{0x0080FF})},
+                        {"#ff8000", Variant(int32_t{0x0080FF})},
+                        {"#12G456", Variant(int32_t{0x560412})},
+                        {"#XYZXYZ", Variant(int32_t{0})},
+                        {"#FF800", Variant("#FF800")},
+                        {"#FF80001", Variant("#FF80001")},
+                        {"FF80001", Variant("FF80001")}};
+  cls_StringParse parse;
+  for (const Case& c : cases) {
+    auto list = parse.PROPERTIES(std::string("c=") + c.text, "=", " ", true, true, true);
+    const Variant* v = list->find("C");
+    ASSERT_NE(v, nullptr) << c.text;
+    EXPECT_TRUE(v->sameAs(c.value)) << c.text << " = " << v->toString();
+  }
+}
+
 }  // namespace
 }  // namespace zrv::stavik
