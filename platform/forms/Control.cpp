@@ -402,6 +402,7 @@ void Control::setFont(const FontDesc& font) {
     syncingFont_ = false;
   }
   invalidate();
+  notifyAmbientChanged("Font");
 }
 
 namespace {
@@ -488,11 +489,27 @@ void Control::setBackColor(int32_t value) {
   touch();
   backColor_ = static_cast<uint32_t>(value);
   invalidate();
+  notifyAmbientChanged("BackColor");
 }
 void Control::setForeColor(int32_t value) {
   touch();
   foreColor_ = static_cast<uint32_t>(value);
   invalidate();
+  notifyAmbientChanged("ForeColor");
+}
+
+bool Control::answersAccessKey(int key) const {
+  return std::toupper(static_cast<unsigned char>(accessKey())) == key;
+}
+
+void Control::notifyAmbientChanged(const std::string& property) {
+  if (!isContainer()) return;
+  Form* f = form_ != nullptr ? form_ : dynamic_cast<Form*>(this);
+  if (f == nullptr) return;
+  std::vector<Ref<Control>> inside;
+  for (const Ref<Control>& c : f->controls_)
+    if (c->container_ == this) inside.push_back(c);
+  for (const Ref<Control>& c : inside) c->containerAmbientChanged(property);
 }
 
 // ---- descriptions ------------------------------------------------------------------------------
@@ -584,6 +601,7 @@ void Control::destroyWindow() {
 }
 
 void Control::detach() {
+  if (form_ != nullptr) leavingForm();
   destroyWindow();
   form_ = nullptr;
   container_ = nullptr;

@@ -168,6 +168,20 @@ class Control : public Object {
   // The access key of the caption ("&Name": 'N'), 0 when none. Alt with the key gives the control
   // the focus (a label: the next control in tab order) and clicks a button.
   virtual char accessKey() const { return 0; }
+  // Whether Alt with the key (an upper-case letter or digit) is this control's access key; a
+  // control with several keys (a user control's AccessKeys) answers for each.
+  virtual bool answersAccessKey(int key) const;
+  // A key that belongs to the control without reaching its events: its access key, or Enter (13)
+  // and Esc (27) when it holds the default or cancel role. Answers true when the control acted on
+  // it itself; false leaves the form's usual handling (focus, click).
+  virtual bool accessKeyPress(int16_t /*keyAscii*/) { return false; }
+  // A container's BackColor, ForeColor or Font changed (for the controls inside, whose ambient
+  // properties follow it).
+  virtual void containerAmbientChanged(const std::string& /*property*/) {}
+  // The container's client area changed size (docked controls follow it).
+  virtual void containerResized() {}
+  // The control leaves its form (unloaded with it or removed): its window is about to go.
+  virtual void leavingForm() {}
   // What Enter and Esc do on the form: kDefaultButton is clicked by Enter, kCancelButton by Esc.
   static constexpr int kDefaultButton = 1;
   static constexpr int kCancelButton = 2;
@@ -257,6 +271,8 @@ class Control : public Object {
   // Virtual for controls whose click changes their value first (check box, option button).
   virtual void raiseClick();
   void raiseChange();
+  // Tells the controls directly inside this container that one of its ambient properties changed.
+  void notifyAmbientChanged(const std::string& property);
   // Called by the layer when geometry changed (after the window moved).
   virtual void geometryChanged() {}
   // Form overrides: a property touched loads the form.

@@ -474,6 +474,12 @@ LRESULT Form::classMessage(UINT msg, WPARAM w, LPARAM l) {
         formHeightTw_ = (r.bottom - r.top) * formTpp();
       }
       updateScale();
+      if (loaded_) {
+        std::vector<Ref<Control>> inside;
+        for (const Ref<Control>& c : controls_)
+          if (c->container_ == this) inside.push_back(c);
+        for (const Ref<Control>& c : inside) c->containerResized();
+      }
       if (loaded_ && IsWindowVisible(hwnd_) != 0) {
         Form_Resize();
         Resize.raise();
@@ -598,7 +604,7 @@ bool Form::preTranslateKey(UINT msg, WPARAM w, Control* from) {
         for (Control* c : tabOrder_)
           if ((c->buttonRole() & Control::kDefaultButton) != 0 && c->shownOnScreen() && c->enabledOnForm()) {
             swallowChar_ = '\r';
-            clickControl(c);
+            if (!c->accessKeyPress(13)) clickControl(c);
             return true;
           }
         return false;
@@ -607,7 +613,7 @@ bool Form::preTranslateKey(UINT msg, WPARAM w, Control* from) {
         for (Control* c : tabOrder_)
           if ((c->buttonRole() & Control::kCancelButton) != 0 && c->shownOnScreen() && c->enabledOnForm()) {
             swallowChar_ = 0x1B;
-            clickControl(c);
+            if (!c->accessKeyPress(27)) clickControl(c);
             return true;
           }
         return false;
@@ -626,10 +632,12 @@ bool Form::preTranslateKey(UINT msg, WPARAM w, Control* from) {
       if (tabOrder_[i] == from) start = i + 1;
     for (size_t k = 0; k < n; ++k) {
       Control* c = tabOrder_[(start + k) % n];
-      if (std::toupper(static_cast<unsigned char>(c->accessKey())) != key) continue;
+      if (!c->answersAccessKey(key)) continue;
       if (!c->shownOnScreen() || !c->enabledOnForm()) continue;
       swallowChar_ = key;
-      if (!c->canFocus()) {
+      if (c->accessKeyPress(static_cast<int16_t>(key))) {
+        // the control took its key itself
+      } else if (!c->canFocus()) {
         focusNext(false, c);  // a label hands the focus on
       } else {
         user::SetFocus(c->hwnd_);
