@@ -387,4 +387,46 @@ std::string folderForm(std::string_view windowsPath) {
   return out;
 }
 
+namespace {
+
+bool sameLetter(char a, char b) noexcept {
+  return upperChar(static_cast<unsigned char>(a)) == upperChar(static_cast<unsigned char>(b));
+}
+
+// "*" and "?" with backtracking to the last star only: linear in name x mask at worst.
+bool wildcardMatch(std::string_view name, std::string_view mask) noexcept {
+  size_t n = 0;
+  size_t m = 0;
+  size_t starM = std::string_view::npos;
+  size_t starN = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && (mask[m] == '?' || (mask[m] != '*' && sameLetter(mask[m], name[n])))) {
+      ++n;
+      ++m;
+    } else if (m < mask.size() && mask[m] == '*') {
+      starM = m++;
+      starN = n;
+    } else if (starM != std::string_view::npos) {
+      m = starM + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+}  // namespace
+
+bool matchMask(std::string_view name, std::string_view mask) noexcept {
+  if (mask == "*" || mask == "*.*") return true;
+  if (wildcardMatch(name, mask)) return true;
+  if (name.find('.') == std::string_view::npos) {
+    if (mask.size() >= 2 && mask.ends_with(".*")) return wildcardMatch(name, mask.substr(0, mask.size() - 2));
+    if (mask.size() >= 2 && mask.back() == '.') return wildcardMatch(name, mask.substr(0, mask.size() - 1));
+  }
+  return false;
+}
+
 }  // namespace zrv::path

@@ -95,6 +95,12 @@ std::string toHost(std::string_view windowsPath);
 // an absolute path outside every drive (and the network root) gives an empty text.
 std::string toWindows(std::string_view hostPath);
 
+// Whether a name (1252) matches a mask the way the platform's directory search matches: "*" any
+// run, "?" one character, without regard to case (the 1252 table); "*" and "*.*" match every
+// name, a mask ending in ".*" also matches the name without that extension ("readme.*" finds
+// "readme"), and one ending in "." matches names without a dot ("*." finds "Makefile").
+bool matchMask(std::string_view name, std::string_view mask) noexcept;
+
 // A Windows folder text in the form folders are handed around in: a "\" appended when the last
 // character is not one; an empty text stays empty.
 std::string folderForm(std::string_view windowsPath);

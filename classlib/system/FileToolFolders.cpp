@@ -110,7 +110,7 @@ Ref<cls_Collection> cls_FileTool::CONTENT(const std::string& pSearchPattern, boo
     if (hostFolderOfPart(p.folder, host)) {
       const std::string prefix = pIncludeFullPathes ? p.folder : std::string();
       filetool::forEachEntry(host, [&](const filetool::Entry& e) {
-        if (e.folder != pDirectories || !filetool::matchMask(e.name, p.mask)) return true;
+        if (e.folder != pDirectories || !path::matchMask(e.name, p.mask)) return true;
         if (pProcess && listingStep(pProcess, p.folder, e)) {
           aborted = true;
           return false;
@@ -178,7 +178,7 @@ bool cls_FileTool::listFolder(cls_Collection& list, const std::string& folder, c
   list.RULE = 0;
   bool aborted = false;
   filetool::forEachEntry(host, [&](const filetool::Entry& e) {
-    if (e.folder == directories && filetool::matchMask(e.name, mask)) {
+    if (e.folder == directories && path::matchMask(e.name, mask)) {
       if (process && listingStep(process, folder, e)) {
         aborted = true;
         return false;

@@ -22,34 +22,6 @@ constexpr int32_t kReadOnly = 1;
 constexpr int32_t kFolder = 16;
 constexpr int32_t kKept = 1 | 2 | 4 | 32;  // the bits the extended attribute holds
 
-bool sameChar(char a, char b) noexcept {
-  return upperChar(static_cast<unsigned char>(a)) == upperChar(static_cast<unsigned char>(b));
-}
-
-// "*" and "?" with backtracking to the last star only: linear in name x mask at worst.
-bool wildMatch(std::string_view name, std::string_view mask) noexcept {
-  size_t n = 0;
-  size_t m = 0;
-  size_t starM = std::string_view::npos;
-  size_t starN = 0;
-  while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' || (mask[m] != '*' && sameChar(mask[m], name[n])))) {
-      ++n;
-      ++m;
-    } else if (m < mask.size() && mask[m] == '*') {
-      starM = m++;
-      starN = n;
-    } else if (starM != std::string_view::npos) {
-      m = starM + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (m < mask.size() && mask[m] == '*') ++m;
-  return m == mask.size();
-}
-
 // The noted bits of the extended attribute; 0 when there is none or it cannot be read.
 int32_t notedBits(const std::string& host) {
   char buffer[16];
@@ -63,18 +35,6 @@ int32_t notedBits(const std::string& host) {
 }  // namespace
 
 bool hasWildcards(std::string_view mask) noexcept { return mask.find_first_of("*?") != std::string_view::npos; }
-
-bool matchMask(std::string_view name, std::string_view mask) noexcept {
-  if (mask == "*" || mask == "*.*") return true;
-  if (wildMatch(name, mask)) return true;
-  if (mask.size() >= 2 && mask.ends_with(".*") && name.find('.') == std::string_view::npos) {
-    return wildMatch(name, mask.substr(0, mask.size() - 2));
-  }
-  if (mask.size() >= 2 && mask.back() == '.' && name.find('.') == std::string_view::npos) {
-    return wildMatch(name, mask.substr(0, mask.size() - 1));
-  }
-  return false;
-}
 
 std::string join(const std::string& hostFolder, std::string_view hostName) {
   if (hostFolder.empty()) return std::string(hostName);

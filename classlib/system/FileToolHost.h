@@ -9,11 +9,6 @@
 
 namespace zrv::stavik::filetool {
 
-// Whether a name (1252) matches a mask the way the platform's directory search matches: "*" any
-// run, "?" one character, without regard to case (the 1252 table); "*" and "*.*" match every
-// name, a mask ending in ".*" also matches the name without that extension ("readme.*" finds
-// "readme"), and one ending in "." matches names without a dot ("*." finds "Makefile").
-bool matchMask(std::string_view name, std::string_view mask) noexcept;
 // Whether the mask holds a wildcard.
 bool hasWildcards(std::string_view mask) noexcept;
 

@@ -212,7 +212,7 @@ bool cls_FileTool::EXISTS(const std::string& pFilename) {
       if (!folder.empty() && hostFolder.empty()) return false;
       bool found = false;
       filetool::forEachEntry(hostFolder, [&](const filetool::Entry& e) {
-        if (e.folder || !filetool::matchMask(e.name, mask)) return true;
+        if (e.folder || !path::matchMask(e.name, mask)) return true;
         const int32_t bits = filetool::attributes(filetool::join(hostFolder, e.host));
         found = bits >= 0 && (bits & (2 | 4)) == 0;
         return !found;

@@ -540,35 +540,33 @@ void DrawSurface::setFont(const FontDesc& f) {
   if (font_handle_ != 0) DeleteObject(font_handle_);
   font_handle_ = 0;
 }
+namespace {
+// Changes one field of a surface's font; the surface checks the whole and drops its font handle.
+template <class Change>
+void changeFont(DrawSurface& surface, Change change) {
+  FontDesc f = surface.font();
+  change(f);
+  surface.setFont(f);
+}
+}  // namespace
+
 void SurfaceAppearance::letFontName(const std::string& v) {
-  FontDesc f = drawSurface().font();
-  f.name = v;
-  drawSurface().setFont(f);
+  changeFont(drawSurface(), [&](FontDesc& f) { f.name = v; });
 }
 void SurfaceAppearance::letFontSize(double v) {
-  FontDesc f = drawSurface().font();
-  f.size = v;
-  drawSurface().setFont(f);
+  changeFont(drawSurface(), [&](FontDesc& f) { f.size = v; });
 }
 void SurfaceAppearance::letFontBold(bool v) {
-  FontDesc f = drawSurface().font();
-  f.weight = v ? 700 : 400;
-  drawSurface().setFont(f);
+  changeFont(drawSurface(), [&](FontDesc& f) { f.weight = v ? 700 : 400; });
 }
 void SurfaceAppearance::letFontItalic(bool v) {
-  FontDesc f = drawSurface().font();
-  f.italic = v;
-  drawSurface().setFont(f);
+  changeFont(drawSurface(), [&](FontDesc& f) { f.italic = v; });
 }
 void SurfaceAppearance::letFontUnderline(bool v) {
-  FontDesc f = drawSurface().font();
-  f.underline = v;
-  drawSurface().setFont(f);
+  changeFont(drawSurface(), [&](FontDesc& f) { f.underline = v; });
 }
 void SurfaceAppearance::letFontStrikethru(bool v) {
-  FontDesc f = drawSurface().font();
-  f.strikethrough = v;
-  drawSurface().setFont(f);
+  changeFont(drawSurface(), [&](FontDesc& f) { f.strikethrough = v; });
 }
 
 draw::Picture DrawSurface::image() {

@@ -24,34 +24,6 @@ constexpr int32_t kArchive = 32;
 // The run-time error of a drive that is not there.
 constexpr int32_t kDeviceUnavailable = 68;
 
-bool sameLetter(char a, char b) noexcept {
-  return upperChar(static_cast<unsigned char>(a)) == upperChar(static_cast<unsigned char>(b));
-}
-
-// "*" and "?" with backtracking to the last star only, so linear in name x mask at worst.
-bool wildcardMatch(std::string_view name, std::string_view mask) noexcept {
-  size_t n = 0;
-  size_t m = 0;
-  size_t starM = std::string_view::npos;
-  size_t starN = 0;
-  while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' || (mask[m] != '*' && sameLetter(mask[m], name[n])))) {
-      ++n;
-      ++m;
-    } else if (m < mask.size() && mask[m] == '*') {
-      starM = m++;
-      starN = n;
-    } else if (starM != std::string_view::npos) {
-      m = starM + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (m < mask.size() && mask[m] == '*') ++m;
-  return m == mask.size();
-}
-
 std::string_view trimBlanks(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -113,21 +85,11 @@ void sortNoCase(std::vector<std::string>& names) {
 
 }  // namespace
 
-bool matchMask(std::string_view name, std::string_view mask) noexcept {
-  if (mask == "*" || mask == "*.*") return true;
-  if (wildcardMatch(name, mask)) return true;
-  if (name.find('.') == std::string_view::npos) {
-    if (mask.size() >= 2 && mask.ends_with(".*")) return wildcardMatch(name, mask.substr(0, mask.size() - 2));
-    if (!mask.empty() && mask.back() == '.') return wildcardMatch(name, mask.substr(0, mask.size() - 1));
-  }
-  return false;
-}
-
 bool matchPattern(std::string_view name, std::string_view pattern) noexcept {
   while (!pattern.empty()) {
     const size_t cut = pattern.find(';');
     const std::string_view mask = trimBlanks(pattern.substr(0, cut));
-    if (!mask.empty() && matchMask(name, mask)) return true;
+    if (!mask.empty() && path::matchMask(name, mask)) return true;
     if (cut == std::string_view::npos) break;
     pattern.remove_prefix(cut + 1);
   }

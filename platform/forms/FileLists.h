@@ -23,12 +23,8 @@ struct AttributeFilter {
   bool system = false;
 };
 
-// Whether a name matches a mask as the platform's directory search does: "*" any run, "?" one
-// character, without regard to case; "*" and "*.*" match everything, "name.*" also the name
-// without an extension, and a mask ending in "." names without a dot.
-bool matchMask(std::string_view name, std::string_view mask) noexcept;
-// Whether a name matches one of the masks of a pattern ("*.txt;*.doc"; blanks around a mask do
-// not count; an empty pattern matches nothing).
+// Whether a name matches one of the masks of a pattern ("*.txt;*.doc"), each as path::matchMask
+// matches; blanks around a mask do not count, an empty pattern matches nothing.
 bool matchPattern(std::string_view name, std::string_view pattern) noexcept;
 
 // A folder in the form the boxes hand out: the drive letter in upper case, "." and ".." resolved,

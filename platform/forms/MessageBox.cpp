@@ -64,15 +64,8 @@ FontDesc boxFont() {
 
 // The size a text takes in the box font, wrapped at maxWidth pixels.
 gdi::SIZE measureText(const std::string& text, int maxWidth) {
-  HDC dc = gdi::CreateCompatibleDC(0);
-  gdi::HFONT font = style::createFont(boxFont());
-  HGDIOBJ old = gdi::SelectObject(dc, font);
-  RECT r{0, 0, maxWidth, 0};
-  gdi::DrawTextA(dc, text.empty() ? " " : text.c_str(), -1, &r,
-                 gdi::DT_CALCRECT | gdi::DT_WORDBREAK | gdi::DT_NOPREFIX | gdi::DT_EXPANDTABS);
-  gdi::SelectObject(dc, old);
-  gdi::DeleteObject(font);
-  gdi::DeleteDC(dc);
+  const RECT r = style::textBounds(text.empty() ? " " : text, boxFont(), RECT{0, 0, maxWidth, 0},
+                                   gdi::DT_WORDBREAK | gdi::DT_NOPREFIX | gdi::DT_EXPANDTABS);
   return gdi::SIZE{r.right - r.left, r.bottom - r.top};
 }
 

@@ -29,11 +29,7 @@ void ScaleSpace::setTwipsPerPixel(double value) {
 void ScaleSpace::setMode(int16_t mode) {
   if (mode < vbUser || mode > vbCentimeters) raise(err::InvalidPropertyValue);
   if (mode == vbUser) {
-    if (mode_ != vbUser) {
-      userWidth_ = width();
-      userHeight_ = height();
-    }
-    mode_ = vbUser;
+    enterUserMode();
     return;
   }
   mode_ = mode;
@@ -55,32 +51,29 @@ double ScaleSpace::unitsPerPixelY() const {
 double ScaleSpace::width() const { return mode_ == vbUser ? userWidth_ : pixelWidth_ * unitsPerPixelX(); }
 double ScaleSpace::height() const { return mode_ == vbUser ? userHeight_ : pixelHeight_ * unitsPerPixelY(); }
 
-namespace {
-void toUser(ScaleSpace& s, double& w, double& h, int16_t& mode) {
-  if (mode != vbUser) {
-    w = s.width();
-    h = s.height();
-    mode = vbUser;
-  }
+void ScaleSpace::enterUserMode() {
+  if (mode_ == vbUser) return;
+  userWidth_ = width();
+  userHeight_ = height();
+  mode_ = vbUser;
 }
-}  // namespace
 
 void ScaleSpace::setLeft(double v) {
-  toUser(*this, userWidth_, userHeight_, mode_);
+  enterUserMode();
   left_ = v;
 }
 void ScaleSpace::setTop(double v) {
-  toUser(*this, userWidth_, userHeight_, mode_);
+  enterUserMode();
   top_ = v;
 }
 void ScaleSpace::setWidth(double v) {
   if (v == 0) raise(err::InvalidPropertyValue);
-  toUser(*this, userWidth_, userHeight_, mode_);
+  enterUserMode();
   userWidth_ = v;
 }
 void ScaleSpace::setHeight(double v) {
   if (v == 0) raise(err::InvalidPropertyValue);
-  toUser(*this, userWidth_, userHeight_, mode_);
+  enterUserMode();
   userHeight_ = v;
 }
 

@@ -76,6 +76,8 @@ class ScaleSpace {
   double convertY(double value, int fromMode, int toMode) const;
 
  private:
+  // Switches to mode 0, keeping the current width and height as the user scale's.
+  void enterUserMode();
   double unitsPerPixelX() const;
   double unitsPerPixelY() const;
   double twipsPerPixel_;

@@ -123,13 +123,7 @@ void paintMarkAndCaption(Control& c, HDC dc, const RECT& client, const std::stri
   const UINT format = gdi::DT_VCENTER | gdi::DT_SINGLELINE | (alignment == 0 ? gdi::DT_LEFT : gdi::DT_RIGHT);
   style::caption(dc, text, caption, format, static_cast<uint32_t>(c.ForeColor()), c.font(), c.enabledOnForm());
   if (c.window() != 0 && GetFocus() == c.window() && !text.empty()) {
-    RECT measured = caption;
-    HDC mdc = dc;
-    gdi::HFONT f = style::createFont(c.font());
-    gdi::HGDIOBJ old = gdi::SelectObject(mdc, f);
-    gdi::DrawTextA(mdc, text.c_str(), -1, &measured, format | gdi::DT_CALCRECT);
-    gdi::SelectObject(mdc, old);
-    gdi::DeleteObject(f);
+    const RECT measured = style::textBounds(text, c.font(), caption, format);
     const int h = measured.bottom - measured.top;
     RECT focus{alignment == 0 ? caption.left - 1 : caption.right - (measured.right - measured.left) - 1,
                caption.top + (caption.bottom - caption.top - h) / 2 - 1, 0, 0};
@@ -364,12 +358,7 @@ void Frame::paint(HDC dc, const RECT& client) {
   }
   if (caption_.empty()) return;
   RECT text{client.left + 8, client.top, client.right - 8, client.top + lineH};
-  RECT measured = text;
-  gdi::HFONT f = style::createFont(font());
-  gdi::HGDIOBJ old = gdi::SelectObject(dc, f);
-  gdi::DrawTextA(dc, caption_.c_str(), -1, &measured, gdi::DT_SINGLELINE | gdi::DT_CALCRECT);
-  gdi::SelectObject(dc, old);
-  gdi::DeleteObject(f);
+  const RECT measured = style::textBounds(caption_, font(), text, gdi::DT_SINGLELINE);
   RECT behind{text.left - 2, text.top, std::min(text.right, measured.right + 2), text.bottom};
   style::fill(dc, behind, static_cast<uint32_t>(BackColor()));
   style::caption(dc, caption_, text, gdi::DT_SINGLELINE | gdi::DT_LEFT, static_cast<uint32_t>(ForeColor()), font(),

@@ -133,16 +133,10 @@ void Label::setUseMnemonic(bool value) {
 }
 
 void Label::fitToCaption() {
-  HDC dc = gdi::CreateCompatibleDC(0);
-  gdi::HFONT f = style::createFont(font());
-  gdi::HGDIOBJ old = gdi::SelectObject(dc, f);
   const int border = borderStyle_ != 0 ? 2 : 0;
-  RECT r{0, 0, wordWrap_ ? pixelRect().right - pixelRect().left - 2 * border : 32767, 0};
-  UINT format = gdi::DT_CALCRECT | (wordWrap_ ? gdi::DT_WORDBREAK : 0) | (useMnemonic_ ? 0 : gdi::DT_NOPREFIX);
-  gdi::DrawTextA(dc, caption_.c_str(), static_cast<int>(caption_.size()), &r, format);
-  gdi::SelectObject(dc, old);
-  gdi::DeleteObject(f);
-  gdi::DeleteDC(dc);
+  const RECT r = style::textBounds(caption_, font(),
+                                   RECT{0, 0, wordWrap_ ? pixelRect().right - pixelRect().left - 2 * border : 32767, 0},
+                                   (wordWrap_ ? gdi::DT_WORDBREAK : 0) | (useMnemonic_ ? 0 : gdi::DT_NOPREFIX));
   const double tw = twipsPerPixel();
   setTwipRect(leftTwips(), topTwips(), (r.right - r.left + 2 * border) * tw, (r.bottom - r.top + 2 * border) * tw);
 }

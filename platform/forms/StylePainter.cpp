@@ -84,6 +84,18 @@ HFONT createFont(const FontDesc& font) {
                      font.strikethrough ? 1 : 0, static_cast<DWORD>(font.charset), 0, 0, 0, 0, font.name.c_str());
 }
 
+RECT textBounds(std::string_view text, const FontDesc& font, RECT r, uint32_t format) {
+  HDC dc = CreateCompatibleDC(0);
+  HFONT f = createFont(font);
+  HGDIOBJ old = SelectObject(dc, f);
+  const std::string t(text);
+  DrawTextA(dc, t.c_str(), static_cast<int>(t.size()), &r, format | DT_CALCRECT);
+  SelectObject(dc, old);
+  DeleteObject(f);
+  DeleteDC(dc);
+  return r;
+}
+
 int lineHeight(HDC dc, const FontDesc& font) {
   HFONT f = createFont(font);
   HGDIOBJ old = SelectObject(dc, f);

@@ -35,6 +35,10 @@ void focusMark(HDC dc, const RECT& r);
 // A caption with "&" access keys underlined, greyed (etched) when disabled. format: DT_* flags.
 void caption(HDC dc, std::string_view text, RECT r, uint32_t format, uint32_t oleColour, const FontDesc& font,
              bool enabled);
+// The bounds a text takes in the font when drawn into r with the DT_* format (DT_CALCRECT is
+// added): the right and bottom edges grow or shrink to the text. Measured on a memory DC of the
+// screen, so callers need no DC of their own.
+RECT textBounds(std::string_view text, const FontDesc& font, RECT r, uint32_t format);
 // Text height in pixels of one line in the font.
 int lineHeight(HDC dc, const FontDesc& font);
 // A font object of the raster layer for the description (the caller deletes it).
