@@ -10,7 +10,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev libgif-dev libpng-dev libpixman-1-dev
   libjpeg-turbo-progs imagemagick
   fonts-dejavu-core fonts-liberation2 fonts-wine
-  libsdl2-dev libx11-dev libxrandr-dev xvfb xdotool libdbus-1-dev
+  libsdl2-dev libx11-dev libxrandr-dev xvfb xdotool
   python3-pyftpdlib python3-clang-14
   libsmbclient-dev samba rsync
   hunspell-de-de libhunspell-dev
