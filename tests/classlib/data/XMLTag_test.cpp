@@ -11,7 +11,7 @@
 #include "classlib/Library.h"
 #include "classlib/core/Services.h"
 #include "classlib/internet/cls_Internet.h"
-#include "classlib/data/XmlTreeNodes.h"
+#include "platform/forms/TreeNodes.h"
 #include "classlib/data/cls_XMLTag.h"
 #include "classlib/data/cls_XMLTags.h"
 #include "platform/DateTime.h"
