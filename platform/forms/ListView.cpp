@@ -1052,13 +1052,19 @@ void ListView::moveCurrent(int32_t position, WPARAM keys) {
 LRESULT ListView::classMessage(UINT msg, WPARAM w, LPARAM l) {
   switch (msg) {
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN: {
       if (GetFocus() != window()) user::SetFocus(window());
       const int x = GET_X_LPARAM(l);
       const int y = GET_Y_LPARAM(l);
+      const bool second = msg == WM_LBUTTONDBLCLK;
+      if (second) msg = WM_LBUTTONDOWN;
+      // A header click is the column's alone: no Click follows it.
+      clickPending_ = msg == WM_LBUTTONDOWN && !second;
       if (msg == WM_LBUTTONDOWN) {
         if (ColumnHeader* c = columnAtPixel(x, y)) {
-          ColumnClick.raise(std::static_pointer_cast<ColumnHeader>(c->shared_from_this()));
+          clickPending_ = false;
+          if (!second) ColumnClick.raise(std::static_pointer_cast<ColumnHeader>(c->shared_from_this()));
           return 0;
         }
       }
@@ -1083,18 +1089,21 @@ LRESULT ListView::classMessage(UINT msg, WPARAM w, LPARAM l) {
         SetCapture(window());
         notePress(x, y);
       }
-      if (item->owner_ == this) ItemClick.raise(keep);
+      // The second press of a double click selects without another ItemClick (DblClick follows).
+      if (item->owner_ == this && !second) ItemClick.raise(keep);
       return 0;
     }
     case WM_MOUSEMOVE:
-      if (moveMayDrag(GET_X_LPARAM(l), GET_Y_LPARAM(l), w)) return 0;
+      if (moveMayDrag(GET_X_LPARAM(l), GET_Y_LPARAM(l), w)) clickPending_ = false;
       return 0;
-    case WM_LBUTTONUP:
+    case WM_LBUTTONUP: {
       forgetPress();
       if (GetCapture() == window()) ReleaseCapture();
+      const bool click = clickPending_;
+      clickPending_ = false;
+      if (click) raiseClick();
       return 0;
-    case WM_LBUTTONDBLCLK:
-      return 0;
+    }
     case WM_MOUSEWHEEL: {
       const auto delta = static_cast<int16_t>(HIWORD(w));
       scrollTo(top_ - delta / 40);

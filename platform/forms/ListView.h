@@ -362,6 +362,7 @@ class ListView : public Control, public DragDropParticipant {
   ListItem* anchor_ = nullptr;   // where a Shift range starts
   ListItem* dropHighlight_ = nullptr;
   int32_t top_ = 0;              // first shown row (report, small icons) or column (list)
+  bool clickPending_ = false;     // a press in the entries' area, for Click on its release
   gdi::HFONT font_ = 0;
   gdi::HFONT boldFont_ = 0;
 };

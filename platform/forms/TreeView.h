@@ -165,7 +165,6 @@ class TreeView : public Control, public DragDropParticipant, public tmp_TreeNode
 
   // ---- for the forms layer, the tests and the driver ------------------------------------------
   const char* windowClassName() const override { return "ZrvTreeView"; }
-  bool clicksOnRelease() const override { return false; }
   void loadedFrom(Control& model) override;
   void leavingForm() override;
   void paint(HDC dc, const RECT& client) override;
