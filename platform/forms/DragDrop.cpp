@@ -336,21 +336,34 @@ bool DragDropParticipant::moveMayDrag(int px, int py, WPARAM keys) {
   return true;
 }
 
-void DragDropParticipant::raiseDragOver(DataObject& data, int32_t& effect, int16_t button, int16_t shift, int px,
-                                        int py, int16_t state) {
+// As the mouse events report it: a control with a scale of its own (a user control) in that
+// scale, others in their container's units.
+void DragDropParticipant::eventPosition(int px, int py, float& x, float& y) {
   Control& c = dragControl();
   Control* container = c.containerControl();
-  const float x = static_cast<float>(container != nullptr ? container->sizeFromPixelsX(px) : px);
-  const float y = static_cast<float>(container != nullptr ? container->sizeFromPixelsY(py) : py);
+  if (c.scaleSpace() != nullptr) {
+    x = static_cast<float>(c.unitsFromPixelsX(px));
+    y = static_cast<float>(c.unitsFromPixelsY(py));
+  } else if (container != nullptr) {
+    x = static_cast<float>(container->sizeFromPixelsX(px));
+    y = static_cast<float>(container->sizeFromPixelsY(py));
+  } else {
+    x = static_cast<float>(px * twipsPerPixel());
+    y = static_cast<float>(py * twipsPerPixel());
+  }
+}
+
+void DragDropParticipant::raiseDragOver(DataObject& data, int32_t& effect, int16_t button, int16_t shift, int px,
+                                        int py, int16_t state) {
+  float x = 0, y = 0;
+  eventPosition(px, py, x, y);
   OLEDragOver.raise(std::static_pointer_cast<DataObject>(data.shared_from_this()), effect, button, shift, x, y, state);
 }
 
 void DragDropParticipant::raiseDragDrop(DataObject& data, int32_t& effect, int16_t button, int16_t shift, int px,
                                         int py) {
-  Control& c = dragControl();
-  Control* container = c.containerControl();
-  const float x = static_cast<float>(container != nullptr ? container->sizeFromPixelsX(px) : px);
-  const float y = static_cast<float>(container != nullptr ? container->sizeFromPixelsY(py) : py);
+  float x = 0, y = 0;
+  eventPosition(px, py, x, y);
   OLEDragDrop.raise(std::static_pointer_cast<DataObject>(data.shared_from_this()), effect, button, shift, x, y);
 }
 

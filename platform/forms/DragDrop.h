@@ -103,6 +103,7 @@ class DragDropParticipant {
   void forgetPress() { pressed_ = false; }
 
  private:
+  void eventPosition(int px, int py, float& x, float& y);
   int16_t dragMode_ = 0;
   int16_t dropMode_ = 0;
   bool pressed_ = false;

@@ -1,6 +1,7 @@
 #include "platform/forms/ListView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Text.h"
 #include "platform/draw/FontGdi.h"
@@ -676,6 +677,7 @@ void ListView::removeItem(ListItem& item) {
   item.owner_ = nullptr;
   if (current_ == &item) current_ = nullptr;
   if (anchor_ == &item) anchor_ = nullptr;
+  if (deferredSingle_ == &item) deferredSingle_ = nullptr;
   if (dropHighlight_ == &item) dropHighlight_ = nullptr;
   top_ = std::min(top_, std::max(0, count() - 1));
   invalidate();
@@ -685,7 +687,7 @@ void ListView::clearItems() {
   for (const auto& i : items_) i->owner_ = nullptr;
   items_.clear();
   keys_.clear();
-  current_ = anchor_ = dropHighlight_ = nullptr;
+  current_ = anchor_ = dropHighlight_ = deferredSingle_ = nullptr;
   top_ = 0;
   sortDue_ = false;
   invalidate();
@@ -1084,7 +1086,17 @@ LRESULT ListView::classMessage(UINT msg, WPARAM w, LPARAM l) {
         return 0;
       }
       if (msg == WM_RBUTTONDOWN && item->selected_) return 0;
-      userSelect(*item, w);
+      // A press on an entry of a multiple selection keeps the selection, which may be dragged;
+      // a release without a drag then leaves that entry alone selected.
+      const bool keepSelection =
+          multiSelect_ && item->selected_ && (w & (MK_SHIFT | MK_CONTROL)) == 0 && msg == WM_LBUTTONDOWN;
+      deferredSingle_ = keepSelection ? item : nullptr;
+      if (keepSelection) {
+        current_ = item;
+        invalidate();
+      } else {
+        userSelect(*item, w);
+      }
       if (msg == WM_LBUTTONDOWN) {
         SetCapture(window());
         notePress(x, y);
@@ -1094,11 +1106,16 @@ LRESULT ListView::classMessage(UINT msg, WPARAM w, LPARAM l) {
       return 0;
     }
     case WM_MOUSEMOVE:
-      if (moveMayDrag(GET_X_LPARAM(l), GET_Y_LPARAM(l), w)) clickPending_ = false;
+      if (moveMayDrag(GET_X_LPARAM(l), GET_Y_LPARAM(l), w)) {
+        clickPending_ = false;
+        deferredSingle_ = nullptr;
+      }
       return 0;
     case WM_LBUTTONUP: {
       forgetPress();
       if (GetCapture() == window()) ReleaseCapture();
+      if (ListItem* single = deferredSingle_; single != nullptr && single->owner_ == this) userSelect(*single, 0);
+      deferredSingle_ = nullptr;
       const bool click = clickPending_;
       clickPending_ = false;
       if (click) raiseClick();

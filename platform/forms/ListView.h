@@ -361,6 +361,7 @@ class ListView : public Control, public DragDropParticipant {
   ListItem* current_ = nullptr;  // the focused entry (SelectedItem)
   ListItem* anchor_ = nullptr;   // where a Shift range starts
   ListItem* dropHighlight_ = nullptr;
+  ListItem* deferredSingle_ = nullptr;  // pressed inside a multiple selection, not yet dragged
   int32_t top_ = 0;              // first shown row (report, small icons) or column (list)
   bool clickPending_ = false;     // a press in the entries' area, for Click on its release
   gdi::HFONT font_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/forms/TreeView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Text.h"
 #include "platform/draw/FontGdi.h"

@@ -18,6 +18,7 @@
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/TestDriver.h"
 #include "platform/forms/TreeView.h"
+#include "platform/forms/UserControl.h"
 #include "tests/forms/FormFixture.h"
 #include "tests/support/TempFolder.h"
 
@@ -165,6 +166,35 @@ End
 };
 
 ZRV_CLASS(frmViews, "FormsTests", ClassKind::NotCreatable, "") { declareFormMembers(c); }
+
+// A user control that takes drops in its own code and copies what it is given.
+class ctlDropArea : public UserControl {
+  ZRV_OBJECT(ctlDropArea)
+ public:
+  ctlDropArea() {
+    setOLEDropMode(1);
+    own_.push_back(OLEDragOver.connect(
+        [this](Ref<DataObject> data, int32_t& effect, int16_t, int16_t, float x, float, int16_t state) {
+          states.push_back(state);
+          lastX = x;
+          effect = data->GetFormat(vbCFFiles) ? vbDropEffectCopy : vbDropEffectNone;
+        }));
+    own_.push_back(OLEDragDrop.connect([this](Ref<DataObject> data, int32_t&, int16_t, int16_t, float, float) {
+      dropped = data->GetData(vbCFFiles).toString();
+    }));
+  }
+  std::vector<int16_t> states;
+  float lastX = -1;
+  std::string dropped;
+
+ private:
+  std::vector<ScopedConnection> own_;
+};
+
+ZRV_CLASS(ctlDropArea, "FormsTests", ClassKind::Creatable, "") {
+  declareUserControlMembers(c);
+  declareDragDropMembers(c);
+}
 
 namespace {
 
@@ -603,6 +633,35 @@ TEST_F(ViewsTest, DragFromListToTreeFollowsTheKeysAndCompletesOnTheSource) {
     }
     EXPECT_FALSE(drag::active());
   }
+}
+
+TEST_F(ViewsTest, UserControlsTakeDropsInTheirOwnCode) {
+  ListView& lv = files();
+  fillFiles({"u1", "u2", "u3"});
+  auto& area = dynamic_cast<ctlDropArea&>(form_->addControl("FormsTests.ctlDropArea", "ctlDrop"));
+  area.setTwipRect(8760, 120, 3000, 2700);
+  area.setVisible(true);
+  pump();
+  lv.ListItemsObject()->Item(Variant("u1"))->setSelected(true);
+  lv.setMultiSelect(true);
+  lv.ListItemsObject()->Item(Variant("u3"))->setSelected(true);
+  const RECT row = lv.itemRect(*lv.ListItemsObject()->Item(Variant("u3")));
+  const POINT start = screenCentre(lv, RECT{row.left + 30, row.top, row.left + 50, row.bottom});
+  POINT over{40, 40};
+  ClientToScreen(area.window(), &over);
+  TestDriver driver;
+  driver.when([] { return drag::active(); }, [&] { input::mouseMove(over.x, over.y); });
+  driver.when([] { return true; }, [&] { input::mouseUp(0); });
+  input::mouseMove(start.x, start.y);
+  input::mouseDown(0);
+  input::mouseMove(start.x + 12, start.y);
+  pump();
+  EXPECT_TRUE(driver.finished()) << driver.failures();
+  EXPECT_EQ(area.states, (std::vector<int16_t>{vbEnter}));
+  EXPECT_FLOAT_EQ(area.lastX, 40 * 15);  // the control's own scale: twips from its left edge
+  EXPECT_EQ(area.dropped, "u1\r\nu3");
+  EXPECT_EQ(form_->completed, vbDropEffectCopy);
+  EXPECT_EQ(form_->dragKeys, (Log{"u1", "u3"}));
 }
 
 TEST_F(ViewsTest, DataObjectCarriesKeysInTheFileListFormatOnly) {
