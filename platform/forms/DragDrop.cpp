@@ -105,7 +105,13 @@ struct DragState {
   bool done = false;
 };
 
-thread_local std::map<HWND, DragDropParticipant*> tTargets;
+// A window's participant, with its control held weakly: a window handle may outlive its control
+// in the table only until the handle is looked at.
+struct TargetEntry {
+  DragDropParticipant* target;
+  std::weak_ptr<Object> alive;
+};
+thread_local std::map<HWND, TargetEntry> tTargets;
 thread_local DragState* tDrag = nullptr;
 
 int16_t keysNow() {
@@ -130,9 +136,14 @@ DragDropParticipant* targetAt(POINT screen, HWND& hwnd) {
   for (HWND h = WindowFromPoint(screen); h != 0; h = GetParent(h)) {
     auto it = tTargets.find(h);
     if (it == tTargets.end()) continue;
-    if (it->second->OLEDropMode() == 0) return nullptr;
+    if (it->second.alive.expired()) {
+      tTargets.erase(it);
+      continue;
+    }
+    DragDropParticipant* target = it->second.target;
+    if (target->OLEDropMode() == 0) return nullptr;
     hwnd = h;
-    return it->second;
+    return target;
   }
   return nullptr;
 }
@@ -245,7 +256,7 @@ HWND makeTracker() {
 }  // namespace
 
 void registerDropTarget(HWND hwnd, DragDropParticipant* target) {
-  if (hwnd != 0) tTargets[hwnd] = target;
+  if (hwnd != 0) tTargets[hwnd] = TargetEntry{target, target->dragControl().weak_from_this()};
 }
 
 void unregisterDropTarget(HWND hwnd) {

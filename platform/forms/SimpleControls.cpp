@@ -101,7 +101,6 @@ namespace {
   return true;
 }();
 
-
 void checkRange(int value, int low, int high) {
   if (value < low || value > high) raise(err::InvalidPropertyValue);
 }

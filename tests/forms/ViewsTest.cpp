@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "platform/forms/DragDrop.h"
 #include "platform/forms/ListControls.h"
 #include "platform/forms/ListView.h"
+#include "platform/forms/Menu.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/TestDriver.h"
 #include "platform/forms/TreeView.h"
@@ -95,6 +97,16 @@ Begin Form frmViews
   End
   Begin MSComDlg.CommonDialog dlgFile
   End
+  Begin Menu mnuNode
+    Caption = "Node"
+    Visible = False
+    Begin Menu mnuNodeOpen
+      Caption = "&Open"
+    End
+    Begin Menu mnuNodeDelete
+      Caption = "&Delete"
+    End
+  End
 End
 )";
   frmViews() : Form(std::string_view(kDesign)) {}
@@ -152,6 +164,14 @@ End
           effect = vbDropEffectNone;
           dropTarget.clear();
         }
+      });
+      // The right button opens the node menu over the node under the pointer.
+      handle(tv->MouseUp, [this, tv](int16_t button, int16_t, float x, float y) {
+        if (button != vbRightButton) return;
+        if (auto node = std::dynamic_pointer_cast<Node>(tv->HitTest(x, y))) tv->setSelectedItem(node);
+        showPopupMenu(*tv, control<Menu>("mnuNode").self(), Variant::missing(), Variant(x), Variant(y),
+                      Variant::missing());
+        log.push_back("menu closed");
       });
       handle(tv->OLEDragDrop, [this](Ref<DataObject>, int32_t&, int16_t, int16_t, float, float) {
         log.push_back("DragDrop");
@@ -572,6 +592,31 @@ TEST_F(ViewsTest, TreeClicksSelectExpandAndCollapse) {
   t.setSelectedItem(nodes->Item(Variant("a")));
   EXPECT_TRUE(root->Expanded());
   EXPECT_EQ(form_->take(), Log{});
+}
+
+TEST_F(ViewsTest, TheRightButtonOnANodeOpensItsContextMenu) {
+  TreeView& t = tree();
+  Ref<Nodes> nodes = t.NodesObject();
+  for (const char* k : {"n1", "n2"})
+    nodes->Add(Variant::missing(), Variant::missing(), Variant(k), Variant(k), Variant::missing(), Variant::missing());
+  form_->take();
+  RECT r = t.nodeRect(*nodes->Item(Variant("n2")));
+  r.left += 30;
+  const POINT p = screenCentre(t, r);
+  TestDriver d;
+  d.when([] { return FindWindowA("#32768", nullptr) != 0; }, [] {
+    input::pressKey(VK_DOWN);
+    input::pressKey(VK_DOWN);
+    input::pressKey(VK_RETURN);
+  });
+  input::click(p.x, p.y, 1);
+  pump();
+  EXPECT_TRUE(d.finished()) << d.failures();
+  EXPECT_TRUE(nodes->Item(Variant("n2"))->Selected());
+  const Log log = form_->take();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "menu closed");
+  EXPECT_NE(std::find(log.begin(), log.end(), "mnuNodeDelete_Click"), log.end());
 }
 
 // A drag of the selected rows from the list onto a tree node: the effect follows Shift, Ctrl and
