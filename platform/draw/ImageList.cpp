@@ -215,6 +215,23 @@ bool imageListMove(gdi::HIMAGELIST h, int from, int to) {
   return true;
 }
 
+gdi::HICON iconOfPicture(const Picture& picture, int size) {
+  if (picture.empty() || size <= 0) return 0;
+  Image img;
+  if (picture.type() == PictureType::Icon) {
+    const auto sizes = picture.images();
+    const int32_t best = bestImageIndex(sizes, size, size);
+    if (best < 0) return 0;
+    img = sizes[static_cast<size_t>(best)];
+  } else {
+    img = picture.image();
+  }
+  const gdi::HIMAGELIST list = gdi::ImageList_Create(size, size, gdi::ILC_COLOR32 | gdi::ILC_MASK, 1, 1);
+  const gdi::HICON icon = imageListAdd(list, img) == 0 ? gdi::ImageList_GetIcon(list, 0, gdi::ILD_TRANSPARENT) : 0;
+  gdi::ImageList_Destroy(list);
+  return icon;
+}
+
 }  // namespace zrv::draw
 
 namespace zrv::gdi {

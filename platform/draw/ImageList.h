@@ -23,6 +23,7 @@
 
 #include "platform/draw/Gdi.h"
 #include "platform/draw/Image.h"
+#include "platform/draw/Picture.h"
 
 namespace zrv::gdi {
 
@@ -97,6 +98,11 @@ bool imageListReplace(gdi::HIMAGELIST list, int index, const Image& image);
 Image imageListImage(gdi::HIMAGELIST list, int index);
 // Moves the image at from to the place to (both valid indexes), shifting those between.
 bool imageListMove(gdi::HIMAGELIST list, int from, int to);
+
+// A new icon of size x size made from a picture (a window's icon): an icon picture's size nearest
+// to it, a bitmap whole, scaled when the size differs, transparent where the picture is. The
+// caller destroys it (DestroyIcon); 0 for the empty picture.
+gdi::HICON iconOfPicture(const Picture& picture, int size);
 
 // An image scaled to width x height by area averaging, alpha-weighted so that masked pixels do not
 // darken the edges; an opaque image stays opaque. Empty for an empty source or size.

@@ -266,5 +266,40 @@ TEST_F(ImageListTest, DescribedImagesLoadWithTheForm) {
   EXPECT_THROW(dispatch::get(list, "hWnd"), Error);  // no window at run time
 }
 
+// A picture of the list as a window's icon: the caption shows it at 16 pixels, scaled from 32.
+TEST_F(ImageListTest, APictureOfTheListBecomesTheWindowIcon) {
+  auto list = make<ImageList>();
+  list->setMaskColor(kMagentaOle);
+  auto images = imagesOf(*list);
+  ObjectRef img = images->Add(Variant::missing(), Variant("app"),
+                              Variant(ObjectRef(make<draw::StdPicture>(draw::Picture::fromBitmap(squareOnMagenta(32))))));
+  auto f = make<Form>();
+  f->setCaption("Icon");
+  f->show();
+  EXPECT_EQ(user::SendMessageA(f->window(), user::WM_GETICON, user::ICON_SMALL, 0), 0);
+  dispatch::set(f, "Icon", dispatch::invoke(img, "ExtractIcon").toObject());
+  pump();
+  const auto small = static_cast<gdi::HICON>(user::SendMessageA(f->window(), user::WM_GETICON, user::ICON_SMALL, 0));
+  const auto big = static_cast<gdi::HICON>(user::SendMessageA(f->window(), user::WM_GETICON, user::ICON_BIG, 0));
+  gdi::ICONINFO info;
+  ASSERT_TRUE(gdi::GetIconInfo(small, &info));
+  gdi::BITMAP bm;
+  gdi::GetObjectA(info.hbmMask, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidth, 16);
+  gdi::DeleteObject(info.hbmMask);
+  gdi::DeleteObject(info.hbmColor);
+  EXPECT_NE(big, 0);
+  // The caption's icon place: red in the middle, the caption colour at the corner (magenta was masked).
+  const gdi::HDC dc = user::GetWindowDC(f->window());
+  EXPECT_EQ(gdi::GetPixel(dc, 6 + 8, 5 + 8), RGB(255, 0, 0));
+  EXPECT_NE(gdi::GetPixel(dc, 6, 5), RGB(255, 0, 255));
+  user::ReleaseDC(f->window(), dc);
+  const std::string path = temp::folder().host + "zrv-imagelist-window-icon.png";
+  ASSERT_TRUE(user::saveWindowPng(f->window(), path));
+  std::cout << "window icon: " << path << "\n";
+  dispatch::set(f, "Icon", ObjectRef());
+  EXPECT_EQ(user::SendMessageA(f->window(), user::WM_GETICON, user::ICON_SMALL, 0), 0);
+}
+
 }  // namespace
 }  // namespace zrv::forms
