@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -101,11 +100,14 @@ void BM_ListViewKeyedRowsSorted(benchmark::State& state) {
 BENCHMARK(BM_ListViewKeyedRowsSorted)->ArgName("lateBound")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The peer: the same rows in a vector with a key map, sorted by the same column.
+// ASCII letters folded inline, no locale: the cheapest compare that ignores case.
+inline int foldAscii(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+
 int compareFolded(const std::string& a, const std::string& b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    const int x = std::toupper(static_cast<unsigned char>(a[i]));
-    const int y = std::toupper(static_cast<unsigned char>(b[i]));
+    const int x = foldAscii(static_cast<unsigned char>(a[i]));
+    const int y = foldAscii(static_cast<unsigned char>(b[i]));
     if (x != y) return x - y;
   }
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);

@@ -7,6 +7,7 @@
 #include "platform/draw/FontGdi.h"
 #include "platform/forms/ControlClasses.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/ImageList.h"
 #include "platform/forms/StylePainter.h"
 
 namespace zrv::forms {
@@ -145,6 +146,25 @@ namespace {
   return true;
 }();
 }  // namespace
+
+bool drawListImage(const ObjectRef& imageList, const Variant& which, HDC dc, int x, int y, bool selected) {
+  auto* list = dynamic_cast<ImageList*>(imageList.get());
+  if (list == nullptr || which.isMissing() || which.isEmpty() || which.isNull() || which.isObject()) return false;
+  int32_t position = 0;
+  if (which.isString()) {
+    Ref<ListImage> found = list->find(which.toString());
+    if (!found) return false;
+    position = found->Index();
+  } else {
+    position = which.toLong();
+  }
+  return list->drawImage(position, dc, x, y, selected ? imlSelected : imlTransparent);
+}
+
+int imageListSize(const ObjectRef& imageList) {
+  auto* list = dynamic_cast<ImageList*>(imageList.get());
+  return list != nullptr ? list->ImageWidth() : 0;
+}
 
 // ---- sub-items -----------------------------------------------------------------------------------
 
@@ -320,7 +340,11 @@ void ListItem::setSubItems(int16_t Index, const std::string& value) {
     setText(value);
     return;
   }
-  if (static_cast<size_t>(Index) > subs_.size()) subs_.resize(static_cast<size_t>(Index));
+  if (static_cast<size_t>(Index) > subs_.size()) {
+    // Rows are mostly filled column by column: room for a few at once.
+    if (subs_.capacity() < static_cast<size_t>(Index)) subs_.reserve(std::max<size_t>(static_cast<size_t>(Index), 4));
+    subs_.resize(static_cast<size_t>(Index));
+  }
   subs_[static_cast<size_t>(Index - 1)].text = value;
   changed(true);
 }
@@ -469,7 +493,10 @@ ListView::~ListView() {
   if (boldFont_ != 0) gdi::DeleteObject(boldFont_);
 }
 
-void ListView::windowCreated() { drag::registerDropTarget(window(), this); }
+void ListView::windowCreated() {
+  repaintPending_ = false;
+  drag::registerDropTarget(window(), this);
+}
 
 void ListView::leavingForm() { drag::unregisterDropTarget(window()); }
 
@@ -477,7 +504,7 @@ void ListView::setView(int16_t value) {
   if (value < lvwIcon || value > lvwReport) raise(err::InvalidPropertyValue);
   view_ = value;
   top_ = 0;
-  invalidate();
+  repaint();
 }
 
 void ListView::setMultiSelect(bool value) {
@@ -486,32 +513,32 @@ void ListView::setMultiSelect(bool value) {
     for (const auto& i : items_)
       if (i.get() != current_) i->selected_ = false;
   }
-  invalidate();
+  repaint();
 }
 
 void ListView::setCheckboxes(bool value) {
   checkboxes_ = value;
-  invalidate();
+  repaint();
 }
 
 void ListView::setFullRowSelect(bool value) {
   fullRowSelect_ = value;
-  invalidate();
+  repaint();
 }
 
 void ListView::setGridLines(bool value) {
   gridLines_ = value;
-  invalidate();
+  repaint();
 }
 
 void ListView::setHideSelection(bool value) {
   hideSelection_ = value;
-  invalidate();
+  repaint();
 }
 
 void ListView::setHideColumnHeaders(bool value) {
   hideColumnHeaders_ = value;
-  invalidate();
+  repaint();
 }
 
 void ListView::setLabelEdit(int16_t value) {
@@ -522,7 +549,7 @@ void ListView::setLabelEdit(int16_t value) {
 void ListView::setBorderStyle(int16_t value) {
   if (value < 0 || value > 1) raise(err::InvalidPropertyValue);
   borderStyle_ = value;
-  invalidate();
+  repaint();
 }
 
 void ListView::setSorted(bool value) {
@@ -544,12 +571,12 @@ void ListView::setSortOrder(int16_t value) {
 
 void ListView::setIcons(const ObjectRef& value) {
   icons_ = value;
-  invalidate();
+  repaint();
 }
 
 void ListView::setSmallIcons(const ObjectRef& value) {
   smallIcons_ = value;
-  invalidate();
+  repaint();
 }
 
 ObjectRef ListView::SelectedItem() const {
@@ -562,7 +589,7 @@ void ListView::setSelectedItem(const ObjectRef& value) {
     for (const auto& i : items_) i->selected_ = false;
     current_ = nullptr;
     anchor_ = nullptr;
-    invalidate();
+    repaint();
     return;
   }
   auto item = std::dynamic_pointer_cast<ListItem>(value);
@@ -572,7 +599,7 @@ void ListView::setSelectedItem(const ObjectRef& value) {
   item->selected_ = true;
   current_ = item.get();
   anchor_ = current_;
-  invalidate();
+  repaint();
 }
 
 void ListView::select(ListItem* item, bool value) {
@@ -585,12 +612,20 @@ void ListView::select(ListItem* item, bool value) {
     current_ = item;
     anchor_ = item;
   }
+  repaint();
+}
+
+// Many changes in a row (a list being filled) ask the window layer once: the window stays invalid
+// until it paints.
+void ListView::repaint() {
+  if (repaintPending_ && window() != 0) return;
+  repaintPending_ = window() != 0;
   invalidate();
 }
 
 void ListView::itemChanged(bool order) {
   if (order && sorted_) sortDue_ = true;
-  invalidate();
+  repaint();
 }
 
 void ListView::renumber(size_t from) const {
@@ -680,7 +715,7 @@ void ListView::removeItem(ListItem& item) {
   if (deferredSingle_ == &item) deferredSingle_ = nullptr;
   if (dropHighlight_ == &item) dropHighlight_ = nullptr;
   top_ = std::min(top_, std::max(0, count() - 1));
-  invalidate();
+  repaint();
 }
 
 void ListView::clearItems() {
@@ -690,7 +725,7 @@ void ListView::clearItems() {
   current_ = anchor_ = dropHighlight_ = deferredSingle_ = nullptr;
   top_ = 0;
   sortDue_ = false;
-  invalidate();
+  repaint();
 }
 
 void ListView::rekey(ListItem& item, const std::string& key) {
@@ -721,7 +756,7 @@ Ref<ColumnHeader> ListView::addColumn(const Variant& Index, const Variant& Key, 
   // The columns after the first show the sub-items in the order they were added.
   c->subItemIndex_ = static_cast<int32_t>(columns_.size());
   columns_.insert(columns_.begin() + static_cast<std::ptrdiff_t>(at), c);
-  invalidate();
+  repaint();
   return c;
 }
 
@@ -742,13 +777,13 @@ void ListView::removeColumn(ColumnHeader& c) {
   if (it == columns_.end()) raise(err::ElementNotFound);
   (*it)->owner_ = nullptr;
   columns_.erase(it);
-  invalidate();
+  repaint();
 }
 
 void ListView::clearColumns() {
   for (const auto& c : columns_) c->owner_ = nullptr;
   columns_.clear();
-  invalidate();
+  repaint();
 }
 
 int32_t ListView::columnIndex(const ColumnHeader& c) const {
@@ -813,7 +848,7 @@ struct ListView::Layout {
 
 int ListView::rowHeight() const {
   const RECT r = style::textBounds("Ag", font(), RECT{0, 0, 100, 100}, gdi::DT_SINGLELINE);
-  return std::max(17, static_cast<int>(r.bottom - r.top) + 3);
+  return std::max({17, static_cast<int>(r.bottom - r.top) + 3, imageListSize(smallIcons_) + 1});
 }
 
 int ListView::headerHeight() const { return rowHeight() + 4; }
@@ -1001,7 +1036,7 @@ void ListView::scrollTo(int32_t top) {
   top = std::clamp(top, 0, std::max(0, lines - l.visible));
   if (top == top_) return;
   top_ = top;
-  invalidate();
+  repaint();
 }
 
 void ListView::ensureVisible(ListItem& item) {
@@ -1019,7 +1054,7 @@ void ListView::ensureVisible(ListItem& item) {
 
 void ListView::toggleCheck(ListItem& item) {
   item.checked_ = !item.checked_;
-  invalidate();
+  repaint();
   ItemCheck.raise(std::static_pointer_cast<ListItem>(item.shared_from_this()));
 }
 
@@ -1040,7 +1075,7 @@ void ListView::userSelect(ListItem& item, WPARAM keys) {
     anchor_ = &item;
   }
   ensureVisible(item);
-  invalidate();
+  repaint();
 }
 
 void ListView::moveCurrent(int32_t position, WPARAM keys) {
@@ -1076,7 +1111,7 @@ LRESULT ListView::classMessage(UINT msg, WPARAM w, LPARAM l) {
         if (msg == WM_LBUTTONDOWN && !multiSelect_) {
           // A click on empty space takes the selection away but keeps the current entry.
           for (const auto& i : items_) i->selected_ = false;
-          invalidate();
+          repaint();
         }
         return 0;
       }
@@ -1093,7 +1128,7 @@ LRESULT ListView::classMessage(UINT msg, WPARAM w, LPARAM l) {
       deferredSingle_ = keepSelection ? item : nullptr;
       if (keepSelection) {
         current_ = item;
-        invalidate();
+        repaint();
       } else {
         userSelect(*item, w);
       }
@@ -1155,7 +1190,7 @@ LRESULT ListView::classMessage(UINT msg, WPARAM w, LPARAM l) {
     }
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-      invalidate();
+      repaint();
       break;
     default: break;
   }
@@ -1165,7 +1200,7 @@ LRESULT ListView::classMessage(UINT msg, WPARAM w, LPARAM l) {
 void ListView::dragEnded() {
   if (dropHighlight_ != nullptr) {
     dropHighlight_ = nullptr;
-    invalidate();
+    repaint();
   }
 }
 
@@ -1186,10 +1221,11 @@ void ListView::setFont(const FontDesc& f) {
   if (font_ != 0) gdi::DeleteObject(font_);
   if (boldFont_ != 0) gdi::DeleteObject(boldFont_);
   font_ = boldFont_ = 0;
-  invalidate();
+  repaint();
 }
 
 void ListView::paint(HDC dc, const RECT& client) {
+  repaintPending_ = false;
   ensureSorted();
   using namespace gdi;
   style::fill(dc, client, static_cast<uint32_t>(BackColor()));
@@ -1238,6 +1274,9 @@ void ListView::paint(HDC dc, const RECT& client) {
     const uint32_t fore = static_cast<uint32_t>(item.ForeColor());
     SelectObject(dc, fontFor(item.cell_.bold));
     if (view_ == lvwIcon) {
+      const int iconW = imageListSize(icons_);
+      drawListImage(icons_, item.cell_.icon, dc, r.left + (r.right - r.left - iconW) / 2, r.top + 3,
+                    highlighted);
       if (checkboxes_) style::checkMark(dc, r.left + 2, r.top + 2, item.checked_ ? 1 : 0, enabledOnForm());
       RECT t{r.left + 2, r.top + kViewLargeIcon + 6, r.right - 2, r.bottom};
       RECT need = t;
@@ -1253,7 +1292,10 @@ void ListView::paint(HDC dc, const RECT& client) {
                 DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS);
       continue;
     }
-    if (smallIcons_) x += 18;
+    if (const int iconW = imageListSize(smallIcons_); iconW > 0) {
+      drawListImage(smallIcons_, item.smallIcon_, dc, x, r.top + (r.bottom - r.top - iconW) / 2, highlighted);
+      x += iconW + 2;
+    }
     const int firstWidth = view_ == lvwReport ? (columns_.empty() ? r.right - r.left : columns_[0]->widthPx_) : r.right - r.left;
     RECT label{x, r.top, r.left + firstWidth - 2, r.bottom};
     if (view_ != lvwReport) {
@@ -1281,6 +1323,10 @@ void ListView::paint(HDC dc, const RECT& client) {
       left += c.widthPx_;
       if (sub > static_cast<int32_t>(item.subs_.size())) continue;
       const ListCell& cell = item.subs_[static_cast<size_t>(sub - 1)];
+      if (const int iconW = imageListSize(smallIcons_); iconW > 0 && !cell.icon.isEmpty()) {
+        drawListImage(smallIcons_, cell.icon, dc, cellRect.left - 4, r.top + (r.bottom - r.top - iconW) / 2, false);
+        cellRect.left += iconW - 2;
+      }
       const bool rowLit = highlighted && fullRowSelect_;
       SelectObject(dc, fontFor(cell.bold));
       SetTextColor(dc, rowLit ? GetSysColor(COLOR_HIGHLIGHTTEXT)

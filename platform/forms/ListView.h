@@ -28,6 +28,12 @@ namespace zrv::forms {
 class ListView;
 class ListItem;
 
+// Draws the image of an image list (a ListImage's key, or its position from 1) at x, y of the
+// DC; false when the list, the image or the value is not there. imageListSize answers the list's
+// image width (0 without a list), for room beside texts.
+bool drawListImage(const ObjectRef& imageList, const Variant& which, HDC dc, int x, int y, bool selected);
+int imageListSize(const ObjectRef& imageList);
+
 enum ListViewConstants : int16_t { lvwIcon = 0, lvwSmallIcon = 1, lvwList = 2, lvwReport = 3 };
 enum ListSortOrderConstants : int16_t { lvwAscending = 0, lvwDescending = 1 };
 
@@ -307,6 +313,7 @@ class ListView : public Control, public DragDropParticipant {
   void rekey(ListItem& item, const std::string& key);
   void select(ListItem* item, bool value);
   void itemChanged(bool order);
+  void repaint();
   void ensureVisible(ListItem& item);
   void ensureSorted() const;
   Ref<ColumnHeader> addColumn(const Variant& Index, const Variant& Key, const Variant& Text, const Variant& Width,
@@ -363,7 +370,8 @@ class ListView : public Control, public DragDropParticipant {
   ListItem* dropHighlight_ = nullptr;
   ListItem* deferredSingle_ = nullptr;  // pressed inside a multiple selection, not yet dragged
   int32_t top_ = 0;              // first shown row (report, small icons) or column (list)
-  bool clickPending_ = false;     // a press in the entries' area, for Click on its release
+  bool clickPending_ = false;
+  bool repaintPending_ = false;  // the window was invalidated and has not painted since     // a press in the entries' area, for Click on its release
   gdi::HFONT font_ = 0;
   gdi::HFONT boldFont_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "platform/draw/FontGdi.h"
 #include "platform/forms/ControlClasses.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/ListView.h"
 #include "platform/forms/StylePainter.h"
 
 namespace zrv::forms {
@@ -549,7 +550,7 @@ int32_t TreeView::rowOf(const Node* node) const {
 
 int TreeView::rowHeight() const {
   const RECT r = style::textBounds("Ag", font(), RECT{0, 0, 100, 100}, gdi::DT_SINGLELINE);
-  return std::max(17, static_cast<int>(r.bottom - r.top) + 3);
+  return std::max({17, static_cast<int>(r.bottom - r.top) + 3, imageListSize(imageList_) + 1});
 }
 
 RECT TreeView::inner() const {
@@ -824,7 +825,11 @@ void TreeView::paint(HDC dc, const RECT& client) {
       }
     }
     int x = left + indentPx_ + 2;
-    if (imageList_ && style_ >= 4) x += 19;
+    if (const int iconW = imageListSize(imageList_); iconW > 0 && style_ >= 4) {
+      const bool chosen = &n == selected_ && !n.selectedImage_.isEmpty() && !n.selectedImage_.isMissing();
+      drawListImage(imageList_, chosen ? n.selectedImage_ : n.image_, dc, x, y + (h - iconW) / 2, false);
+      x += iconW + 3;
+    }
     const bool bold = n.bold_ || &n == dropHighlight_;
     SelectObject(dc, fontFor(bold));
     RECT label{x, y, in.right, y + h};

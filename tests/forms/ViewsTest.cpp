@@ -13,7 +13,9 @@
 #include "platform/Dispatch.h"
 #include "platform/PathMap.h"
 #include "platform/forms/CommonDialog.h"
+#include "platform/draw/PictureObject.h"
 #include "platform/forms/DragDrop.h"
+#include "platform/forms/ImageList.h"
 #include "platform/forms/ListControls.h"
 #include "platform/forms/ListView.h"
 #include "platform/forms/Menu.h"
@@ -808,8 +810,37 @@ TEST_F(CommonDialogTest, ChoosesFilesThroughFilterFolderAndDefaultExtension) {
   EXPECT_EQ(d.FileTitle(), "notes.log");
 }
 
+// Pictures for the views' image lists: a yellow folder and a white page with blue lines on a
+// magenta ground that the lists make transparent.
+Ref<ImageList> viewImages(int size) {
+  auto list = make<ImageList>();
+  list->setMaskColor(0x00FF00FF);
+  auto picture = [size](bool folder) {
+    draw::Image img;
+    img.width = img.height = size;
+    img.pixels.assign(static_cast<size_t>(size * size), 0xFFFF00FFu);
+    const int m = size / 8;
+    for (int y = m; y < size - m; ++y)
+      for (int x = m; x < size - m; ++x) {
+        const bool edge = y == m || y == size - m - 1 || x == m || x == size - m - 1;
+        uint32_t c = folder ? 0xFFF0C020u : 0xFFFFFFFFu;
+        if (edge) c = folder ? 0xFF806000u : 0xFF404040u;
+        else if (!folder && y % 3 == 0 && x > 2 * m && x < size - 2 * m) c = 0xFF2040C0u;
+        img.pixel(x, y) = c;
+      }
+    return make<draw::StdPicture>(draw::Picture::fromBitmap(img));
+  };
+  auto images = std::dynamic_pointer_cast<ListImages>(list->ListImagesObject());
+  images->Add(Variant::missing(), Variant("folder"), Variant(ObjectRef(picture(true))));
+  images->Add(Variant::missing(), Variant("page"), Variant(ObjectRef(picture(false))));
+  return list;
+}
+
 TEST_F(CommonDialogTest, EveryFilledControlIsWrittenAsPng) {
   ListView& lv = files();
+  auto small = viewImages(16);
+  auto large = viewImages(32);
+  lv.setSmallIcons(small);
   fillFiles({"alpha", "beta", "gamma", "delta"});
   lv.ListItemsObject()->Item(Variant("beta"))->setChecked(true);
   lv.ListItemsObject()->Item(Variant("gamma"))->setBold(true);
@@ -817,10 +848,17 @@ TEST_F(CommonDialogTest, EveryFilledControlIsWrittenAsPng) {
   lv.setGridLines(true);
   lv.setSelectedItem(lv.ListItemsObject()->Item(Variant("alpha")));
   lv.SetFocus();
+  for (int32_t i = 1; i <= lv.count(); ++i) lv.ListItemsObject()->Item(Variant(i))->setSmallIcon(Variant(i % 2 == 0 ? "folder" : "page"));
+  lv.ListItemsObject()->Item(Variant("alpha"))->ListSubItemsObject()->Item(Variant(2))->setReportIcon(Variant(2));
   for (const char* name : {"lvwIcons", "lvwList", "lvwSmall"}) {
     ListView& v = form_->control<ListView>(name);
-    for (const char* t : {"Readme", "Setup program", "Licence", "Data", "Pictures", "Long name of an entry"})
-      v.ListItemsObject()->Add(Variant::missing(), Variant::missing(), Variant(t), Variant::missing(), Variant::missing());
+    v.setIcons(large);
+    v.setSmallIcons(small);
+    int n = 0;
+    for (const char* t : {"Readme", "Setup program", "Licence", "Data", "Pictures", "Long name of an entry"}) {
+      const Variant image(++n % 2 == 0 ? "folder" : "page");
+      v.ListItemsObject()->Add(Variant::missing(), Variant::missing(), Variant(t), image, image);
+    }
     v.ListItemsObject()->Item(Variant(2))->setSelected(true);
     v.setHideSelection(false);
   }
@@ -832,6 +870,11 @@ TEST_F(CommonDialogTest, EveryFilledControlIsWrittenAsPng) {
   nodes->Add(Variant("Users"), Variant(int16_t{4}), Variant("anna"), Variant("Anna"), none, none);
   nodes->Add(none, none, Variant("arch"), Variant("Archive"), none, none);
   nodes->Add(Variant("arch"), Variant(int16_t{4}), Variant("old"), Variant("Old"), none, none);
+  tree().setImageList(small);
+  for (int32_t i = 1; i <= nodes->Count(); ++i) {
+    Ref<Node> n = nodes->Item(Variant(i));
+    n->setImage(Variant(n->Children() > 0 || n->parentNode() == nullptr ? "folder" : "page"));
+  }
   nodes->Item(Variant("anna"))->EnsureVisible();
   nodes->Item(Variant("Groups"))->setBold(true);
   tree().setHideSelection(false);
@@ -845,6 +888,13 @@ TEST_F(CommonDialogTest, EveryFilledControlIsWrittenAsPng) {
   pump();
   const std::string views = (folder / ("views" + suffix + ".png")).string();
   ASSERT_TRUE(TestDriver::snapshot("frmViews", views));
+  // The small icon of the first row stands left of its text, after the check box.
+  {
+    const RECT row = lv.itemRect(*lv.ListItemsObject()->Item(Variant("beta")));
+    HDC dc = GetDC(lv.window());
+    EXPECT_EQ(gdi::GetPixel(dc, row.left + 2 + 13 + 3 + 8, (row.top + row.bottom) / 2), 0x0020C0F0u);  // folder yellow
+    ReleaseDC(lv.window(), dc);
+  }
   const std::string dlg = (folder / ("common-dialog" + suffix + ".png")).string();
   dialog().setInitDir("Q:\\Data");
   dialog().setFilter("Text files|*.txt|All files|*.*");
