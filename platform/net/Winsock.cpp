@@ -65,9 +65,17 @@ thread_local std::unordered_map<int32_t, WaitingConnection> tWaiting;
 // then holds the peer back); unread datagrams likewise.
 constexpr size_t kStreamBacklog = size_t{4} << 20;
 constexpr size_t kDatagramBacklog = 4096;
-constexpr size_t kReadChunk = 64 * 1024;
 // The largest payload of an IPv4 datagram.
 constexpr size_t kMaxDatagram = 65507;
+// One read: a whole datagram always fits.
+constexpr size_t kReadChunk = 64 * 1024;
+static_assert(kReadChunk > kMaxDatagram);
+
+// The thread's buffer for reads, so no read fills fresh memory first.
+char* scratch() {
+  thread_local std::unique_ptr<char[]> buf(new char[kReadChunk]);
+  return buf.get();
+}
 
 sockaddr_in ipv4(in_addr addr, int32_t port) {
   sockaddr_in sa{};
@@ -463,12 +471,11 @@ void Winsock::Accept(int32_t requestID) {
 
 void Winsock::readStream() {
   bool got = false;
+  char* buf = scratch();
   while (rx_.size() < kStreamBacklog) {
-    const size_t old = rx_.size();
-    rx_.resize(old + kReadChunk);
-    const ssize_t n = ::recv(fd_, rx_.data() + old, kReadChunk, 0);
-    rx_.resize(old + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+    const ssize_t n = ::recv(fd_, buf, kReadChunk, 0);
     if (n > 0) {
+      rx_.append(buf, static_cast<size_t>(n));
       got = true;
       continue;
     }
@@ -539,20 +546,20 @@ void Winsock::Bind(const Variant& LocalPort, const Variant& LocalIP) {
 }
 
 void Winsock::readDatagrams() {
-  std::string buf(kMaxDatagram + 1, '\0');
+  char* buf = scratch();
   while (datagrams_.size() < kDatagramBacklog) {
     sockaddr_in from{};
     socklen_t len = sizeof from;
-    const ssize_t n = ::recvfrom(fd_, buf.data(), buf.size(), MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &len);
+    const ssize_t n = ::recvfrom(fd_, buf, kReadChunk, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &len);
     if (n < 0) {
       if (errno == EINTR) continue;
       // EAGAIN: drained. Other errors (an ICMP report on some systems) concern no datagram here.
       if (errno == EAGAIN || errno == EWOULDBLOCK) return;
       continue;
     }
-    const size_t size = std::min(static_cast<size_t>(n), buf.size());
+    const size_t size = std::min(static_cast<size_t>(n), kReadChunk);
     const uint64_t seq = nextSeq_++;
-    datagrams_.push_back(Datagram{seq, buf.substr(0, size), dottedAddress(from.sin_addr), portOf(from)});
+    datagrams_.push_back(Datagram{seq, std::string(buf, size), dottedAddress(from.sin_addr), portOf(from)});
     queue({Kind::DataArrival, 0, 0, seq});
   }
 }
