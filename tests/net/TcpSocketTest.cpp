@@ -7,6 +7,7 @@
 
 #include <random>
 
+#include "platform/Dispatch.h"
 #include "platform/net/NetErrors.h"
 #include "platform/net/SocketForms.h"
 #include "tests/net/NetFixture.h"
@@ -305,6 +306,60 @@ TEST_F(TcpSocketTest, ConnectFailuresGiveThePlatformsNumbers) {
     EXPECT_EQ(s->State(), sckClosed);
   }
   EXPECT_EQ(socketErrorText(sck::ConnectionRefused), "Connection is forcefully rejected");
+}
+
+TEST_F(TcpSocketTest, HandlersThatWaitSeeTheSameControlsLaterEventsNestedInside) {
+  // A sender that sends from its Connect handler and waits there for SendComplete, as a queued
+  // message connection does; the receiver waits inside DataArrival for more data.
+  auto l = make<Winsock>();
+  l->setLocalPort(0);
+  l->Listen();
+  auto client = make<Winsock>();
+  auto server = make<Winsock>();
+  std::string got;
+  int depth = 0;
+  int deepest = 0;
+  ScopedConnection onData = server->DataArrival.connect([&](int32_t) {
+    ++depth;
+    deepest = std::max(deepest, depth);
+    got += server->takeText();
+    if (depth == 1) {
+      EventLoop::current().post([&] { client->SendData(Variant("second")); });
+      waitFor([&] { return got.find("second") != std::string::npos; }, std::chrono::seconds(5));
+    }
+    --depth;
+  });
+  ScopedConnection onRequest = l->ConnectionRequest.connect([&](int32_t id) { server->Accept(id); });
+  bool completeSeenInsideConnect = false;
+  bool sendDone = false;
+  ScopedConnection onComplete = client->SendComplete.connect([&] { sendDone = true; });
+  ScopedConnection onConnect = client->ConnectEvent.connect([&] {
+    client->SendData(Variant("first|"));
+    completeSeenInsideConnect = waitFor([&] { return sendDone; }, std::chrono::seconds(5));
+  });
+  client->Connect(Variant("127.0.0.1"), Variant(l->LocalPort()));
+  ASSERT_TRUE(waitFor([&] { return got == "first|second"; }));
+  EXPECT_TRUE(completeSeenInsideConnect);
+  EXPECT_EQ(deepest, 2) << "the second arrival ran inside the first one's wait";
+}
+
+TEST_F(TcpSocketTest, LateBoundHoldersGetTheEventsByTheirPlatformNames) {
+  auto s = make<Winsock>();
+  ObjectRef o = s;
+  std::vector<std::string> seen;
+  ScopedConnection onError = dispatch::connect(o, "Error", [&](std::span<Variant> args) {
+    ASSERT_EQ(args.size(), 7u);
+    seen.push_back(args[0].toString() + " " + args[1].toString());
+    args[6].let(Variant(true));  // CancelDisplay, by reference
+  });
+  ScopedConnection onClose = dispatch::connect(o, "Close", [&](std::span<Variant>) { seen.emplace_back("Close"); });
+  dispatch::invoke(o, "Connect", "127.0.0.1", freePort());
+  ASSERT_TRUE(waitFor([&] { return !seen.empty(); }));
+  drain();
+  EXPECT_EQ(seen, std::vector<std::string>{"10061 Connection is forcefully rejected"});
+  EXPECT_EQ(dispatch::get(o, "State").toLong(), sckError);
+  dispatch::invoke(o, "Close");
+  EXPECT_EQ(dispatch::get(o, "State").toLong(), sckClosed);
 }
 
 TEST_F(TcpSocketTest, TheHiddenFormHoldsATcpControl) {
