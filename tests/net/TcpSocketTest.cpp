@@ -117,6 +117,11 @@ TEST_F(TcpSocketTest, StatesThroughListenConnectAcceptAndClose) {
   EXPECT_EQ(server->State(), sckClosing) << "the peer closed; the program has not";
   server->Close();
   EXPECT_EQ(server->State(), sckClosed);
+  // A closed control connects again.
+  client->Connect(Variant("127.0.0.1"), Variant(l->LocalPort()));
+  ASSERT_TRUE(waitFor([&] { return client->State() == sckConnected; }));
+  EXPECT_EQ(clientLog.count("Connect"), 2u);
+  client->Close();
   l->Close();
   EXPECT_EQ(l->State(), sckClosed);
   drain();
