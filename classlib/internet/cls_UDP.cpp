@@ -13,7 +13,7 @@
 #include "classlib/internet/UDPDatagram.h"
 #include "classlib/system/cls_APISystem.h"
 #include "classlib/tools/cls_StringCode.h"
-#include "platform/ClassRegistry.h"
+#include "platform/net/SocketForms.h"
 #include "platform/Dispatch.h"
 #include "platform/Error.h"
 #include "platform/EventLoop.h"
@@ -58,15 +58,18 @@ cls_UDP::SocketFactory& udpFactory() {
   return f;
 }
 
-ObjectRef makeUdpSocket() {
+// The control of a new hidden frm_UDPSocket (kept in rForm, which holds the control), or what the
+// factory set by a test makes.
+ObjectRef makeUdpSocket(ObjectRef& rForm) {
   cls_UDP::SocketFactory factory;
   {
     std::lock_guard<std::mutex> g(udpFactoryLock());
     factory = udpFactory();
   }
   if (factory) return factory();
-  ObjectRef form = ClassRegistry::instance().create("frm_UDPSocket");
-  return dispatch::get(form, "Socket").toObject();
+  auto form = make<net::frm_UDPSocket>();
+  rForm = form;
+  return form->Socket();
 }
 
 // The picture of a logical icon path from the resource service; Nothing while it has none.
@@ -121,7 +124,7 @@ void cls_UDP::setSocketFactory(SocketFactory factory) {
 }
 
 cls_UDP::cls_UDP() : slots_(static_cast<size_t>(kSlots) + 1) {
-  net_ = makeUdpSocket();
+  net_ = makeUdpSocket(form_);
   const int32_t port = udp_settings::portBase() + static_cast<int32_t>(std::floor(random::rnd(1.0F) * 100));
   dispatch::let(net_, "LocalPort", Variant(port));
   arrival_ = dispatch::connect(net_, "DataArrival", [this](std::span<Variant> args) {
@@ -347,6 +350,12 @@ void cls_UDP::SHUTDOWN() {
   ObjectRef net = std::move(net_);
   net_.reset();
   if (net) dispatch::invoke(net, "Close");
+  if (auto form = std::dynamic_pointer_cast<forms::Form>(form_)) {
+    try {
+      form->unloadForm();
+    } catch (const Error&) {
+    }
+  }
   form_.reset();
 }
 
