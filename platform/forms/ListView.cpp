@@ -407,7 +407,7 @@ void ListViewItems::Clear() { ownerOf(owner_).clearItems(); }
 // ---- columns -------------------------------------------------------------------------------------
 
 void ColumnHeader::changed() const {
-  if (owner_ != nullptr) owner_->Refresh();
+  if (owner_ != nullptr) owner_->repaint();
 }
 
 void ColumnHeader::setText(const std::string& value) {

@@ -41,6 +41,7 @@ ZRV_CLASS(Node, "MSComctlLib", ClassKind::NotCreatable, "") {
   c.prop("Expanded", &Node::Expanded, &Node::setExpanded);
   c.prop("Selected", &Node::Selected, &Node::setSelected);
   c.prop("Bold", &Node::Bold, &Node::setBold);
+  c.prop("Sorted", &Node::Sorted, &Node::setSorted);
   c.prop("ForeColor", &Node::ForeColor, &Node::setForeColor);
   c.prop("BackColor", &Node::BackColor, &Node::setBackColor);
   c.method("EnsureVisible", &Node::EnsureVisible);
@@ -149,6 +150,11 @@ void Node::setSelected(bool value) {
   } else if (owner_->selectedNode() == this) {
     owner_->select(nullptr);
   }
+}
+
+void Node::setSorted(bool value) {
+  sorted_ = value;
+  if (value && owner_ != nullptr) owner_->sortLevel(children_);
 }
 
 void Node::setBold(bool value) {
@@ -351,6 +357,18 @@ void TreeView::setFullRowSelect(bool value) {
   invalidate();
 }
 
+void TreeView::setSorted(bool value) {
+  sorted_ = value;
+  if (value) sortLevel(roots_);
+}
+
+void TreeView::sortLevel(std::vector<Node*>& level) {
+  std::stable_sort(level.begin(), level.end(),
+                   [](const Node* a, const Node* b) { return compareNoCase(a->text_, b->text_) < 0; });
+  rowsDue_ = true;
+  invalidate();
+}
+
 void TreeView::setBorderStyle(int16_t value) {
   if (value < 0 || value > 1) raise(err::InvalidPropertyValue);
   borderStyle_ = value;
@@ -401,6 +419,13 @@ Ref<Node> TreeView::addNode(const Variant& Relative, const Variant& Relationship
     at = 0;
   }
   node->parent_ = parent;
+  // A sorted level takes the node at its text's place, whatever the relationship said.
+  if (parent != nullptr ? parent->sorted_ : sorted_)
+    at = static_cast<size_t>(std::upper_bound(list->begin(), list->end(), node.get(),
+                                              [](const Node* a, const Node* b) {
+                                                return compareNoCase(a->text_, b->text_) < 0;
+                                              }) -
+                             list->begin());
   list->insert(list->begin() + static_cast<std::ptrdiff_t>(at), node.get());
   node->position_ = static_cast<int32_t>(all_.size());
   all_.push_back(node);

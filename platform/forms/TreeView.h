@@ -52,6 +52,9 @@ class Node : public Object {
   void setSelected(bool value);
   bool Bold() const { return bold_; }
   void setBold(bool value);
+  // Keeps the children in the order of their texts, without regard to case.
+  bool Sorted() const { return sorted_; }
+  void setSorted(bool value);
   int32_t ForeColor() const;
   void setForeColor(int32_t value);
   int32_t BackColor() const;
@@ -97,6 +100,7 @@ class Node : public Object {
   int32_t backColor_ = -1;
   bool expanded_ = false;
   bool bold_ = false;
+  bool sorted_ = false;
 };
 
 class Nodes : public Object {
@@ -142,8 +146,9 @@ class TreeView : public Control, public DragDropParticipant, public tmp_TreeNode
   void setHideSelection(bool value);
   bool FullRowSelect() const { return fullRowSelect_; }
   void setFullRowSelect(bool value);
+  // Keeps the root nodes in the order of their texts, without regard to case.
   bool Sorted() const { return sorted_; }
-  void setSorted(bool value) { sorted_ = value; }
+  void setSorted(bool value);
   std::string PathSeparator() const { return pathSeparator_; }
   void setPathSeparator(const std::string& value) { pathSeparator_ = value; }
   int16_t BorderStyle() const { return borderStyle_; }
@@ -195,6 +200,8 @@ class TreeView : public Control, public DragDropParticipant, public tmp_TreeNode
   void nodeChanged(bool rows);
   void ensureVisible(Node& node);
   void moveNode(Node& node, Node* newParent);
+  // Puts a sorted level in the order of its texts (stable).
+  void sortLevel(std::vector<Node*>& level);
 
  protected:
   LRESULT classMessage(UINT msg, WPARAM w, LPARAM l) override;

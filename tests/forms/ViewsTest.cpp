@@ -558,6 +558,15 @@ TEST_F(ViewsTest, TreeNodesGoWhereTheirRelationshipSays) {
   EXPECT_EQ(errorOf([&] { nodes->Item(Variant("g1")); }), 35601);
   EXPECT_EQ(r2->Index(), 2);
   EXPECT_EQ(errorOf([&] { nodes->Add(Variant("r2"), Variant(int16_t{4}), Variant("g1"), Variant("again"), none, none); }), 0);
+
+  // A sorted level keeps its nodes in the order of their texts, whatever the relationship.
+  Ref<Node> r1 = nodes->Item(Variant("r1"));
+  r1->setSorted(true);
+  nodes->Add(Variant("c1"), Variant(int16_t{tvwFirst}), Variant("cz"), Variant("zeta"), none, none);
+  nodes->Add(Variant("r1"), Variant(int16_t{tvwChild}), Variant("ca"), Variant("Alpha"), none, none);
+  std::string order;
+  for (Node* c : r1->childNodes()) order += (order.empty() ? "" : " ") + c->Text();
+  EXPECT_EQ(order, "Alpha c0 c1 c3 c4 zeta");
 }
 
 TEST_F(ViewsTest, TreeClicksSelectExpandAndCollapse) {
