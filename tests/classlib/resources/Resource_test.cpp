@@ -557,5 +557,36 @@ TEST_F(Resource, TheGlobalObjectHandsOutTheSharedServices) {
   });
 }
 
+TEST_F(ResourceTest, TheBuiltLibraryHoldsTheDefaultIconsWhereTheCoreLooksByDefault) {
+  // No installation settings: the core resource folder is the class library's folder +
+  // "Resource\", where the build packs the library.
+  reg::HKey k = 0;
+  ASSERT_EQ(reg::openKey(reg::LocalMachine, "Software\\Talvor\\Core", k), reg::Success);
+  reg::deleteValue(k, "Path");
+  reg::deleteValue(k, "Version");
+  reg::closeKey(k);
+  onThread([&] {
+    auto r = make<cls_Resource>();
+    EXPECT_GE(ResourceCache::forThread().packageAmount(), 1);
+    for (const char* name : {"Critical", "Abort"}) {
+      SCOPED_TRACE(name);
+      const auto icon = pictureOf(r->ITEM(std::string("Ico\\32\\Computer\\Signs\\") + name + ".ico"));
+      ASSERT_NE(icon, nullptr);
+      EXPECT_EQ(icon->type(), draw::PictureType::Icon);
+      EXPECT_EQ(icon->pixelWidth(), 32);
+      EXPECT_EQ(icon->pixelHeight(), 32);
+      EXPECT_EQ(icon->image().pixel(0, 0) >> 24, 0u);                  // a transparent corner
+      EXPECT_EQ(icon->image().pixel(16, 16) & 0xFFFFFFu, 0xFFFFFFu);   // white in the middle
+      EXPECT_GT((icon->image().pixel(16, 4) >> 16) & 0xFF, 0x80u);     // red at the edge
+      writeImagePng(icon->image(), std::string("resource-library-") + name + ".png");
+    }
+    // A missing picture falls back on the library's Critical.ico.
+    const auto fallback = pictureOf(r->ITEM("Ico\\32\\Nothing\\Here.ico"));
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(fallback->pixelWidth(), 32);
+    EXPECT_TRUE(r->CONTENT("Ico\\32\\Computer\\Signs\\*")->EXISTS("Ico\\32\\Computer\\Signs\\Abort.ico"));
+  });
+}
+
 }  // namespace
 }  // namespace zrv::stavik::restest
