@@ -411,6 +411,17 @@ TEST_F(Resource, CleanDeletesIconAndTemporaryCacheFilesOfOneThreadOnly) {
   }
 }
 
+TEST_F(Resource, TheCoresReleaseCleansTheThreadsIconAndTemporaryCacheFiles) {
+  std::string number;
+  onThread([&] {
+    number = thread();
+    (void)mdl_Global::hCore();  // the thread's core, released when the thread ends
+    for (const char* f : {"-Ico-16-A.ico", "-part.tmp", "-Txt-B.txt"})
+      std::ofstream(tempFile("zrv-resource-cache-" + number + f)) << "x";
+  });
+  EXPECT_EQ(cacheFiles(), std::vector<std::string>{"zrv-resource-cache-" + number + "-Txt-B.txt"});
+}
+
 TEST_F(Resource, TheFirstObjectOfAThreadClearsStaleFilesAndAReleaseClearsTheThreadsFiles) {
   onThread([&] {
     setAutoCache(false);
