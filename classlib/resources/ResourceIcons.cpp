@@ -1,33 +1,46 @@
 #include "classlib/resources/ResourceIcons.h"
 
 #include <utility>
-#include <vector>
+
+#include "platform/Variant.h"
 
 namespace zrv::stavik {
+namespace {
+
+Ref<forms::ImageList> resMaskedList() {
+  auto list = make<forms::ImageList>();
+  list->setMaskColor(static_cast<int32_t>(kResourceMaskColorRef));
+  list->setUseMaskColor(true);
+  return list;
+}
+
+}  // namespace
 
 draw::Picture resourceIconOf(const draw::Picture& picture) {
   if (picture.empty()) return draw::Picture();
-  draw::Image image = picture.image();
-  if (picture.type() == draw::PictureType::Icon) return draw::Picture::fromIcon({std::move(image)});
-  image.mask.assign(image.pixels.size(), 0);
-  for (size_t i = 0; i < image.pixels.size(); ++i) {
-    if ((image.pixels[i] & 0x00FFFFFFu) == kResourceMaskPixel) {
-      image.pixels[i] = 0;
-      image.mask[i] = 1;
-    } else {
-      image.pixels[i] |= 0xFF000000u;
-    }
-  }
-  image.transparency = draw::Transparency::Mask;
-  image.bitsPerPixel = 32;
-  return draw::Picture::fromIcon({std::move(image)});
+  thread_local Ref<forms::ImageList> conversion = resMaskedList();
+  // One picture at a time, each at its own size: the list is emptied and loses its size again.
+  conversion->clear();
+  conversion->setImageWidth(0);
+  conversion->setImageHeight(0);
+  const Ref<forms::ListImage> image = conversion->add(Variant::missing(), Variant::missing(),
+                                                      make<draw::StdPicture>(picture));
+  const auto icon = std::dynamic_pointer_cast<draw::StdPicture>(image->ExtractIcon());
+  conversion->clear();
+  return icon ? icon->picture() : draw::Picture();
 }
 
-const draw::Picture* ResourceIconList::find(std::string_view key) const {
-  auto it = icons_.find(std::string(key));
-  return it == icons_.end() ? nullptr : &it->second;
+ResourceIconList::ResourceIconList() : list_(resMaskedList()) {}
+
+Ref<draw::StdPicture> ResourceIconList::find(const std::string& key) const {
+  auto it = byKey_.find(key);
+  return it == byKey_.end() ? nullptr : it->second;
 }
 
-void ResourceIconList::add(const std::string& key, draw::Picture icon) { icons_.try_emplace(key, std::move(icon)); }
+void ResourceIconList::add(const std::string& key, const draw::Picture& icon) {
+  if (byKey_.contains(key) || icon.empty()) return;
+  const Ref<forms::ListImage> image = list_->add(Variant::missing(), Variant(key), make<draw::StdPicture>(icon));
+  byKey_.emplace(key, std::dynamic_pointer_cast<draw::StdPicture>(image->Picture()));
+}
 
 }  // namespace zrv::stavik

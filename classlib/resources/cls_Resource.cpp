@@ -333,7 +333,7 @@ Variant cls_Resource::ITEM(const std::string& pFilename, int32_t pFlags, bool pR
     for (int pass = 0; pass < 2; ++pass) {
       try {
         if (ResourceIconList* list = cache.icons(size))
-          if (const draw::Picture* icon = list->find(resIconKey(name))) return resPictureValue(*icon);
+          if (Ref<draw::StdPicture> icon = list->find(resIconKey(name))) return Variant(ObjectRef(icon));
         if (pass > 0 || !resAutoCache()) break;
         CACHE(name);
       } catch (const Error&) {
@@ -377,7 +377,11 @@ Variant cls_Resource::ITEM(const std::string& pFilename, int32_t pFlags, bool pR
 void cls_Resource::CACHE(const std::string& pFilename) {
   const std::string name = resSlashes(pFilename);
   ResourceIconList* list = ResourceCache::forThread().icons(resSizeFolder(name));
-  if (list != nullptr && list->find(resIconKey(name)) != nullptr) return;
+  try {
+    if (list != nullptr && list->find(resIconKey(name)) != nullptr) return;
+  } catch (const Error&) {
+    // As not found.
+  }
   if (resRefused(name)) return;
   const std::string cacheFile = cacheFileOf(name);
   if (!resCacheFileIsThere(cacheFile)) {

@@ -320,6 +320,8 @@ TEST_F(Resource, AutoCacheMovesIconsIntoTheListOfTheirSize) {
     EXPECT_NE(cache.icons(16)->find("ICO\\16\\FILES\\FOLDER.ICO"), nullptr);
     EXPECT_EQ(cache.icons(16)->count(), 2);
     EXPECT_EQ(cache.icons(20)->count() + cache.icons(32)->count(), 0);
+    // The list holds the icons at their size.
+    EXPECT_EQ(cache.icons(16)->find("ICO\\16\\X.ICO")->picture().pixelWidth(), 16);
     EXPECT_FALSE(fs::exists(cls_Resource::cacheFileOf("Ico\\16\\X.ico")));
     EXPECT_TRUE(fs::exists(cls_Resource::cacheFileOf("Txt\\Readme.txt")));
   });
