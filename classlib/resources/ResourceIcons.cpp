@@ -1,5 +1,6 @@
 #include "classlib/resources/ResourceIcons.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/Variant.h"
@@ -19,10 +20,10 @@ Ref<forms::ImageList> resMaskedList() {
 draw::Picture resourceIconOf(const draw::Picture& picture) {
   if (picture.empty()) return draw::Picture();
   thread_local Ref<forms::ImageList> conversion = resMaskedList();
-  // One picture at a time, each at its own size: the list is emptied and loses its size again.
+  // One picture at a time, each at its own size; a list of that size already is kept as it is.
   conversion->clear();
-  conversion->setImageWidth(0);
-  conversion->setImageHeight(0);
+  conversion->setImageWidth(static_cast<int16_t>(std::min(picture.pixelWidth(), 32767)));
+  conversion->setImageHeight(static_cast<int16_t>(std::min(picture.pixelHeight(), 32767)));
   const Ref<forms::ListImage> image = conversion->add(Variant::missing(), Variant::missing(),
                                                       make<draw::StdPicture>(picture));
   const auto icon = std::dynamic_pointer_cast<draw::StdPicture>(image->ExtractIcon());

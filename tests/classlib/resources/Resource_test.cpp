@@ -119,6 +119,7 @@ TEST_F(Resource, AnItemIsReadFromItsPackageOnceAndThenFromItsCacheFile) {
 }
 
 TEST_F(Resource, TextsBitmapsAndIconsByType) {
+  const std::string packageBytes = readHost(corePackage("Core.zrv-arc"));
   onThread([&] {
     setAutoCache(false);
     auto r = make<cls_Resource>();
@@ -138,6 +139,8 @@ TEST_F(Resource, TextsBitmapsAndIconsByType) {
       EXPECT_EQ(icon->image().pixel(0, 0) & 0xFFFFFFu, 0xFF0000u) << flags;
     }
   });
+  // Looking up never writes to a package, also when its thread ends and closes it.
+  EXPECT_EQ(readHost(corePackage("Core.zrv-arc")), packageBytes);
 }
 
 TEST_F(Resource, TheCompatibilityFormIsTriedOnceAndCachedUnderThePlainName) {
