@@ -67,13 +67,16 @@ class Resource : public ResourceTest {
              {kCritical, iconBytes(32, 0xFF0000)},
              {"_COMPAT\\Ico\\16\\X.ico", iconBytes(16, 0x123456)},
              {"Txt\\Readme.txt", "Hello from the core package"},
-             {"Bmp\\Plain.bmp", bitmapBytes()}});
+             {"Bmp\\Plain.bmp", bitmapBytes()},
+             {"Ico\\20\\Drawn.ico", bitmapBytes(true)}});
   }
-  static std::string bitmapBytes() {
+  // A 4 x 3 bitmap, with a magenta top-left pixel when asked.
+  static std::string bitmapBytes(bool magentaCorner = false) {
     draw::Image image;
     image.width = 4;
     image.height = 3;
     image.pixels.assign(12, 0xFF336699u);
+    if (magentaCorner) image.pixels[0] = 0xFFFF00FFu;
     const auto bytes = draw::encodeBmp(image, 24);
     return std::string(bytes.begin(), bytes.end());
   }
@@ -138,6 +141,21 @@ TEST_F(Resource, TextsBitmapsAndIconsByType) {
       EXPECT_EQ(icon->image().pixel(31, 31) >> 24, 0u) << flags;
       EXPECT_EQ(icon->image().pixel(0, 0) & 0xFFFFFFu, 0xFF0000u) << flags;
     }
+  });
+  // A bitmap kept under an icon name: flags 0 give the conversion list's icon, its magenta
+  // transparent; flag 2 the bitmap as stored.
+  onThread([&] {
+    auto r = make<cls_Resource>();
+    const auto icon = pictureOf(r->ITEM("Ico\\20\\Drawn.ico"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->type(), draw::PictureType::Icon);
+    EXPECT_EQ(icon->pixelWidth(), 4);
+    EXPECT_EQ(icon->image().pixel(0, 0) >> 24, 0u);
+    EXPECT_EQ(icon->image().pixel(1, 0), 0xFF336699u);
+    const auto stored = pictureOf(r->ITEM("Ico\\20\\Drawn.ico", ID_ResourceFlag_ForceBitmap));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->type(), draw::PictureType::Bitmap);
+    EXPECT_EQ(stored->image().pixel(0, 0) & 0xFFFFFFu, 0xFF00FFu);
   });
   // Looking up never writes to a package, also when its thread ends and closes it.
   EXPECT_EQ(readHost(corePackage("Core.zrv-arc")), packageBytes);
