@@ -283,7 +283,14 @@ Variant cls_UDP::REQUEST(const std::string& TOPIC, const Variant& CONTENT, bool 
         SEND(text);
         int32_t t0 = wholeSecond();
         for (;;) {  // wait
-          runLoopOnce();
+          // The loop runs without sleeping when what this wait acts on came in already (an answer
+          // from an engine of this thread arrives while the send lets the loop run).
+          income = INCOME();
+          if (!income->WAIT || income->COLL > 0 || (income->CONFIRM && !last)) {
+            EventLoop::current().yield();
+          } else {
+            runLoopOnce();
+          }
           const int32_t t1 = wholeSecond();
           income = INCOME();
           if (income->CONFIRM && !last) {
