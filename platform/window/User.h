@@ -392,6 +392,9 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 // result (0 when none); otherwise WM_COMMAND is posted to the window and the result is True.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND hwnd, const RECT* rect);
 BOOL EndMenu();
+// The screen rectangle of a menu item by position: an item of the window's menu bar, or of a popup
+// menu the menu loop shows now (the window is not needed then). FALSE for a menu that is neither.
+BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, RECT* rect);
 
 // ---- clipboard ---------------------------------------------------------------------------------
 // The process's clipboard (Clipboard.h). Open, empty and set while one thread holds it open; the
