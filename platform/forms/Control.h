@@ -165,6 +165,8 @@ class Control : public Object {
   virtual const char* windowClassName() const { return nullptr; }
   // Whether it can take the focus at all (windowed controls that are not labels, frames ...).
   virtual bool canFocus() const { return windowed(); }
+  // Whether Tab stops here now, TabStop being set (an option group is one stop: its chosen button).
+  virtual bool tabStopNow() const { return true; }
   // The access key of the caption ("&Name": 'N'), 0 when none. Alt with the key gives the control
   // the focus (a label: the next control in tab order) and clicks a button.
   virtual char accessKey() const { return 0; }

@@ -300,6 +300,7 @@ void TextBox::assign(std::string value) {
   text_ = std::move(value);
   selStart_ = 0;
   selLength_ = 0;
+  caretFirst_ = false;
   if (!changed) return;
   syncWindowText();
   invalidate();
@@ -360,6 +361,7 @@ void TextBox::setSelStart(int32_t value) {
   if (value < 0) raise(err::InvalidPropertyValue);
   selStart_ = std::min(static_cast<size_t>(value), text_.size());
   selLength_ = 0;
+  caretFirst_ = false;
   invalidate();
 }
 
@@ -372,6 +374,7 @@ void TextBox::setSelLength(int32_t value) {
   touch();
   if (value < 0) raise(err::InvalidPropertyValue);
   selLength_ = std::min(static_cast<size_t>(value), text_.size() - selStart_);
+  caretFirst_ = false;
   invalidate();
 }
 
@@ -400,6 +403,7 @@ void TextBox::replaceSelection(const std::string& with, bool typed) {
   text_ = std::move(next);
   selStart_ = caret;
   selLength_ = 0;
+  caretFirst_ = false;
   invalidate();
   if (!changed) return;
   syncWindowText();
@@ -487,25 +491,32 @@ LRESULT TextBox::classMessage(UINT msg, WPARAM w, LPARAM l) {
           replaceSelection("", true);
           return 0;
         case VK_LEFT:
-          if (selLength_ == 0 && selStart_ > 0) --selStart_;
-          selLength_ = 0;
-          invalidate();
-          return 0;
         case VK_RIGHT:
-          selStart_ = std::min(text_.size(), selStart_ + (selLength_ == 0 ? 1 : selLength_));
-          selLength_ = 0;
-          invalidate();
-          return 0;
         case VK_HOME:
-          selStart_ = 0;
-          selLength_ = 0;
+        case VK_END: {
+          const bool extend = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+          const size_t end = selStart_ + selLength_;
+          const size_t caret = caretFirst_ ? selStart_ : end;
+          size_t to = 0;
+          if (w == VK_HOME) {
+            to = 0;
+          } else if (w == VK_END) {
+            to = text_.size();
+          } else if (!extend && selLength_ != 0) {
+            to = w == VK_LEFT ? selStart_ : end;  // an arrow ends the selection on its side
+          } else if (w == VK_LEFT) {
+            to = caret - std::min<size_t>(caret, multiLine_ && caret >= 2 && text_.compare(caret - 2, 2, "\r\n") == 0 ? 2 : 1);
+          } else {
+            to = std::min(text_.size(), caret + (multiLine_ && text_.compare(caret, 2, "\r\n") == 0 ? 2 : 1));
+          }
+          // Shift moves the caret and keeps the other end of the selection where it is.
+          const size_t anchor = extend ? (caretFirst_ ? end : selStart_) : to;
+          selStart_ = std::min(anchor, to);
+          selLength_ = std::max(anchor, to) - selStart_;
+          caretFirst_ = to < anchor;
           invalidate();
           return 0;
-        case VK_END:
-          selStart_ = text_.size();
-          selLength_ = 0;
-          invalidate();
-          return 0;
+        }
         default:
           break;
       }

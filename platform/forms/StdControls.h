@@ -142,6 +142,7 @@ class TextBox : public Control {
   std::string text_;
   size_t selStart_ = 0;
   size_t selLength_ = 0;
+  bool caretFirst_ = false;  // the caret is at the selection's start (Shift+Left made it)
   bool multiLine_ = false;
   int16_t scrollBars_ = 0;
   std::string passwordChar_;
