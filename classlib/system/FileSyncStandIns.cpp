@@ -6,12 +6,22 @@
 #include <cstdio>
 
 #include "classlib/Library.h"
+#include "classlib/core/ErrorReport.h"
 #include "classlib/core/Services.h"
+#include "classlib/core/frm_DialogAccess.h"
+#include "classlib/core/frm_DialogError.h"
 #include "classlib/data/cls_Collection.h"
+#include "platform/AppInfo.h"
 #include "platform/Dispatch.h"
+#include "platform/PathMap.h"
 #include "platform/Text.h"
 
 namespace zrv::stavik {
+
+namespace {
+// An address inside the class library, for finding the library's own file.
+void dialogModuleAnchor() {}
+}  // namespace
 
 ZRV_CLASS(cls_Dialog, kLibrary, ClassKind::NotCreatable, "") {
   c.method("ERRMSG", &cls_Dialog::ERRMSG, {opt("pText", ""), opt("pTitle", ""), opt("pHelpHandler"), opt("pFlags")});
@@ -20,6 +30,9 @@ ZRV_CLASS(cls_Dialog, kLibrary, ClassKind::NotCreatable, "") {
   c.method("TEXT", &cls_Dialog::TEXT,
            {opt("pText", ""), opt("pTitle", "Info:"), opt("pHelpHandler"), opt("pAskAgainShow", false),
             opt("pAskAgainID", ""), opt("pFlags")});
+  c.method("ERRDEBUG", &cls_Dialog::ERRDEBUG,
+           {"pErrorMessage", "pErrorCode", "pSource", "pModule", "pProc", "pInstruction", opt("pFlags")});
+  c.method("ACCESS", &cls_Dialog::ACCESS, {opt("pText", ""), opt("pTitle", ""), opt("pIcon", ""), opt("pFlags")});
 }
 ZRV_SERVICE_STANDIN("DIALOG", cls_Dialog);
 
@@ -117,6 +130,38 @@ void cls_Dialog::DONE(const std::string& pText, const std::string& pTitle, bool 
 void cls_Dialog::TEXT(const std::string& pText, const std::string& pTitle, const ObjectRef& /*pHelpHandler*/,
                       bool /*pAskAgainShow*/, const std::string& /*pAskAgainID*/, const ObjectRef& /*pFlags*/) {
   record("TEXT", pTitle, pText);
+}
+
+int32_t cls_Dialog::ERRDEBUG(const std::string& pErrorMessage, int32_t pErrorCode, const std::string& pSource,
+                             const std::string& pModule, const std::string& pProc, int32_t pInstruction,
+                             const ObjectRef& /*pFlags*/) {
+  try {
+    if (!errorForm_) errorForm_ = make<frm_DialogError>();
+  } catch (const Error&) {
+    return 0;
+  }
+  // The window names the class library itself (this file's module), not the program using it.
+  ErrorReport r;
+  const app::Module library = app::moduleOf(reinterpret_cast<const void*>(&dialogModuleAnchor));
+  r.application = fromUtf8(library.name);
+  r.appPath = path::toWindows(library.hostFolder);
+  r.code = std::to_string(pErrorCode);
+  r.error = pErrorMessage;
+  r.instruction = std::to_string(pInstruction);
+  r.module = pModule;
+  r.procedure = pProc;
+  r.source = pSource;
+  try {
+    errorForm_->fill(r);
+  } catch (const Error&) {
+    // A label that cannot be set leaves the others; the window is shown all the same.
+  }
+  return errorForm_->showModal();
+}
+
+int32_t cls_Dialog::ACCESS(const std::string& /*pText*/, const std::string& /*pTitle*/, const std::string& /*pIcon*/,
+                           const ObjectRef& /*pFlags*/) {
+  return make<frm_DialogAccess>()->showModal();
 }
 
 // ---- lists ----
