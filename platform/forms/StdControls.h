@@ -137,6 +137,13 @@ class TextBox : public Control {
   void assign(std::string value);
   void syncWindowText();
   void replaceSelection(const std::string& with, bool typed);
+  // The caret keys (arrows, Home, End; Shift extends the selection, Ctrl+Home/End go to the ends)
+  // and Ctrl+A/C/V/X with the window layer's clipboard.
+  void moveCaret(UINT key, bool extend, bool ctrl);
+  void clipboardKey(char key);
+  // The start and end of the (CR LF separated) line around an offset.
+  size_t lineStart(size_t at) const;
+  size_t lineEnd(size_t at) const;
   size_t offsetAt(int x, int y);
   std::string shown() const;
   std::string text_;

@@ -12,6 +12,7 @@
 #include "platform/forms/MdiForm.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/TestDriver.h"
+#include "platform/window/Clipboard.h"
 #include "tests/forms/FormFixture.h"
 #include "tests/forms/Showcase.h"
 #include "tests/support/TempFolder.h"
@@ -190,6 +191,58 @@ TEST_F(ShowcaseTest, TextEditingRaisesChangeAndKeepsTheLimits) {
   TestDriver::keys("{END}, more{ENTER}");
   EXPECT_EQ(notes.Text(), "first line, more");
   EXPECT_EQ(f->log.back(), "cmdOK:Click");
+}
+
+TEST_F(ShowcaseTest, MultiLineCaretKeysAndClipboardKeys) {
+  auto f = shown();
+  TextBox& notes = f->control<TextBox>("txtNotes");
+  notes.setText("first line\r\nab\r\nthird line");  // lines at 0, 12 and 16; 26 long
+  notes.SetFocus();
+  struct Row {
+    const char* keys;
+    int32_t selStart, selLength;
+  } rows[] = {
+      {"^{HOME}{RIGHT 4}{DOWN}", 14, 0},  // the column, or the end of a shorter line
+      {"{DOWN}", 18, 0},
+      {"{DOWN}", 18, 0},  // no line below: the caret stays
+      {"{HOME}", 16, 0},
+      {"{END}", 26, 0},
+      {"{UP}{UP}", 2, 0},
+      {"{UP}", 2, 0},
+      {"+{DOWN}+{END}", 2, 12},
+      {"^{END}", 26, 0},
+      {"{LEFT}", 25, 0},
+      {"{HOME}{LEFT}", 14, 0},  // a line end is one step
+  };
+  for (const Row& r : rows) {
+    TestDriver::keys(r.keys);
+    EXPECT_EQ(notes.SelStart(), r.selStart) << r.keys;
+    EXPECT_EQ(notes.SelLength(), r.selLength) << r.keys;
+  }
+
+  TestDriver::keys("+{UP}^c");
+  EXPECT_EQ(user::clipboard::text(), "rst line\r\nab") << "copied as the box holds it";
+  TestDriver::keys("^{END}^v");
+  EXPECT_EQ(notes.Text(), "first line\r\nab\r\nthird linerst line\r\nab");
+  TestDriver::keys("^a");
+  EXPECT_EQ(notes.SelLength(), 38);
+  TestDriver::keys("^x");
+  EXPECT_EQ(notes.Text(), "");
+  EXPECT_EQ(user::clipboard::text(), "first line\r\nab\r\nthird linerst line\r\nab");
+
+  // A one-line box takes the first line of what is pasted, within MaxLength.
+  TextBox& name = f->control<TextBox>("txtName");
+  user::clipboard::setText("Margarethe Lee\r\nsecond");
+  name.SetFocus();
+  TestDriver::keys("^a^v");
+  EXPECT_EQ(name.Text(), "Margarethe L");
+  // A password is neither copied nor cut.
+  TextBox& password = f->control<TextBox>("txtPassword");
+  password.setText("secret");
+  password.SetFocus();
+  TestDriver::keys("^a^c^x");
+  EXPECT_EQ(user::clipboard::text(), "Margarethe Lee\r\nsecond");
+  EXPECT_EQ(password.Text(), "secret");
 }
 
 TEST_F(ShowcaseTest, MenusChosenFromTheBarAndFromAPopup) {
