@@ -291,6 +291,8 @@ class Control : public Object {
   void detach();
   void applyGeometry();
   void raiseMouse(Event<int16_t, int16_t, float, float>& e, UINT msg, WPARAM w, LPARAM l);
+  // WM_SETCURSOR: the pointer MousePointer asks for (Screen's first); false leaves the window's own.
+  bool setPointerCursor(HWND over, LPARAM l);
   LRESULT routeToWindowless(UINT msg, WPARAM w, LPARAM l);
   Control* windowlessAt(int x, int y) const;
 
@@ -322,6 +324,10 @@ class Control : public Object {
 };
 
 // Pointer conversions for a class table that lists members declared in a base class.
+// The cursor of a MousePointer value (MousePointerConstants); 0 for vbDefault, which leaves the
+// window's own.
+user::HCURSOR cursorForMousePointer(int16_t pointer);
+
 template <class C, class B, class R, class... A>
 auto asMember(R (B::*fn)(A...)) -> R (C::*)(A...) {
   return fn;

@@ -1046,6 +1046,9 @@ int16_t Screen::MousePointer() const { return tScreenPointer; }
 void Screen::setMousePointer(int16_t value) {
   if (value < 0 || (value > 15 && value != 99)) raise(err::InvalidPropertyValue);
   tScreenPointer = value;
+  // It shows at once, wherever the pointer is; back to 0, the arrow until the pointer moves.
+  const HCURSOR cursor = cursorForMousePointer(value);
+  SetCursor(cursor != 0 ? cursor : LoadCursorA(0, IDC_ARROW));
 }
 float Screen::TwipsPerPixelX() const { return static_cast<float>(twipsPerPixel()); }
 float Screen::TwipsPerPixelY() const { return static_cast<float>(twipsPerPixel()); }

@@ -295,6 +295,7 @@ BOOL SetCursorPos(int x, int y);
 BOOL ClipCursor(const RECT* rect);
 BOOL GetClipCursor(RECT* rect);
 HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
 HCURSOR LoadCursorA(HINSTANCE instance, int32_t id);
 enum : int32_t {
   IDC_ARROW = 32512, IDC_IBEAM = 32513, IDC_WAIT = 32514, IDC_CROSS = 32515, IDC_UPARROW = 32516,

@@ -245,6 +245,39 @@ TEST_F(ShowcaseTest, MultiLineCaretKeysAndClipboardKeys) {
   EXPECT_EQ(password.Text(), "secret");
 }
 
+// The pointer over a control takes its MousePointer (a windowless one's too; a form's only over
+// the form itself), Screen.MousePointer overrides them all, and 0 leaves the window's own.
+TEST_F(ShowcaseTest, MousePointerSetsTheCursorWhereThePointerIs) {
+  auto f = shown();
+  f->control<CommandButton>("cmdOK").setMousePointer(11);
+  f->control<forms::Image>("imgLogo").setMousePointer(2);
+  f->control<ListBox>("lstItems").setMousePointer(99);  // a custom pointer without MouseIcon
+  f->setMousePointer(3);
+  using namespace user;
+  struct Row {
+    const char* path;
+    int x, y;
+    int32_t cursor;
+  } rows[] = {
+      {"frmShowcase.cmdOK", 5, 5, IDC_WAIT},
+      {"frmShowcase.imgLogo", 5, 5, IDC_CROSS},
+      {"frmShowcase.txtName", 5, 5, IDC_ARROW},
+      {"frmShowcase.lstItems", 5, 5, IDC_ARROW},
+      {"frmShowcase", 330, 230, IDC_IBEAM},
+  };
+  for (const Row& r : rows) {
+    TestDriver::mouseMoveTo(r.path, r.x, r.y);
+    EXPECT_EQ(GetCursor(), LoadCursorA(0, r.cursor)) << r.path;
+  }
+  screenObject()->setMousePointer(13);
+  EXPECT_EQ(GetCursor(), LoadCursorA(0, IDC_APPSTARTING)) << "at once, wherever the pointer is";
+  TestDriver::mouseMoveTo("frmShowcase.cmdOK", 6, 6);
+  EXPECT_EQ(GetCursor(), LoadCursorA(0, IDC_APPSTARTING));
+  screenObject()->setMousePointer(0);
+  TestDriver::mouseMoveTo("frmShowcase.cmdOK", 5, 5);
+  EXPECT_EQ(GetCursor(), LoadCursorA(0, IDC_WAIT));
+}
+
 TEST_F(ShowcaseTest, MenusChosenFromTheBarAndFromAPopup) {
   auto f = shown();
   TestDriver d;
