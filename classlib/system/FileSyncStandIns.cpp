@@ -1,9 +1,11 @@
 // STAND-INS of the dialog library's synchronisation windows and of the dialog front; see
 // FileSyncStandIns.h.
 #include "classlib/system/FileSyncStandIns.h"
+
 #include "classlib/system/MonitorDialogStandIn.h"
 
 #include <cstdio>
+#include <map>
 
 #include "classlib/Library.h"
 #include "classlib/core/ErrorReport.h"
@@ -33,6 +35,9 @@ ZRV_CLASS(cls_Dialog, kLibrary, ClassKind::NotCreatable, "") {
   c.method("ERRDEBUG", &cls_Dialog::ERRDEBUG,
            {"pErrorMessage", "pErrorCode", "pSource", "pModule", "pProc", "pInstruction", opt("pFlags")});
   c.method("ACCESS", &cls_Dialog::ACCESS, {opt("pText", ""), opt("pTitle", ""), opt("pIcon", ""), opt("pFlags")});
+  c.method("MESSAGE", &cls_Dialog::MESSAGE,
+           {"pText", "pButton", "pTitle", "pIcon", opt("pHelpHandler"), opt("pAskAgainShow", false),
+            opt("pAskAgainID", ""), opt("pAskAgainSelect", 0), opt("pFlags")});
 }
 ZRV_SERVICE_STANDIN("DIALOG", cls_Dialog);
 
@@ -123,6 +128,22 @@ void cls_Dialog::ERRMSG(const std::string& pText, const std::string& pTitle, con
                         const ObjectRef& /*pFlags*/) {
   record("ERRMSG", pTitle, pText);
 }
+namespace {
+int32_t& dialogMessageAnswer() {
+  thread_local int32_t answer = 6;
+  return answer;
+}
+}  // namespace
+
+int32_t cls_Dialog::MESSAGE(const std::string& pText, int32_t& /*pButton*/, std::string& pTitle, Variant& /*pIcon*/,
+                            const ObjectRef& /*pHelpHandler*/, bool /*pAskAgainShow*/,
+                            const std::string& /*pAskAgainID*/, int32_t /*pAskAgainSelect*/,
+                            const ObjectRef& /*pFlags*/) {
+  record("MESSAGE", pTitle, pText);
+  return dialogMessageAnswer();
+}
+void cls_Dialog::answerMessages(int32_t pAnswer) { dialogMessageAnswer() = pAnswer; }
+
 void cls_Dialog::DONE(const std::string& pText, const std::string& pTitle, bool /*pAskAgainShow*/,
                       const std::string& /*pAskAgainID*/, const ObjectRef& /*pFlags*/) {
   record("DONE", pTitle, pText);
@@ -249,8 +270,18 @@ void frm_DialogFileSyncConfirm::SHOW(int32_t /*pModal*/) {
 // ---- bridge ----
 
 namespace mdl_Dialog {
+namespace {
+std::map<std::string, ObjectRef (*)()>& dialogStandIns() {
+  static std::map<std::string, ObjectRef (*)()> m;
+  return m;
+}
+}  // namespace
+
+void hRegisterStandIn(const std::string& pName, ObjectRef (*pMake)()) { dialogStandIns()[upper(pName)] = pMake; }
+
 ObjectRef hCreateDialog(std::string& pName) {
   const std::string name = upper(pName);
+  if (auto it = dialogStandIns().find(name); it != dialogStandIns().end()) return it->second();
   if (name == "FRM_DIALOGFILESYNC") {
     auto w = make<frm_DialogFileSync>();
     syncStandIns().last = w;

@@ -44,6 +44,12 @@ class cls_Dialog : public Object {
   // choice (enm_AccessSelect). Its parameters are accepted and not used.
   int32_t ACCESS(const std::string& pText = "", const std::string& pTitle = "", const std::string& pIcon = "",
                  const ObjectRef& pFlags = nullptr);
+  // Answers at once with the answer set by answerMessages (6, Yes, unless set otherwise).
+  int32_t MESSAGE(const std::string& pText, int32_t& pButton, std::string& pTitle, Variant& pIcon,
+                  const ObjectRef& pHelpHandler = nullptr, bool pAskAgainShow = false,
+                  const std::string& pAskAgainID = "", int32_t pAskAgainSelect = 0, const ObjectRef& pFlags = nullptr);
+  // The answer of every later MESSAGE on this thread.
+  static void answerMessages(int32_t pAnswer);
 
   struct Shown {
     std::string kind;  // "ERRMSG", "DONE", "TEXT"
@@ -146,6 +152,8 @@ class frm_DialogFileSyncConfirm : public Object {
 // message on standard error) when no such form can be made.
 namespace mdl_Dialog {
 ObjectRef hCreateDialog(std::string& pName);
+// Stand-ins of forms that folders above this one build (the name without regard to case).
+void hRegisterStandIn(const std::string& pName, ObjectRef (*pMake)());
 }  // namespace mdl_Dialog
 
 // Test steering of the stand-ins, per thread.
