@@ -610,6 +610,38 @@ void Control::detach() {
 
 // ---- messages into events ----------------------------------------------------------------------
 
+HCURSOR cursorForMousePointer(int16_t pointer) {
+  // vbDefault (0) has no cursor of its own; 4 (an icon), 14 (arrow and question mark, which the
+  // window layer lacks) and 99 (MouseIcon, not drawn as a pointer) show the arrow.
+  static constexpr int32_t kShapes[] = {0,           IDC_ARROW,   IDC_CROSS,  IDC_IBEAM,  IDC_ARROW,
+                                        IDC_SIZEALL, IDC_SIZENESW, IDC_SIZENS, IDC_SIZENWSE, IDC_SIZEWE,
+                                        IDC_UPARROW, IDC_WAIT,    IDC_NO,     IDC_APPSTARTING, IDC_ARROW,
+                                        IDC_SIZEALL};
+  if (pointer <= 0) return 0;
+  if (pointer >= static_cast<int16_t>(std::size(kShapes))) return LoadCursorA(0, IDC_ARROW);
+  return LoadCursorA(0, kShapes[pointer]);
+}
+
+bool Control::setPointerCursor(HWND over, LPARAM l) {
+  if (LOWORD(static_cast<uint32_t>(l)) != static_cast<uint32_t>(HTCLIENT)) return false;
+  int16_t pointer = screenObject()->MousePointer();
+  // A control's own pointer holds over its window, not over the windowed controls inside it; a
+  // windowless control's over its place.
+  if (pointer == 0 && over == hwnd_) {
+    pointer = mousePointer_;
+    if (isContainer()) {
+      POINT p{};
+      GetCursorPos(&p);
+      ScreenToClient(hwnd_, &p);
+      if (Control* c = windowlessAt(p.x, p.y); c != nullptr && c->mousePointer_ != 0) pointer = c->mousePointer_;
+    }
+  }
+  const HCURSOR cursor = cursorForMousePointer(pointer);
+  if (cursor == 0) return false;
+  SetCursor(cursor);
+  return true;
+}
+
 Control* Control::windowlessAt(int x, int y) const {
   if (form_ == nullptr && !isContainer()) return nullptr;
   Form* f = form_ != nullptr ? form_ : dynamic_cast<Form*>(const_cast<Control*>(this));
@@ -677,6 +709,9 @@ LRESULT Control::handleMessage(UINT msg, WPARAM w, LPARAM l) {
   }
   Form* f = form_ != nullptr ? form_ : dynamic_cast<Form*>(this);
   switch (msg) {
+    case WM_SETCURSOR:
+      if (setPointerCursor(static_cast<HWND>(w), l)) return 1;
+      break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
       auto code = static_cast<int16_t>(w & 0xFFFF);

@@ -165,6 +165,8 @@ class Control : public Object {
   virtual const char* windowClassName() const { return nullptr; }
   // Whether it can take the focus at all (windowed controls that are not labels, frames ...).
   virtual bool canFocus() const { return windowed(); }
+  // Whether Tab stops here now, TabStop being set (an option group is one stop: its chosen button).
+  virtual bool tabStopNow() const { return true; }
   // The access key of the caption ("&Name": 'N'), 0 when none. Alt with the key gives the control
   // the focus (a label: the next control in tab order) and clicks a button.
   virtual char accessKey() const { return 0; }
@@ -289,6 +291,8 @@ class Control : public Object {
   void detach();
   void applyGeometry();
   void raiseMouse(Event<int16_t, int16_t, float, float>& e, UINT msg, WPARAM w, LPARAM l);
+  // WM_SETCURSOR: the pointer MousePointer asks for (Screen's first); false leaves the window's own.
+  bool setPointerCursor(HWND over, LPARAM l);
   LRESULT routeToWindowless(UINT msg, WPARAM w, LPARAM l);
   Control* windowlessAt(int x, int y) const;
 
@@ -320,6 +324,10 @@ class Control : public Object {
 };
 
 // Pointer conversions for a class table that lists members declared in a base class.
+// The cursor of a MousePointer value (MousePointerConstants); 0 for vbDefault, which leaves the
+// window's own.
+user::HCURSOR cursorForMousePointer(int16_t pointer);
+
 template <class C, class B, class R, class... A>
 auto asMember(R (B::*fn)(A...)) -> R (C::*)(A...) {
   return fn;

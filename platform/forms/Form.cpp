@@ -11,6 +11,7 @@
 #include "platform/forms/ControlClasses.h"
 #include "platform/forms/MdiForm.h"
 #include "platform/forms/Menu.h"
+#include "platform/forms/MessageBox.h"
 #include "platform/forms/StylePainter.h"
 
 namespace zrv::forms {
@@ -153,6 +154,7 @@ void Form::initialize() {
 
 void Form::loadForm() {
   if (loaded_) return;
+  installMessageBoxPresenter();
   loaded_ = true;  // property access while loading must not load again
   loadProblems_.clear();
   Ref<Object> keep = weak_from_this().lock();
@@ -376,6 +378,7 @@ void Form::Show(const Variant& Modal, const Variant& OwnerForm) {
     if (owner == nullptr || owner == this) raise(err::InvalidCall);
   }
   const bool modal = !Modal.isMissing() && !Modal.isEmpty() && Modal.toLong() != 0;
+  const HWND previouslyActive = GetActiveWindow();
   if (!modal && !tModalForms.empty() && std::find(tModalForms.begin(), tModalForms.end(), this) == tModalForms.end())
     raise(err::ModelessWhileModal);
   if (modal && (mdiChild_ || dynamic_cast<MDIForm*>(this) != nullptr)) raise(err::MdiModal);
@@ -419,16 +422,20 @@ void Form::Show(const Variant& Modal, const Variant& OwnerForm) {
   struct Restore {
     Form* form;
     std::vector<HWND>& windows;
+    HWND previous;
     ~Restore() {
       form->modal_ = nullptr;
       std::erase(tModalForms, form);
       for (HWND h : windows)
         if (IsWindow(h) != 0) EnableWindow(h, 1);
+      // Back to the form that was active before (an outer modal form, else the window active when
+      // this one was shown), as the platform activates the owner; its focused control has the
+      // focus again.
+      const HWND back = !tModalForms.empty() ? tModalForms.back()->hwnd_ : previous;
+      if (back != 0 && back != form->hwnd_ && IsWindow(back) != 0 && IsWindowVisible(back) != 0) SetActiveWindow(back);
     }
-  } restore{this, disabled};
+  } restore{this, disabled, previouslyActive};
   loop.run();
-  // Back to the form that was active before, as the platform activates the owner.
-  if (!tModalForms.empty() && tModalForms.back()->hwnd_ != 0) SetActiveWindow(tModalForms.back()->hwnd_);
 }
 
 void Form::Hide() {
@@ -585,7 +592,7 @@ void Form::noteFocus(Control* c) {
 }
 
 bool Form::focusable(const Control* c, bool byTab) {
-  return c->canFocus() && (!byTab || c->tabStop_) && c->hwnd_ != 0 && c->shownOnScreen() && c->enabledOnForm();
+  return c->canFocus() && (!byTab || (c->tabStop_ && c->tabStopNow())) && c->hwnd_ != 0 && c->shownOnScreen() && c->enabledOnForm();
 }
 
 bool Form::passFocusOn() {
@@ -1065,6 +1072,9 @@ int16_t Screen::MousePointer() const { return tScreenPointer; }
 void Screen::setMousePointer(int16_t value) {
   if (value < 0 || (value > 15 && value != 99)) raise(err::InvalidPropertyValue);
   tScreenPointer = value;
+  // It shows at once, wherever the pointer is; back to 0, the arrow until the pointer moves.
+  const HCURSOR cursor = cursorForMousePointer(value);
+  SetCursor(cursor != 0 ? cursor : LoadCursorA(0, IDC_ARROW));
 }
 float Screen::TwipsPerPixelX() const { return static_cast<float>(twipsPerPixel()); }
 float Screen::TwipsPerPixelY() const { return static_cast<float>(twipsPerPixel()); }

@@ -328,8 +328,6 @@ bool MDIForm::childMessage(Form& child, UINT msg, WPARAM w, LPARAM l, LRESULT& r
       ScreenToClient(GetParent(child.window()), &p);
       child.formLeftTw_ = p.x * mdiTpp();
       child.formTopTw_ = p.y * mdiTpp();
-      // The window layer repaints a moved window but not the windows inside it.
-      RedrawWindow(child.window(), nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
       result = 0;
       return true;
     }
@@ -357,7 +355,6 @@ bool MDIForm::childMessage(Form& child, UINT msg, WPARAM w, LPARAM l, LRESULT& r
       }
       return false;
     case WM_SIZE:
-      RedrawWindow(child.window(), nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
       if (w == SIZE_MINIMIZED)
         if (MDIForm* p = parentOf(child)) EventLoop::current().post([weak = p->weak_from_this()] {
             if (auto m = std::dynamic_pointer_cast<MDIForm>(weak.lock())) m->arrangeIcons();

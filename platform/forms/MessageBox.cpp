@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "platform/Error.h"
+#include "platform/EventLoop.h"
 #include "platform/forms/App.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/StdControls.h"
 #include "platform/draw/FontGdi.h"
 #include "platform/forms/StylePainter.h"
+#include "platform/forms/TestDriver.h"
+#include "platform/window/Backend.h"
+#include "platform/window/MessageBox.h"
 
 namespace zrv::forms {
 
@@ -256,6 +260,44 @@ int16_t MsgBox(const std::string& prompt, int32_t buttons, const Variant& title)
   if (box->loaded()) box->unloadForm(vbFormCode);
   return box->answer();
 }
+
+// ---- the window layer's message box -------------------------------------------------------------
+
+namespace {
+
+// Headless, the box the presenter showed is closed unanswered once no driver is left to answer it.
+void closeUnansweredBox(const std::shared_ptr<bool>& open) {
+  EventLoop::current().post([open] {
+    if (!*open) return;
+    if (TestDriver::waiting()) return closeUnansweredBox(open);
+    Form* box = nullptr;
+    for (Form* f : loadedForms())
+      if (f->Name() == kMessageBoxFormName) box = f;
+    if (box != nullptr) box->unloadForm(vbFormCode);
+  });
+}
+
+int presentMessageBox(const std::string& text, const std::string& caption, gdi::UINT type) {
+  const bool headless = user::backend().name() == "headless";
+  if (headless && !TestDriver::waiting()) return 0;
+  // The flags MsgBox knows; the window layer's others (task modal, top-most ...) change nothing here.
+  constexpr gdi::UINT kKnown = 0x0F | 0x70 | 0x300 | vbSystemModal | vbMsgBoxHelpButton | vbMsgBoxSetForeground |
+                               vbMsgBoxRight | vbMsgBoxRtlReading;
+  auto open = std::make_shared<bool>(true);
+  if (headless) closeUnansweredBox(open);
+  int16_t answer = 0;
+  try {
+    answer = MsgBox(text, static_cast<int32_t>(type & kKnown), Variant(caption));
+  } catch (const Error&) {
+    answer = 0;
+  }
+  *open = false;
+  return answer;
+}
+
+}  // namespace
+
+void installMessageBoxPresenter() { user::setMessageBoxPresenterIfNone(presentMessageBox); }
 
 // ---- input box --------------------------------------------------------------------------------
 

@@ -53,6 +53,13 @@ inline constexpr const char* kInputBoxFormName = "InputBoxForm";
 // title.
 int16_t MsgBox(const std::string& prompt, int32_t buttons = vbOKOnly, const Variant& title = Variant::missing());
 
+// Puts MsgBox behind the window layer's MessageBoxA, unless a presenter is installed there already
+// (Form loading calls it, so a process that never loads a form keeps the standard-error box). In
+// a headless run the box is shown only while a test driver on the thread has steps queued, and
+// is closed unanswered (the standard-error box then answers) once none has: nothing waits for a
+// user who is not there.
+void installMessageBoxPresenter();
+
 // XPos, YPos: the box's top left corner on the screen in twips; Missing centres it horizontally
 // and puts it a third of the way down.
 std::string InputBox(const std::string& prompt, const Variant& title = Variant::missing(),

@@ -173,7 +173,31 @@ class Parser {
   std::vector<KeyStroke> out_;
 };
 
+// The modifiers the stroke being sent holds down. A stroke whose key opens a nested loop (Alt+M
+// clicking a button that shows a modal form) is still holding them when code inside that loop
+// sends keys; those keys start with the modifiers lifted, as a user's next keys would, and the
+// outer stroke does not lift them again.
+struct HeldModifiers {
+  bool shift = false, ctrl = false, alt = false;
+};
+thread_local HeldModifiers* tHeld = nullptr;
+
+void liftHeldModifiers() {
+  if (tHeld == nullptr) return;
+  if (tHeld->alt) input::keyUp(VK_MENU);
+  if (tHeld->ctrl) input::keyUp(VK_CONTROL);
+  if (tHeld->shift) input::keyUp(VK_SHIFT);
+  *tHeld = HeldModifiers{};
+}
+
 void sendStroke(const KeyStroke& k) {
+  liftHeldModifiers();
+  HeldModifiers held{k.shift, k.ctrl, k.alt};
+  struct Scope {
+    HeldModifiers* outer;
+    explicit Scope(HeldModifiers* h) : outer(tHeld) { tHeld = h; }
+    ~Scope() { tHeld = outer; }
+  } scope(&held);
   if (k.shift) input::keyDown(VK_SHIFT);
   if (k.ctrl) input::keyDown(VK_CONTROL);
   if (k.alt) input::keyDown(VK_MENU);
@@ -185,9 +209,9 @@ void sendStroke(const KeyStroke& k) {
   } else if (k.character != 0) {
     input::typeText(toUtf8(std::string(1, k.character)));
   }
-  if (k.alt) input::keyUp(VK_MENU);
-  if (k.ctrl) input::keyUp(VK_CONTROL);
-  if (k.shift) input::keyUp(VK_SHIFT);
+  if (held.alt) input::keyUp(VK_MENU);
+  if (held.ctrl) input::keyUp(VK_CONTROL);
+  if (held.shift) input::keyUp(VK_SHIFT);
 }
 
 }  // namespace

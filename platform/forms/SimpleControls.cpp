@@ -245,6 +245,13 @@ std::vector<OptionButton*> OptionButton::group() const {
   return out;
 }
 
+bool OptionButton::tabStopNow() const {
+  if (value_) return true;
+  for (const OptionButton* o : group())
+    if (o != this && (o->value_ || (o->TabStop() && o->TabIndex() < TabIndex()))) return false;
+  return true;
+}
+
 void OptionButton::setValue(bool value) {
   touch();
   if (!value) {

@@ -73,6 +73,8 @@ class OptionButton : public Control {
   uint32_t windowStyle() const override { return user::WS_TABSTOP; }
   std::string windowText() const override { return caption_; }
   void raiseClick() override;
+  // The chosen button of the group; with none chosen, the group's first in tab order.
+  bool tabStopNow() const override;
 
  private:
   std::vector<OptionButton*> group() const;

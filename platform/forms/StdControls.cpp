@@ -7,6 +7,7 @@
 #include "platform/forms/ControlClasses.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/StylePainter.h"
+#include "platform/window/Clipboard.h"
 
 namespace zrv::forms {
 
@@ -300,6 +301,7 @@ void TextBox::assign(std::string value) {
   text_ = std::move(value);
   selStart_ = 0;
   selLength_ = 0;
+  caretFirst_ = false;
   if (!changed) return;
   syncWindowText();
   invalidate();
@@ -360,6 +362,7 @@ void TextBox::setSelStart(int32_t value) {
   if (value < 0) raise(err::InvalidPropertyValue);
   selStart_ = std::min(static_cast<size_t>(value), text_.size());
   selLength_ = 0;
+  caretFirst_ = false;
   invalidate();
 }
 
@@ -372,6 +375,7 @@ void TextBox::setSelLength(int32_t value) {
   touch();
   if (value < 0) raise(err::InvalidPropertyValue);
   selLength_ = std::min(static_cast<size_t>(value), text_.size() - selStart_);
+  caretFirst_ = false;
   invalidate();
 }
 
@@ -400,6 +404,7 @@ void TextBox::replaceSelection(const std::string& with, bool typed) {
   text_ = std::move(next);
   selStart_ = caret;
   selLength_ = 0;
+  caretFirst_ = false;
   invalidate();
   if (!changed) return;
   syncWindowText();
@@ -487,24 +492,20 @@ LRESULT TextBox::classMessage(UINT msg, WPARAM w, LPARAM l) {
           replaceSelection("", true);
           return 0;
         case VK_LEFT:
-          if (selLength_ == 0 && selStart_ > 0) --selStart_;
-          selLength_ = 0;
-          invalidate();
-          return 0;
         case VK_RIGHT:
-          selStart_ = std::min(text_.size(), selStart_ + (selLength_ == 0 ? 1 : selLength_));
-          selLength_ = 0;
-          invalidate();
-          return 0;
         case VK_HOME:
-          selStart_ = 0;
-          selLength_ = 0;
-          invalidate();
-          return 0;
         case VK_END:
-          selStart_ = text_.size();
-          selLength_ = 0;
-          invalidate();
+        case VK_UP:
+        case VK_DOWN:
+          moveCaret(static_cast<UINT>(w), (GetKeyState(VK_SHIFT) & 0x8000) != 0,
+                    (GetKeyState(VK_CONTROL) & 0x8000) != 0);
+          return 0;
+        case 'A':
+        case 'C':
+        case 'V':
+        case 'X':
+          if ((GetKeyState(VK_CONTROL) & 0x8000) == 0 || (GetKeyState(VK_MENU) & 0x8000) != 0) break;
+          clipboardKey(static_cast<char>(w));
           return 0;
         default:
           break;
@@ -518,6 +519,102 @@ LRESULT TextBox::classMessage(UINT msg, WPARAM w, LPARAM l) {
       break;
   }
   return Control::classMessage(msg, w, l);
+}
+
+size_t TextBox::lineStart(size_t at) const {
+  if (at < 2) return 0;
+  const size_t br = text_.rfind("\r\n", at - 2);
+  return br == std::string::npos ? 0 : br + 2;
+}
+
+size_t TextBox::lineEnd(size_t at) const {
+  const size_t br = text_.find("\r\n", at);
+  return br == std::string::npos ? text_.size() : br;
+}
+
+void TextBox::moveCaret(UINT key, bool extend, bool ctrl) {
+  const size_t end = selStart_ + selLength_;
+  const size_t caret = caretFirst_ ? selStart_ : end;
+  size_t to = caret;
+  switch (key) {
+    case VK_HOME:
+      to = multiLine_ && !ctrl ? lineStart(caret) : 0;
+      break;
+    case VK_END:
+      to = multiLine_ && !ctrl ? lineEnd(caret) : text_.size();
+      break;
+    case VK_LEFT:
+      if (!extend && selLength_ != 0) {
+        to = selStart_;  // an arrow ends the selection on its side
+      } else if (caret > 0) {
+        to = caret - (multiLine_ && caret >= 2 && text_.compare(caret - 2, 2, "\r\n") == 0 ? 2 : 1);
+      }
+      break;
+    case VK_RIGHT:
+      if (!extend && selLength_ != 0) {
+        to = end;
+      } else if (caret < text_.size()) {
+        to = caret + (multiLine_ && text_.compare(caret, 2, "\r\n") == 0 ? 2 : 1);
+      }
+      break;
+    case VK_UP:
+    case VK_DOWN: {
+      // Lines are the text's own (CR LF); the column is kept, or the end of a shorter line.
+      if (!multiLine_) return;
+      const size_t start = lineStart(caret);
+      const size_t column = caret - start;
+      if (key == VK_UP) {
+        if (start == 0) return;
+        const size_t above = lineStart(start - 2);
+        to = std::min(above + column, lineEnd(above));
+      } else {
+        const size_t stop = lineEnd(caret);
+        if (stop == text_.size()) return;
+        const size_t below = stop + 2;
+        to = std::min(below + column, lineEnd(below));
+      }
+      break;
+    }
+    default:
+      return;
+  }
+  // Shift moves the caret and keeps the other end of the selection where it is.
+  const size_t anchor = extend ? (caretFirst_ ? end : selStart_) : to;
+  selStart_ = std::min(anchor, to);
+  selLength_ = std::max(anchor, to) - selStart_;
+  caretFirst_ = to < anchor;
+  invalidate();
+}
+
+void TextBox::clipboardKey(char key) {
+  // A password box gives nothing away: no copy, no cut.
+  const bool secret = !passwordChar_.empty();
+  switch (key) {
+    case 'A':
+      selStart_ = 0;
+      selLength_ = text_.size();
+      caretFirst_ = false;
+      invalidate();
+      return;
+    case 'C':
+      if (!secret && selLength_ != 0) user::clipboard::setText(text_.substr(selStart_, selLength_));
+      return;
+    case 'X':
+      if (secret || locked_ || selLength_ == 0) return;
+      user::clipboard::setText(text_.substr(selStart_, selLength_));
+      replaceSelection("", true);
+      return;
+    case 'V': {
+      if (locked_) return;
+      std::string text = user::clipboard::text().value_or(std::string());
+      // A one-line box takes the first line.
+      if (!multiLine_) text = text.substr(0, text.find_first_of("\r\n"));
+      if (!text.empty()) replaceSelection(text, true);
+      return;
+    }
+    default:
+      return;
+  }
 }
 
 void TextBox::paint(HDC dc, const RECT& client) {

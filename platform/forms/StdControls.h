@@ -137,11 +137,19 @@ class TextBox : public Control {
   void assign(std::string value);
   void syncWindowText();
   void replaceSelection(const std::string& with, bool typed);
+  // The caret keys (arrows, Home, End; Shift extends the selection, Ctrl+Home/End go to the ends)
+  // and Ctrl+A/C/V/X with the window layer's clipboard.
+  void moveCaret(UINT key, bool extend, bool ctrl);
+  void clipboardKey(char key);
+  // The start and end of the (CR LF separated) line around an offset.
+  size_t lineStart(size_t at) const;
+  size_t lineEnd(size_t at) const;
   size_t offsetAt(int x, int y);
   std::string shown() const;
   std::string text_;
   size_t selStart_ = 0;
   size_t selLength_ = 0;
+  bool caretFirst_ = false;  // the caret is at the selection's start (Shift+Left made it)
   bool multiLine_ = false;
   int16_t scrollBars_ = 0;
   std::string passwordChar_;

@@ -1,10 +1,12 @@
 #include "platform/forms/TestDriver.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/Error.h"
 #include "platform/EventLoop.h"
 #include "platform/Text.h"
+#include "platform/forms/Menu.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/SendKeys.h"
 #include "platform/forms/StdControls.h"
@@ -65,11 +67,52 @@ Form* activeOrModalForm() {
   return modalForm();
 }
 
+// The position of a menu's item in the window layer's menu handle that shows it; -1 when absent.
+int menuPosition(HMENU handle, const Menu& m) {
+  const int n = GetMenuItemCount(handle);
+  for (int i = 0; i < n; ++i) {
+    const HMENU sub = GetSubMenu(handle, i);
+    if (sub != 0 ? sub == m.popupHandle() : GetMenuItemID(handle, i) == m.commandId()) return i;
+  }
+  return -1;
+}
+
+// The screen centre of the item of menu m in the open popup of its parent menu.
+bool popupItemCentre(const Menu& m, POINT& at) {
+  const Menu* parent = m.parentMenu();
+  if (parent == nullptr || parent->popupHandle() == 0) return false;
+  const int position = menuPosition(parent->popupHandle(), m);
+  RECT r{};
+  if (position < 0 || !GetMenuItemRect(0, parent->popupHandle(), static_cast<UINT>(position), &r)) return false;
+  at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  return true;
+}
+
 }  // namespace
 
-TestDriver::TestDriver() : alive_(std::make_shared<bool>(true)) {}
+namespace {
+// The thread's drivers, linked through their nextDriver_ (nothing to destroy at thread exit, so a
+// driver that outlives the thread's other state can still leave the list).
+thread_local TestDriver* tFirstDriver = nullptr;
+}  // namespace
 
-TestDriver::~TestDriver() { *alive_ = false; }
+TestDriver::TestDriver() : alive_(std::make_shared<bool>(true)), nextDriver_(tFirstDriver) { tFirstDriver = this; }
+
+TestDriver::~TestDriver() {
+  *alive_ = false;
+  for (TestDriver** p = &tFirstDriver; *p != nullptr; p = &(*p)->nextDriver_) {
+    if (*p == this) {
+      *p = nextDriver_;
+      break;
+    }
+  }
+}
+
+bool TestDriver::waiting() {
+  for (const TestDriver* d = tFirstDriver; d != nullptr; d = d->nextDriver_)
+    if (!d->steps_.empty()) return true;
+  return false;
+}
 
 // ---- finding ------------------------------------------------------------------------------------
 
@@ -204,6 +247,96 @@ void TestDriver::cancelInputBox() {
     lastPrompt_ = box.control<Label>("lblPrompt").Caption();
     click(box.Name() + ".cmdCancel");
   });
+}
+
+std::vector<Menu*> TestDriver::menuPath(std::string_view path) {
+  const size_t dot = path.find('.');
+  Form* owner = dot == std::string_view::npos ? nullptr : form(path.substr(0, dot));
+  if (owner == nullptr) raise(err::NoMember, path);
+  std::vector<Menu*> chain;
+  std::string_view rest = path.substr(dot + 1);
+  while (!rest.empty()) {
+    const size_t next = rest.find('.');
+    std::string_view name;
+    int16_t index = -1;
+    Menu* m = splitIndex(rest.substr(0, next), name, index) ? dynamic_cast<Menu*>(owner->findControl(name, index)) : nullptr;
+    // Each menu is an item of the one before it.
+    if (m == nullptr || m->parentMenu() != (chain.empty() ? nullptr : chain.back())) raise(err::NoMember, path);
+    chain.push_back(m);
+    rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
+  }
+  if (chain.size() < 2) raise(err::NoMember, path);
+  return chain;
+}
+
+std::vector<TestDriver::Step> TestDriver::menuSteps(const std::vector<Menu*>& chain, size_t first, int group) {
+  std::vector<Step> out;
+  for (size_t i = first; i < chain.size(); ++i) {
+    Menu* m = chain[i];
+    std::weak_ptr<Object> ref = m->self();
+    auto open = [ref] {
+      auto o = ref.lock();
+      POINT at{};
+      return o != nullptr && popupItemCentre(static_cast<Menu&>(*o), at);
+    };
+    auto choose = [this, ref] {
+      auto o = ref.lock();
+      POINT at{};
+      if (o == nullptr || !popupItemCentre(static_cast<Menu&>(*o), at)) return;
+      Menu& item = static_cast<Menu&>(*o);
+      // The menus above were opened (a popup's holder is often a hidden menu): the item's own state decides.
+      if (!item.Enabled() || !item.Visible() || item.separator()) {
+        failures_ += "menu " + item.Name() + " is not available\n";
+        EndMenu();
+        return;
+      }
+      input::click(at.x, at.y, 0);
+    };
+    out.push_back(Step{std::move(open), std::move(choose), 2000, "menu " + m->Name(), group});
+  }
+  return out;
+}
+
+void TestDriver::chooseMenu(std::string_view path) {
+  const std::vector<Menu*> chain = menuPath(path);
+  Form* owner = chain.front()->form();
+  // The bar that shows the form's menus: its own, or the first window above it that has one.
+  HWND barWindow = owner->window();
+  while (barWindow != 0 && GetMenu(barWindow) == 0) barWindow = GetParent(barWindow);
+  const int position = barWindow != 0 ? menuPosition(GetMenu(barWindow), *chain.front()) : -1;
+  RECT r{};
+  if (position < 0 || !GetMenuItemRect(barWindow, GetMenu(barWindow), static_cast<UINT>(position), &r)) {
+    failures_ += "menu " + chain.front()->Name() + " is not on a menu bar\n";
+    return;
+  }
+  const int group = ++groups_;
+  std::vector<Step> inner = menuSteps(chain, 1, group);
+  steps_.insert(steps_.begin(), std::make_move_iterator(inner.begin()), std::make_move_iterator(inner.end()));
+  schedule();
+  // The press opens the menu loop and returns when it has ended.
+  input::click((r.left + r.right) / 2, (r.top + r.bottom) / 2, 0);
+  bool left = false;
+  for (auto it = steps_.begin(); it != steps_.end();) {
+    if (it->group == group) {
+      left = true;
+      it = steps_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (left) {
+    failures_ += "menu " + std::string(path) + " did not open\n";
+    EndMenu();
+  }
+  // The chosen command is posted to the form: its Click runs now.
+  for (int i = 0; i < 10 && EventLoop::current().yield(); ++i) {
+  }
+}
+
+void TestDriver::choosePopupEntry(std::string_view path) {
+  std::vector<Step> chain = menuSteps(menuPath(path), 1, ++groups_);
+  for (Step& s : chain) steps_.push_back(std::move(s));
+  schedule();
 }
 
 bool TestDriver::run(int maxTurns) {

@@ -22,10 +22,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/forms/Form.h"
 
 namespace zrv::forms {
+
+class Menu;
 
 class TestDriver {
  public:
@@ -74,9 +77,22 @@ class TestDriver {
   // Types the text into the input box and confirms it, or cancels it.
   void answerInputBox(std::string_view text);
   void cancelInputBox();
+  // Chooses a menu item by its path of menu names, as a user does with the mouse:
+  // "frmMain.mnuFile.mnuFileOpen" clicks File on the menu bar that shows frmMain's menus (an MDI
+  // child's are on its MDI form's bar), then Open in the menu that opens; a longer path goes
+  // through submenus. The menu loop is a nested loop: the clicks inside it are queued ahead of the
+  // other steps. Returns after the loop has ended and the item's Click has run; a menu that does
+  // not open or an item that is not available is a failure (the menu is closed).
+  void chooseMenu(std::string_view path);
+  // Queued: once a popup menu (PopupMenu) shows the items of the path's next-to-last menu, clicks
+  // the last one ("frmMain.mnuContext.mnuContextCopy"; through submenus for a longer path).
+  void choosePopupEntry(std::string_view path);
   // Runs the thread's loop until every queued step has run or given up (for steps that wait for
   // something other than a nested loop, such as a timer). Answers finished().
   bool run(int maxTurns = 5000);
+
+  // Whether a driver on this thread has steps queued (a message box shown headless waits only then).
+  static bool waiting();
 
   // Whether every queued step has run; the failures so far ("" when none).
   bool finished() const;
@@ -89,7 +105,12 @@ class TestDriver {
     std::function<void()> action;
     int turnsLeft;
     std::string what;
+    int group = 0;
   };
+  // The menus of a menu path, outermost first; raises 438 for a path that names none.
+  static std::vector<Menu*> menuPath(std::string_view path);
+  // Steps that click each menu of the chain (from `first` on) in the popup of the one above it.
+  std::vector<Step> menuSteps(const std::vector<Menu*>& chain, size_t first, int group);
   void schedule();
   void turn();
 
@@ -97,7 +118,9 @@ class TestDriver {
   std::string failures_;
   std::string lastPrompt_;
   bool scheduled_ = false;
+  int groups_ = 0;
   std::shared_ptr<bool> alive_;
+  TestDriver* nextDriver_ = nullptr;
 };
 
 }  // namespace zrv::forms

@@ -84,6 +84,20 @@ class Tracker final : public MenuInputSink {
 
   HWND owner() const { return owner_; }
 
+  // The screen rectangle of an item of an open popup; false when the menu is not open.
+  bool itemRect(HMENU h, UINT position, RECT* out) const {
+    for (const OpenPopup& p : stack_) {
+      if (p.menu != h) continue;
+      if (position >= p.layout.items.size()) return false;
+      RECT r = p.layout.items[position];
+      POINT origin{0, 0};
+      if (!ClientToScreen(p.wnd, &origin)) return false;
+      *out = RECT{r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y};
+      return true;
+    }
+    return false;
+  }
+
   // Draws one owner-drawn item or lets the layer draw a plain one.
   void drawItem(const OpenPopup& p, int index, UINT action) {
     auto m = menu(p.menu);
@@ -521,6 +535,20 @@ BOOL TrackPopupMenu(HMENU h, UINT flags, int x, int y, int, HWND hwnd, const REC
   UINT cmd = core::runMenuLoop(hwnd, h, x, y, flags, -1);
   if (flags & TPM_RETURNCMD) return static_cast<BOOL>(cmd);
   if (cmd && !(flags & TPM_NONOTIFY)) PostMessageA(hwnd, WM_COMMAND, MAKELONG(cmd, 0), 0);
+  return 1;
+}
+
+BOOL GetMenuItemRect(HWND hwnd, HMENU h, UINT item, RECT* rect) {
+  if (!rect) return 0;
+  if (core::tTracker && core::tTracker->itemRect(h, item, rect)) return 1;
+  auto w = core::window(hwnd);
+  auto m = core::menu(h);
+  if (!w || !m || w->menu != h) return 0;
+  std::vector<RECT> items = core::layoutMenuBar(*w, *m);
+  if (item >= items.size()) return 0;
+  const RECT s = core::screenRect(*w);
+  const RECT& r = items[item];
+  *rect = RECT{r.left + s.left, r.top + s.top, r.right + s.left, r.bottom + s.top};
   return 1;
 }
 

@@ -38,7 +38,9 @@ int MessageBoxA(gdi::HWND /*owner*/, const char* text, const char* caption, gdi:
     std::lock_guard lock(presenterMutex());
     show = presenter();
   }
-  if (show) return show(t, c, type);
+  if (show) {
+    if (const int answer = show(t, c, type); answer != 0) return answer;
+  }
   std::fprintf(stderr, "[%s] %s\n", toUtf8(c).c_str(), toUtf8(t).c_str());
   return firstButton(type);
 }
@@ -46,6 +48,13 @@ int MessageBoxA(gdi::HWND /*owner*/, const char* text, const char* caption, gdi:
 void setMessageBoxPresenter(MessageBoxPresenter p) {
   std::lock_guard lock(presenterMutex());
   presenter() = std::move(p);
+}
+
+bool setMessageBoxPresenterIfNone(MessageBoxPresenter p) {
+  std::lock_guard lock(presenterMutex());
+  if (presenter()) return false;
+  presenter() = std::move(p);
+  return true;
 }
 
 }  // namespace zrv::user

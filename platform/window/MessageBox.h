@@ -1,7 +1,8 @@
-// The platform's modal message box. Who shows it is replaceable: the forms layer puts a real
-// window there, tests put a recorder; until then (and in headless runs) the box is written to
+// The platform's modal message box. Who shows it is replaceable: the forms layer puts its own
+// message box there once a form loads, tests put a recorder; until then the box is written to
 // standard error as "[caption] text" and answered with its first button, as a user who presses
-// Enter would.
+// Enter would. A presenter that answers 0 showed nothing and leaves the box to that form (the
+// forms layer does so where nobody could answer: headless, with no test driver waiting).
 #pragma once
 
 #include <functional>
@@ -34,5 +35,7 @@ int MessageBoxA(gdi::HWND owner, const char* text, const char* caption, gdi::UIN
 // the standard-error presenter back.
 using MessageBoxPresenter = std::function<int(const std::string& text, const std::string& caption, gdi::UINT type)>;
 void setMessageBoxPresenter(MessageBoxPresenter presenter);
+// Installs the presenter only when none is (the standard-error one is in use); true when it did.
+bool setMessageBoxPresenterIfNone(MessageBoxPresenter presenter);
 
 }  // namespace zrv::user

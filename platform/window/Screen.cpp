@@ -339,6 +339,8 @@ HCURSOR SetCursor(HCURSOR cursor) {
   return old;
 }
 
+HCURSOR GetCursor() { return tCursor; }
+
 HCURSOR LoadCursorA(HINSTANCE, int32_t id) {
   // Pointer shapes are the system's numbers; a back end turns them into its own pointers.
   switch (id) {

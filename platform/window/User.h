@@ -295,6 +295,7 @@ BOOL SetCursorPos(int x, int y);
 BOOL ClipCursor(const RECT* rect);
 BOOL GetClipCursor(RECT* rect);
 HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
 HCURSOR LoadCursorA(HINSTANCE instance, int32_t id);
 enum : int32_t {
   IDC_ARROW = 32512, IDC_IBEAM = 32513, IDC_WAIT = 32514, IDC_CROSS = 32515, IDC_UPARROW = 32516,
@@ -392,6 +393,9 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 // result (0 when none); otherwise WM_COMMAND is posted to the window and the result is True.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND hwnd, const RECT* rect);
 BOOL EndMenu();
+// The screen rectangle of a menu item by position: an item of the window's menu bar, or of a popup
+// menu the menu loop shows now (the window is not needed then). FALSE for a menu that is neither.
+BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, RECT* rect);
 
 // ---- clipboard ---------------------------------------------------------------------------------
 // The process's clipboard (Clipboard.h). Open, empty and set while one thread holds it open; the

@@ -1137,7 +1137,13 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (!window(hwnd)) return 0;
   }
   if (show || sized || moved || (flags & SWP_FRAMECHANGED) || !(flags & SWP_NOZORDER)) {
-    if (w->style & WS_VISIBLE) invalidateWindow(*w, nullptr, true);
+    if (w->style & WS_VISIBLE) {
+      // A child window that appears, moves or changes size paints at its new place with the
+      // windows inside it; a top-level window's pixels move with it, so only a new size or a
+      // first showing repaints its inside.
+      if (!topLevel || show || sized) RedrawWindow(hwnd, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+      else invalidateWindow(*w, nullptr, true);
+    }
   }
   if (show && reallyVisible(*w) && !(flags & SWP_NOREDRAW)) {
     // A window that appears draws its frame and background at once; WM_PAINT follows later.

@@ -5,6 +5,7 @@
 #include "platform/forms/App.h"
 #include "platform/forms/SendKeys.h"
 #include "platform/forms/TestDriver.h"
+#include "platform/window/MessageBox.h"
 #include "tests/forms/FormFixture.h"
 
 namespace zrv::forms {
@@ -80,6 +81,51 @@ TEST_F(MessageBoxTest, TitlePromptAndBadArguments) {
   EXPECT_EQ(number([] { MsgBox("x", vbOKCancel + vbDefaultButton3); }), err::InvalidCall);
   EXPECT_EQ(number([] { MsgBox("x", 80); }), err::InvalidCall);
   EXPECT_EQ(modalForm(), nullptr);
+}
+
+// The window layer's MessageBoxA shows this box once a form has loaded; headless, it waits only for
+// a test driver that has steps queued, and falls back to the standard-error box otherwise.
+TEST_F(MessageBoxTest, TheWindowLayersBoxIsThisBoxWhileADriverCanAnswerIt) {
+  user::setMessageBoxPresenter(nullptr);
+  {
+    TestDriver d;
+    d.answerMsgBox(vbNo);
+    EXPECT_EQ(user::MessageBoxA(0, "Before any form", "Caption", user::MB_YESNO), user::IDYES)
+        << "no form has loaded: the standard-error box answers";
+  }
+  auto f = make<Form>(std::string_view("ZRVFORM 1\nBegin Form frmAny\nEnd\n"));
+  f->loadForm();
+
+  TestDriver d;
+  std::string caption;
+  d.whenModal(kMessageBoxFormName, [&](Form& box) {
+    caption = box.Caption();
+    d.click(std::string(kMessageBoxFormName) + ".cmdAnswer1");
+  });
+  EXPECT_EQ(user::MessageBoxA(0, "Save the file?", "Editor", user::MB_YESNOCANCEL | 0x20 | 0x2000), user::IDNO);
+  EXPECT_EQ(caption, "Editor");
+  d.answerMsgBox(vbRetry);
+  EXPECT_EQ(user::MessageBoxA(0, "Disk busy", "", user::MB_RETRYCANCEL), user::IDRETRY);
+  EXPECT_EQ(d.lastPrompt(), "Disk busy");
+  EXPECT_TRUE(d.finished()) << d.failures();
+
+  // Nobody to answer: no driver, or one whose steps wait for something else and give up.
+  EXPECT_EQ(user::MessageBoxA(0, "Unanswered", "", user::MB_OKCANCEL), user::IDOK);
+  d.whenModal("frmNever", [](Form&) {}, 20);
+  EXPECT_EQ(user::MessageBoxA(0, "Unanswered too", "", user::MB_YESNO), user::IDYES);
+  EXPECT_EQ(TestDriver::form(kMessageBoxFormName), nullptr) << "the box is gone";
+
+  // A presenter installed by someone else stays.
+  std::vector<std::string> shown;
+  user::setMessageBoxPresenter([&](const std::string& text, const std::string&, gdi::UINT) {
+    shown.push_back(text);
+    return user::IDCANCEL;
+  });
+  make<Form>(std::string_view("ZRVFORM 1\nBegin Form frmOther\nEnd\n"))->loadForm();
+  d.answerMsgBox(vbOK);
+  EXPECT_EQ(user::MessageBoxA(0, "Recorded", "", user::MB_OKCANCEL), user::IDCANCEL);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Recorded"}));
+  user::setMessageBoxPresenter(nullptr);
 }
 
 TEST_F(MessageBoxTest, InputBoxAnswersTheTextOrEmptyOnCancel) {

@@ -80,6 +80,46 @@ TEST_F(Menus, ItemInfoByPositionAndByCommand) {
   EXPECT_FALSE(IsMenu(file)) << "a menu takes its submenus with it";
 }
 
+// Item rectangles of the bar and of an open popup, on the screen: a click at their centres opens
+// the menu and chooses the item, as a user's would.
+TEST_F(Menus, ItemRectanglesOfTheBarAndOfAnOpenPopupTakeClicks) {
+  HWND h = topLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HMENU bar = CreateMenu();
+  HMENU file = CreatePopupMenu();
+  AppendMenuA(file, MF_STRING, 101, "&Open");
+  AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(file, MF_STRING, 102, "&Close");
+  AppendMenuA(bar, MF_POPUP, static_cast<uint32_t>(file), "&File");
+  AppendMenuA(bar, MF_STRING, 103, "&Help");
+  ASSERT_TRUE(SetMenu(h, bar));
+  RECT window{}, item{}, help{};
+  GetWindowRect(h, &window);
+  ASSERT_TRUE(GetMenuItemRect(h, bar, 0, &item));
+  ASSERT_TRUE(GetMenuItemRect(h, bar, 1, &help));
+  EXPECT_GT(item.top, window.top);
+  EXPECT_EQ(help.left, item.right) << "bar items stand side by side";
+  EXPECT_EQ(help.top, item.top);
+  EXPECT_FALSE(GetMenuItemRect(h, bar, 2, &item));
+  EXPECT_FALSE(GetMenuItemRect(h, file, 0, &item)) << "a popup that is not open has no place";
+
+  RECT seen[2]{};
+  BOOL found[2]{};
+  EventLoop::current().post([&] {
+    found[0] = GetMenuItemRect(0, file, 0, &seen[0]);
+    found[1] = GetMenuItemRect(0, file, 2, &seen[1]);
+    input::click((seen[1].left + seen[1].right) / 2, (seen[1].top + seen[1].bottom) / 2);
+  });
+  log().clear();
+  input::click((item.left + item.right) / 2, (item.top + item.bottom) / 2);  // returns when the loop ends
+  pump();
+  EXPECT_TRUE(found[0] && found[1]);
+  EXPECT_GT(seen[1].top, seen[0].bottom) << "the separator lies between them";
+  bool chosen = false;
+  for (const Logged& e : log()) chosen = chosen || (e.hwnd == h && e.msg == WM_COMMAND && LOWORD(e.w) == 102);
+  EXPECT_TRUE(chosen);
+  EXPECT_FALSE(GetMenuItemRect(0, file, 0, &item));
+}
+
 // The owner converts the popup's items to owner-drawn ones on WM_INITMENUPOPUP, measures and
 // draws them, answers WM_MENUCHAR with a mnemonic of its own and gives the items back on
 // WM_EXITMENULOOP, as the self-drawn menus of the controls do.

@@ -1,5 +1,7 @@
 // Invalidation and the paint pass.
 #include <algorithm>
+#include <functional>
+#include <iterator>
 
 #include "tests/window/WindowFixture.h"
 
@@ -54,6 +56,29 @@ TEST_F(Paint, InvalidationsCoalesceIntoOnePaintAndUpdateWindowPaintsAtOnce) {
   EXPECT_EQ(u.top, 5);
   ValidateRect(h, nullptr);
   EXPECT_FALSE(GetUpdateRect(h, &u, 0));
+}
+
+// A child window that moves or changes size takes the windows inside it along: they paint again
+// at the new place, as the parent does, whichever way it was moved.
+TEST_F(Paint, WindowsInsideAMovedChildPaintAgain) {
+  HWND h = topLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300);
+  HWND p = child(h, 10, 10, 120, 100);
+  HWND c = child(p, 5, 5, 40, 30);
+  HWND g = child(c, 2, 2, 10, 10);
+  const std::function<void()> moves[] = {
+      [&] { SetWindowPos(p, 0, 60, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE); },
+      [&] { MoveWindow(p, 20, 20, 150, 120, 1); },
+      [&] { SetWindowPos(p, 0, 0, 0, 100, 80, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE); },
+  };
+  for (size_t i = 0; i < std::size(moves); ++i) {
+    pump();
+    log().clear();
+    moves[i]();
+    pump();
+    EXPECT_EQ(countOf(p, WM_PAINT), 1u) << i;
+    EXPECT_EQ(countOf(c, WM_PAINT), 1u) << i;
+    EXPECT_EQ(countOf(g, WM_PAINT), 1u) << i;
+  }
 }
 
 }  // namespace

@@ -1,69 +1,21 @@
 // The SDL2 back end under a private Xvfb server: a window shown and clicked with xdotool, the
 // click read back as a message; a two-monitor layout read. Skipped when Xvfb is not installed.
 // The scenario runs in a child process, so SDL and Xlib state (and their allocations) end with it.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
 #include "platform/window/Backend.h"
+#include "tests/support/Xvfb.h"
 #include "tests/window/WindowFixture.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
-extern char** environ;
-
 namespace zrv::user::testing {
 namespace {
 
-const char* const kXvfb = "/usr/bin/Xvfb";
-const char* const kXdotool = "/usr/bin/xdotool";
-
-pid_t spawn(const std::vector<std::string>& args, const posix_spawn_file_actions_t* actions = nullptr) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], actions, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
-}
-
-// Starts Xvfb with one 3200x1080 screen; the display number comes back through -displayfd once
-// the server is ready.
-pid_t startXvfb(std::string& display) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  posix_spawn_file_actions_adddup2(&actions, devnull, 2);
-  pid_t pid = spawn({kXvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "3200x1080x24", "-noreset", "-nolisten", "tcp"},
-                    &actions);
-  posix_spawn_file_actions_destroy(&actions);
-  close(devnull);
-  close(fds[1]);
-  std::string number;
-  pollfd p{fds[0], POLLIN, 0};
-  while (pid > 0 && poll(&p, 1, 15000) == 1) {
-    char c;
-    if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-    number.push_back(c);
-  }
-  close(fds[0]);
-  if (number.empty()) {
-    if (pid > 0) kill(pid, SIGTERM);
-    return -1;
-  }
-  display = ":" + number;
-  return pid;
-}
+using test::kXdotoolProgram;
+using test::spawnProgram;
 
 int fail(const char* what) {
   std::fprintf(stderr, "sdl scenario: %s\n", what);
@@ -144,7 +96,7 @@ int scenario() {
     unsigned long expected = ((light & 0xFF) << 16) | (light & 0xFF00) | ((light >> 16) & 0xFF);
     if (corner != expected) return fail("the host window does not show the frame");
   }
-  pid_t xd = spawn({kXdotool, "mousemove", "150", "170", "click", "1"});
+  pid_t xd = spawnProgram({kXdotoolProgram, "mousemove", "150", "170", "click", "1"});
   // The client area starts after the sizing frame and the caption.
   const int clientX = 150 - 100 - GetSystemMetrics(SM_CXFRAME);
   const int clientY = 170 - 100 - GetSystemMetrics(SM_CYFRAME) - GetSystemMetrics(SM_CYCAPTION);
@@ -164,22 +116,12 @@ int scenario() {
 }
 
 TEST(SdlBackend, WindowShownClickedAndTwoMonitorsReadUnderXvfb) {
-  if (access(kXvfb, X_OK) != 0 || access(kXdotool, X_OK) != 0) GTEST_SKIP() << "Xvfb or xdotool missing";
-  std::string display;
-  pid_t server = startXvfb(display);
-  ASSERT_GT(server, 0) << "Xvfb did not start";
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    setenv("DISPLAY", display.c_str(), 1);
-    _exit(scenario());
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
-  ASSERT_TRUE(WIFEXITED(status)) << "the scenario crashed";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "see the scenario's message above";
+  if (!test::XvfbServer::installed() || access(kXdotoolProgram, X_OK) != 0) GTEST_SKIP() << "Xvfb or xdotool missing";
+  test::XvfbServer server("3200x1080x24");
+  ASSERT_TRUE(server.started()) << "Xvfb did not start";
+  const int result = test::runOnDisplay(server, scenario);
+  ASSERT_NE(result, -1) << "the scenario crashed";
+  EXPECT_EQ(result, 0) << "see the scenario's message above";
 }
 
 }  // namespace

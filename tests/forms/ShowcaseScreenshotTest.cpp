@@ -1,0 +1,133 @@
+// Pictures of the sample form for people to look at: headless (the window's own pixels) and on a
+// private Xvfb server through the SDL2 back end (the pixels the X server shows), which must agree.
+// Both PNG files go to the build tree's screenshots folder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/EventLoop.h"
+#include "platform/PathMap.h"
+#include "platform/draw/PngWriter.h"
+#include "platform/forms/TestDriver.h"
+#include "platform/window/Backend.h"
+#include "tests/forms/FormFixture.h"
+#include "tests/forms/Showcase.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/Xvfb.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace zrv::forms {
+namespace {
+
+std::string screenshotPath(const std::string& name) {
+  std::filesystem::create_directories(ZRV_FORMS_SCREENSHOTS);
+  return (std::filesystem::path(ZRV_FORMS_SCREENSHOTS) / name).string();
+}
+
+draw::Image readPng(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  draw::DecodeResult r = draw::decodePng(bytes);
+  return r.ok() ? r.images.front() : draw::Image{};
+}
+
+// The sample form in a state worth a look: a list entry chosen, a box ticked, the focus in the
+// name box, the form at (40, 40) on the screen.
+Ref<frmShowcase> showSample(const test::TempFolder& dir) {
+  path::setDrive('Q', dir.path().string(), path::kFixed, "SAMPLES");
+  for (const char* name : {"notes.txt", "plan.doc"}) std::ofstream(dir.file(name)) << "x";
+  std::filesystem::create_directories(dir.file("Archive"));
+  auto f = make<frmShowcase>();
+  f->loadForm();
+  f->setLeft(600);
+  f->setTop(600);
+  f->control<ListBox>("lstItems").setListIndex(1);
+  f->control<ComboBox>("cboColour").setListIndex(2);
+  f->control<CheckBox>("chkAgree").setValue(vbChecked);
+  f->control<TextBox>("txtPassword").setText("secret");
+  f->show();
+  f->control<TextBox>("txtName").SetFocus();
+  return f;
+}
+
+using ShowcaseScreenshotTest = testing::FormTest;
+
+TEST_F(ShowcaseScreenshotTest, HeadlessSnapshotOfTheSampleForm) {
+  test::TempFolder dir;
+  auto f = showSample(dir);
+  pump();
+  const std::string png = screenshotPath("showcase-headless.png");
+  ASSERT_TRUE(TestDriver::snapshot("frmShowcase", png));
+  const draw::Image shot = readPng(png);
+  EXPECT_EQ(shot.width, 600);
+  EXPECT_EQ(shot.height, 5600 / 15);
+  path::resetDrives();
+}
+
+// Runs in the child: the sample form through the SDL back end, the X server's pixels of its
+// window written as PNG and compared with the window's own.
+int sdlScenario() {
+  auto fail = [](const char* what) {
+    std::fprintf(stderr, "showcase under Xvfb: %s\n", what);
+    return 1;
+  };
+  if (!user::useBackend("sdl")) return fail("the SDL back end did not start");
+  test::TempFolder dir;
+  auto f = showSample(dir);
+  EventLoop::current().waitFor(std::chrono::milliseconds(700));
+  user::RECT r{};
+  user::GetWindowRect(f->window(), &r);
+  const int w = r.right - r.left;
+  const int h = r.bottom - r.top;
+  ::Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return fail("no display");
+  XImage* img = XGetImage(d, DefaultRootWindow(d), r.left, r.top, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                          AllPlanes, ZPixmap);
+  if (img == nullptr) return fail("no image of the screen");
+  draw::Image shot;
+  shot.width = w;
+  shot.height = h;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) shot.pixels.push_back(0xFF000000u | (XGetPixel(img, x, y) & 0xFFFFFFu));
+  XDestroyImage(img);
+  XCloseDisplay(d);
+  const std::vector<uint8_t> png = draw::encodePng(shot);
+  std::ofstream(screenshotPath("showcase-sdl.png"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+
+  const std::string own = screenshotPath("showcase-sdl-own.png");
+  if (!TestDriver::snapshot("frmShowcase", own)) return fail("no snapshot of the window");
+  const draw::Image mine = readPng(own);
+  std::filesystem::remove(own);
+  if (mine.width != w || mine.height != h) return fail("the window's size differs from its host window's");
+  size_t differing = 0;
+  for (size_t i = 0; i < shot.pixels.size(); ++i) differing += (shot.pixels[i] & 0xFFFFFFu) != (mine.pixels[i] & 0xFFFFFFu);
+  if (differing > shot.pixels.size() / 100) {
+    std::fprintf(stderr, "showcase under Xvfb: %zu of %zu pixels differ\n", differing, shot.pixels.size());
+    return 1;
+  }
+  resetFormsForTests();
+  user::useBackend("headless");
+  path::resetDrives();
+  return 0;
+}
+
+TEST_F(ShowcaseScreenshotTest, TheSampleFormThroughTheSdlBackEndUnderXvfb) {
+  if (!test::XvfbServer::installed()) GTEST_SKIP() << "Xvfb missing";
+  test::XvfbServer server("1280x1024x24");
+  ASSERT_TRUE(server.started()) << "Xvfb did not start";
+  const int result = test::runOnDisplay(server, sdlScenario);
+  ASSERT_NE(result, -1) << "the scenario crashed";
+  EXPECT_EQ(result, 0) << "see the scenario's message above";
+}
+
+}  // namespace
+}  // namespace zrv::forms
