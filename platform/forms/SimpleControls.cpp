@@ -101,8 +101,6 @@ namespace {
   return true;
 }();
 
-constexpr uint32_t kButtonFaceColour = 0x8000000Fu;
-
 void checkRange(int value, int low, int high) {
   if (value < low || value > high) raise(err::InvalidPropertyValue);
 }

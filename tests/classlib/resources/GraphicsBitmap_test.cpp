@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,24 @@ TEST_F(GraphicsBitmap, RescalersRunLateBound) {
   dispatch::call(bitmap_, "GETSCALEDSIZE", CallKind::Method, args);
   EXPECT_EQ(w, 100);
   EXPECT_EQ(h, 40);
+}
+
+TEST_F(GraphicsBitmap, EachThreadRescalesOnItsOwnSurface) {
+  const Ref<frm_ResourceGraphics> mine = frm_ResourceGraphics::current();
+  EXPECT_EQ(frm_ResourceGraphics::current(), mine);
+  EXPECT_FALSE(mine->Visible()) << "never shown";
+  bool distinct = false;
+  std::array<int, 4> content{};
+  std::thread other([&] {
+    distinct = frm_ResourceGraphics::current() != mine;
+    ObjectRef source = bitmapOf(10, 40);
+    content = contentBox(make<cls_GraphicsBitmap>()->SCALEINBOX(source, 20, Variant(20)), kMagentaPixel);
+  });
+  other.join();
+  EXPECT_TRUE(distinct);
+  EXPECT_EQ(content, (std::array<int, 4>{8, 0, 5, 20}));
+  ObjectRef source = bitmapOf(40, 10);
+  EXPECT_EQ(contentBox(bitmap_->SCALEINBOX(source, 20, Variant(20)), kMagentaPixel), (std::array<int, 4>{0, 8, 20, 5}));
 }
 
 // ---- a caller's picture box ----------------------------------------------------------------------
