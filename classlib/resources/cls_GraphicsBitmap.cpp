@@ -71,7 +71,7 @@ int32_t scaleTimes100(int32_t v) {
 }
 
 // The fit factor in percent of a w x h picture for a W x H box.
-double fitFactor(int32_t w, int32_t h, int32_t boxW, int32_t boxH) {
+double bitmapFitFactor(int32_t w, int32_t h, int32_t boxW, int32_t boxH) {
   if (w == 0 || h == 0) raise(err::DivisionByZero);
   const double byWidth = static_cast<double>(scaleTimes100(boxW)) / w;
   const double byHeight = static_cast<double>(scaleTimes100(boxH)) / h;
@@ -80,33 +80,33 @@ double fitFactor(int32_t w, int32_t h, int32_t boxW, int32_t boxH) {
 
 // A picture's HIMETRIC width or height: the drawing layer's pictures directly, other picture
 // objects by member name.
-double himetricOf(const ObjectRef& picture, bool width) {
+double bitmapHimetricOf(const ObjectRef& picture, bool width) {
   if (!picture) raise(err::ObjectNotSet);
   if (auto* p = dynamic_cast<const draw::StdPicture*>(picture.get())) return width ? p->Width() : p->Height();
   return dispatch::get(picture, width ? "Width" : "Height").toDouble();
 }
 
-struct FitResult {
+struct BitmapFit {
   int32_t w = 0, h = 0;          // the source's pixel size
   int32_t newW = 0, newH = 0;    // the fitted size
 };
 
 // The source's pixel size on the shared surface; a failed step leaves its value at 0.
-void pixelSizeOnSurface(forms::PictureBox& box, const ObjectRef& source, FitResult& r) {
+void pixelSizeOnSurface(forms::PictureBox& box, const ObjectRef& source, BitmapFit& r) {
   scaleStep([&] {
-    r.w = scaleRound(box.ScaleX(himetricOf(source, true), Variant(kScaleHimetric), Variant(kScalePixels)));
+    r.w = scaleRound(box.ScaleX(bitmapHimetricOf(source, true), Variant(kScaleHimetric), Variant(kScalePixels)));
   });
   scaleStep([&] {
-    r.h = scaleRound(box.ScaleY(himetricOf(source, false), Variant(kScaleHimetric), Variant(kScalePixels)));
+    r.h = scaleRound(box.ScaleY(bitmapHimetricOf(source, false), Variant(kScaleHimetric), Variant(kScalePixels)));
   });
 }
 
 // The pixel size and the fitted size for the box; without cap small pictures are enlarged.
-FitResult fitOnSurface(forms::PictureBox& box, const ObjectRef& source, int32_t boxW, const Variant& boxH, bool cap) {
-  FitResult r;
+BitmapFit fitOnSurface(forms::PictureBox& box, const ObjectRef& source, int32_t boxW, const Variant& boxH, bool cap) {
+  BitmapFit r;
   pixelSizeOnSurface(box, source, r);
   double f = 0;
-  scaleStep([&] { f = fitFactor(r.w, r.h, boxW, boxH.toLong()); });
+  scaleStep([&] { f = bitmapFitFactor(r.w, r.h, boxW, boxH.toLong()); });
   if (cap && f > 100) f = 100;
   scaleStep([&] { r.newW = scaleRound(r.w * f / 100); });
   scaleStep([&] { r.newH = scaleRound(r.h * f / 100); });
@@ -147,7 +147,7 @@ ObjectRef surfaceImage(forms::PictureBox& box) {
 std::mutex gResourceLookupLock;
 cls_GraphicsBitmap::ResourceLookup gResourceLookup;
 
-Variant resourceItem(const std::string& name, int32_t flags, bool raiseError, bool defaultIcon) {
+Variant retrieveResourceItem(const std::string& name, int32_t flags, bool raiseError, bool defaultIcon) {
   cls_GraphicsBitmap::ResourceLookup lookup;
   {
     std::lock_guard<std::mutex> g(gResourceLookupLock);
@@ -158,14 +158,14 @@ Variant resourceItem(const std::string& name, int32_t flags, bool raiseError, bo
 }
 
 // What a lookup gave, as a picture object; anything else is no picture (424).
-ObjectRef pictureOf(const Variant& v) {
+ObjectRef retrievePictureOf(const Variant& v) {
   if (!v.isObject()) raise(err::ObjectRequired);
   return v.objectRef();
 }
 
-bool containsNoCase(const std::string& text, std::string_view what) { return upper(text).find(what) != std::string::npos; }
+bool retrieveContainsNoCase(const std::string& text, std::string_view what) { return upper(text).find(what) != std::string::npos; }
 
-void replaceChar(std::string& s, char from, char to) { std::replace(s.begin(), s.end(), from, to); }
+void retrieveReplaceChar(std::string& s, char from, char to) { std::replace(s.begin(), s.end(), from, to); }
 
 }  // namespace
 
@@ -201,7 +201,7 @@ ObjectRef cls_GraphicsBitmap::UNPACK(const std::string& pBinary) {
 void cls_GraphicsBitmap::GETSCALEDSIZE(ObjectRef& pSource, int32_t pMaxWidth, const Variant& pMaxHeight,
                                        int32_t& pcNewWidth, int32_t& pcNewHeight) {
   Ref<frm_ResourceGraphics> form;
-  FitResult r;
+  BitmapFit r;
   if (forms::PictureBox* box = scaleSurface(form)) r = fitOnSurface(*box, pSource, pMaxWidth, pMaxHeight, false);
   pcNewWidth = r.newW;
   pcNewHeight = r.newH;
@@ -212,7 +212,7 @@ ObjectRef cls_GraphicsBitmap::SCALEBYSIZE(ObjectRef& pSource, int32_t pMaxWidth,
   forms::PictureBox* box = scaleSurface(form);
   if (!box) return nullptr;
   scaleStep([&] { box->setScaleMode(kScalePixels); });
-  const FitResult r = fitOnSurface(*box, pSource, pMaxWidth, pMaxHeight, false);
+  const BitmapFit r = fitOnSurface(*box, pSource, pMaxWidth, pMaxHeight, false);
   prepareSurface(*box, Variant(r.newW), Variant(r.newH));
   paintWhole(*box, pSource, 0, 0, r.newW, r.newH, r.w, r.h);
   return surfaceImage(*box);
@@ -229,7 +229,7 @@ ObjectRef cls_GraphicsBitmap::SCALEINBOXCOLOR(ObjectRef& pSource, int32_t pMaxWi
   forms::PictureBox* box = scaleSurface(form);
   if (!box) return nullptr;
   scaleStep([&] { box->setScaleMode(kScalePixels); });
-  const FitResult r = fitOnSurface(*box, pSource, pMaxWidth, pMaxHeight, !pAlsoFitSmaller);
+  const BitmapFit r = fitOnSurface(*box, pSource, pMaxWidth, pMaxHeight, !pAlsoFitSmaller);
   prepareSurface(*box, Variant(pMaxWidth), pMaxHeight);
   int32_t x = 0, y = 0;
   scaleStep([&] { x = scaleRound((static_cast<double>(box->Width()) - r.newW) / 2); });
@@ -244,7 +244,7 @@ ObjectRef cls_GraphicsBitmap::SCALETO(ObjectRef& pSource, int32_t pWidth, const 
   forms::PictureBox* box = scaleSurface(form);
   if (!box) return nullptr;
   scaleStep([&] { box->setScaleMode(kScalePixels); });
-  FitResult r;
+  BitmapFit r;
   pixelSizeOnSurface(*box, pSource, r);
   prepareSurface(*box, Variant(pWidth), pHeight);
   int32_t height = 0;
@@ -259,16 +259,16 @@ void cls_GraphicsBitmap::ASSIGN(ObjectRef& pSource, ObjectRef& pDestBox, int32_t
   scaleStep([&] { dispatch::let(pDestBox, "ScaleMode", Variant(kScalePixels)); });
   int32_t w = 0, h = 0, boxW = 0, boxH = 0;
   scaleStep([&] {
-    w = scaleRound(dispatch::invoke(pDestBox, "ScaleX", himetricOf(pSource, true), kScaleHimetric, kScalePixels).toDouble());
+    w = scaleRound(dispatch::invoke(pDestBox, "ScaleX", bitmapHimetricOf(pSource, true), kScaleHimetric, kScalePixels).toDouble());
   });
   scaleStep([&] {
-    h = scaleRound(dispatch::invoke(pDestBox, "ScaleY", himetricOf(pSource, false), kScaleHimetric, kScalePixels).toDouble());
+    h = scaleRound(dispatch::invoke(pDestBox, "ScaleY", bitmapHimetricOf(pSource, false), kScaleHimetric, kScalePixels).toDouble());
   });
   scaleStep([&] { boxW = dispatch::get(pDestBox, "ScaleWidth").toLong(); });
   scaleStep([&] { boxH = dispatch::get(pDestBox, "ScaleHeight").toLong(); });
   double f = 0;
   int32_t newW = 0, newH = 0, x = 0, y = 0;
-  scaleStep([&] { f = fitFactor(w, h, boxW, boxH); });
+  scaleStep([&] { f = bitmapFitFactor(w, h, boxW, boxH); });
   scaleStep([&] { newW = scaleRound(w * f / 100); });
   scaleStep([&] { newH = scaleRound(h * f / 100); });
   scaleStep([&] { x = scaleRound((boxW - newW) / 2.0); });
@@ -321,12 +321,12 @@ ObjectRef cls_GraphicsBitmap::RETRIEVE(std::string& pURLOrData, const std::strin
     run([&] { pURLOrData = cls_StringCode::unhex(pURLOrData); });
     if (!failed) run([&] { picture = UNPACK(pURLOrData); });
   } else if (upper(std::string_view(pURLOrData).substr(0, 4)) == "ICO\\") {
-    run([&] { picture = pictureOf(resourceItem(pURLOrData, kResourceNoError, false, false)); });
+    run([&] { picture = retrievePictureOf(retrieveResourceItem(pURLOrData, kResourceNoError, false, false)); });
   } else if (pURLOrData.find_first_of("/\\") == std::string::npos) {
     // A bare name names nothing.
-  } else if (containsNoCase(pURLOrData, "HTTP://") || containsNoCase(pBasePath, "HTTP://")) {
-    if (!containsNoCase(pURLOrData, "HTTP://")) {
-      replaceChar(pURLOrData, '\\', '/');
+  } else if (retrieveContainsNoCase(pURLOrData, "HTTP://") || retrieveContainsNoCase(pBasePath, "HTTP://")) {
+    if (!retrieveContainsNoCase(pURLOrData, "HTTP://")) {
+      retrieveReplaceChar(pURLOrData, '\\', '/');
       pURLOrData = !pBasePath.empty() && pBasePath.back() == '/' ? pBasePath + pURLOrData : pBasePath + "/" + pURLOrData;
     }
     Ref<cls_FileTool> files;
@@ -346,7 +346,7 @@ ObjectRef cls_GraphicsBitmap::RETRIEVE(std::string& pURLOrData, const std::strin
       if (files) files->DELETE(temporary, false);
     });
   } else {
-    replaceChar(pURLOrData, '/', '\\');
+    retrieveReplaceChar(pURLOrData, '/', '\\');
     pURLOrData = !pBasePath.empty() && pBasePath.back() == '\\' ? pBasePath + pURLOrData : pBasePath + "\\" + pURLOrData;
     run([&] { picture = draw::LoadPicture(pURLOrData); });
   }
@@ -354,7 +354,7 @@ ObjectRef cls_GraphicsBitmap::RETRIEVE(std::string& pURLOrData, const std::strin
   if (pRaiseErrors) raise(err::Framework, kRetrieveSource, "Can't retrieve bitmap!");
   if (!pReturnErrorPic) return nullptr;
   ObjectRef errorIcon;
-  scaleStep([&] { errorIcon = pictureOf(resourceItem(kRetrieveErrorIcon, 0, true, true)); });
+  scaleStep([&] { errorIcon = retrievePictureOf(retrieveResourceItem(kRetrieveErrorIcon, 0, true, true)); });
   return errorIcon;
 }
 

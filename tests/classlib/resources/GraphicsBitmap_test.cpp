@@ -70,7 +70,7 @@ std::string bitmapPictureFolder() {
   return dir.string() + "/";
 }
 
-void writePicturePng(const ObjectRef& picture, const std::string& name) {
+void writeScaledPng(const ObjectRef& picture, const std::string& name) {
   auto p = std::dynamic_pointer_cast<draw::StdPicture>(picture);
   ASSERT_TRUE(p);
   const draw::Image& img = p->picture().image();
@@ -81,7 +81,7 @@ void writePicturePng(const ObjectRef& picture, const std::string& name) {
 }
 
 // A bitmap whose left half is red and right half blue, so a mirrored or shifted copy shows.
-Ref<draw::StdPicture> bitmapOf(int w, int h) {
+Ref<draw::StdPicture> scaleTestBitmap(int w, int h) {
   draw::Image img;
   img.width = w;
   img.height = h;
@@ -93,7 +93,7 @@ Ref<draw::StdPicture> bitmapOf(int w, int h) {
 }
 
 // A 32 x 32 icon: a green square of 16 in the middle, the rest transparent.
-Ref<draw::StdPicture> iconOf() {
+Ref<draw::StdPicture> scaleTestIcon() {
   draw::Image img;
   img.width = img.height = 32;
   img.pixels.assign(32 * 32, 0);
@@ -109,17 +109,17 @@ Ref<draw::StdPicture> iconOf() {
   return make<draw::StdPicture>(draw::Picture::fromIcon(std::move(sizes)));
 }
 
-const draw::Picture& pictureIn(const ObjectRef& o) {
+const draw::Picture& scaledPicture(const ObjectRef& o) {
   auto p = std::dynamic_pointer_cast<draw::StdPicture>(o);
   if (!p) throw std::runtime_error("no picture");
   return p->picture();
 }
 
-uint32_t rgbAt(const ObjectRef& o, int x, int y) { return pictureIn(o).image().pixel(x, y) & 0xFFFFFFu; }
+uint32_t scaledRgbAt(const ObjectRef& o, int x, int y) { return scaledPicture(o).image().pixel(x, y) & 0xFFFFFFu; }
 
 // The bounding box of the pixels that are not the background, as x, y, w, h.
-std::array<int, 4> contentBox(const ObjectRef& o, uint32_t background) {
-  const draw::Image& img = pictureIn(o).image();
+std::array<int, 4> scaledContentBox(const ObjectRef& o, uint32_t background) {
+  const draw::Image& img = scaledPicture(o).image();
   int x0 = img.width, y0 = img.height, x1 = -1, y1 = -1;
   for (int y = 0; y < img.height; ++y)
     for (int x = 0; x < img.width; ++x)
@@ -131,7 +131,7 @@ std::array<int, 4> contentBox(const ObjectRef& o, uint32_t background) {
 }
 
 // The library's temporary files ("zrv-temp...") in the temporary folder.
-size_t temporaryFileCount() {
+size_t bitmapTempFileCount() {
   size_t n = 0;
   for (const auto& e : std::filesystem::directory_iterator(temp::folder().host))
     n += e.path().filename().string().find("zrv-temp") != std::string::npos;
@@ -151,7 +151,7 @@ TEST_F(GraphicsBitmap, PackAndUnpackKeepTypeSizeAndPixels) {
     const char* what;
     Ref<draw::StdPicture> picture;
   };
-  const Case cases[] = {{"bitmap", bitmapOf(50, 20)}, {"icon", iconOf()}};
+  const Case cases[] = {{"bitmap", scaleTestBitmap(50, 20)}, {"icon", scaleTestIcon()}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Variant packed = bitmap_->PACK(c.picture);
@@ -172,7 +172,7 @@ TEST_F(GraphicsBitmap, PackAndUnpackKeepTypeSizeAndPixels) {
 }
 
 TEST_F(GraphicsBitmap, UnpackGivesNothingForForeignTextsAndRaisesForAnEmptyOne) {
-  const std::string packed = bitmap_->PACK(bitmapOf(4, 4)).toString();
+  const std::string packed = bitmap_->PACK(scaleTestBitmap(4, 4)).toString();
   const std::string notPictures[] = {
       "x", "no picture at all", packed.substr(0, packed.size() / 2), packed + "trailing", std::string(1, '\0'),
       // A bag with another property.
@@ -202,15 +202,15 @@ TEST_F(GraphicsBitmap, FittedSizesEnlargeReduceAndRoundHalvesToEven) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " in " + std::to_string(c.boxW) + "x" +
                  std::to_string(c.boxH));
-    ObjectRef source = bitmapOf(c.w, c.h);
+    ObjectRef source = scaleTestBitmap(c.w, c.h);
     int32_t w = -1, h = -1;
     bitmap_->GETSCALEDSIZE(source, c.boxW, Variant(c.boxH), w, h);
     EXPECT_EQ(w, c.newW);
     EXPECT_EQ(h, c.newH);
     ObjectRef scaled = bitmap_->SCALEBYSIZE(source, c.boxW, Variant(c.boxH));
     if (c.newW > 0) {
-      EXPECT_EQ(pictureIn(scaled).pixelWidth(), c.newW);
-      EXPECT_EQ(pictureIn(scaled).pixelHeight(), c.newH);
+      EXPECT_EQ(scaledPicture(scaled).pixelWidth(), c.newW);
+      EXPECT_EQ(scaledPicture(scaled).pixelHeight(), c.newH);
     }
   }
   // No picture, or a height that is no number: 0 x 0 and no error.
@@ -218,7 +218,7 @@ TEST_F(GraphicsBitmap, FittedSizesEnlargeReduceAndRoundHalvesToEven) {
   int32_t w = -1, h = -1;
   bitmap_->GETSCALEDSIZE(none, 100, Variant(100), w, h);
   EXPECT_EQ(w + h, 0);
-  ObjectRef source = bitmapOf(10, 10);
+  ObjectRef source = scaleTestBitmap(10, 10);
   bitmap_->GETSCALEDSIZE(source, 100, Variant("tall"), w, h);
   EXPECT_EQ(w + h, 0);
 }
@@ -232,68 +232,68 @@ TEST_F(GraphicsBitmap, ScaleInBoxCentresOnMagentaAndEnlargesOnlyWhenAsked) {
     const char* png;
   };
   const Case cases[] = {{true, {0, 30, 100, 40}, "scaleinbox-fit.png"}, {false, {25, 40, 50, 20}, "scaleinbox-keep.png"}};
-  ObjectRef source = bitmapOf(50, 20);
+  ObjectRef source = scaleTestBitmap(50, 20);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.png);
     ObjectRef out = bitmap_->SCALEINBOX(source, 100, Variant(100), c.alsoFitSmaller);
     ASSERT_TRUE(out);
-    EXPECT_EQ(pictureIn(out).type(), draw::PictureType::Bitmap);
-    EXPECT_EQ(pictureIn(out).pixelWidth(), 100);
-    EXPECT_EQ(pictureIn(out).pixelHeight(), 100);
-    EXPECT_EQ(contentBox(out, kMagentaPixel), c.content);
+    EXPECT_EQ(scaledPicture(out).type(), draw::PictureType::Bitmap);
+    EXPECT_EQ(scaledPicture(out).pixelWidth(), 100);
+    EXPECT_EQ(scaledPicture(out).pixelHeight(), 100);
+    EXPECT_EQ(scaledContentBox(out, kMagentaPixel), c.content);
     const auto [x, y, w, h] = c.content;
-    EXPECT_EQ(rgbAt(out, x, y), 0xFF0000u) << "left half red";
-    EXPECT_EQ(rgbAt(out, x + w - 1, y + h - 1), 0x0000FFu) << "right half blue";
-    writePicturePng(out, c.png);
+    EXPECT_EQ(scaledRgbAt(out, x, y), 0xFF0000u) << "left half red";
+    EXPECT_EQ(scaledRgbAt(out, x + w - 1, y + h - 1), 0x0000FFu) << "right half blue";
+    writeScaledPng(out, c.png);
   }
   // A later call leaves the pictures of earlier ones as they were.
   ObjectRef first = bitmap_->SCALEINBOX(source, 100, Variant(100));
   ObjectRef second = bitmap_->SCALEINBOXCOLOR(source, 30, Variant(60), true, 0x00FF00);
-  EXPECT_EQ(pictureIn(first).pixelWidth(), 100);
-  EXPECT_EQ(rgbAt(first, 0, 0), kMagentaPixel);
-  EXPECT_EQ(pictureIn(second).pixelWidth(), 30);
-  EXPECT_EQ(pictureIn(second).pixelHeight(), 60);
-  EXPECT_EQ(rgbAt(second, 0, 0), 0x00FF00u) << "the caller's colour (0xBBGGRR green)";
-  EXPECT_EQ(contentBox(second, 0x00FF00), (std::array<int, 4>{0, 24, 30, 12}));
+  EXPECT_EQ(scaledPicture(first).pixelWidth(), 100);
+  EXPECT_EQ(scaledRgbAt(first, 0, 0), kMagentaPixel);
+  EXPECT_EQ(scaledPicture(second).pixelWidth(), 30);
+  EXPECT_EQ(scaledPicture(second).pixelHeight(), 60);
+  EXPECT_EQ(scaledRgbAt(second, 0, 0), 0x00FF00u) << "the caller's colour (0xBBGGRR green)";
+  EXPECT_EQ(scaledContentBox(second, 0x00FF00), (std::array<int, 4>{0, 24, 30, 12}));
 }
 
 TEST_F(GraphicsBitmap, TransparentPartsShowTheBackgroundOrBlack) {
-  ObjectRef icon = iconOf();
+  ObjectRef icon = scaleTestIcon();
   ObjectRef boxed = bitmap_->SCALEINBOXCOLOR(icon, 64, Variant(64), true, 0xFFFFFF);
-  EXPECT_EQ(rgbAt(boxed, 2, 2), 0xFFFFFFu);
-  EXPECT_EQ(rgbAt(boxed, 32, 32), 0x00FF00u);
-  writePicturePng(boxed, "scaleinboxcolor-icon.png");
+  EXPECT_EQ(scaledRgbAt(boxed, 2, 2), 0xFFFFFFu);
+  EXPECT_EQ(scaledRgbAt(boxed, 32, 32), 0x00FF00u);
+  writeScaledPng(boxed, "scaleinboxcolor-icon.png");
   ObjectRef bySize = bitmap_->SCALEBYSIZE(icon, 64, Variant(64));
-  EXPECT_EQ(rgbAt(bySize, 2, 2), kBlackPixel);
-  EXPECT_EQ(rgbAt(bySize, 32, 32), 0x00FF00u);
+  EXPECT_EQ(scaledRgbAt(bySize, 2, 2), kBlackPixel);
+  EXPECT_EQ(scaledRgbAt(bySize, 32, 32), 0x00FF00u);
 }
 
 TEST_F(GraphicsBitmap, ScaleToDistortsAndEmptySourcesGiveTheClearedSurface) {
-  ObjectRef source = bitmapOf(100, 50);
+  ObjectRef source = scaleTestBitmap(100, 50);
   ObjectRef out = bitmap_->SCALETO(source, 30, Variant(30));
-  EXPECT_EQ(pictureIn(out).pixelWidth(), 30);
-  EXPECT_EQ(pictureIn(out).pixelHeight(), 30);
-  EXPECT_EQ(contentBox(out, kBlackPixel), (std::array<int, 4>{0, 0, 30, 30})) << "the whole result is covered";
-  EXPECT_EQ(rgbAt(out, 0, 29), 0xFF0000u);
-  EXPECT_EQ(rgbAt(out, 29, 0), 0x0000FFu);
-  writePicturePng(out, "scaleto.png");
+  EXPECT_EQ(scaledPicture(out).pixelWidth(), 30);
+  EXPECT_EQ(scaledPicture(out).pixelHeight(), 30);
+  EXPECT_EQ(scaledContentBox(out, kBlackPixel), (std::array<int, 4>{0, 0, 30, 30})) << "the whole result is covered";
+  EXPECT_EQ(scaledRgbAt(out, 0, 29), 0xFF0000u);
+  EXPECT_EQ(scaledRgbAt(out, 29, 0), 0x0000FFu);
+  writeScaledPng(out, "scaleto.png");
 
   // Without a picture nothing raises: the surface cleared and sized, filled where the member fills.
   ObjectRef none;
   ObjectRef inBox = bitmap_->SCALEINBOX(none, 20, Variant(10));
-  EXPECT_EQ(pictureIn(inBox).pixelWidth(), 20);
-  EXPECT_EQ(contentBox(inBox, kMagentaPixel), (std::array<int, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(scaledPicture(inBox).pixelWidth(), 20);
+  EXPECT_EQ(scaledContentBox(inBox, kMagentaPixel), (std::array<int, 4>{0, 0, 0, 0}));
   ObjectRef to = bitmap_->SCALETO(none, 12, Variant(7));
-  EXPECT_EQ(pictureIn(to).pixelHeight(), 7);
-  EXPECT_EQ(contentBox(to, kBlackPixel), (std::array<int, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(scaledPicture(to).pixelHeight(), 7);
+  EXPECT_EQ(scaledContentBox(to, kBlackPixel), (std::array<int, 4>{0, 0, 0, 0}));
   ObjectRef notPicture = make<cls_GraphicsBitmap>();
   EXPECT_NO_THROW(bitmap_->SCALEBYSIZE(notPicture, 10, Variant(10)));
 }
 
 TEST_F(GraphicsBitmap, RescalersRunLateBound) {
-  ObjectRef source = bitmapOf(50, 20);
+  ObjectRef source = scaleTestBitmap(50, 20);
   const ObjectRef out = dispatch::invoke(bitmap_, "SCALEINBOX", source, 100, 100).toObject();
-  EXPECT_EQ(contentBox(out, kMagentaPixel), (std::array<int, 4>{0, 30, 100, 40}));
+  EXPECT_EQ(scaledContentBox(out, kMagentaPixel), (std::array<int, 4>{0, 30, 100, 40}));
   int32_t w = 0, h = 0;
   std::vector<Variant> args{Variant(source), Variant(int32_t{100}), Variant(int32_t{100}), Variant::ref(w),
                             Variant::ref(h)};
@@ -310,14 +310,14 @@ TEST_F(GraphicsBitmap, EachThreadRescalesOnItsOwnSurface) {
   std::array<int, 4> content{};
   std::thread other([&] {
     distinct = frm_ResourceGraphics::current() != mine;
-    ObjectRef source = bitmapOf(10, 40);
-    content = contentBox(make<cls_GraphicsBitmap>()->SCALEINBOX(source, 20, Variant(20)), kMagentaPixel);
+    ObjectRef source = scaleTestBitmap(10, 40);
+    content = scaledContentBox(make<cls_GraphicsBitmap>()->SCALEINBOX(source, 20, Variant(20)), kMagentaPixel);
   });
   other.join();
   EXPECT_TRUE(distinct);
   EXPECT_EQ(content, (std::array<int, 4>{8, 0, 5, 20}));
-  ObjectRef source = bitmapOf(40, 10);
-  EXPECT_EQ(contentBox(bitmap_->SCALEINBOX(source, 20, Variant(20)), kMagentaPixel), (std::array<int, 4>{0, 8, 20, 5}));
+  ObjectRef source = scaleTestBitmap(40, 10);
+  EXPECT_EQ(scaledContentBox(bitmap_->SCALEINBOX(source, 20, Variant(20)), kMagentaPixel), (std::array<int, 4>{0, 8, 20, 5}));
 }
 
 // ---- a caller's picture box ----------------------------------------------------------------------
@@ -330,17 +330,17 @@ TEST_F(GraphicsBitmap, AssignFitsIntoTheBoxAndRestoresItsScaleMode) {
   box.setScaleMode(1);  // twips
   ObjectRef dest = box.self();
   dispatch::let(dest, "AutoRedraw", Variant(true));
-  ObjectRef source = bitmapOf(50, 20);
+  ObjectRef source = scaleTestBitmap(50, 20);
   bitmap_->ASSIGN(source, dest, 0x00FFFF, true);
   EXPECT_EQ(box.ScaleMode(), 1);
   ObjectRef shown = box.Image();
   // 50 x 20 into 80 x 40: factor 160, 80 x 32 at (0, 4) on yellow (0xBBGGRR 0x00FFFF).
-  EXPECT_EQ(contentBox(shown, 0xFFFF00), (std::array<int, 4>{0, 4, 80, 32}));
-  writePicturePng(shown, "assign.png");
+  EXPECT_EQ(scaledContentBox(shown, 0xFFFF00), (std::array<int, 4>{0, 4, 80, 32}));
+  writeScaledPng(shown, "assign.png");
   // Without fill the box keeps what it had around the picture.
   box.drawSurface().cls();
   bitmap_->ASSIGN(source, dest, 0x00FFFF, false);
-  EXPECT_EQ(rgbAt(box.Image(), 0, 0), 0xFFFFFFu);
+  EXPECT_EQ(scaledRgbAt(box.Image(), 0, 0), 0xFFFFFFu);
   // A destination without the members draws nothing and raises nothing.
   ObjectRef notABox = make<cls_GraphicsBitmap>();
   EXPECT_NO_THROW(bitmap_->ASSIGN(source, notABox));
@@ -358,17 +358,17 @@ TEST_F(GraphicsBitmap, ConvertRgbMakesTheDrawingALoadedPicture) {
   box.setScaleMode(1);
   // In the merge mode the black box leaves the drawing as it is.
   box.drawSurface().setDrawMode(15);
-  const size_t tempFiles = temporaryFileCount();
+  const size_t tempFiles = bitmapTempFileCount();
   bitmap_->CONVERTRGB(dest);
   EXPECT_EQ(box.ScaleMode(), 3);
   EXPECT_TRUE(box.drawSurface().autoRedraw());
-  const draw::Picture& p = pictureIn(box.Picture());
+  const draw::Picture& p = scaledPicture(box.Picture());
   EXPECT_EQ(p.sourceFormat(), draw::ImageFormat::Bmp) << "loaded from the saved file";
   EXPECT_EQ(p.pixelWidth(), 30);
   EXPECT_EQ(p.pixelHeight(), 20);
   EXPECT_EQ(p.image().pixel(7, 7) & 0xFFFFFFu, 0xFF0000u);
   EXPECT_EQ(p.image().pixel(20, 15) & 0xFFFFFFu, 0xFFFFFFu);
-  EXPECT_EQ(temporaryFileCount(), tempFiles) << "the temporary file is gone";
+  EXPECT_EQ(bitmapTempFileCount(), tempFiles) << "the temporary file is gone";
   // Without the members the platform's error reaches the caller.
   EXPECT_EQ(test::errorOf([&] { bitmap_->CONVERTRGB(make<cls_GraphicsBitmap>()); }), 438);
 }

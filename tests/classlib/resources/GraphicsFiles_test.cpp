@@ -28,7 +28,7 @@ using draw::fixtures::ByteList;
 
 // A 1-bit 32 x 32 icon: the lower half opaque in the colour (0x00RRGGBB), the upper half
 // transparent (mask 1 over black).
-ByteList halfIcon(uint32_t color) {
+ByteList halfTransparentIcon(uint32_t color) {
   draw::fixtures::Dib d;
   d.width = 32;
   d.height = 64;
@@ -41,7 +41,7 @@ ByteList halfIcon(uint32_t color) {
   return d.bytes();
 }
 
-void writeBytes(const std::string& host, const ByteList& bytes) {
+void writeIconFixture(const std::string& host, const ByteList& bytes) {
   std::ofstream(host, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
@@ -84,12 +84,12 @@ class GraphicsFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     using namespace draw::fixtures;
-    const std::vector<Res> icons{{1, halfIcon(0xFF0000)}, {2, halfIcon(0x00FF00)}, {3, halfIcon(0x0000FF)}};
+    const std::vector<Res> icons{{1, halfTransparentIcon(0xFF0000)}, {2, halfTransparentIcon(0x00FF00)}, {3, halfTransparentIcon(0x0000FF)}};
     const std::vector<Res> groups{{10, group({{1, 32}})}, {11, group({{2, 32}})}, {12, group({{3, 32}})}};
-    writeBytes(folder_.file("Tool.exe"), peFile(icons, groups));
-    writeBytes(folder_.file("Empty.dll"), peFile({}, {}));
-    writeBytes(folder_.file("notes.txt"), ByteList{'h', 'i'});
-    writeBytes(folder_.file("Signs.ico"), icoFile({{halfIcon(0xFFFF00), 32, 32, 1, 1}}));
+    writeIconFixture(folder_.file("Tool.exe"), peFile(icons, groups));
+    writeIconFixture(folder_.file("Empty.dll"), peFile({}, {}));
+    writeIconFixture(folder_.file("notes.txt"), ByteList{'h', 'i'});
+    writeIconFixture(folder_.file("Signs.ico"), icoFile({{halfTransparentIcon(0xFFFF00), 32, 32, 1, 1}}));
   }
   std::string win(const std::string& name) const { return path::toWindows(folder_.file(name)); }
 
@@ -207,7 +207,7 @@ TEST_F(GraphicsFiles, IconFilesLoadWhole) {
   EXPECT_EQ(signs.type(), draw::PictureType::Icon) << "index, switch and colour do not apply";
   EXPECT_EQ(signs.sourceFormat(), draw::ImageFormat::Ico);
   EXPECT_EQ(test::errorOf([&] { files_->ICONEXTRACT(win("missing.ico")); }), 53);
-  writeBytes(folder_.file("broken.ico"), ByteList{'h', 'i'});
+  writeIconFixture(folder_.file("broken.ico"), ByteList{'h', 'i'});
   EXPECT_EQ(test::errorOf([&] { files_->ICONEXTRACT(win("broken.ico")); }), 481);
 }
 
