@@ -50,6 +50,7 @@ std::string_view errorText(int32_t number) noexcept {
     case err::DialogCancelled: return "Cancel was selected.";
     case err::ElementNotFound: return "Element not found";
     case err::KeyNotUnique: return "Key is not unique in collection";
+    case 35611: return "Property is read-only if image list contains images";  // an image list's size set once it holds images
     case err::ObjectRequired: return "Object required";
     case err::CannotCreate: return "ActiveX component can't create object";
     case err::FileOrClassNotFound: return "File name or class name not found during Automation operation";

@@ -116,7 +116,7 @@ RECT ComboEngine::editRect() const {
   GetClientRect(hwnd_, &r);
   const int bottom = std::min(static_cast<int>(r.bottom), fieldHeight());
   const int right = style_ == kSimpleCombo ? r.right - kEdge : buttonRect().left;
-  return RECT{kEdge + 1, kEdge, right, bottom - kEdge};
+  return RECT{kEdge + 1 + fieldIndent, kEdge, right, bottom - kEdge};
 }
 
 void ComboEngine::layout() {
@@ -328,6 +328,7 @@ void ComboEngine::paint() {
                               (enabled ? 0 : gdi::DFCS_INACTIVE));
   }
   const RECT er = editRect();
+  if (drawField && fieldIndent > 0) drawField(dc, RECT{kEdge + 1, er.top, er.left, er.bottom});
   const int saved = gdi::SaveDC(dc);
   gdi::IntersectClipRect(dc, er.left, er.top, er.right, er.bottom);
   const gdi::HGDIOBJ oldFont = font_ ? gdi::SelectObject(dc, font_) : 0;

@@ -41,6 +41,10 @@ class ComboEngine {
   ListEngine& list() { return *list_; }
   const ListEngine& list() const { return *list_; }
   Notify notify;
+  // Room at the left of the field for a picture of the chosen entry (an image combo's), which
+  // drawField paints into the rectangle it is given before the text.
+  int fieldIndent = 0;
+  std::function<void(gdi::HDC dc, const user::RECT& area)> drawField;
 
   user::LRESULT handle(user::UINT msg, user::WPARAM w, user::LPARAM l, bool& handled);
 

@@ -6,6 +6,8 @@
 
 #include "platform/Dispatch.h"
 #include "platform/Text.h"
+#include "platform/draw/ImageList.h"
+#include "platform/draw/PictureObject.h"
 #include "platform/forms/ControlClasses.h"
 #include "platform/forms/MdiForm.h"
 #include "platform/forms/Menu.h"
@@ -109,6 +111,29 @@ Form::~Form() {
   Terminate.raise();
   releaseControls();
   std::erase(tModalForms, this);
+  for (int32_t icon : windowIcons_)
+    if (icon != 0) gdi::DestroyIcon(icon);
+}
+
+void Form::setIcon(const ObjectRef& value) {
+  icon_ = value;
+  applyIcon();
+}
+
+void Form::applyIcon() {
+  int32_t made[2] = {0, 0};
+  if (auto picture = std::dynamic_pointer_cast<draw::StdPicture>(icon_)) {
+    made[0] = draw::iconOfPicture(picture->picture(), GetSystemMetrics(SM_CXSMICON));
+    made[1] = draw::iconOfPicture(picture->picture(), GetSystemMetrics(SM_CXICON));
+  }
+  if (hwnd_ != 0) {
+    SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, made[0]);
+    SendMessageA(hwnd_, WM_SETICON, ICON_BIG, made[1]);
+  }
+  for (int i = 0; i < 2; ++i) {
+    if (windowIcons_[i] != 0) gdi::DestroyIcon(windowIcons_[i]);
+    windowIcons_[i] = made[i];
+  }
 }
 
 const char* Form::windowClassName() const { return "ZrvForm"; }
@@ -142,6 +167,7 @@ void Form::loadForm() {
     scale_.setTwipsPerPixel(formTpp());
     windowPlaced_ = false;
     createWindow();
+    applyIcon();
     if (mdiChild_) MDIForm::adoptChild(*this);
     placeWindow(true);
     windowPlaced_ = true;

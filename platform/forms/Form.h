@@ -185,7 +185,8 @@ class Form : public Control, public SurfaceMembers {
   bool KeyPreview() const { return keyPreview_; }
   void setKeyPreview(bool value) { keyPreview_ = value; }
   ObjectRef Icon() const { return icon_; }
-  void setIcon(const ObjectRef& value) { icon_ = value; }
+  // The window's icon: the caption shows its small size, the task bar its large one.
+  void setIcon(const ObjectRef& value);
   ObjectRef Picture() const { return picture_; }
   void setPicture(const ObjectRef& value);
   Ref<ControlsCollection> Controls();
@@ -318,6 +319,8 @@ class Form : public Control, public SurfaceMembers {
   bool mdiChild_ = false;
   bool formVisible_ = false;  // Visible as set by code and the description (shown on Show)
   ObjectRef icon_;
+  int32_t windowIcons_[2] = {0, 0};  // the small and large icons made of icon_ for the window
+  void applyIcon();
   ObjectRef picture_;
   double formLeftTw_ = 0, formTopTw_ = 0, formWidthTw_ = 4800, formHeightTw_ = 3600;
   bool windowPlaced_ = false;  // the window has the form's place and size (track the user's changes)

@@ -152,7 +152,20 @@ void drawFrame(Window& w, bool active) {
     }
     p.fill(RECT{f.caption.left, f.caption.bottom, f.caption.right, f.caption.bottom + 1}, colour(COLOR_3DFACE));
     Pixel ink = colour(COLOR_BTNTEXT);
-    if (f.icon.right > f.icon.left) drawIcon(p, f.icon);
+    if (f.icon.right > f.icon.left) {
+      // The window's icon (WM_SETICON), its small one first, else a generic picture.
+      auto icon = draw::iconFrom(w.smallIcon != 0 ? w.smallIcon : w.bigIcon);
+      if (icon) {
+        draw::DeviceContext dc;
+        dc.surface = surf;
+        dc.memoryDC = false;
+        dc.deviceClip = clip;
+        draw::drawIconOn(dc, *icon, o.x + f.icon.left, o.y + f.icon.top, f.icon.right - f.icon.left,
+                         f.icon.bottom - f.icon.top, gdi::DI_NORMAL);
+      } else {
+        drawIcon(p, f.icon);
+      }
+    }
     if (f.close.right > f.close.left) {
       p.button(f.close);
       drawGlyphClose(p, f.close, ink);

@@ -1648,6 +1648,20 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
         invalidateWindow(*win, &win->invalid, false);
       }
       return 1;
+    case WM_SETICON: {
+      gdi::HICON& slot = w == ICON_BIG ? win->bigIcon : win->smallIcon;
+      const gdi::HICON old = slot;
+      slot = static_cast<gdi::HICON>(l);
+      if ((win->style & WS_CAPTION) == WS_CAPTION && old != slot) {
+        win->frameDirty = true;
+        invalidateWindow(*win, &win->invalid, false);
+      }
+      return old;
+    }
+    case WM_GETICON:
+      if (w == ICON_BIG) return win->bigIcon;
+      if (w == ICON_SMALL2 && win->smallIcon == 0) return win->bigIcon;
+      return win->smallIcon;
     case WM_GETTEXT: {
       if (w == 0) return 0;
       size_t n = std::min(win->text.size(), static_cast<size_t>(w - 1));

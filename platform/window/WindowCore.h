@@ -66,6 +66,9 @@ struct Window {
   bool activeFrame = false;
   int menuBarOpen = -1;  // the menu bar item whose popup is open
   HCURSOR cursor = 0;
+  // WM_SETICON's icons (the caller keeps them): the caption shows the small one, else the large.
+  gdi::HICON smallIcon = 0;
+  gdi::HICON bigIcon = 0;
 };
 
 struct MenuItem {
