@@ -7,8 +7,8 @@
 // target pixel's centre, pixman blends four source pixels, so pixman does more arithmetic per pixel
 // and we do more copying per call; the ratio of the two is the figure to watch. The shared
 // surface's persistent image grows with the largest box a thread used and never shrinks, and each
-// call clears all of it: run a size on its own (--benchmark_filter) for its own figure, in order
-// to see what a small box costs after a large one.
+// call clears all of it: a size run on its own (--benchmark_filter) gives its own figure, the
+// sizes run together show what a small box costs after a large one.
 //
 // PACK and UNPACK of the same picture, warm, show what storing a picture in a data record costs.
 #include <benchmark/benchmark.h>

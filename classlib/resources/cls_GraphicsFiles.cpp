@@ -11,7 +11,6 @@
 #include "platform/Text.h"
 #include "platform/draw/Gdi.h"
 #include "platform/draw/PictureObject.h"
-#include "platform/draw/Surface.h"
 
 namespace zrv::stavik {
 
@@ -45,26 +44,6 @@ int32_t jpegQuality(double quality) {
   if (quality < -1e6) return -1000000;
   if (quality > 1e6) return 1000000;
   return static_cast<int32_t>(std::rint(quality));
-}
-
-// What the image list does with a bitmap added over its mask colour and taken back as an icon:
-// pixels of the mask colour become transparent.
-Ref<draw::StdPicture> maskedIcon(const draw::Picture& bitmap, int32_t maskColor) {
-  draw::Image img = bitmap.image();
-  const uint32_t key = draw::pixelFromColor(static_cast<gdi::COLORREF>(maskColor)) & 0xFFFFFFu;
-  img.mask.assign(img.pixels.size(), 0);
-  img.transparency = draw::Transparency::Mask;
-  for (size_t i = 0; i < img.pixels.size(); ++i) {
-    if ((img.pixels[i] & 0xFFFFFFu) == key) {
-      img.pixels[i] = 0;
-      img.mask[i] = 1;
-    } else {
-      img.pixels[i] |= 0xFF000000u;
-    }
-  }
-  std::vector<draw::Image> sizes;
-  sizes.push_back(std::move(img));
-  return make<draw::StdPicture>(draw::Picture::fromIcon(std::move(sizes)));
 }
 
 }  // namespace
@@ -138,7 +117,10 @@ Variant cls_GraphicsFiles::ICONEXTRACTCOLOR(const std::string& pFile, int32_t pI
   box.Refresh();
   Ref<draw::StdPicture> drawn = box.Image();
   if (!pTransculent) return Variant(ObjectRef(drawn));
-  return Variant(ObjectRef(maskedIcon(drawn->picture(), kIconMagenta)));
+  // The list's mask colour is magenta: a magenta ground goes transparent, another stays.
+  forms::ImageList& list = form->img_Convert();
+  list.clear();
+  return Variant(list.add(Variant::missing(), Variant::missing(), drawn)->ExtractIcon());
 }
 
 }  // namespace zrv::stavik

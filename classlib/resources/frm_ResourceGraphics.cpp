@@ -24,6 +24,10 @@ Begin Form frm_ResourceGraphics
     BackColor = &H00000000&
     ScaleMode = 3
   End
+  Begin MSComctlLib.ImageList img_Convert
+    MaskColor = &H00FF00FF&
+    UseMaskColor = True
+  End
 End
 )";
 

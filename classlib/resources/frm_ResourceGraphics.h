@@ -10,10 +10,12 @@
 // Design (pixels throughout):
 //   pic_Convert  no border, persistent image on, back colour light magenta (0xFF00FF)
 //   pic_Scale    no border, back colour black
+//   img_Convert  image list with the mask colour magenta (0xFF00FF)
 #pragma once
 
 #include "platform/Declare.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/ImageList.h"
 #include "platform/forms/PictureBox.h"
 
 namespace zrv::stavik {
@@ -28,6 +30,7 @@ class frm_ResourceGraphics : public forms::Form {
 
   forms::PictureBox& pic_Convert() { return control<forms::PictureBox>("pic_Convert"); }
   forms::PictureBox& pic_Scale() { return control<forms::PictureBox>("pic_Scale"); }
+  forms::ImageList& img_Convert() { return control<forms::ImageList>("img_Convert"); }
 };
 
 }  // namespace zrv::stavik

@@ -306,6 +306,7 @@ TEST_F(GraphicsBitmap, EachThreadRescalesOnItsOwnSurface) {
   const Ref<frm_ResourceGraphics> mine = frm_ResourceGraphics::current();
   EXPECT_EQ(frm_ResourceGraphics::current(), mine);
   EXPECT_FALSE(mine->Visible()) << "never shown";
+  EXPECT_TRUE(mine->loadProblems().empty()) << mine->loadProblems().front();
   bool distinct = false;
   std::array<int, 4> content{};
   std::thread other([&] {
