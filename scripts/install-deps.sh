@@ -16,6 +16,7 @@ PACKAGES=(
   hunspell-de-de libhunspell-dev
   libdbus-1-dev dbus-daemon
   libcairo2-dev poppler-utils
+  socat netcat-openbsd libzmq3-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -15,4 +15,12 @@ enum enm_CollectionRule : int32_t {
   ID_CollRule_SortedDescending = 16,  // sorted the other way; wins over 4 when both are set
 };
 
+// What the user chose in the file-in-use window (frm_DialogAccess).
+enum enm_AccessSelect : int32_t {
+  ID_Access_Retry = 1,    // try again now
+  ID_Access_Restart = 2,  // try again after the computer was restarted
+  ID_Access_Abort = 3,    // give the operation up
+  ID_Access_Quit = 4,     // end the program
+};
+
 }  // namespace zrv::stavik

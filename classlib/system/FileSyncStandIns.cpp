@@ -1,17 +1,29 @@
 // STAND-INS of the dialog library's synchronisation windows and of the dialog front; see
 // FileSyncStandIns.h.
 #include "classlib/system/FileSyncStandIns.h"
+
 #include "classlib/system/MonitorDialogStandIn.h"
 
 #include <cstdio>
+#include <map>
 
 #include "classlib/Library.h"
+#include "classlib/core/ErrorReport.h"
 #include "classlib/core/Services.h"
+#include "classlib/core/frm_DialogAccess.h"
+#include "classlib/core/frm_DialogError.h"
 #include "classlib/data/cls_Collection.h"
+#include "platform/AppInfo.h"
 #include "platform/Dispatch.h"
+#include "platform/PathMap.h"
 #include "platform/Text.h"
 
 namespace zrv::stavik {
+
+namespace {
+// An address inside the class library, for finding the library's own file.
+void dialogModuleAnchor() {}
+}  // namespace
 
 ZRV_CLASS(cls_Dialog, kLibrary, ClassKind::NotCreatable, "") {
   c.method("ERRMSG", &cls_Dialog::ERRMSG, {opt("pText", ""), opt("pTitle", ""), opt("pHelpHandler"), opt("pFlags")});
@@ -20,6 +32,12 @@ ZRV_CLASS(cls_Dialog, kLibrary, ClassKind::NotCreatable, "") {
   c.method("TEXT", &cls_Dialog::TEXT,
            {opt("pText", ""), opt("pTitle", "Info:"), opt("pHelpHandler"), opt("pAskAgainShow", false),
             opt("pAskAgainID", ""), opt("pFlags")});
+  c.method("ERRDEBUG", &cls_Dialog::ERRDEBUG,
+           {"pErrorMessage", "pErrorCode", "pSource", "pModule", "pProc", "pInstruction", opt("pFlags")});
+  c.method("ACCESS", &cls_Dialog::ACCESS, {opt("pText", ""), opt("pTitle", ""), opt("pIcon", ""), opt("pFlags")});
+  c.method("MESSAGE", &cls_Dialog::MESSAGE,
+           {"pText", "pButton", "pTitle", "pIcon", opt("pHelpHandler"), opt("pAskAgainShow", false),
+            opt("pAskAgainID", ""), opt("pAskAgainSelect", 0), opt("pFlags")});
 }
 ZRV_SERVICE_STANDIN("DIALOG", cls_Dialog);
 
@@ -110,6 +128,22 @@ void cls_Dialog::ERRMSG(const std::string& pText, const std::string& pTitle, con
                         const ObjectRef& /*pFlags*/) {
   record("ERRMSG", pTitle, pText);
 }
+namespace {
+int32_t& dialogMessageAnswer() {
+  thread_local int32_t answer = 6;
+  return answer;
+}
+}  // namespace
+
+int32_t cls_Dialog::MESSAGE(const std::string& pText, int32_t& /*pButton*/, std::string& pTitle, Variant& /*pIcon*/,
+                            const ObjectRef& /*pHelpHandler*/, bool /*pAskAgainShow*/,
+                            const std::string& /*pAskAgainID*/, int32_t /*pAskAgainSelect*/,
+                            const ObjectRef& /*pFlags*/) {
+  record("MESSAGE", pTitle, pText);
+  return dialogMessageAnswer();
+}
+void cls_Dialog::answerMessages(int32_t pAnswer) { dialogMessageAnswer() = pAnswer; }
+
 void cls_Dialog::DONE(const std::string& pText, const std::string& pTitle, bool /*pAskAgainShow*/,
                       const std::string& /*pAskAgainID*/, const ObjectRef& /*pFlags*/) {
   record("DONE", pTitle, pText);
@@ -117,6 +151,38 @@ void cls_Dialog::DONE(const std::string& pText, const std::string& pTitle, bool 
 void cls_Dialog::TEXT(const std::string& pText, const std::string& pTitle, const ObjectRef& /*pHelpHandler*/,
                       bool /*pAskAgainShow*/, const std::string& /*pAskAgainID*/, const ObjectRef& /*pFlags*/) {
   record("TEXT", pTitle, pText);
+}
+
+int32_t cls_Dialog::ERRDEBUG(const std::string& pErrorMessage, int32_t pErrorCode, const std::string& pSource,
+                             const std::string& pModule, const std::string& pProc, int32_t pInstruction,
+                             const ObjectRef& /*pFlags*/) {
+  try {
+    if (!errorForm_) errorForm_ = make<frm_DialogError>();
+  } catch (const Error&) {
+    return 0;
+  }
+  // The window names the class library itself (this file's module), not the program using it.
+  ErrorReport r;
+  const app::Module library = app::moduleOf(reinterpret_cast<const void*>(&dialogModuleAnchor));
+  r.application = fromUtf8(library.name);
+  r.appPath = path::toWindows(library.hostFolder);
+  r.code = std::to_string(pErrorCode);
+  r.error = pErrorMessage;
+  r.instruction = std::to_string(pInstruction);
+  r.module = pModule;
+  r.procedure = pProc;
+  r.source = pSource;
+  try {
+    errorForm_->fill(r);
+  } catch (const Error&) {
+    // A label that cannot be set leaves the others; the window is shown all the same.
+  }
+  return errorForm_->showModal();
+}
+
+int32_t cls_Dialog::ACCESS(const std::string& /*pText*/, const std::string& /*pTitle*/, const std::string& /*pIcon*/,
+                           const ObjectRef& /*pFlags*/) {
+  return make<frm_DialogAccess>()->showModal();
 }
 
 // ---- lists ----
@@ -204,8 +270,18 @@ void frm_DialogFileSyncConfirm::SHOW(int32_t /*pModal*/) {
 // ---- bridge ----
 
 namespace mdl_Dialog {
+namespace {
+std::map<std::string, ObjectRef (*)()>& dialogStandIns() {
+  static std::map<std::string, ObjectRef (*)()> m;
+  return m;
+}
+}  // namespace
+
+void hRegisterStandIn(const std::string& pName, ObjectRef (*pMake)()) { dialogStandIns()[upper(pName)] = pMake; }
+
 ObjectRef hCreateDialog(std::string& pName) {
   const std::string name = upper(pName);
+  if (auto it = dialogStandIns().find(name); it != dialogStandIns().end()) return it->second();
   if (name == "FRM_DIALOGFILESYNC") {
     auto w = make<frm_DialogFileSync>();
     syncStandIns().last = w;

@@ -1,6 +1,7 @@
 // STAND-INS for what the folder synchronisation opens in the dialog library and the dialog front:
 // the progress window "frm_DialogFileSync", the confirmation window "frm_DialogFileSyncConfirm",
-// the dialog front cls_Dialog (service "DIALOG": ERRMSG, DONE, TEXT) and the dialog bridge's
+// the dialog front cls_Dialog (service "DIALOG": ERRMSG, DONE, TEXT, and the real ERRDEBUG and
+// ACCESS, which show the library's own windows without the bridge) and the dialog bridge's
 // mdl_Dialog::hCreateDialog. The real windows come with the dialog library and the real front with
 // the menus and dialog front; they replace these under the same names (docs/STANDINS.md).
 //
@@ -21,8 +22,9 @@
 namespace zrv::stavik {
 
 class cls_Collection;
+class frm_DialogError;
 
-// The dialog front: message boxes that return at once.
+// The dialog front: message boxes that return at once; the error and file-in-use windows shown.
 class cls_Dialog : public Object {
   ZRV_OBJECT(cls_Dialog)
  public:
@@ -32,6 +34,22 @@ class cls_Dialog : public Object {
             const std::string& pAskAgainID = "", const ObjectRef& pFlags = nullptr);
   void TEXT(const std::string& pText = "", const std::string& pTitle = "Info:", const ObjectRef& pHelpHandler = nullptr,
             bool pAskAgainShow = false, const std::string& pAskAgainID = "", const ObjectRef& pFlags = nullptr);
+  // The error window (frm_DialogError, one per thread's dialog front, kept between calls) filled
+  // with the class library's own file and folder and these values, shown modally: the user's
+  // choice (enm_ErrorHandling), 0 when it could not be shown. Every step's errors are ignored.
+  int32_t ERRDEBUG(const std::string& pErrorMessage, int32_t pErrorCode, const std::string& pSource,
+                   const std::string& pModule, const std::string& pProc, int32_t pInstruction,
+                   const ObjectRef& pFlags = nullptr);
+  // The file-in-use window (frm_DialogAccess) with its own fixed texts, shown modally: the user's
+  // choice (enm_AccessSelect). Its parameters are accepted and not used.
+  int32_t ACCESS(const std::string& pText = "", const std::string& pTitle = "", const std::string& pIcon = "",
+                 const ObjectRef& pFlags = nullptr);
+  // Answers at once with the answer set by answerMessages (6, Yes, unless set otherwise).
+  int32_t MESSAGE(const std::string& pText, int32_t& pButton, std::string& pTitle, Variant& pIcon,
+                  const ObjectRef& pHelpHandler = nullptr, bool pAskAgainShow = false,
+                  const std::string& pAskAgainID = "", int32_t pAskAgainSelect = 0, const ObjectRef& pFlags = nullptr);
+  // The answer of every later MESSAGE on this thread.
+  static void answerMessages(int32_t pAnswer);
 
   struct Shown {
     std::string kind;  // "ERRMSG", "DONE", "TEXT"
@@ -45,6 +63,7 @@ class cls_Dialog : public Object {
  private:
   void record(const char* kind, const std::string& title, const std::string& text);
   std::vector<Shown> shown_;
+  Ref<frm_DialogError> errorForm_;
 };
 
 // A progress bar of the window (bar_ProgressSub).
@@ -133,6 +152,8 @@ class frm_DialogFileSyncConfirm : public Object {
 // message on standard error) when no such form can be made.
 namespace mdl_Dialog {
 ObjectRef hCreateDialog(std::string& pName);
+// Stand-ins of forms that folders above this one build (the name without regard to case).
+void hRegisterStandIn(const std::string& pName, ObjectRef (*pMake)());
 }  // namespace mdl_Dialog
 
 // Test steering of the stand-ins, per thread.

@@ -1,11 +1,12 @@
 // Menu helpers; see cls_APIGUIMenu.h.
 #include "classlib/system/cls_APIGUIMenu.h"
 
-#include <vector>
+#include <memory>
 
 #include "classlib/Library.h"
+#include "classlib/core/frm_ResourceGlobal.h"
 #include "platform/Dispatch.h"
-#include "platform/draw/Gdi.h"
+#include "platform/draw/PictureObject.h"
 #include "platform/window/User.h"
 
 namespace zrv::stavik {
@@ -19,20 +20,6 @@ ZRV_CLASS(cls_APIGUIMenu, kLibrary, ClassKind::NotCreatable, "") {
   c.method("SUBMENU", &cls_APIGUIMenu::SUBMENU, {"pMenuHWND", "pPosition"});
 }
 
-namespace {
-
-// The bitmaps menus show, kept while the thread lives (what the resource form's picture boxes
-// kept on the platform).
-struct MenuBitmaps {
-  std::vector<gdi::HBITMAP> bitmaps;
-};
-MenuBitmaps& menuBitmaps() {
-  thread_local MenuBitmaps kept;
-  return kept;
-}
-
-}  // namespace
-
 int32_t cls_APIGUIMenu::ICONSIZEX() {
   return static_cast<int32_t>((static_cast<uint32_t>(user::GetMenuCheckMarkDimensions()) >> 16) & 0xFFFFu);
 }
@@ -42,32 +29,24 @@ int32_t cls_APIGUIMenu::ICONSIZEY() {
 }
 
 void cls_APIGUIMenu::ICON(int32_t pMenuHWND, int32_t pPosition, const ObjectRef& pPictureBox) {
-  {
-    const ObjectRef image = dispatch::get(pPictureBox, "IMAGE").toObject();
-    dispatch::set(pPictureBox, "PICTURE", image);
-    const ObjectRef picture = dispatch::get(pPictureBox, "PICTURE").toObject();
-    const int32_t width = ICONSIZEX();
-    const int32_t height = ICONSIZEY();
-    const gdi::HDC screen = user::GetDC(0);
-    const gdi::HBITMAP bitmap = gdi::CreateCompatibleBitmap(screen, width, height);
-    const gdi::HDC dc = gdi::CreateCompatibleDC(screen);
-    user::ReleaseDC(0, screen);
-    if (bitmap == 0 || dc == 0) {
-      if (dc != 0) gdi::DeleteDC(dc);
-      if (bitmap != 0) gdi::DeleteObject(bitmap);
-      return;
-    }
-    menuBitmaps().bitmaps.push_back(bitmap);
-    const gdi::HGDIOBJ old = gdi::SelectObject(dc, bitmap);
-    if (picture) {
-      const int32_t w = dispatch::get(picture, "Width").toLong();
-      const int32_t h = dispatch::get(picture, "Height").toLong();
-      dispatch::invoke(picture, "Render", dc, 0, 0, width, height, 0, h, w, -h, Variant::missing());
-    }
-    gdi::SelectObject(dc, old);
-    gdi::DeleteDC(dc);
-    user::SetMenuItemBitmaps(pMenuHWND, static_cast<uint32_t>(pPosition), user::MF_BYPOSITION, bitmap, 0);
+  const Ref<frm_ResourceGlobal> form = frm_ResourceGlobal::instance();
+  forms::PictureBox& element = form->loadMenuPicture();
+  const ObjectRef image = dispatch::get(pPictureBox, "IMAGE").toObject();
+  dispatch::set(pPictureBox, "PICTURE", image);
+  const ObjectRef picture = dispatch::get(pPictureBox, "PICTURE").toObject();
+  const int32_t width = ICONSIZEX();
+  const int32_t height = ICONSIZEY();
+  const float tpp = static_cast<float>(user::twipsPerPixel());
+  element.setWidth(static_cast<float>(width) * tpp);
+  element.setHeight(static_cast<float>(height) * tpp);
+  if (const auto source = std::dynamic_pointer_cast<draw::StdPicture>(picture)) {
+    const draw::Picture& p = source->picture();
+    element.drawSurface().paintPicture(p, 0, 0, width, height, 0, 0, p.pixelWidth(), p.pixelHeight());
   }
+  element.setPicture(element.Image());
+  const auto shown = std::dynamic_pointer_cast<draw::StdPicture>(element.Picture());
+  if (!shown) return;
+  user::SetMenuItemBitmaps(pMenuHWND, static_cast<uint32_t>(pPosition), user::MF_BYPOSITION, shown->Handle(), 0);
 }
 
 void cls_APIGUIMenu::REDRAW(int32_t pMenuBarHWND) { user::DrawMenuBar(pMenuBarHWND); }
@@ -80,6 +59,5 @@ Variant cls_APIGUIMenu::SUBMENU(int32_t pMenuHWND, int32_t pPosition) {
   return Variant(static_cast<int32_t>(user::GetSubMenu(pMenuHWND, pPosition)));
 }
 
-size_t cls_APIGUIMenu::keptBitmaps() { return menuBitmaps().bitmaps.size(); }
 
 }  // namespace zrv::stavik

@@ -1,10 +1,10 @@
 // Menu helpers (the window functions' MENU): the check-mark size, a picture beside a menu item,
 // redrawing a menu bar, the menu of a form and a submenu. Holds no state of its own.
 //
-// ICON keeps each bitmap it makes for as long as the process runs, so a menu never
-// shows a bitmap that is gone. The bitmaps are the check-mark size in pixels (the hidden resource
-// form that keeps them on the platform sized them in its twips, which made them a fraction of a
-// pixel), and the whole picture is stretched into them.
+// ICON draws each picture into a new pic_Menu element of the thread's hidden resource form
+// (frm_ResourceGlobal), which keeps it loaded while the form lives, so a menu never shows a bitmap
+// that is gone. The elements are the check-mark size in pixels (sized in twips from those numbers,
+// they would be a fraction of a pixel), and the whole picture is stretched into them.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +27,6 @@ class cls_APIGUIMenu : public Object {
   // The menu of the form's window (its hwnd), 0 when it has none.
   Variant MENUHWND(const ObjectRef& pForm);
   Variant SUBMENU(int32_t pMenuHWND, int32_t pPosition);
-
-  // How many menu bitmaps ICON keeps on this thread.
-  static size_t keptBitmaps();
 };
 
 }  // namespace zrv::stavik

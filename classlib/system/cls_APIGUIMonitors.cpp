@@ -7,6 +7,7 @@
 
 #include "classlib/Library.h"
 #include "classlib/core/Services.h"
+#include "classlib/core/frm_ResourceGlobal.h"
 #include "classlib/system/FileSyncStandIns.h"
 #include "platform/Dispatch.h"
 #include "platform/Error.h"
@@ -67,32 +68,21 @@ Ref<cls_APIGUIMonitors> hMonitors() { return Services::get<cls_APIGUIMonitors>("
 
 namespace {
 
-// Twips per unit of a scale mode; 5 (invalid procedure call) for modes without a fixed size.
-float monTwipsPerScaleUnit(int32_t mode, bool vertical) {
-  switch (mode) {
-    case 1: return 1.0f;
-    case 2: return 20.0f;
-    case 3: return static_cast<float>(user::twipsPerPixel());
-    case 4: return vertical ? 240.0f : 120.0f;
-    case 5: return 1440.0f;
-    case 6: return static_cast<float>(1440.0 / 25.4);
-    case 7: return static_cast<float>(1440.0 / 2.54);
-    case 8: return static_cast<float>(1440.0 / 2540.0);
-    default: raise(err::InvalidCall);
-  }
+// Conversions go through the hidden resource form's ScaleX/ScaleY in single precision, between
+// pixels (3) and the fixed modes 1-8; the user scale (0) and anything else raise 5 (invalid
+// procedure call), since the list has no user scale of its own.
+double monConvert(double value, int32_t from, int32_t to, bool vertical) {
+  const int32_t mode = from == 3 ? to : from;
+  if (mode < 1 || mode > 8) raise(err::InvalidCall);
+  const Ref<frm_ResourceGlobal> form = frm_ResourceGlobal::instance();
+  const float v = static_cast<float>(value);
+  const Variant f(from), t(to);
+  return static_cast<double>(vertical ? form->ScaleY(v, f, t) : form->ScaleX(v, f, t));
 }
 
-double monPixelsToScale(double pixels, int32_t mode, bool vertical) {
-  const float tpp = static_cast<float>(user::twipsPerPixel());
-  const float unit = monTwipsPerScaleUnit(mode, vertical);
-  return static_cast<double>(static_cast<float>(pixels) * tpp / unit);
-}
+double monPixelsToScale(double pixels, int32_t mode, bool vertical) { return monConvert(pixels, 3, mode, vertical); }
 
-double monScaleToPixels(double value, int32_t mode, bool vertical) {
-  const float tpp = static_cast<float>(user::twipsPerPixel());
-  const float unit = monTwipsPerScaleUnit(mode, vertical);
-  return static_cast<double>(static_cast<float>(value) * unit / tpp);
-}
+double monScaleToPixels(double value, int32_t mode, bool vertical) { return monConvert(value, mode, 3, vertical); }
 
 int32_t monRoundEven(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 

@@ -4,8 +4,9 @@
 // Positions are kept in pixels of the virtual desktop (the primary monitor's top-left corner is
 // 0, 0) and given and taken in the object's SCALEMODE: 1 twip, 2 point, 3 pixel, 4 character
 // (120 x 240 twips), 5 inch, 6 mm, 7 cm, 8 HIMETRIC; other modes raise 5. A pixel is the window
-// layer's twips per pixel (15 unless set). Conversions run in single precision, as the form run
-// time's did; results that must be whole are rounded half to even.
+// layer's twips per pixel (15 unless set). Conversions are the hidden resource form's
+// (frm_ResourceGlobal) ScaleX/ScaleY, in single precision; results that must be whole are rounded
+// half to even.
 //
 // The list numbers its monitors by scanning the desktop on a 640 x 480 grid from the top left
 // (a monitor no probe point falls on is not listed), rebuilds itself when the desktop's bounds

@@ -1,10 +1,6 @@
 // Window subclassing, hot keys and atoms; see cls_APIHandler.h.
 #include "classlib/system/cls_APIHandler.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <exception>
 #include <string>
 
 #include "classlib/Library.h"
@@ -38,22 +34,14 @@ ZRV_CLASS(cls_APIHandler, kLibrary, ClassKind::Creatable, "") {
 
 namespace {
 
-std::string chainWindowCountName(int32_t hwnd) { return "C" + std::to_string(hwnd); }
-std::string chainPreviousProcName(int32_t hwnd) { return std::to_string(hwnd); }
-std::string chainMessageCountName(int32_t hwnd, int32_t msg) {
-  return std::to_string(hwnd) + "#" + std::to_string(msg) + "C";
-}
-std::string chainMessageEntryName(int32_t hwnd, int32_t msg, int32_t i) {
-  return std::to_string(hwnd) + "#" + std::to_string(msg) + "#" + std::to_string(i);
-}
+using mdl_APIMessage::hPropertyCount;
+using mdl_APIMessage::hPropertyEntry;
+using mdl_APIMessage::hPropertyPrevious;
+using mdl_APIMessage::hPropertyWindowCount;
 
 int32_t chainGetProp(int32_t hwnd, const std::string& name) { return user::GetPropA(hwnd, name.c_str()); }
 void chainSetProp(int32_t hwnd, const std::string& name, int32_t value) { user::SetPropA(hwnd, name.c_str(), value); }
 void chainRemoveProp(int32_t hwnd, const std::string& name) { user::RemovePropA(hwnd, name.c_str()); }
-
-int32_t chainCallPrevious(int32_t prev, int32_t hwnd, uint32_t msg, uint32_t w, int32_t l) {
-  return user::CallWindowProcA(prev, hwnd, msg, w, l);
-}
 
 }  // namespace
 
@@ -67,42 +55,40 @@ cls_APIHandler::~cls_APIHandler() {
 }
 
 int32_t cls_APIHandler::handle() {
-  if (handle_ == 0)
-    handle_ = HandleTable::instance().addWeak<cls_APIHandler>(std::static_pointer_cast<cls_APIHandler>(self()));
+  if (handle_ == 0) handle_ = mdl_APIMessage::hHandlerEntry(self());
   return handle_;
 }
 
 Variant cls_APIHandler::PROCESS(int32_t pHWND, int32_t pMessage, int32_t pWParam, int32_t pLParam) {
-  int32_t result = 0;
-  Processing.raise(result, pHWND, pMessage, pWParam, pLParam);
-  return Variant(result);
+  return Variant(handlerProcess(pHWND, pMessage, pWParam, pLParam));
 }
 
-bool cls_APIHandler::isOwnProcessWindow(int32_t hwnd) {
-  user::DWORD pid = 0;
-  user::GetWindowThreadProcessId(hwnd, &pid);
-  return pid == static_cast<user::DWORD>(::getpid());
+int32_t cls_APIHandler::handlerProcess(int32_t hwnd, int32_t msg, int32_t wParam, int32_t lParam) {
+  int32_t result = 0;
+  Processing.raise(result, hwnd, msg, wParam, lParam);
+  return result;
 }
 
 void cls_APIHandler::add(int32_t hwnd, int32_t pMessage) {
   if (!user::IsWindow(hwnd))
     raise(err::Framework, "ADD", "Message type cannot be added because Handle is not a valid window!");
-  if (!isOwnProcessWindow(hwnd)) raise(err::Framework, "ADD", "Window cannot be added.");
+  if (!mdl_APIMessage::hIsOwnProcessWindow(hwnd)) raise(err::Framework, "ADD", "Window cannot be added.");
   const int32_t me = handle();
-  int32_t windowCount = chainGetProp(hwnd, chainWindowCountName(hwnd));
+  const uint32_t msg = static_cast<uint32_t>(pMessage);
+  int32_t windowCount = chainGetProp(hwnd, hPropertyWindowCount(hwnd));
   if (windowCount != 0) {
     ++windowCount;
   } else {
-    const int32_t previous = user::SetWindowLongA(hwnd, user::GWL_WNDPROC, sharedWindowProc());
+    const int32_t previous = user::SetWindowLongA(hwnd, user::GWL_WNDPROC, mdl_APIMessage::hSharedWindowProc());
     if (previous == 0) raise(err::Framework, "ADD", "Handle cannot be added");
-    chainSetProp(hwnd, chainPreviousProcName(hwnd), previous);
+    chainSetProp(hwnd, hPropertyPrevious(hwnd), previous);
     windowCount = 1;
   }
-  chainSetProp(hwnd, chainWindowCountName(hwnd), windowCount);
+  chainSetProp(hwnd, hPropertyWindowCount(hwnd), windowCount);
   registrations_.push_back(Registration{hwnd, pMessage});
-  const int32_t n = chainGetProp(hwnd, chainMessageCountName(hwnd, pMessage));
-  chainSetProp(hwnd, chainMessageCountName(hwnd, pMessage), n + 1);
-  chainSetProp(hwnd, chainMessageEntryName(hwnd, pMessage, n + 1), me);
+  const int32_t n = chainGetProp(hwnd, hPropertyCount(hwnd, msg));
+  chainSetProp(hwnd, hPropertyCount(hwnd, msg), n + 1);
+  chainSetProp(hwnd, hPropertyEntry(hwnd, msg, n + 1), me);
 }
 
 void cls_APIHandler::REMOVE(int32_t hwnd, int32_t pMessage) {
@@ -114,25 +100,26 @@ void cls_APIHandler::REMOVE(int32_t hwnd, int32_t pMessage) {
   registrations_[at] = registrations_.back();
   registrations_.pop_back();
 
-  const int32_t windowCount = chainGetProp(hwnd, chainWindowCountName(hwnd));
+  const int32_t windowCount = chainGetProp(hwnd, hPropertyWindowCount(hwnd));
   if (windowCount == 1) {
-    user::SetWindowLongA(hwnd, user::GWL_WNDPROC, chainGetProp(hwnd, chainPreviousProcName(hwnd)));
-    chainRemoveProp(hwnd, chainPreviousProcName(hwnd));
-    chainRemoveProp(hwnd, chainWindowCountName(hwnd));
+    user::SetWindowLongA(hwnd, user::GWL_WNDPROC, chainGetProp(hwnd, hPropertyPrevious(hwnd)));
+    chainRemoveProp(hwnd, hPropertyPrevious(hwnd));
+    chainRemoveProp(hwnd, hPropertyWindowCount(hwnd));
   } else {
-    chainSetProp(hwnd, chainWindowCountName(hwnd), windowCount - 1);
+    chainSetProp(hwnd, hPropertyWindowCount(hwnd), windowCount - 1);
   }
 
-  const int32_t n = chainGetProp(hwnd, chainMessageCountName(hwnd, pMessage));
+  const uint32_t msg = static_cast<uint32_t>(pMessage);
+  const int32_t n = chainGetProp(hwnd, hPropertyCount(hwnd, msg));
   if (n <= 0) return;
   int32_t found = 0;
   for (int32_t i = 1; i <= n && found == 0; ++i)
-    if (handle_ != 0 && chainGetProp(hwnd, chainMessageEntryName(hwnd, pMessage, i)) == handle_) found = i;
+    if (handle_ != 0 && chainGetProp(hwnd, hPropertyEntry(hwnd, msg, i)) == handle_) found = i;
   if (found == 0) return;
   for (int32_t i = found; i < n; ++i)
-    chainSetProp(hwnd, chainMessageEntryName(hwnd, pMessage, i), chainGetProp(hwnd, chainMessageEntryName(hwnd, pMessage, i + 1)));
-  chainRemoveProp(hwnd, chainMessageEntryName(hwnd, pMessage, n));
-  chainSetProp(hwnd, chainMessageCountName(hwnd, pMessage), n - 1);
+    chainSetProp(hwnd, hPropertyEntry(hwnd, msg, i), chainGetProp(hwnd, hPropertyEntry(hwnd, msg, i + 1)));
+  chainRemoveProp(hwnd, hPropertyEntry(hwnd, msg, n));
+  chainSetProp(hwnd, hPropertyCount(hwnd, msg), n - 1);
 }
 
 Variant cls_APIHandler::ADDHOTKEY(int32_t pHWND, int32_t pAtomID, int32_t pModifiers, int32_t pKey,
@@ -214,7 +201,7 @@ void cls_APIHandler::CLEAR() {
 }
 
 int32_t cls_APIHandler::CALLOLDPROC(int32_t pMsg, int32_t pWParam, int32_t pLParam) {
-  return chainCallPrevious(prevProc_, curHwnd_, static_cast<uint32_t>(pMsg == -1 ? curMsg_ : pMsg),
+  return user::CallWindowProcA(prevProc_, curHwnd_, static_cast<uint32_t>(pMsg == -1 ? curMsg_ : pMsg),
                       static_cast<uint32_t>(pWParam == -1 ? curWParam_ : pWParam),
                       pLParam == -1 ? curLParam_ : pLParam);
 }
@@ -225,50 +212,6 @@ void cls_APIHandler::SETOLDPROC(int32_t lpPrevWndFunc, int32_t hwnd, int32_t Msg
   curMsg_ = Msg;
   curWParam_ = wParam;
   curLParam_ = lParam;
-}
-
-int32_t cls_APIHandler::sharedWindowProc() {
-  static const int32_t proc = user::makeWindowProc(
-      [](user::HWND h, user::UINT m, user::WPARAM w, user::LPARAM l) { return dispatchChain(h, m, w, l); });
-  return proc;
-}
-
-int32_t cls_APIHandler::dispatchChain(int32_t hwnd, uint32_t msg, uint32_t wParam, int32_t lParam) {
-  const int32_t message = static_cast<int32_t>(msg);
-  const int32_t previous = chainGetProp(hwnd, chainPreviousProcName(hwnd));
-  const int32_t n = chainGetProp(hwnd, chainMessageCountName(hwnd, message));
-  if (n <= 0) return chainCallPrevious(previous, hwnd, msg, wParam, lParam);
-  bool passedOn = false;
-  int32_t result = 0;
-  for (int32_t i = 1; i <= n; ++i) {
-    const int32_t entry = chainGetProp(hwnd, chainMessageEntryName(hwnd, message, i));
-    const Ref<cls_APIHandler> handler = entry != 0 ? HandleTable::instance().get<cls_APIHandler>(entry) : nullptr;
-    if (!handler) {
-      result = chainCallPrevious(previous, hwnd, msg, wParam, lParam);
-      continue;
-    }
-    const int32_t w = static_cast<int32_t>(wParam);
-    handler->SETOLDPROC(previous, hwnd, message, w, lParam);
-    if (i == 1 && handler->MODE() == ID_MsgHandler_Pre && !passedOn) {
-      chainCallPrevious(previous, hwnd, msg, wParam, lParam);
-      passedOn = true;
-    }
-    try {
-      result = handler->PROCESS(hwnd, message, w, lParam).toLong();
-    } catch (const Error& e) {
-      std::fprintf(stderr, "cls_APIHandler: error %d in PROCESS for message %d: %s\n", e.number(), message,
-                   toUtf8(e.description()).c_str());
-      result = 0;
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "cls_APIHandler: failure in PROCESS for message %d: %s\n", message, e.what());
-      result = 0;
-    }
-    if (i == n && handler->MODE() == ID_MsgHandler_Post && !passedOn) {
-      result = chainCallPrevious(previous, hwnd, msg, wParam, lParam);
-      passedOn = true;
-    }
-  }
-  return result;
 }
 
 }  // namespace zrv::stavik

@@ -2,8 +2,8 @@
 // before, after or instead of their window procedure, and keeps system-wide hot keys and global
 // atoms that go with it.
 //
-// Several handlers may watch one window and one message: all are chained through one shared
-// window procedure and named window properties (all numbers in decimal):
+// Several handlers may watch one window and one message: all are chained through the one shared
+// window procedure of mdl_APIMessage and named window properties (all numbers in decimal):
 //   "C" + window            registrations on the window; present exactly while subclassed
 //   window                  the window procedure installed before the shared one
 //   window "#" msg "C"      handlers registered for the message (stays, with 0, once empty)
@@ -24,13 +24,14 @@
 #include <vector>
 
 #include "classlib/system/APIHandlerConstants.h"
+#include "classlib/tools/mdl_APIMessage.h"
 #include "platform/Declare.h"
 
 namespace zrv::stavik {
 
 class cls_CollectionValues;
 
-class cls_APIHandler : public Object {
+class cls_APIHandler : public Object, public mdl_APIMessage::MessageHandler {
   ZRV_OBJECT(cls_APIHandler)
  public:
   cls_APIHandler() = default;
@@ -59,12 +60,12 @@ class cls_APIHandler : public Object {
   // PROCESS(pcResult, pHWND, pMessage, pWParam, pLParam).
   Event<int32_t&, int32_t, int32_t, int32_t, int32_t> Processing;
 
-  // The shared window procedure's handle (what the subclassed windows' GWL_WNDPROC holds).
-  static int32_t sharedWindowProc();
-  // One message through the handler chain of a subclassed window (the shared procedure's body).
-  static int32_t dispatchChain(int32_t hwnd, uint32_t msg, uint32_t wParam, int32_t lParam);
-  // True when the window belongs to this process.
-  static bool isOwnProcessWindow(int32_t hwnd);
+  // What the shared window procedure calls, without a lookup by name.
+  int32_t handlerMode() const override { return mode_; }
+  void handlerSetOldProc(int32_t previous, int32_t hwnd, int32_t msg, int32_t wParam, int32_t lParam) override {
+    SETOLDPROC(previous, hwnd, msg, wParam, lParam);
+  }
+  int32_t handlerProcess(int32_t hwnd, int32_t msg, int32_t wParam, int32_t lParam) override;
 
  private:
   struct Registration {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "classlib/Library.h"
+#include "classlib/core/frm_ResourceGlobal.h"
 #include "classlib/system/cls_APIGUIMenu.h"
 #include "platform/Dispatch.h"
 #include "platform/draw/Gdi.h"
@@ -40,8 +41,8 @@ namespace {
 
 class MenuHelpers : public ::testing::Test {
  protected:
-  void SetUp() override { user::resetForTests(); }
-  void TearDown() override { user::resetForTests(); }
+  void SetUp() override { forms::resetFormsForTests(); }
+  void TearDown() override { forms::resetFormsForTests(); }
 };
 
 TEST_F(MenuHelpers, AnItemShowsThePictureBoxsDrawingAtTheCheckMarkSize) {
@@ -53,10 +54,12 @@ TEST_F(MenuHelpers, AnItemShowsThePictureBoxsDrawingAtTheCheckMarkSize) {
   user::AppendMenuA(popup, user::MF_STRING, 1, "&One");
   user::AppendMenuA(popup, user::MF_STRING, 2, "&Two");
   auto box = make<cls_MenuTestPictureBox>();
-  const size_t keptBefore = cls_APIGUIMenu::keptBitmaps();
+  const int32_t keptBefore = frm_ResourceGlobal::instance()->menuPictureCount();
   dispatch::invoke(menu, "ICON", popup, 1, ObjectRef(box));
   EXPECT_TRUE(box->PICTURE()) << "the drawing became the picture";
-  EXPECT_EQ(cls_APIGUIMenu::keptBitmaps(), keptBefore + 1);
+  const Ref<frm_ResourceGlobal> resources = frm_ResourceGlobal::instance();
+  ASSERT_EQ(resources->menuPictureCount(), keptBefore + 1) << "one pic_Menu element per call";
+  forms::PictureBox& element = resources->pic_Menu(static_cast<int16_t>(keptBefore));
 
   user::MENUITEMINFOA first{};
   first.fMask = user::MIIM_CHECKMARKS;
@@ -67,6 +70,9 @@ TEST_F(MenuHelpers, AnItemShowsThePictureBoxsDrawingAtTheCheckMarkSize) {
   ASSERT_TRUE(user::GetMenuItemInfoA(popup, 1, 1, &second));
   ASSERT_NE(second.hbmpUnchecked, 0);
   EXPECT_EQ(second.hbmpChecked, 0);
+  const auto shown = std::dynamic_pointer_cast<draw::StdPicture>(element.Picture());
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(second.hbmpUnchecked, shown->Handle()) << "the element's picture is what the menu shows";
 
   gdi::BITMAP info{};
   ASSERT_NE(gdi::GetObjectA(second.hbmpUnchecked, sizeof(info), &info), 0);
@@ -78,6 +84,13 @@ TEST_F(MenuHelpers, AnItemShowsThePictureBoxsDrawingAtTheCheckMarkSize) {
   EXPECT_EQ(gdi::GetPixel(dc, 12, 12), 0x00FF0000u);
   gdi::SelectObject(dc, old);
   gdi::DeleteDC(dc);
+
+  // A second picture gets an element of its own; the first one's bitmap stays as it was.
+  dispatch::invoke(menu, "ICON", popup, 0, ObjectRef(box));
+  EXPECT_EQ(resources->menuPictureCount(), keptBefore + 2);
+  ASSERT_TRUE(user::GetMenuItemInfoA(popup, 1, 1, &second));
+  EXPECT_EQ(second.hbmpUnchecked, shown->Handle());
+  EXPECT_NE(gdi::GetObjectA(second.hbmpUnchecked, sizeof(info), &info), 0);
 }
 
 TEST_F(MenuHelpers, FormsMenusAndSubmenus) {

@@ -133,7 +133,7 @@ TEST_F(Subclassing, TheLastRemovalRestoresTheWindowAndOthersKeepTheChain) {
   auto b = handler("b", ID_MsgHandler_Replace, 2);
   a->add(window, kTestMessage);
   b->add(window, kTestMessage + 1);
-  EXPECT_EQ(user::GetWindowLongA(window, user::GWL_WNDPROC), cls_APIHandler::sharedWindowProc());
+  EXPECT_EQ(user::GetWindowLongA(window, user::GWL_WNDPROC), mdl_APIMessage::hSharedWindowProc());
 
   // Removing what was never added changes nothing, also while another handler watches it.
   a->REMOVE(window, kTestMessage + 1);
@@ -143,7 +143,7 @@ TEST_F(Subclassing, TheLastRemovalRestoresTheWindowAndOthersKeepTheChain) {
   a->REMOVE(window, kTestMessage);
   EXPECT_EQ(prop("C" + id()), 1);
   EXPECT_EQ(prop(id() + "#" + std::to_string(kTestMessage) + "C"), 0) << "the count stays, with 0";
-  EXPECT_EQ(user::GetWindowLongA(window, user::GWL_WNDPROC), cls_APIHandler::sharedWindowProc());
+  EXPECT_EQ(user::GetWindowLongA(window, user::GWL_WNDPROC), mdl_APIMessage::hSharedWindowProc());
   EXPECT_EQ(send(), 42);
 
   b->REMOVE(window, kTestMessage + 1);

@@ -145,8 +145,8 @@ TEST_F(Monitors, TheListsScaleModeIsNotTheMonitors) {
   EXPECT_EQ(second->LEFT(), 1024 * 15);
   const struct {
     int32_t mode;
-    double width;  // 1280 pixels at 15 twips per pixel
-  } modes[] = {{2, 960}, {3, 1280}, {4, 160}, {5, 13.333333}, {6, 338.666656}, {7, 33.866665}, {8, 33866.664}};
+    double width;  // 1280 pixels at 15 twips per pixel, as the nearest single-precision value
+  } modes[] = {{2, 960}, {3, 1280}, {4, 160}, {5, 13.333333}, {6, 338.666656}, {7, 33.866665}, {8, 33866.668}};
   for (const auto& m : modes) {
     second->letSCALEMODE(m.mode);
     EXPECT_NEAR(second->Width(), m.width, 1e-3) << m.mode;

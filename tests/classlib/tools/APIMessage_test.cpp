@@ -118,6 +118,14 @@ TEST_F(APIMessage, UnwatchedMessagesGoneHandlersAndFailingHandlers) {
   gone.reset();  // the property never kept it alive: its entry reads 0 and the window gets the message
   EXPECT_EQ(user::SendMessageA(hwnd, kMsg, 0, 0), 3);
   EXPECT_EQ(callLog(), (std::vector<std::string>{"window", "failing", "last"}));
+
+  // A failing last handler answers 0 for the message, whatever the handlers before it answered.
+  SetUp();
+  auto answering = watch("answering", 0, 6);
+  auto failingLast = watch("failing", 0, 7);
+  failingLast->fail = true;
+  EXPECT_EQ(user::SendMessageA(hwnd, kMsg, 0, 0), 0);
+  EXPECT_EQ(callLog(), (std::vector<std::string>{"answering", "failing"}));
   EXPECT_TRUE(mdl_APIMessage::hIsOwnProcessWindow(hwnd));
   EXPECT_FALSE(mdl_APIMessage::hIsOwnProcessWindow(user::GetDesktopWindow()));
 }
