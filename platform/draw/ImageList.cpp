@@ -9,6 +9,10 @@
 #include "platform/draw/DrawObjects.h"
 #include "platform/draw/Paint.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zrv::draw {
 
 namespace {
@@ -117,6 +121,57 @@ Pixel tintPixel(Pixel c, Pixel tint, int quarters) {
     return ((a * static_cast<uint32_t>(4 - quarters) + b * static_cast<uint32_t>(quarters) + 2) / 4) << shift;
   };
   return ch(16) | ch(8) | ch(0);
+}
+
+// c over d with alpha a, each channel rounded to the nearest ((x + 127) / 255 exactly, by shifts),
+// red and blue side by side in one word.
+inline Pixel blendOver(Pixel c, Pixel d, uint32_t a) {
+  const uint32_t na = 255 - a;
+  uint32_t rb = (c & 0xFF00FFu) * a + (d & 0xFF00FFu) * na + 0x800080u;
+  rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+  uint32_t g = ((c >> 8) & 0xFFu) * a + ((d >> 8) & 0xFFu) * na + 0x80u;
+  g = (g + (g >> 8)) >> 8;
+  return rb | (g << 8);
+}
+
+// A row of n image pixels over n surface pixels (the alpha byte of what is written is 0). With SSE2
+// four pixels go at once, a channel to a 16-bit lane, by the same rounding as blendOver; groups
+// that are all clear are skipped and all opaque ones copied.
+void blendRowOver(const uint32_t* src, Pixel* dst, int n) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i half = _mm_set1_epi16(128);
+  const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i opaque = _mm_set1_epi32(255);
+  for (; x + 4 <= n; x += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+    const __m128i a = _mm_srli_epi32(s, 24);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xFFFF) continue;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, opaque)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_and_si128(s, colour));
+      continue;
+    }
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+    auto blend = [&](__m128i sc, __m128i dc) {
+      const __m128i al = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sc, 0xFF), 0xFF);
+      __m128i t = _mm_add_epi16(_mm_mullo_epi16(sc, al), _mm_mullo_epi16(dc, _mm_sub_epi16(full, al)));
+      t = _mm_add_epi16(t, half);
+      return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    const __m128i lo = blend(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+    const __m128i hi = blend(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_and_si128(_mm_packus_epi16(lo, hi), colour));
+  }
+#endif
+  for (; x < n; ++x) {
+    const uint32_t a = src[x] >> 24;
+    if (a == 255)
+      dst[x] = src[x] & 0xFFFFFF;
+    else if (a != 0)
+      dst[x] = blendOver(src[x], dst[x], a);
+  }
 }
 
 // One area-averaged axis: for each destination cell the source cells it covers and their shares.
@@ -371,14 +426,30 @@ BOOL ImageList_DrawEx(HIMAGELIST h, int index, HDC hdc, int x, int y, int width,
   const Pixel backPixel = pixelFromColor(back & 0xFFFFFF);
   const bool mono = dc->bitsPixel() == 1;
   const Region area = dc->drawable().intersect({p.x, p.y, p.x + w, p.y + ht});
+  if (area.empty()) return TRUE;
+  if (!fillBack && !(style & ILD_MASK) && quarters == 0 && throughMask && !mono && w == img.width && ht == img.height) {
+    // The usual case, an image drawn through its mask at its own size, without the per-pixel choices.
+    for (const Region::Band& band : area.bands())
+      for (int py = band.top; py < band.bottom; ++py) {
+        const uint32_t* srow = img.pixels.data() + static_cast<size_t>(py - p.y) * static_cast<size_t>(img.width);
+        Pixel* d = dc->surface->row(py) + p.x;
+        for (size_t i = 0; i + 1 < band.xs.size(); i += 2)
+          blendRowOver(srow + (band.xs[i] - p.x), d + (band.xs[i] - p.x), band.xs[i + 1] - band.xs[i]);
+      }
+    return TRUE;
+  }
+  // The source column of each destination column, worked out once.
+  std::vector<int> columns(static_cast<size_t>(w));
+  for (int k = 0; k < w; ++k) columns[static_cast<size_t>(k)] = static_cast<int>((int64_t{k} * img.width) / w);
   for (const Region::Band& band : area.bands()) {
     for (int py = band.top; py < band.bottom; ++py) {
       const int sy = static_cast<int>((int64_t{py - p.y} * img.height) / ht);
+      const uint32_t* srow = img.pixels.data() + static_cast<size_t>(sy) * static_cast<size_t>(img.width);
       Pixel* d = dc->surface->row(py);
       for (size_t i = 0; i + 1 < band.xs.size(); i += 2)
         for (int px = band.xs[i]; px < band.xs[i + 1]; ++px) {
-          const int sx = static_cast<int>((int64_t{px - p.x} * img.width) / w);
-          const uint32_t s = img.pixel(sx, sy);
+          const uint32_t s = srow[columns[static_cast<size_t>(px - p.x)]];
+          if (!fillBack && !(style & ILD_MASK) && throughMask && (s >> 24) == 0) continue;
           Pixel out = fillBack ? backPixel : (d[px] & 0xFFFFFF);
           if (style & ILD_MASK) {
             out = (s >> 24) >= 128 ? 0u : 0xFFFFFFu;
@@ -389,10 +460,7 @@ BOOL ImageList_DrawEx(HIMAGELIST h, int index, HDC hdc, int x, int y, int width,
             if (a == 255) {
               out = c;
             } else if (a != 0) {
-              auto ch = [&](int shift) {
-                return ((((c >> shift) & 0xFF) * a + ((out >> shift) & 0xFF) * (255 - a) + 127) / 255) << shift;
-              };
-              out = ch(16) | ch(8) | ch(0);
+              out = blendOver(c, out, a);
             }
           }
           d[px] = mono ? monoOf(out) : (out & 0xFFFFFF);

@@ -7,6 +7,7 @@
 #include "platform/draw/FontGdi.h"
 #include "platform/forms/ComboEngine.h"
 #include "platform/forms/ControlClasses.h"
+#include "platform/forms/Form.h"
 
 namespace zrv::forms {
 
@@ -197,7 +198,7 @@ ImageCombo::ImageCombo() : ComboBox(std::make_unique<ComboEngine>(std::make_uniq
     if (chosen == nullptr) return;
     const Variant& picture = chosen->SelImage().isEmpty() ? chosen->Image() : chosen->SelImage();
     int height = 0;
-    if (auto* list = dynamic_cast<ImageList*>(imageList_.get())) height = list->ImageHeight();
+    if (auto* list = dynamic_cast<ImageList*>(ImageListObject().get())) height = list->ImageHeight();
     drawPicture(dc, picture, area.left + 1, area.top + std::max(0, static_cast<int>(area.bottom - area.top) - height) / 2,
                 false);
   };
@@ -220,10 +221,33 @@ ObjectRef ImageCombo::ComboItemsObject() {
   return collection_;
 }
 
+ObjectRef ImageCombo::ImageListObject() const {
+  if (!imageListName_.empty() && form() != nullptr) {
+    if (Control* c = form()->findControl(imageListName_); dynamic_cast<ImageList*>(c) != nullptr) {
+      imageList_ = c->self();
+      imageListName_.clear();
+      const_cast<ImageCombo*>(this)->fitToList();
+    }
+  }
+  return imageList_;
+}
+
+LRESULT ImageCombo::classMessage(UINT msg, WPARAM w, LPARAM l) {
+  if (msg == user::WM_PAINT) ImageListObject();  // a described list that came after the combo
+  return ComboBox::classMessage(msg, w, l);
+}
+
 void ImageCombo::setImageListObject(const ObjectRef& value) {
   if (value && !std::dynamic_pointer_cast<ImageList>(value)) raise(err::TypeMismatch);
   imageList_ = value;
+  imageListName_.clear();
   updateField();
+}
+
+void ImageCombo::readProperties(const FormNode& node) {
+  ComboBox::readProperties(node);
+  if (const PropertyValue* v = node.find("ImageList"))
+    if (const auto* name = std::get_if<std::string>(v)) imageListName_ = *name;
 }
 
 ObjectRef ImageCombo::SelectedItem() const {
@@ -334,12 +358,12 @@ void ImageCombo::itemChanged(const ComboItem& item) {
 }
 
 int ImageCombo::pictureWidth() const {
-  auto* list = dynamic_cast<ImageList*>(imageList_.get());
+  auto* list = dynamic_cast<ImageList*>(ImageListObject().get());
   return list != nullptr ? list->ImageWidth() : 0;
 }
 
 bool ImageCombo::drawPicture(gdi::HDC dc, const Variant& image, int x, int y, bool selected) const {
-  auto* list = dynamic_cast<ImageList*>(imageList_.get());
+  auto* list = dynamic_cast<ImageList*>(ImageListObject().get());
   if (list == nullptr || image.isEmpty()) return false;
   int32_t position = 0;
   if (image.isString()) {
@@ -350,11 +374,15 @@ bool ImageCombo::drawPicture(gdi::HDC dc, const Variant& image, int x, int y, bo
   return list->drawImage(position, dc, x, y, selected ? imlSelected : imlTransparent);
 }
 
-void ImageCombo::updateField() {
+void ImageCombo::fitToList() {
   const int width = pictureWidth();
   engine_->fieldIndent = width > 0 ? width + kPictureGap : 0;
-  if (auto* list = dynamic_cast<ImageList*>(imageList_.get()); list != nullptr && window() != 0)
+  if (auto* list = dynamic_cast<ImageList*>(ImageListObject().get()); list != nullptr && window() != 0)
     engine_->list().setItemHeight(std::max(engine_->list().itemHeight(), list->ImageHeight() + 2));
+}
+
+void ImageCombo::updateField() {
+  fitToList();
   if (window() != 0) user::InvalidateRect(window(), nullptr, 1);
 }
 

@@ -88,7 +88,9 @@ class ImageCombo : public ComboBox {
 
   ObjectRef ComboItemsObject();
   // The image list the pictures come from (an ImageList control or Nothing; 13 for other objects).
-  ObjectRef ImageListObject() const { return imageList_; }
+  // A description names it ("ImageList = "imgFolders""): the form's control of that name, found
+  // when it is first needed, so it may stand before or after the combo.
+  ObjectRef ImageListObject() const;
   void setImageListObject(const ObjectRef& value);
   // The chosen entry, or Nothing. Setting one of this combo's entries (or Nothing) raises no Click;
   // an entry of another combo raises 35601.
@@ -117,17 +119,22 @@ class ImageCombo : public ComboBox {
 
  protected:
   void windowCreated() override;
+  void readProperties(const FormNode& node) override;
+  LRESULT classMessage(UINT msg, WPARAM w, LPARAM l) override;
 
  private:
   friend class ComboItem;
   int32_t positionOf(const Variant& index) const;
   int32_t positionOfKey(const std::string& key) const;
   void itemChanged(const ComboItem& item);
+  // The field's room and the rows' height for the list's pictures; updateField repaints as well.
+  void fitToList();
   void updateField();
 
   std::vector<Ref<ComboItem>> items_;
   Ref<ComboItems> collection_;
-  ObjectRef imageList_;
+  mutable ObjectRef imageList_;
+  mutable std::string imageListName_;  // a described list not looked up yet
   int16_t indentation_ = 0;
 };
 

@@ -161,6 +161,34 @@ TEST(ImageListNative, IconsAreScaledToTheListAndHandlesAreChecked) {
   DestroyIcon(icon);
 }
 
+// Soft edges blend with the surface, each channel rounded to the nearest, in groups of pixels
+// and alone alike (a row of 6: a group of four and two more).
+TEST(ImageListNative, AlphaBlendsRoundToTheNearest) {
+  const uint32_t alphas[6] = {0, 128, 255, 64, 1, 254};
+  draw::Image row;
+  row.width = 6;
+  row.height = 2;
+  row.transparency = draw::Transparency::Alpha;
+  for (int y = 0; y < 2; ++y)
+    for (uint32_t a : alphas) row.pixels.push_back((a << 24) | 0x00FF2080u);
+  for (int y = 0; y < 2; ++y) row.pixels[static_cast<size_t>(y * 6 + 5)] = (254u << 24) | 0x00010203u;
+  const HIMAGELIST list = ImageList_Create(6, 2, ILC_COLOR32 | ILC_MASK, 1, 1);
+  ASSERT_EQ(draw::imageListAdd(list, row), 0);
+  Canvas out(8, 3, RGB(10, 200, 250));
+  ASSERT_TRUE(ImageList_Draw(list, 0, out.dc(), 1, 1, ILD_TRANSPARENT));
+  auto mix = [](uint32_t c, uint32_t d, uint32_t a) { return (c * a + d * (255 - a) + 127) / 255; };
+  for (int y = 1; y < 3; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const uint32_t p = row.pixels[static_cast<size_t>(x)];
+      const uint32_t a = p >> 24;
+      const COLORREF want = RGB(mix((p >> 16) & 0xFF, 10, a), mix((p >> 8) & 0xFF, 200, a), mix(p & 0xFF, 250, a));
+      EXPECT_EQ(out.at(x + 1, y), want) << x << "," << y;
+    }
+  EXPECT_EQ(out.at(0, 1), RGB(10, 200, 250));
+  EXPECT_EQ(out.at(7, 1), RGB(10, 200, 250));
+  ImageList_Destroy(list);
+}
+
 }  // namespace
 }  // namespace zrv::gdi
 

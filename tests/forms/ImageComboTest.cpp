@@ -21,16 +21,17 @@ Begin Form frmFolders
   Caption = "Folders"
   Width = 5400
   Height = 3600
-  Begin MSComctlLib.ImageList imgFolders
-    ImageWidth = 16
-    ImageHeight = 16
-    MaskColor = &H00FF00FF&
-  End
   Begin MSComctlLib.ImageCombo lstFolder
     Left = 120
     Top = 120
     Width = 3600
     Height = 330
+    ImageList = "imgFolders"
+  End
+  Begin MSComctlLib.ImageList imgFolders
+    ImageWidth = 16
+    ImageHeight = 16
+    MaskColor = &H00FF00FF&
   End
   Begin TextBox txtOther
     Left = 120
@@ -85,7 +86,8 @@ ObjectRef folderPicture(uint32_t argb) {
   return make<draw::StdPicture>(draw::Picture::fromBitmap(img));
 }
 
-// The folder path of a drive and two folders, as a folder view shows it.
+// The folder path of a drive and two folders, as a folder view shows it. The combo's image list is
+// the one its description names.
 void fillFolders(frmFolders& f) {
   ImageList& list = f.control<ImageList>("imgFolders");
   ObjectRef images = list.ListImagesObject();
@@ -94,7 +96,6 @@ void fillFolders(frmFolders& f) {
   dispatch::invoke(images, "Add", none, "closed", folderPicture(0xFFFFD700u));
   dispatch::invoke(images, "Add", none, "open", folderPicture(0xFF40A0FFu));
   ObjectRef combo = f.Controls()->Item(Variant("lstFolder"));
-  dispatch::set(combo, "ImageList", list.self());
   ObjectRef items = dispatch::get(combo, "ComboItems").toObject();
   dispatch::invoke(items, "Add", none, "C:\\", "C:\\", "drive", "drive", 0);
   dispatch::invoke(items, "Add", none, "C:\\WINDOWS\\", "WINDOWS", "closed", "open", 1);
@@ -108,6 +109,7 @@ TEST_F(ImageComboTest, ItemsFollowTheKeyedCollectionRules) {
   fillFolders(*f);
   ObjectRef combo = f->Controls()->Item(Variant("lstFolder"));
   EXPECT_EQ(combo->typeName(), "ImageCombo");
+  EXPECT_TRUE(same(dispatch::get(combo, "ImageList").toObject(), f->Controls()->Item(Variant("imgFolders"))));
   ObjectRef items = dispatch::get(combo, "ComboItems").toObject();
   const Variant none = Variant::missing();
   const std::vector<std::pair<std::function<void()>, int32_t>> failures = {
