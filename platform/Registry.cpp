@@ -422,6 +422,31 @@ Status setDword(HKey key, std::string_view name, uint32_t number) {
   return setValue(key, name, TypeDword, dwordData(number));
 }
 
+Status updateDword(HKey key, std::string_view name, const std::function<uint32_t(uint32_t)>& update,
+                   uint32_t* result) {
+  if (name.size() > MaxValueNameLength) return InvalidParameter;
+  State& g = state();
+  std::lock_guard lock(g.mutex);
+  Location at;
+  if (Status st = locate(g, key, at); st != Success) return st;
+  if (at.where == Where::UsersRoot) return AccessDenied;
+  Store& s = g.store(at.where);
+  Transaction t(s);
+  if (Status st = t.begin(true); st != Success) return st;
+  Value old;
+  const Status read = readValue(g, at, name, old);
+  if (read != Success && read != FileNotFound) return read;
+  const uint32_t number = update(read == Success ? dwordOf(old.data) : 0u);
+  {
+    Query q(s, detail::kUpsertValue, at.id, name, fold(name), TypeDword, dwordData(number));
+    if (Status st = q.step(); st != Success) return st;
+    if (!q.changes()) return KeyDeleted;
+  }
+  if (Status st = t.commit(); st != Success) return st;
+  if (result) *result = number;
+  return Success;
+}
+
 Status deleteValue(HKey key, std::string_view name) {
   State& g = state();
   std::lock_guard lock(g.mutex);

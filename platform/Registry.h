@@ -34,6 +34,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,6 +113,13 @@ Status setValue(HKey key, std::string_view name, uint32_t type, const void* data
 Status setValue(HKey key, std::string_view name, uint32_t type, std::string_view data);
 Status setString(HKey key, std::string_view name, std::string_view text, uint32_t type = TypeSz);
 Status setDword(HKey key, std::string_view name, uint32_t number);
+// Reads a number value, hands it to update and writes what update answers back as a DWORD, all
+// in one write transaction: callers in other threads and processes that do the same at the same
+// moment wait for each other, so a counter raised this way never loses a step. A missing value
+// reads 0, a value of another type its first 4 bytes (missing ones 0). result, when given,
+// receives the number written.
+Status updateDword(HKey key, std::string_view name, const std::function<uint32_t(uint32_t)>& update,
+                   uint32_t* result = nullptr);
 
 Status deleteValue(HKey key, std::string_view name);
 // Deletes the key subKey below parent (parent's own key when subKey is empty) with its values.

@@ -6,6 +6,7 @@
 #include "classlib/app/cls_CoreFolders.h"
 #include "classlib/app/cls_CorePerformance.h"
 #include "classlib/app/cls_CoreVersion.h"
+#include "classlib/tools/mdl_Tools.h"
 
 namespace zrv::stavik {
 
@@ -16,6 +17,8 @@ ZRV_CLASS(cls_Core, kLibrary, ClassKind::NotCreatable, "") {
   c.get("VERSION", &cls_Core::VERSION);
 }
 ZRV_SERVICE("CORE", cls_Core);
+
+cls_Core::~cls_Core() { mdl_Tools::hDeleteResourceCacheFiles(mdl_Tools::hResourceThreadNumber(), {"*.ico", "*.tmp"}); }
 
 Ref<cls_CoreObjects> cls_Core::OBJECTS() {
   if (!objects_) objects_ = make<cls_CoreObjects>();

@@ -27,6 +27,13 @@ class cls_CoreVersion;
 class cls_Core : public Object {
   ZRV_OBJECT(cls_Core)
  public:
+  cls_Core() = default;
+  // The thread's core going away takes the thread's icon and temporary resource cache files with
+  // it (the resource lookup's CLEAN for this thread).
+  ~cls_Core() override;
+  cls_Core(const cls_Core&) = delete;
+  cls_Core& operator=(const cls_Core&) = delete;
+
   // The object factory of this thread's core.
   Ref<cls_CoreObjects> OBJECTS();
   Ref<cls_CorePerformance> PERFORMANCE();

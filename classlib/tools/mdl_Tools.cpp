@@ -184,17 +184,28 @@ std::string hCoreResourcePath() {
   return root + "data\\resource\\";
 }
 
-void hClearResourceCache() {
+void hClearResourceCache() { hDeleteResourceCacheFiles(hResourceThreadNumber(), {"*"}); }
+
+std::string hResourceThreadNumber() { return std::to_string(std::abs(static_cast<int64_t>(app::threadId()))); }
+
+void hDeleteResourceCacheFiles(std::string_view pThreadNumber, std::initializer_list<std::string_view> pMasks) {
+  if (pThreadNumber.empty() || pThreadNumber.find_first_not_of("0123456789") != std::string_view::npos) return;
   try {
     const std::string folder = temp::folder().host;
-    const std::string prefix = "zrv-resource-cache-" + std::to_string(std::abs(static_cast<int64_t>(app::threadId()))) + "-";
-    DIR* d = opendir(folder.c_str());
-    if (d == nullptr) return;
-    std::vector<std::string> victims;
-    while (dirent* e = readdir(d))
-      if (std::string_view(e->d_name).substr(0, prefix.size()) == prefix) victims.emplace_back(e->d_name);
-    closedir(d);
-    for (const auto& v : victims) unlink((folder + v).c_str());
+    const std::string prefix = "zrv-resource-cache-" + std::string(pThreadNumber) + "-";
+    for (std::string_view mask : pMasks) {
+      const std::string pattern = prefix + std::string(mask);
+      DIR* d = opendir(folder.c_str());
+      if (d == nullptr) return;
+      std::vector<std::string> victims;
+      while (dirent* e = readdir(d)) {
+        const std::string_view name(e->d_name);
+        if (name.substr(0, prefix.size()) == prefix && path::matchMask(fromUtf8(name), pattern))
+          victims.emplace_back(name);
+      }
+      closedir(d);
+      for (const auto& v : victims) unlink((folder + v).c_str());
+    }
   } catch (...) {
     // Clearing a cache never fails its caller.
   }

@@ -42,6 +42,13 @@ std::string hCoreRootPath();
 std::string hCoreResourcePath();
 // Deletes this thread's resource cache files in the temporary folder; errors are ignored.
 void hClearResourceCache();
+// The thread number in the names of the resource cache files: the calling thread's identifier,
+// made absolute, in decimal.
+std::string hResourceThreadNumber();
+// Deletes the temporary folder's files named "zrv-resource-cache-" + pThreadNumber + "-" and
+// then matching one of the masks, one mask after the other; errors are ignored. A thread number
+// that is not plain decimal digits deletes nothing, so a caller's text never widens the pattern.
+void hDeleteResourceCacheFiles(std::string_view pThreadNumber, std::initializer_list<std::string_view> pMasks);
 
 // Whether an object stands at the top of its container chain: True when reading its CONTAINER
 // fails (a form, a plain object), False when the property can be read, whatever it holds.

@@ -476,6 +476,59 @@ TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {
   }
 }
 
+TEST_F(Registry, UpdateDwordRaisesACounterAcrossProcessesWithoutLosingAStep) {
+  constexpr int kPerChild = 150;
+  HKey key = create(CurrentUser, "Software\\Counter");
+  // What the update sees: 0 for a missing value, the first 4 bytes of another type.
+  struct Case {
+    uint32_t type;
+    std::string data;
+    uint32_t seen;
+  };
+  const Case cases[] = {{TypeNone, "", 0u}, {TypeDword, dwordData(41), 41u}, {TypeBinary, std::string("\x02\x01", 2), 0x102u},
+                        {TypeSz, "7", 0x37u}};
+  for (const auto& c : cases) {
+    if (c.type != TypeNone) ASSERT_EQ(setValue(key, "Probe", c.type, c.data), Success);
+    uint32_t seen = 99, written = 0;
+    ASSERT_EQ(updateDword(key, "Probe", [&](uint32_t n) { seen = n; return n + 1; }, &written), Success);
+    EXPECT_EQ(seen, c.seen) << c.type;
+    EXPECT_EQ(written, c.seen + 1);
+    Value v;
+    ASSERT_EQ(queryValue(key, "Probe", v), Success);
+    EXPECT_EQ(v.type, TypeDword);
+    EXPECT_EQ(dwordOf(v.data), c.seen + 1);
+    ASSERT_EQ(deleteValue(key, "Probe"), Success);
+  }
+  EXPECT_EQ(updateDword(0x1234, "Probe", [](uint32_t n) { return n; }), InvalidHandle);
+  EXPECT_EQ(updateDword(Users, "Probe", [](uint32_t n) { return n; }), AccessDenied);
+  closeKey(key);
+
+  reset();  // no connection may cross the fork
+  pid_t children[2];
+  for (int c = 0; c < 2; ++c) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      HKey k = 0;
+      int failures = createKey(CurrentUser, "Software\\Counter", k) == Success ? 0 : 1;
+      for (int i = 0; i < kPerChild && failures == 0; ++i)
+        if (updateDword(k, "Count", [](uint32_t n) { return n + 1; }) != Success) ++failures;
+      _exit(failures);
+    }
+    children[c] = pid;
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  HKey again = 0;
+  ASSERT_EQ(openKey(CurrentUser, "Software\\Counter", again), Success);
+  uint32_t n = 0, size = 4;
+  ASSERT_EQ(queryValue(again, "Count", nullptr, &n, &size), Success);
+  EXPECT_EQ(n, 2u * kPerChild);
+}
+
 TEST_F(Registry, ThreadsShareTheRegistry) {
   constexpr int kThreads = 4, kEach = 100;
   std::vector<std::thread> threads;

@@ -5,6 +5,7 @@
 #include "classlib/Library.h"
 #include "platform/AppInfo.h"
 #include "platform/ClassRegistry.h"
+#include "platform/Dispatch.h"
 #include "platform/RunningObjects.h"
 
 namespace zrv::stavik::desktoptest {
