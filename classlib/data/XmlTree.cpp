@@ -5,7 +5,7 @@
 #include <iterator>
 #include <utility>
 
-#include "classlib/data/XmlTreeNodes.h"
+#include "platform/forms/TreeNodes.h"
 #include "classlib/data/mdl_package.h"
 #include "platform/Dispatch.h"
 #include "platform/Error.h"

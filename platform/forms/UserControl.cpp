@@ -274,6 +274,7 @@ void UserControl::containerAmbientChanged(const std::string& property) {
 void UserControl::containerResized() { dockAligned(); }
 
 void UserControl::leavingForm() {
+  drag::unregisterDropTarget(window());
   releaseDC();
   if (terminated_) return;
   terminated_ = true;
@@ -339,6 +340,7 @@ FormNode UserControl::describe() {
 // ---- window, painting, shape -------------------------------------------------------------------
 
 void UserControl::windowCreated() {
+  drag::registerDropTarget(window(), this);
   updateSpace();
   applyShape();
   dockAligned();

@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "platform/forms/Control.h"
+#include "platform/forms/DragDrop.h"
 #include "platform/forms/DrawSurface.h"
 #include "platform/forms/PictureBox.h"
 
@@ -154,9 +155,12 @@ enum BackStyleConstants : int16_t { vbTransparent = 0, vbOpaque = 1 };
 
 // The drawing surface (Line, Circle, Print, AutoRedraw ... and the ScaleMode with the rest of the
 // scale) is the control's own, for its code: mouse events and contained controls are in its scale.
-class UserControl : public Control, public SurfaceMembers, public ScaleMembers {
+// Drags end on a user control like on any drop target: with OLEDropMode 1 its OLEDragOver and
+// OLEDragDrop reach the control's code in its own scale.
+class UserControl : public Control, public SurfaceMembers, public ScaleMembers, public DragDropParticipant {
  public:
   ~UserControl() override;
+  Control& dragControl() override { return *this; }
 
   // ---- hooks of the control's code ------------------------------------------------------------
   virtual void UserControl_Initialize() {}

@@ -6,15 +6,20 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "classlib/Library.h"
 #include "classlib/core/Services.h"
 #include "classlib/internet/cls_Internet.h"
-#include "classlib/data/XmlTreeNodes.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/TestDriver.h"
+#include "platform/forms/TreeNodes.h"
+#include "platform/forms/TreeView.h"
 #include "classlib/data/cls_XMLTag.h"
 #include "classlib/data/cls_XMLTags.h"
 #include "platform/DateTime.h"
+#include "platform/EventLoop.h"
 #include "platform/Dispatch.h"
 #include "platform/Locale.h"
 #include "platform/PathMap.h"
@@ -48,6 +53,16 @@ class cls_XmlTestTree : public Object, public tmp_TreeNodes {
   }
 };
 ZRV_CLASS(cls_XmlTestTree, kLibrary, ClassKind::NotCreatable, "") {}
+
+// A control that shows a tree view's nodes without being one, as other trees are reached: only
+// its Nodes, late-bound.
+class cls_XmlTreeProxy : public Object {
+  ZRV_OBJECT(cls_XmlTreeProxy)
+ public:
+  ObjectRef target;
+  ObjectRef Nodes() const { return dispatch::get(target, "Nodes").toObject(); }
+};
+ZRV_CLASS(cls_XmlTreeProxy, kLibrary, ClassKind::NotCreatable, "") { c.get("Nodes", &cls_XmlTreeProxy::Nodes); }
 
 namespace {
 
@@ -735,6 +750,72 @@ TEST(XMLTagLateBinding, MembersByName) {
   EXPECT_EQ(dispatch::invoke(tag, "LEVEL").toLong(), 1);
   auto created = ClassRegistry::instance().create("ZRV_Stavik.cls_XMLTag");
   ASSERT_NE(std::dynamic_pointer_cast<cls_XMLTag>(created), nullptr);
+}
+
+// An XML document in the platform's tree view on a form: TREE draws through the tree's own node
+// surface, and a control that only offers Nodes is filled late-bound with Nodes.Add(relative, 4,
+// ...); both give the same tree.
+TEST(XMLTagTree, FillsTheTreeViewDirectlyAndLateBound) {
+  forms::resetFormsForTests();
+  auto form = make<forms::Form>(std::string_view(R"(ZRVFORM 1
+Begin Form frmXml
+  Caption = "XML"
+  Width = 7200
+  Height = 4200
+  Begin MSComctlLib.TreeView tvwDirect
+    Left = 120
+    Top = 120
+    Width = 3360
+    Height = 3480
+  End
+  Begin MSComctlLib.TreeView tvwLate
+    Left = 3600
+    Top = 120
+    Width = 3360
+    Height = 3480
+  End
+End
+)"));
+  form->show();
+  auto& direct = form->control<forms::TreeView>("tvwDirect");
+  auto& late = form->control<forms::TreeView>("tvwLate");
+  auto decl = parsed("<?xml version=\"1.0\"?>\r\n<a x=\"1\" y=\"two\"><b/><c><d>text</d></c></a>");
+  decl->TREE(direct.self());
+  auto proxy = make<cls_XmlTreeProxy>();
+  proxy->target = late.self();
+  decl->TREE(proxy);
+  // Each node as "parent text > text [image/selected image]", in the order added.
+  auto shape = [](forms::TreeView& t) {
+    std::vector<std::string> out;
+    for (int32_t i = 1; i <= t.count(); ++i) {
+      Ref<forms::Node> n = t.NodesObject()->Item(Variant(i));
+      forms::Node* p = n->parentNode();
+      out.push_back((p != nullptr ? p->Text() : std::string("-")) + " > " + n->Text() + " [" + n->Image().toString() +
+                    "/" + n->SelectedImage().toString() + "]");
+    }
+    return out;
+  };
+  const std::vector<std::string> expected{
+      "- > xml [tag.closed/tag.open]",  "xml > version = 1.0 [property/property]",
+      "- > a [tag.closed/tag.open]",    "a > x = 1 [property/property]",
+      "a > y = two [property/property]", "a > b [tag.closed/tag.open]",
+      "a > c [tag.closed/tag.open]",    "c > d [tag.closed/tag.open]",
+  };
+  EXPECT_EQ(shape(direct), expected);
+  EXPECT_EQ(shape(late), expected);
+  for (forms::TreeView* t : {&direct, &late})
+    for (int32_t i = 1; i <= t->count(); ++i) t->NodesObject()->Item(Variant(i))->setExpanded(true);
+  const std::filesystem::path folder =
+      std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "screenshots";
+  std::filesystem::create_directories(folder);
+  const char* display = std::getenv("ZRV_DISPLAY");
+  const std::string suffix = display != nullptr && std::string(display) == "sdl" ? "-sdl" : "";
+  const std::string png = (folder / ("xml-tree" + suffix + ".png")).string();
+  for (int i = 0; i < 10 && EventLoop::current().yield(); ++i) {
+  }
+  EXPECT_TRUE(forms::TestDriver::snapshot("frmXml", png));
+  form.reset();
+  forms::resetFormsForTests();
 }
 
 }  // namespace

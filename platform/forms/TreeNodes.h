@@ -1,4 +1,6 @@
 // The tree-node surface that XML tags draw themselves into (cls_XMLTag.TREE, cls_XMLTags.TREE).
+// It lives with the forms layer because the platform's tree view implements it and the platform
+// cannot include the class library.
 //
 // The XML inspector shows a tag tree in a tree-view control. The tags need only one thing of it:
 // add a node below a given node (or as a root) with a text and two image keys, and get something
@@ -12,7 +14,7 @@
 
 #include "platform/Declare.h"
 
-namespace zrv::stavik {
+namespace zrv {
 
 class tmp_TreeNodes {
  public:
@@ -23,4 +25,4 @@ class tmp_TreeNodes {
                             const std::string& pImage, const std::string& pSelectedImage) = 0;
 };
 
-}  // namespace zrv::stavik
+}  // namespace zrv
