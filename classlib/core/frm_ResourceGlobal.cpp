@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "classlib/Library.h"
+#include "classlib/core/ThreadForm.h"
 #include "platform/Text.h"
-#include "platform/window/User.h"
 
 namespace zrv::stavik {
 
@@ -62,13 +62,7 @@ End
 
 frm_ResourceGlobal::frm_ResourceGlobal() : Form(kResourceGlobalDesign) {}
 
-Ref<frm_ResourceGlobal> frm_ResourceGlobal::instance() {
-  thread_local Ref<frm_ResourceGlobal> form;
-  if (form && form->loaded() && user::IsWindow(form->hWnd()) == 0) form.reset();
-  if (!form) form = make<frm_ResourceGlobal>();
-  form->loadForm();
-  return form;
-}
+Ref<frm_ResourceGlobal> frm_ResourceGlobal::instance() { return threadForm<frm_ResourceGlobal>(); }
 
 forms::PictureBox& frm_ResourceGlobal::loadMenuPicture() {
   int16_t highest = 0;

@@ -283,7 +283,14 @@ Variant cls_UDP::REQUEST(const std::string& TOPIC, const Variant& CONTENT, bool 
         SEND(text);
         int32_t t0 = wholeSecond();
         for (;;) {  // wait
-          runLoopOnce();
+          // The loop runs without sleeping when what this wait acts on came in already (an answer
+          // from an engine of this thread arrives while the send lets the loop run).
+          income = INCOME();
+          if (!income->WAIT || income->COLL > 0 || (income->CONFIRM && !last)) {
+            EventLoop::current().yield();
+          } else {
+            runLoopOnce();
+          }
           const int32_t t1 = wholeSecond();
           income = INCOME();
           if (income->CONFIRM && !last) {
@@ -441,6 +448,14 @@ void cls_UDP::dataArrival(int32_t bytesTotal) {
       if (fromWaitedPeer) {
         INCOME()->CONFIRM = true;
         ++INCOME()->TICKER;
+        // The peer has the whole answer, and its next request may follow this very datagram: the
+        // slot goes now, before anything else is read, or that request's blocks would be
+        // confirmed and dropped as blocks of a complete request.
+        if (endPending_ && (anySource || fromPeer(answering_))) {
+          int32_t unused = 0;
+          dropSlot(endPending_, unused);
+          endPending_.reset();
+        }
       }
     } else if (tag == kTagCollision) {
       if (fromWaitedPeer) ++INCOME()->COLL;
@@ -509,6 +524,9 @@ void cls_UDP::dataArrival(int32_t bytesTotal) {
 void cls_UDP::handleBlock(bool last, const std::string& body) {
   const Payload p = readPayload(body);
   if (!CONFIG()->SECURITY()->ANYSOURCE && (p.host != sourceIp_ || p.port != sourcePort_)) return;
+  // Stored before it is confirmed: sending the confirmation lets the loop run, and a peer that has
+  // it sends its next block at once, which must then find this one in the slot.
+  storeBlock(last, body, p);
   try {
     dispatch::let(net_, "RemoteHost", Variant(p.host));
     dispatch::let(net_, "RemotePort", Variant(p.port));
@@ -517,6 +535,9 @@ void cls_UDP::handleBlock(bool last, const std::string& body) {
     SEND(reply);
   } catch (const Error&) {
   }
+}
+
+void cls_UDP::storeBlock(bool last, const std::string& body, const Payload& p) {
   const std::string userKey = upper(p.user);
   for (int32_t j = 1; j <= requestCount_; ++j) {
     auto& slot = slots_[static_cast<size_t>(j)];
@@ -540,12 +561,22 @@ void cls_UDP::handleBlock(bool last, const std::string& body) {
   slot->TIME = kSlotLife;
 }
 
+void cls_UDP::dropSlot(const Ref<cls_UDPRequest>& slot, int32_t& j) {
+  for (int32_t l = 1; l <= requestCount_; ++l) {
+    if (same(slots_[static_cast<size_t>(l)], slot)) {
+      removeSlot(l);
+      if (l < j) --j;
+      return;
+    }
+  }
+}
+
 void cls_UDP::removeSlot(int32_t j) {
-  // The slot objects rotate, so the order of the remaining requests is kept without copying.
+  // The later slots move up, so the order of the remaining requests is kept. The removed object is
+  // not used again: a pass that still holds it must not find a newer request under it.
   if (j < 1 || j > requestCount_) return;
-  auto removed = std::move(slots_[static_cast<size_t>(j)]);
   for (int32_t l = j; l < requestCount_; ++l) slots_[static_cast<size_t>(l)] = std::move(slots_[static_cast<size_t>(l + 1)]);
-  slots_[static_cast<size_t>(requestCount_)] = std::move(removed);
+  slots_[static_cast<size_t>(requestCount_)].reset();
   --requestCount_;
 }
 
@@ -594,7 +625,7 @@ void cls_UDP::serveSlot(int32_t& j) {
       SEND(text);
     } catch (const Error&) {
     }
-    removeSlot(j);
+    dropSlot(slot, j);
     return;
   }
   client->LASTID = p.id;
@@ -626,24 +657,19 @@ void cls_UDP::serveSlot(int32_t& j) {
   } answeringEnd{this};
   for (const std::string& chunk : chunks(answer)) {
     if (!sendConfirmed(std::string(kTagChunk) + chunk, p.host, p.port)) {
-      removeSlot(j);
+      dropSlot(slot, j);
       return;
     }
   }
-  if (!sendConfirmed(std::string(kTagDone) + total, p.host, p.port)) {
-    removeSlot(j);
-    return;
+  endPending_ = slot;
+  const bool ended = sendConfirmed(std::string(kTagDone) + total, p.host, p.port);
+  endPending_.reset();
+  if (ended) {
+    EventLoop::current().yield();
+    EventLoop::current().yield();
   }
-  EventLoop::current().yield();
-  EventLoop::current().yield();
-  // The slot may have moved while the loop ran (expiry is not run meanwhile, but stay safe).
-  for (int32_t l = 1; l <= requestCount_; ++l) {
-    if (same(slots_[static_cast<size_t>(l)], slot)) {
-      removeSlot(l);
-      if (l < j) --j;
-      return;
-    }
-  }
+  // Its confirmation took the slot away already, unless it was given up.
+  dropSlot(slot, j);
 }
 
 bool cls_UDP::sendConfirmed(const std::string& text, const std::string& host, int32_t port) {

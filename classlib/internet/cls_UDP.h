@@ -26,6 +26,10 @@
 
 namespace zrv::stavik {
 
+namespace udp_datagram {
+struct Payload;
+}
+
 class cls_UDP : public Object {
   ZRV_OBJECT(cls_UDP)
  public:
@@ -80,9 +84,12 @@ class cls_UDP : public Object {
   void runLoopOnce();
   bool fromPeer(const Peer& peer) const;
   void handleBlock(bool last, const std::string& body);
+  void storeBlock(bool last, const std::string& body, const udp_datagram::Payload& p);
   void queuePass();
   void serveSlot(int32_t& j);
   void removeSlot(int32_t j);
+  // Removes a slot wherever it is now; j, a position of the running pass, follows the slots that move.
+  void dropSlot(const Ref<cls_UDPRequest>& slot, int32_t& j);
   // Sends one answer datagram until confirmed; false when the peer is given up.
   bool sendConfirmed(const std::string& text, const std::string& host, int32_t port);
   void waitForConfirmation(int32_t& tries);
@@ -108,6 +115,8 @@ class cls_UDP : public Object {
   int32_t sourcePort_ = 0;
   Peer waitingOn_;   // the destination of the waiting request
   Peer answering_;   // the peer the queue pass is answering
+  // The slot whose answer's end datagram waits for its confirmation.
+  Ref<cls_UDPRequest> endPending_;
 };
 
 }  // namespace zrv::stavik

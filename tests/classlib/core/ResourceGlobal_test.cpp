@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "classlib/core/frm_ResourceControls.h"
 #include "classlib/core/frm_ResourceGlobal.h"
 #include "platform/draw/PictureObject.h"
 #include "platform/window/User.h"
@@ -88,6 +89,21 @@ TEST_F(ResourceGlobal, OnePerThreadMadeOnFirstUseAndLoadedAgainAfterAReset) {
   const Ref<frm_ResourceGlobal> fresh = frm_ResourceGlobal::instance();
   EXPECT_NE(user::IsWindow(fresh->hWnd()), 0);
   EXPECT_EQ(fresh->pic_Clip().ScaleMode(), 3);
+}
+
+TEST_F(ResourceGlobal, ControlResourceFormMeasuresPicturesInPixelsAndConvertsAPixel) {
+  const Ref<frm_ResourceControls> form = frm_ResourceControls::instance();
+  EXPECT_EQ(frm_ResourceControls::instance(), form) << "one per thread";
+  EXPECT_TRUE(form->loadProblems().empty()) << form->loadProblems().front();
+  EXPECT_EQ(user::IsWindowVisible(form->hWnd()), 0);
+  forms::PictureBox& fetch = form->pic_BufferFetch();
+  EXPECT_FALSE(fetch.Visible());
+  EXPECT_EQ(fetch.ScaleMode(), 3);
+  fetch.setPicture(solidPicture(21, 13, 0xFF0000FFu));
+  EXPECT_FLOAT_EQ(fetch.ScaleWidth(), 21);
+  EXPECT_FLOAT_EQ(fetch.ScaleHeight(), 13);
+  EXPECT_FLOAT_EQ(form->ScaleX(1, 3, 1), 15) << "one pixel in twips";
+  EXPECT_FLOAT_EQ(form->ScaleY(1, 3, 3), 1);
 }
 
 }  // namespace

@@ -456,6 +456,56 @@ TEST_F(UdpEngine, LossyRelayDrivesTheRecoveries) {
             "ERROR:4000 Timeout while waiting for answer. Check server or set longer timeout.");
 }
 
+TEST_F(UdpEngine, APeerThatRepliesAtOnceHasEveryBlockJoined) {
+  // A peer played by the relay that replies the moment the server sends, as a peer on a fast
+  // network does: the next block on each confirmation, CNF: on each chunk, and on the end datagram
+  // CNF: and at once the first block of its next request. Its datagrams thus reach the server
+  // while the server is still inside the send of its own reply.
+  fastClock();
+  const std::vector<std::string> contents = {"aaaaaaaaaa1aaaaaaaaa2aaaaaaaaa3aaaa", "bbbbbbbbbb1bbbbbbbbb2bb", "c"};
+  std::vector<std::vector<std::string>> requests;
+  for (size_t r = 0; r < contents.size(); ++r) {
+    const auto parts = dg::blocks(contents[r], 10);
+    std::vector<std::string> texts;
+    for (size_t b = 0; b < parts.size(); ++b)
+      texts.push_back((b + 1 == parts.size() ? "REQ:" : "RPT:") +
+                      dg::packPayload(static_cast<int32_t>(r) + 2, "Pia", "127.0.0.1", 4400, "T", Variant(parts[b])));
+    requests.push_back(texts);
+  }
+  size_t request = 0;
+  size_t block = 0;
+  std::string collected;
+  std::vector<std::string> answers;
+  const auto reply = [](const std::string& text) {
+    FakeUdpNet::instance().send(UdpDatagram{"127.0.0.1", 4400, "127.0.0.1", 4200, text});
+  };
+  FakeUdpNet::instance().relay = [&](const UdpDatagram& d, const std::function<void(const UdpDatagram&)>& deliver) {
+    deliver(d);
+    if (d.fromPort != 4200 || d.toPort != 4400) return;
+    const std::string tag = d.text.substr(0, 4);
+    if (tag == "CNF:" && request < requests.size() && block + 1 < requests[request].size()) {
+      reply(requests[request][++block]);
+    } else if (tag == "TNX:") {
+      collected += d.text.substr(4);
+      reply("CNF:");
+    } else if (tag == "TDN:") {
+      answers.push_back(dg::answerValue(collected).toString());
+      collected.clear();
+      reply("CNF:");
+      block = 0;
+      if (++request < requests.size()) reply(requests[request][0]);
+    }
+  };
+  reply(requests[0][0]);
+  EventLoop::current().waitUntilTrue([&] { return answers.size() == requests.size(); },
+                                     EventLoop::Clock::now() + std::chrono::seconds(10));
+  EXPECT_EQ(answers, (std::vector<std::string>{"echo:" + contents[0], "echo:" + contents[1], "echo:" + contents[2]}));
+  EXPECT_EQ(handler->calls, (std::vector<std::string>{"Pia|127.0.0.1|4400|T|" + contents[0],
+                                                      "Pia|127.0.0.1|4400|T|" + contents[1],
+                                                      "Pia|127.0.0.1|4400|T|" + contents[2]}));
+  EXPECT_EQ(server->requestCount(), 0);
+}
+
 TEST_F(UdpEngine, SettingsRebindAndRecordBindFailures) {
   auto* control = dynamic_cast<testing::FakeUdpControl*>(client->socket().get());
   ASSERT_TRUE(control);

@@ -141,6 +141,9 @@ TEST_F(UdpLoopback, TwoProcessesExchangeRequestsAndAnswers) {
   client->ONLINE = true;
   EXPECT_EQ(client->REQUEST("Lookup", Variant("abc")).toString(), "echo:abc");
   EXPECT_EQ(client->REQUEST("big").toString(), std::string(3196, 'b'));
+  client->CONFIG()->TRANSMISSION()->BLOCKSIZE = 100;
+  const std::string content(450, 'c');
+  EXPECT_EQ(client->REQUEST("Lookup", Variant(content)).toString(), "echo:" + content);
   EXPECT_TRUE(client->REQUEST("quit", Variant(""), true).isEmpty());
   EXPECT_EQ(waitChild(child, std::chrono::seconds(40)), 0);
   client->SHUTDOWN();
