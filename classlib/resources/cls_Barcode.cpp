@@ -170,7 +170,15 @@ void cls_Barcode::RENDER(const ObjectRef& pOut, double pX, double pY, double pWi
     vPos = p;
     barcodeStep([&] {
       dispatch::let(pOut, "CurrentX", Variant(pX + kModule * s * vPos));
-      dispatch::invoke(pOut, "PrintOn", std::string(1, static_cast<char>(vDigits[digit])));
+      const std::string text(1, static_cast<char>(vDigits[digit]));
+      // Our surfaces print without a line end through PrintOn; a caller's own surface object
+      // offers the plain Print member.
+      try {
+        dispatch::invoke(pOut, "PrintOn", text);
+      } catch (const Error& e) {
+        if (e.number() != err::NoMember) throw;
+        dispatch::invoke(pOut, "Print", text);
+      }
     });
   };
   if (ean13) {

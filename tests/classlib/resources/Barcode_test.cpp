@@ -79,6 +79,29 @@ ZRV_CLASS(BarcodeRecorder, "classlib_resources_tests", ClassKind::NotCreatable, 
   c.method("PrintOn", &BarcodeRecorder::PrintOn, {"pItems"});
 }
 
+// A caller's own surface object: the plain members only, printing through Print.
+class BarcodePlainSurface : public Object {
+  ZRV_OBJECT(BarcodePlainSurface)
+ public:
+  double FontSize() { return 10; }
+  void letFontSize(double) {}
+  double CurrentX() { return currentX; }
+  void letCurrentX(double v) { currentX = v; }
+  double TextWidth(const std::string&) { return 1; }
+  // Text positions are written in tenths of a module.
+  void Print(ParamArray pItems) {
+    for (const Variant& v : pItems) printed += v.toString() + "@" + std::to_string(std::lround(currentX / 0.33 * 10)) + " ";
+  }
+  double currentX = 0;
+  std::string printed;
+};
+ZRV_CLASS(BarcodePlainSurface, "classlib_resources_tests", ClassKind::NotCreatable, "") {
+  c.prop("FontSize", &BarcodePlainSurface::FontSize, &BarcodePlainSurface::letFontSize);
+  c.prop("CurrentX", &BarcodePlainSurface::CurrentX, &BarcodePlainSurface::letCurrentX);
+  c.method("TextWidth", &BarcodePlainSurface::TextWidth, {"pText"});
+  c.method("Print", &BarcodePlainSurface::Print, {"pItems"});
+}
+
 // A form with a white picture box measured in millimetres.
 class frmBarcodeHost : public forms::Form {
   ZRV_OBJECT(frmBarcodeHost)
@@ -332,6 +355,12 @@ TEST(Barcode, RenderPlacesBarsAndDigitsInTheRectangle) {
   const double positions8[8] = {6.5, 13.5, 20.5, 27.5, 38.5, 45.5, 52.5, 59.5};
   ASSERT_EQ(out8->texts.size(), 8u);
   for (size_t i = 0; i < 8; ++i) EXPECT_NEAR(out8->texts[i].x, 2 * 0.33 * positions8[i], 1e-9) << i;
+
+  // A surface with only some of the members gets what it can take: no bars, no text height, the
+  // digits through its plain Print.
+  auto plain = make<BarcodePlainSurface>();
+  EXPECT_NO_THROW(code->RENDER(plain, 0, 0, 23.28, 10));
+  EXPECT_EQ(plain->printed, "9@65 6@135 3@205 8@275 5@385 0@455 7@525 4@595 ");
 
   // A surface without the members: nothing raised.
   EXPECT_NO_THROW(code->RENDER(make<cls_BarcodeTool>(), 0, 0, 10, 10));
