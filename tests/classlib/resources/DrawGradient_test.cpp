@@ -64,7 +64,7 @@ void writeGradientPng(gdi::HDC dc, int w, int h, const std::string& name) {
   EXPECT_TRUE(draw::writePng(*s, gradientPictureFolder() + name));
 }
 
-int32_t pixelAt(gdi::HDC dc, int x, int y) { return static_cast<int32_t>(gdi::GetPixel(dc, x, y)); }
+int32_t gradientPixelAt(gdi::HDC dc, int x, int y) { return static_cast<int32_t>(gdi::GetPixel(dc, x, y)); }
 
 // A white memory context of w x h pixels.
 struct GradientCanvas {
@@ -110,19 +110,19 @@ TEST(DrawGradient, SmoothFillsCoverTheInclusiveRectangle) {
     else
       hGradientHorizontal(canvas.dc, nothing, 5, 4, 24, 23, kRed, kBlue);
     // First row (column) exactly colour 1; the last drawn one close to colour 2.
-    EXPECT_EQ(pixelAt(canvas.dc, 5, 4), kRed);
-    const int32_t last = pixelAt(canvas.dc, 24, 23);
+    EXPECT_EQ(gradientPixelAt(canvas.dc, 5, 4), kRed);
+    const int32_t last = gradientPixelAt(canvas.dc, 24, 23);
     EXPECT_LE(last & 0xFF, 0x10) << std::hex << last;
     EXPECT_GE((last >> 16) & 0xFF, 0xEF) << std::hex << last;
     // The gradient runs along its own direction only.
     if (vertical) {
-      EXPECT_EQ(pixelAt(canvas.dc, 24, 4), kRed);
+      EXPECT_EQ(gradientPixelAt(canvas.dc, 24, 4), kRed);
     } else {
-      EXPECT_EQ(pixelAt(canvas.dc, 5, 23), kRed);
+      EXPECT_EQ(gradientPixelAt(canvas.dc, 5, 23), kRed);
     }
     // Nothing outside the inclusive corners.
     for (const auto& [x, y] : {std::pair{4, 10}, {25, 10}, {10, 3}, {10, 24}})
-      EXPECT_EQ(pixelAt(canvas.dc, x, y), kWhite) << x << "," << y;
+      EXPECT_EQ(gradientPixelAt(canvas.dc, x, y), kWhite) << x << "," << y;
   }
 }
 
@@ -130,7 +130,7 @@ TEST(DrawGradient, SmoothFillsTranslateSystemColours) {
   GradientCanvas canvas(10, 10);
   constexpr int32_t kSystemWindowText = static_cast<int32_t>(0x80000008u);
   hGradientVertical(canvas.dc, Variant(), 0, 0, 9, 9, kSystemWindowText, kSystemWindowText);
-  EXPECT_EQ(pixelAt(canvas.dc, 3, 3), static_cast<int32_t>(gdi::GetSysColor(8)));
+  EXPECT_EQ(gradientPixelAt(canvas.dc, 3, 3), static_cast<int32_t>(gdi::GetSysColor(8)));
 }
 
 class DrawGradientAngle : public ::testing::Test {
@@ -176,19 +176,19 @@ TEST_F(DrawGradientAngle, OrientationAndCoverage) {
     SCOPED_TRACE(c.angle);
     box().drawSurface().cls();
     fill(c.angle);
-    EXPECT_EQ(pixelAt(dc_, c.redAt.first, c.redAt.second), kRed);
-    EXPECT_EQ(pixelAt(dc_, c.blueAt.first, c.blueAt.second), kBlue);
+    EXPECT_EQ(gradientPixelAt(dc_, c.redAt.first, c.redAt.second), kRed);
+    EXPECT_EQ(gradientPixelAt(dc_, c.blueAt.first, c.blueAt.second), kBlue);
     int unpainted = 0;
     for (int y = top; y <= bottom; ++y)
-      for (int x = left; x <= right; ++x) unpainted += pixelAt(dc_, x, y) == kWhite ? 1 : 0;
+      for (int x = left; x <= right; ++x) unpainted += gradientPixelAt(dc_, x, y) == kWhite ? 1 : 0;
     EXPECT_EQ(unpainted, 0);
     for (int x = left - 1; x <= right + 1; ++x) {
-      EXPECT_EQ(pixelAt(dc_, x, top - 1), kWhite) << x;
-      EXPECT_EQ(pixelAt(dc_, x, bottom + 1), kWhite) << x;
+      EXPECT_EQ(gradientPixelAt(dc_, x, top - 1), kWhite) << x;
+      EXPECT_EQ(gradientPixelAt(dc_, x, bottom + 1), kWhite) << x;
     }
     for (int y = top; y <= bottom; ++y) {
-      EXPECT_EQ(pixelAt(dc_, left - 1, y), kWhite) << y;
-      EXPECT_EQ(pixelAt(dc_, right + 1, y), kWhite) << y;
+      EXPECT_EQ(gradientPixelAt(dc_, left - 1, y), kWhite) << y;
+      EXPECT_EQ(gradientPixelAt(dc_, right + 1, y), kWhite) << y;
     }
     writeGradientPng(dc_, 120, 80, "gradient_" + std::to_string(static_cast<int>(c.angle)) + ".png");
   }
@@ -214,10 +214,21 @@ TEST_F(DrawGradientAngle, StripeCountFollowsTheLeastDistance) {
     box().drawSurface().cls();
     hGradientAngle(dc_, Variant(device_), kX, kY, kW, kH, 0, kRed, kBlue, c.stripes, c.minDist);
     std::set<int32_t> seen;
-    for (int x = kX; x < kX + kW; ++x) seen.insert(pixelAt(dc_, x, kY + kH / 2));
+    for (int x = kX; x < kX + kW; ++x) seen.insert(gradientPixelAt(dc_, x, kY + kH / 2));
     EXPECT_EQ(seen.size(), c.colours);
     EXPECT_TRUE(seen.count(kRed) && seen.count(kBlue)) << "the end stripes hold the exact colours";
   }
+}
+
+// Stripe colours mix each channel separately, halves to the even neighbour: over three stripes
+// red 100 to 105 gives 102 in the middle (2.5 -> 2), blue 0 to 255 gives 128 (127.5 -> 128).
+TEST_F(DrawGradientAngle, MiddleStripeRoundsHalvesToEven) {
+  const auto from = static_cast<int32_t>(gdi::RGB(100, 0, 0));
+  const auto to = static_cast<int32_t>(gdi::RGB(105, 0, 255));
+  hGradientAngle(dc_, Variant(device_), kX, kY, kW, kH, 0, from, to, 3, Variant(1));
+  EXPECT_EQ(gradientPixelAt(dc_, kX, kY), from);
+  EXPECT_EQ(gradientPixelAt(dc_, kX + kW / 2, kY + kH / 2), static_cast<int32_t>(gdi::RGB(102, 0, 128)));
+  EXPECT_EQ(gradientPixelAt(dc_, kX + kW - 1, kY + kH - 1), to);
 }
 
 TEST_F(DrawGradientAngle, RestoresTheDeviceSettingsAndReportsErrors) {
@@ -231,7 +242,7 @@ TEST_F(DrawGradientAngle, RestoresTheDeviceSettingsAndReportsErrors) {
   EXPECT_EQ(dispatch::get(device_, "FillColor").toLong(), 0x123456);
   EXPECT_EQ(dispatch::get(device_, "DrawStyle").toLong(), 2);
   // The stripes were drawn in pixels although the box measured in twips.
-  EXPECT_EQ(pixelAt(dc_, kX, kY), kRed);
+  EXPECT_EQ(gradientPixelAt(dc_, kX, kY), kRed);
 
   EXPECT_EQ(test::errorOf([&] { fill(30, 256, Variant(0)); }), 11);
   const ObjectRef notASurface = make<cls_GraphicsColor>();
