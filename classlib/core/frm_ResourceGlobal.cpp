@@ -68,11 +68,7 @@ forms::PictureBox& frm_ResourceGlobal::loadMenuPicture() {
   int16_t highest = 0;
   for (const Ref<forms::Control>& c : controls())
     if (equalsNoCase(c->Name(), "pic_Menu")) highest = std::max(highest, c->Index());
-  auto& element = dynamic_cast<forms::PictureBox&>(loadElement("pic_Menu", static_cast<int16_t>(highest + 1)));
-  // A loaded element copies its model's scale size after its mode, which leaves it in a user
-  // scale of the model's size; the menu pictures are drawn in pixels.
-  element.setScaleMode(3);
-  return element;
+  return dynamic_cast<forms::PictureBox&>(loadElement("pic_Menu", static_cast<int16_t>(highest + 1)));
 }
 
 int32_t frm_ResourceGlobal::menuPictureCount() {

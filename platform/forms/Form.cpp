@@ -294,6 +294,12 @@ Control& Form::loadElement(std::string_view name, int16_t index) {
     }
     e.designing_ = false;
   }
+  // The scale size was copied after the scale mode, and letting a scale size switches to a user
+  // scale: a model in a standard unit gives its element that unit again.
+  if (model->classInfo().member("ScaleMode") != nullptr) {
+    const Variant mode = dispatch::get(model->self(), "ScaleMode");
+    if (mode.toLong() != 0) dispatch::let(e.self(), "ScaleMode", mode);
+  }
   e.font_ = model->font_;
   e.visible_ = false;
   e.loadedFrom(*model);

@@ -49,6 +49,36 @@ int controlErrorOf(const std::function<void()>& fn) {
   return 0;
 }
 
+TEST_F(FormTest, ALoadedElementKeepsItsModelsScale) {
+  auto f = make<Form>(std::string_view(R"(ZRVFORM 1
+Begin Form frmScales
+  Begin PictureBox picPixels(0)
+    ScaleMode = 3
+    Width = 600
+    Height = 450
+  End
+  Begin PictureBox picUser(0)
+    Width = 600
+    Height = 450
+    ScaleWidth = 100
+    ScaleHeight = 50
+  End
+End
+)"));
+  const struct {
+    const char* name;
+    int mode;
+    float width;
+  } cases[] = {{"picPixels", 3, 0}, {"picUser", 0, 100}};
+  for (const auto& c : cases) {
+    Control& model = f->control<Control>(c.name, 0);
+    Control& e = f->loadElement(c.name, 1);
+    EXPECT_EQ(dispatch::get(e.self(), "ScaleMode").toLong(), c.mode) << c.name;
+    const float width = c.width != 0 ? c.width : dispatch::get(model.self(), "ScaleWidth").toSingle();
+    EXPECT_FLOAT_EQ(dispatch::get(e.self(), "ScaleWidth").toSingle(), width) << c.name;
+  }
+}
+
 TEST_F(FormTest, ControlArrayElementsLoadAndUnloadAtRunTime) {
   auto f = make<Form>(std::string_view(kArrayDesign));
   std::vector<int16_t> changed;
