@@ -14,10 +14,12 @@
 # reach coverage the seeds and the inputs kept before them do not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Absolute paths: a target may change its own working folder (to a scratch drive, say).
+root=$(pwd)
 mode=${1:-run}
 [ $# -gt 0 ] && shift
-bin=build/ci/bin
-scratch=build/ci/fuzz-run
+bin=$root/build/ci/bin
+scratch=$root/build/ci/fuzz-run
 
 targets=()
 if [ $# -gt 0 ]; then
@@ -41,13 +43,13 @@ case "$mode" in
     echo "${#targets[@]} targets, $seconds s each, $jobs at a time"
     rm -rf "$scratch"
     mkdir -p "$scratch"
-    export scratch seconds
+    export root scratch seconds
     one() {
       local f=$1 name work
       name=$(basename "$f")
       work=$scratch/$name
       mkdir -p "$work/corpus" "$work/crashes"
-      if [ -d "fuzz/corpus/$name" ]; then cp -r "fuzz/corpus/$name/." "$work/corpus/"; fi
+      if [ -d "$root/fuzz/corpus/$name" ]; then cp -r "$root/fuzz/corpus/$name/." "$work/corpus/"; fi
       if "$f" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
           -artifact_prefix="$work/crashes/" "$work/corpus" >"$work/log" 2>&1; then
         echo "$name: $(tail -n 1 "$work/log")"
@@ -70,7 +72,7 @@ case "$mode" in
     mkdir -p "$scratch"
     for f in "${targets[@]}"; do
       name=$(basename "$f")
-      corpus=fuzz/corpus/$name
+      corpus=$root/fuzz/corpus/$name
       merged=$scratch/$name-merged
       rm -rf "$merged"
       mkdir -p "$merged" "$corpus"
