@@ -489,8 +489,6 @@ ListView::~ListView() {
   columnsObject_->owner_ = nullptr;
   for (const auto& i : items_) i->owner_ = nullptr;
   for (const auto& c : columns_) c->owner_ = nullptr;
-  if (font_ != 0) gdi::DeleteObject(font_);
-  if (boldFont_ != 0) gdi::DeleteObject(boldFont_);
 }
 
 void ListView::windowCreated() {
@@ -1206,21 +1204,11 @@ void ListView::dragEnded() {
 
 // ---- painting ------------------------------------------------------------------------------------
 
-gdi::HFONT ListView::fontFor(bool bold) {
-  if (font_ == 0) {
-    font_ = style::createFont(font());
-    FontDesc b = font();
-    b.weight = 700;
-    boldFont_ = style::createFont(b);
-  }
-  return bold ? boldFont_ : font_;
-}
+gdi::HFONT ListView::fontFor(bool bold) { return fonts_.get(font(), bold); }
 
 void ListView::setFont(const FontDesc& f) {
   Control::setFont(f);
-  if (font_ != 0) gdi::DeleteObject(font_);
-  if (boldFont_ != 0) gdi::DeleteObject(boldFont_);
-  font_ = boldFont_ = 0;
+  fonts_.reset();
   repaint();
 }
 

@@ -22,6 +22,7 @@
 
 #include "platform/forms/Control.h"
 #include "platform/forms/DragDrop.h"
+#include "platform/forms/StylePainter.h"
 
 namespace zrv::forms {
 
@@ -372,8 +373,7 @@ class ListView : public Control, public DragDropParticipant {
   int32_t top_ = 0;              // first shown row (report, small icons) or column (list)
   bool clickPending_ = false;
   bool repaintPending_ = false;  // the window was invalidated and has not painted since     // a press in the entries' area, for Click on its release
-  gdi::HFONT font_ = 0;
-  gdi::HFONT boldFont_ = 0;
+  style::FontPair fonts_;
 };
 
 }  // namespace zrv::forms

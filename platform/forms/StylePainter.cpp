@@ -129,4 +129,20 @@ void caption(HDC dc, std::string_view text, RECT r, uint32_t format, uint32_t ol
   DeleteObject(f);
 }
 
+gdi::HFONT FontPair::get(const FontDesc& font, bool bold) {
+  if (plain_ == 0) {
+    plain_ = createFont(font);
+    FontDesc b = font;
+    b.weight = 700;
+    bold_ = createFont(b);
+  }
+  return bold ? bold_ : plain_;
+}
+
+void FontPair::reset() {
+  if (plain_ != 0) gdi::DeleteObject(plain_);
+  if (bold_ != 0) gdi::DeleteObject(bold_);
+  plain_ = bold_ = 0;
+}
+
 }  // namespace zrv::forms::style

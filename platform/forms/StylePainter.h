@@ -44,4 +44,20 @@ int lineHeight(HDC dc, const FontDesc& font);
 // A font object of the raster layer for the description (the caller deletes it).
 gdi::HFONT createFont(const FontDesc& font);
 
+// A control's plain and bold font objects, made together on first use from its font and deleted
+// when the font changes or the owner goes.
+class FontPair {
+ public:
+  FontPair() = default;
+  FontPair(const FontPair&) = delete;
+  FontPair& operator=(const FontPair&) = delete;
+  ~FontPair() { reset(); }
+  gdi::HFONT get(const FontDesc& font, bool bold);
+  void reset();
+
+ private:
+  gdi::HFONT plain_ = 0;
+  gdi::HFONT bold_ = 0;
+};
+
 }  // namespace zrv::forms::style

@@ -295,8 +295,6 @@ TreeView::~TreeView() {
     n->parent_ = nullptr;
     n->children_.clear();
   }
-  if (font_ != 0) gdi::DeleteObject(font_);
-  if (boldFont_ != 0) gdi::DeleteObject(boldFont_);
 }
 
 const std::vector<Node*>& TreeView::childNodesOfRoot() const { return roots_; }
@@ -774,21 +772,11 @@ LRESULT TreeView::classMessage(UINT msg, WPARAM w, LPARAM l) {
 
 // ---- painting ------------------------------------------------------------------------------------
 
-gdi::HFONT TreeView::fontFor(bool bold) {
-  if (font_ == 0) {
-    font_ = style::createFont(font());
-    FontDesc b = font();
-    b.weight = 700;
-    boldFont_ = style::createFont(b);
-  }
-  return bold ? boldFont_ : font_;
-}
+gdi::HFONT TreeView::fontFor(bool bold) { return fonts_.get(font(), bold); }
 
 void TreeView::setFont(const FontDesc& f) {
   Control::setFont(f);
-  if (font_ != 0) gdi::DeleteObject(font_);
-  if (boldFont_ != 0) gdi::DeleteObject(boldFont_);
-  font_ = boldFont_ = 0;
+  fonts_.reset();
   invalidate();
 }
 

@@ -25,6 +25,7 @@
 
 #include "platform/forms/Control.h"
 #include "platform/forms/DragDrop.h"
+#include "platform/forms/StylePainter.h"
 #include "platform/forms/TreeNodes.h"
 
 namespace zrv::forms {
@@ -240,8 +241,7 @@ class TreeView : public Control, public DragDropParticipant, public tmp_TreeNode
   bool sorted_ = false;
   std::string pathSeparator_ = "\\";
   int32_t top_ = 0;
-  gdi::HFONT font_ = 0;
-  gdi::HFONT boldFont_ = 0;
+  style::FontPair fonts_;
 };
 
 }  // namespace zrv::forms
