@@ -279,7 +279,10 @@ void Render::drawRound(bool first) {
 
 void Render::drawWord(const std::string& word, const Line& line) {
   const std::string decoded = mdl_DrawMultiText::hDecodeEntities(word);
-  const bool visible = y_ >= frame.y1 && y_ + line.height <= frame.y1 + frame.h;
+  // Compared with a margin far below a pixel: a turned frame's edges carry rounding noise, and a
+  // line that ends exactly on the bottom edge (bottom alignment) must not vanish by it.
+  constexpr double kEdge = 1e-6;
+  const bool visible = y_ >= frame.y1 - kEdge && y_ + line.height <= frame.y1 + frame.h + kEdge;
   if (visible) {
     if (kind_ == Kind::Multi) {
       const tMultiTextPoint p = turn(x_, y_);
