@@ -279,9 +279,10 @@ tMultiTextQuad hRectQuad(tMultiTextQuad& rQuad, double x1, double y1, double x2,
 
 void hFillQuad(const tMultiTextQuad& pQuad, const ObjectRef& pSurface) {
   std::array<gdi::POINT, 4> pts{};
+  const Variant mode = dispatch::get(pSurface, "SCALEMODE");
   for (size_t i = 1; i <= 4; ++i) {
-    const double x = dispatch::invoke(pSurface, "ScaleX", pQuad.p[i].x, Variant::missing(), int16_t{3}).toDouble();
-    const double y = dispatch::invoke(pSurface, "ScaleY", pQuad.p[i].y, Variant::missing(), int16_t{3}).toDouble();
+    const double x = dispatch::invoke(pSurface, "ScaleX", pQuad.p[i].x, mode, int16_t{3}).toDouble();
+    const double y = dispatch::invoke(pSurface, "ScaleY", pQuad.p[i].y, mode, int16_t{3}).toDouble();
     int32_t ix = 0, iy = 0;
     if (!markup::toWhole(x, ix) || !markup::toWhole(y, iy)) return;
     pts[i - 1] = {ix, iy};

@@ -4,16 +4,30 @@
 // fonts and outlines on a picture box.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "classlib/core/Services.h"
+#include "classlib/resources/cls_Graphics.h"
 #include "classlib/resources/cls_GraphicsDraw.h"
 #include "classlib/resources/mdl_Draw.h"
 #include "classlib/resources/mdl_DrawMultiText.h"
 #include "platform/Dispatch.h"
 #include "platform/draw/Gdi.h"
+#include "platform/draw/PictureObject.h"
+#include "platform/draw/PngWriter.h"
+#include "platform/draw/Surface.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Printer.h"
@@ -542,6 +556,240 @@ TEST(TaggedText, SurfaceErrorsReachTheCaller) {
   };
   EXPECT_EQ(draw(Variant(int32_t{5})), 424);
   EXPECT_EQ(draw(Variant(ObjectRef(make<cls_GraphicsDrawMTC>()))), 438);  // no ForeColor, no TextWidth
+}
+
+
+// ---- drawing front -----------------------------------------------------------------------------
+
+TEST(GraphicsDrawFront, HandedOutByTheGraphicsService) {
+  const ObjectRef draw = mdl_Global::hGraphics()->DRAW();
+  ASSERT_TRUE(draw);
+  EXPECT_EQ(draw->typeName(), "cls_GraphicsDraw");
+  EXPECT_EQ(mdl_Global::hGraphics()->DRAW(), draw);
+}
+
+TEST(GraphicsDrawFront, MultiTextCopiesTheOptionsAndReportsTheSize) {
+  auto front = make<cls_GraphicsDraw>();
+  auto s = make<cls_Printer>();
+  auto o = make<cls_GraphicsDrawMTC>();
+  EXPECT_EQ(o->TEXTCOLOR, static_cast<int32_t>(gdi::GetSysColor(8)));
+  o->FONTNAME = "Verdana";
+  o->FONTSIZE = 5;
+  o->FONTBOLD = true;
+  o->TEXTCOLOR = 0x00FF00;
+  o->ALIGN = 8;
+  front->MULTITEXT(Variant(ObjectRef(s)), 0, 0, 100, 100, "ab cd", o);
+  EXPECT_EQ(s->font, "Verdana");
+  EXPECT_EQ(s->size, 5);
+  EXPECT_TRUE(s->bold);
+  ASSERT_EQ(s->words.size(), 2u);
+  EXPECT_EQ(s->words[0].color, 0x00FF00);
+  EXPECT_NEAR(s->words[0].y, 90, 0.01);
+  EXPECT_EQ(o->AUTOWIDTH, 25);
+  EXPECT_NEAR(o->AUTOHEIGHT, 100, 0.01);
+  EXPECT_EQ(front->MULTITEXTLASTWIDTH(), 25);
+  // Without options the surface's own font is used; a non-surface raises nothing.
+  auto plain = make<cls_Printer>();
+  front->MULTITEXT(Variant(ObjectRef(plain)), 0, 0, 100, 100, "abc");
+  EXPECT_EQ(plain->words[0].size, 10);
+  EXPECT_EQ(front->MULTITEXTLASTWIDTH(), 30);
+  EXPECT_NO_THROW(front->MULTITEXT(Variant(int32_t{3}), 0, 0, 100, 100, "abc", o));
+  EXPECT_NO_THROW(front->MULTITEXT(Variant(ObjectRef(o)), 0, 0, 100, 100, "abc", o));
+}
+
+TEST(GraphicsDrawFront, TextBlockSizesAndBackgroundMode) {
+  auto front = make<cls_GraphicsDraw>();
+  auto s = make<cls_Printer>();
+  front->TEXTBLOCK(Variant(ObjectRef(s)), 0, 0, 100, 100, "abcd<br>ef");
+  EXPECT_EQ(front->TEXTBLOCKWIDTH().toLong(), 40);
+  EXPECT_EQ(front->TEXTBLOCKHEIGHT().toLong(), 45);
+  front->TEXTBLOCK(Variant(ObjectRef(s)), 0, 0, 100, 100, "a");
+  EXPECT_EQ(front->TEXTBLOCKWIDTH().toLong(), 10);
+  EXPECT_EQ(test::errorOf([&] { front->TEXTBLOCK(Variant(ObjectRef(make<cls_GraphicsDrawMTC>())), 0, 0, 9, 9, "x"); }),
+            438);
+  const gdi::HDC dc = gdi::CreateCompatibleDC(0);
+  front->BACKGROUNDMODE(Variant(static_cast<int32_t>(dc)), true);
+  EXPECT_EQ(gdi::GetBkMode(dc), gdi::TRANSPARENT);
+  front->BACKGROUNDMODE(Variant(static_cast<int32_t>(dc)), false);
+  EXPECT_EQ(gdi::GetBkMode(dc), gdi::OPAQUE);
+  gdi::DeleteDC(dc);
+  EXPECT_NO_THROW(front->BACKGROUNDMODE(Variant(ObjectRef(s)), true));
+}
+
+// ---- pictures for a person to look at ---------------------------------------------------------
+
+std::string markupPictureFolder() {
+  const auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "pictures";
+  std::filesystem::create_directories(dir);
+  return dir.string() + "/";
+}
+
+// A local web server on a free port, serving one folder; stopped with the object.
+struct MarkupWebServer {
+  explicit MarkupWebServer(const std::string& folder) {
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    ::close(probe);
+    pid = ::fork();
+    if (pid == 0) {
+      const std::string p = std::to_string(port);
+      ::execlp("python3", "python3", "-m", "http.server", p.c_str(), "--bind", "127.0.0.1", "--directory",
+               folder.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    for (int i = 0; i < 100; ++i) {
+      const int c = ::socket(AF_INET, SOCK_STREAM, 0);
+      const bool up = ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+      ::close(c);
+      if (up) break;
+      ::usleep(50000);
+    }
+  }
+  ~MarkupWebServer() {
+    if (pid > 0) {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+  int port = 0;
+  pid_t pid = -1;
+};
+
+TEST(MarkupGallery, EveryFeatureIntoOnePicture) {
+  auto host = make<frmMarkupHost>();
+  forms::PictureBox& box = host->picText();
+  box.setWidth(900);
+  box.setHeight(1250);
+  const ObjectRef surface = box.self();
+  dispatch::let(surface, "AutoRedraw", Variant(true));
+  dispatch::let(surface, "ScaleMode", Variant(int16_t{3}));
+  auto front = make<cls_GraphicsDraw>();
+  const auto frame = [&](double x1, double y1, double x2, double y2) {
+    dispatch::invoke(surface, "Line", x1 - 1, y1 - 1, x2 + 1, y2 + 1, int32_t{0xC0C0C0}, std::string("B"));
+  };
+  const auto options = [](int32_t align) {
+    auto o = make<cls_GraphicsDrawMTC>();
+    o->ALIGN = align;
+    o->FONTNAME = "Arial";
+    o->FONTSIZE = 10;
+    o->TEXTCOLOR = 0;
+    return o;
+  };
+
+  // Every tag.
+  frame(10, 10, 590, 200);
+  front->MULTITEXT(Variant(surface), 10, 10, 590, 200,
+                   "<B>bold</B> <STRONG>strong</STRONG> <I>italic</I> <U>under</U> <S>strike</S> "
+                   "<STRIKE>strike</STRIKE> <BIG>big</BIG> <SMALL>small</SMALL> H<SUB>2</SUB>O x<SUP>2</SUP> "
+                   "<FONT FACE='Times New Roman' SIZE=14 COLOR=#8000FF>Times 14</FONT> &lt;tag&gt; &Auml;&ouml;&uuml; "
+                   "<RED>red</RED> <DARKGREEN>darkgreen</DARKGREEN> <BLUE>blue</BLUE> <DARKRED>darkred</DARKRED> "
+                   "<MAGENTA>magenta</MAGENTA> <DARKCYAN>darkcyan</DARKCYAN> <GRAY>gray</GRAY> <unknown>x"
+                   "<HR><CENTER>centred line</CENTER><BR><RIGHT>right line</RIGHT><BR><BLOCK>a block line that runs "
+                   "long enough to wrap so that its first line is justified across the frame</BLOCK>"
+                   "<BR><A HREF=x>a link</A> and a picture <IMG SRC=ico\\32\\Computer\\Signs\\Critical.ico>",
+                   options(4));
+
+  // The twelve alignments.
+  for (int32_t a = 0; a < 12; ++a) {
+    const double x = 10 + (a % 4) * 220.0, y = 215 + (a / 4) * 95.0;
+    frame(x, y, x + 210, y + 85);
+    front->MULTITEXT(Variant(surface), x, y, x + 210, y + 85,
+                     "Alignment " + std::to_string(a) + ": words to show where lines go in the frame", options(a));
+  }
+
+  // Angles.
+  const double angles[] = {0, 30, 45, 90, 180};
+  for (size_t i = 0; i < 5; ++i) {
+    const double x = 10 + static_cast<double>(i) * 176;
+    frame(x, 510, x + 166, 640);
+    auto o = options(5);
+    o->ANGLE = angles[i];
+    front->MULTITEXT(Variant(surface), x, 510, x + 166, 640,
+                     "<B>" + std::to_string(static_cast<int>(angles[i])) + " degrees</B> turned text in a frame", o);
+  }
+
+  // Outlines 1 and 3.
+  for (int32_t w : {1, 3}) {
+    const double x = w == 1 ? 10 : 300;
+    auto o = options(5);
+    o->FONTSIZE = 20;
+    o->FONTBOLD = true;
+    o->TEXTCOLOR = 0xFFFFFF;
+    o->OUTLINE = true;
+    o->OUTLINEWIDTH = w;
+    o->OUTLINECOLOR = 0x800000;
+    front->MULTITEXT(Variant(surface), x, 690, x + 280, 760, "Outline " + std::to_string(w), o);
+  }
+
+  // Highlighted links, two of them over lines.
+  {
+    std::vector<tMultiTextLink> links;
+    tMultiTextOptions o;
+    o.alignment = 4;
+    o.highlightLinks = true;
+    o.linkBackColor = 0x80FFFF;
+    o.linkColor = 0xC00000;
+    frame(600, 690, 890, 760);
+    dispatch::let(surface, "FontName", Variant("Arial"));
+    dispatch::let(surface, "FontSize", Variant(10.0));
+    dispatch::let(surface, "ForeColor", Variant(int32_t{0}));
+    hDrawMultiText(Variant(surface), 600, 690, 890, 760,
+                   "Text with <A HREF=one>a highlighted link</A> and <A HREF=two>another link that runs over more "
+                   "than one line of the frame</A> done.",
+                   links, o);
+    EXPECT_EQ(links.size(), 3u);
+  }
+
+  // Pictures from the resources, a file and a local web server.
+  const std::filesystem::path icons = std::filesystem::path(markupPictureFolder()) / "served";
+  std::filesystem::create_directories(icons);
+  const auto icon = std::dynamic_pointer_cast<draw::StdPicture>(
+      dispatch::invoke(Services::get("RESOURCE"), "ITEM", std::string("Ico\\32\\Computer\\Signs\\Critical.ico"),
+                       int32_t{0}, true, true)
+          .toObject());
+  ASSERT_TRUE(icon);
+  draw::SavePicture(icon, (icons / "Critical.ico").string());
+  MarkupWebServer web(icons.string());
+  frame(10, 775, 590, 850);
+  front->MULTITEXT(Variant(surface), 10, 775, 590, 850,
+                   "resource <IMG SRC=ico\\32\\Computer\\Signs\\Critical.ico> file <IMG SRC=\"file://" +
+                       (icons / "Critical.ico").string() + "\" WIDTH=48 HEIGHT=48> web <IMG SRC=http://127.0.0.1:" +
+                       std::to_string(web.port) + "/Critical.ico> missing <IMG SRC=http://127.0.0.1:" +
+                       std::to_string(web.port) + "/none.ico>",
+                   options(4));
+
+  // Gradients through the front.
+  front->GRADIENT(Variant(surface), 10, 865, 280, 120, 0, 0x0000FF, 0xFF0000);
+  front->GRADIENT(Variant(surface), 300, 865, 280, 120, 45, 0x00FFFF, 0x800080, 64);
+  front->GRADIENT(Variant(surface), 600, 865, 280, 120, 90, 0xFFFFFF, 0x008000);
+
+  // A tagged text block with an outline and an access key.
+  dispatch::let(surface, "FontName", Variant("Tahoma"));
+  dispatch::let(surface, "FontSize", Variant(11.0));
+  dispatch::let(surface, "ForeColor", Variant(int32_t{0xFFFFFF}));
+  dispatch::let(surface, "FontTransparent", Variant(true));
+  frame(10, 1000, 590, 1100);
+  front->TEXTBLOCK(Variant(surface), 10, 1000, 590, 1100,
+                   "<U>F</U>ile caption with an access key, <B>bold</B> words, <I>italic</I> and <S>struck</S> "
+                   "text, wrapped in the block",
+                   5, true, true, 0x404040);
+  EXPECT_GT(front->TEXTBLOCKWIDTH().toLong(), 0);
+
+  auto picture = std::dynamic_pointer_cast<draw::StdPicture>(ObjectRef(box.Image()));
+  ASSERT_TRUE(picture);
+  const draw::Image& img = picture->picture().image();
+  auto out = draw::Surface::create(img.width, img.height);
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) out->row(y)[x] = img.pixel(x, y) & 0xFFFFFFu;
+  const std::string png = markupPictureFolder() + "markup_gallery.png";
+  ASSERT_TRUE(draw::writePng(*out, png));
+  std::printf("markup gallery: %s\n", png.c_str());
 }
 
 }  // namespace
