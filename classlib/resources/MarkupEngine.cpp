@@ -112,7 +112,13 @@ void Render::readStart() {
 
 bool Render::run(const std::string& text) {
   readStart();
-  dev_.step([&] { px_ = dispatch::invoke(dev_.obj, "ScaleX", 1.0, int16_t{3}).toDouble(); });
+  // One pixel in the surface's units; a surface without ScaleX (a caller's own object) counts in
+  // pixels.
+  px_ = 1;
+  try {
+    px_ = dispatch::invoke(dev_.obj, "ScaleX", 1.0, int16_t{3}).toDouble();
+  } catch (const Error&) {
+  }
   if (options.wordWrap && !(frame.w > px_)) return false;
   measure(text);
   drawRound(true);

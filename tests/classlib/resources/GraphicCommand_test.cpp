@@ -3,6 +3,8 @@
 // on the printer, written as PDF and turned into pictures.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
