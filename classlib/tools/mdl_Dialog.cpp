@@ -85,10 +85,12 @@ ObjectRef hCreateDialog(std::string pName) {
       return nullptr;
     }
     ObjectRef form;
+    // Held here too: a form being made may end a core, which releases the thread's factory.
+    const ObjectRef asked = factory;
     guarded(lastError, [&] {
       std::string name = pName;
       std::vector<Variant> args{Variant::ref(name)};
-      const Variant result = dispatch::call(factory, "CREATE", CallKind::Method, args);
+      const Variant result = dispatch::call(asked, "CREATE", CallKind::Method, args);
       if (result.isObject()) form = result.toObject();
     });
     if (form) return form;
