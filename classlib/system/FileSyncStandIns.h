@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+// The bridge's entry points (hCreateDialog, hRegisterStandIn) stay reachable through this header.
 #include "classlib/tools/mdl_Dialog.h"
 #include "platform/Declare.h"
 

@@ -17,7 +17,7 @@
 #include "platform/forms/TreeNodes.h"
 #include "platform/forms/TreeView.h"
 #include "classlib/data/cls_XMLTag.h"
-#include "classlib/menus/DialogFormStandIns.h"
+#include "classlib/ui/DialogFormStandIns.h"
 #include "classlib/data/cls_XMLTags.h"
 #include "platform/DateTime.h"
 #include "platform/EventLoop.h"

@@ -1,9 +1,9 @@
 // STAND-IN of the control tools; see cls_Controltools.h.
-#include "classlib/menus/cls_Controltools.h"
+#include "classlib/ui/cls_Controltools.h"
 
 #include "classlib/Library.h"
 #include "classlib/core/Services.h"
-#include "classlib/menus/cls_ControltoolsImageList.h"
+#include "classlib/ui/cls_ControltoolsImageList.h"
 
 namespace zrv::stavik {
 

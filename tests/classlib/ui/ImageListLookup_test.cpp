@@ -5,7 +5,7 @@
 #include <string>
 
 #include "classlib/core/sys_Global.h"
-#include "classlib/menus/cls_ControltoolsImageList.h"
+#include "classlib/ui/cls_ControltoolsImageList.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dispatch.h"
 #include "platform/draw/PictureObject.h"

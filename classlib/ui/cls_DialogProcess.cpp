@@ -1,4 +1,4 @@
-#include "classlib/menus/cls_DialogProcess.h"
+#include "classlib/ui/cls_DialogProcess.h"
 
 #include "classlib/Library.h"
 #include "classlib/app/cls_Process.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "classlib/app/cls_Process.h"
-#include "classlib/menus/DialogFormStandIns.h"
-#include "classlib/menus/cls_DialogHelp.h"
-#include "classlib/menus/cls_DialogProcess.h"
+#include "classlib/ui/DialogFormStandIns.h"
+#include "classlib/ui/cls_DialogHelp.h"
+#include "classlib/ui/cls_DialogProcess.h"
 #include "platform/Dispatch.h"
 #include "platform/Error.h"
 #include "tests/support/Helpers.h"

@@ -1,5 +1,5 @@
 // STAND-INS of the progress, help and XML inspector windows; see DialogFormStandIns.h.
-#include "classlib/menus/DialogFormStandIns.h"
+#include "classlib/ui/DialogFormStandIns.h"
 
 #include "classlib/Library.h"
 #include "classlib/app/cls_Process.h"

@@ -1,4 +1,4 @@
-#include "classlib/menus/cls_DialogHelp.h"
+#include "classlib/ui/cls_DialogHelp.h"
 
 #include "classlib/Library.h"
 #include "classlib/tools/mdl_Dialog.h"

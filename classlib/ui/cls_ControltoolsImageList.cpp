@@ -1,4 +1,4 @@
-#include "classlib/menus/cls_ControltoolsImageList.h"
+#include "classlib/ui/cls_ControltoolsImageList.h"
 
 #include "classlib/Library.h"
 #include "platform/Dispatch.h"
