@@ -4,8 +4,10 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "classlib/data/cls_Collection.h"
+#include "classlib/data/cls_File.h"
 #include "classlib/ui/UniversalDialogStandIn.h"
 #include "classlib/ui/cls_DialogUniversal.h"
 #include "platform/Dispatch.h"
@@ -309,6 +311,33 @@ TEST(UniversalDialog, ADescriptionGoesThroughFilesPackagesAndCopiesWhole) {
   ASSERT_TRUE(itemBack->LOAD(dir.file("i.dat")));
   EXPECT_EQ(itemBack->VALUE1.toString(), "v1");
   EXPECT_TRUE(itemBack->VALUE2.isMissing());
+}
+
+TEST(UniversalDialog, AnItemWhoseOptionsRecordIsForeignDoesNotLoad) {
+  test::TempFolder dir;
+  std::vector<Variant> items{Variant("1.0"), Variant("n"), Variant(int32_t{20}), Variant(int32_t{150}),
+                             Variant(int32_t{-1}), Variant(int32_t{0}), Variant("Caption"), Variant("x"),
+                             Variant(false), Variant(true), Variant(), Variant(), Variant(), Variant(),
+                             Variant(false)};
+  for (const char* version : {"1.0", "2.0"}) {
+    SCOPED_TRACE(version);
+    std::vector<Variant> all = items;
+    all.push_back(Variant(version));  // the options' own record
+    if (std::string(version) == "1.0") {
+      all.push_back(Variant(""));
+      all.push_back(Variant(int32_t{0}));
+    }
+    all.push_back(Variant("tip"));
+    auto f = make<cls_File>();
+    f->OPENURL(dir.file("item.dat"), 2);
+    f->STORE(all);
+    f->CLOSEURL();
+    auto item = make<cls_DialogUniversalItem>();
+    item->CAPTION = "before";
+    const bool known = std::string(version) == "1.0";
+    EXPECT_EQ(item->LOAD(dir.file("item.dat")), known);
+    EXPECT_EQ(item->CAPTION, known ? "Caption" : "before");
+  }
 }
 
 TEST(UniversalDialog, ANewDescriptionIsEmpty) {
