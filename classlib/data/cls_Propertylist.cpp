@@ -4,6 +4,7 @@
 
 #include "classlib/Library.h"
 #include "classlib/tools/cls_StringCut.h"
+#include "classlib/data/ReadStop.h"
 #include "classlib/data/mdl_package.h"
 #include "platform/Text.h"
 
@@ -133,7 +134,10 @@ void cls_Propertylist::dataStore(const Ref<tmp_FileIO>& pFile) {
 }
 
 void cls_Propertylist::dataRead(const Ref<tmp_FileIO>& pFile) {
-  if (upper(pFile->READFNC().toString()) != "1.0") return;  // unknown version: keep everything
+  if (upper(pFile->READFNC().toString()) != "1.0") {
+    readstop::mark();  // unknown version: keep everything, and a LOAD around it fails
+    return;
+  }
   DATA()->letID(pFile->READFNC());
   const int32_t n = pFile->READFNC().toLong();
   clear();

@@ -10,6 +10,7 @@
 
 #include "classlib/Library.h"
 #include "classlib/data/cls_File.h"
+#include "classlib/data/mdl_package.h"
 #include "classlib/ui/cls_StepTab.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dispatch.h"
@@ -464,6 +465,39 @@ TEST(RecordTemplate, FieldsOfEveryKindAndNestedDataObjectsGoThroughFilesPackages
     kept->COUNT = 99;
     EXPECT_FALSE(kept->LOAD(dir.file("nested.dat")));
     EXPECT_EQ(kept->COUNT, 99);
+  }
+}
+
+}  // namespace
+}  // namespace zrv::stavik
+
+namespace zrv::stavik {
+namespace {
+
+TEST(RecordTemplate, EveryModelIsMadeByNameAndComesBackFromAPackageAsItsOwnClass) {
+  const char* const classes[] = {
+      "cls_StepTab",           "cls_StepTabs",           "cls_TermElement",
+      "cls_TermElements",      "cls_DialogFolderFavorite", "cls_DialogFolderFavorites",
+      "cls_DialogUniversal",   "cls_DialogUniversalGroups", "cls_DialogUniversalGroup",
+      "cls_DialogUniversalItem", "cls_CmdBarButton",       "cls_CmdBarButtons",
+  };
+  for (const char* name : classes) {
+    SCOPED_TRACE(name);
+    const std::string progId = std::string("ZRV_Stavik.") + name;
+    ObjectRef made = ClassRegistry::instance().create(progId);
+    ASSERT_NE(made, nullptr);
+    Ref<int_Data> data = as<tmp_Data>(made)->DATA();
+    EXPECT_EQ(data->ACTIVEX(), progId);
+    EXPECT_EQ(objectOf(data->SPAWN())->typeName(), name);
+    // Carried inside a package, the object is re-created by the object factory.
+    Variant carried[] = {Variant(made)};
+    std::string package = mdl_package::pack(carried);
+    Variant back;
+    Variant targets[] = {Variant::ref(back)};
+    mdl_package::unpack(package, targets);
+    ASSERT_TRUE(back.isObject());
+    EXPECT_EQ(back.objectRef()->typeName(), name);
+    EXPECT_FALSE(same(back.objectRef(), made));
   }
 }
 
