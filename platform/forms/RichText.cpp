@@ -340,7 +340,8 @@ class RtfReader {
 
  private:
   ReadState& state() { return stack_.back(); }
-  Dest dest() const { return overflow_ > 0 ? Dest::Skip : stack_.back().dest; }
+  // Nothing outside the document's own group is content.
+  Dest dest() const { return overflow_ > 0 || stack_.size() <= 1 ? Dest::Skip : stack_.back().dest; }
 
   void closeGroup() {
     if (stack_.size() <= 1) return;
@@ -428,6 +429,12 @@ class RtfReader {
       return;
     }
     if (ch == '\r' || ch == '\n' || ch == '\0') return;
+    if (dest() == Dest::Text) {
+      // A character written as a symbol or escape is text even when it is a control byte.
+      doc_.append(std::string_view(&ch, 1), state().format);
+      lastPara_ = state().para;
+      return;
+    }
     characters(std::string_view(&ch, 1));
   }
 
