@@ -90,7 +90,8 @@ rich::CharFormat RichTextBox::baseFormat(rich::Document& in) {
 
 rich::CharFormat RichTextBox::insertionFormat() const {
   if (typing_) return *typing_;
-  const size_t at = selStart_ > 0 ? selStart_ - 1 : 0;
+  // A replaced selection's first character, else the character before the caret.
+  const size_t at = selLength_ != 0 ? selStart_ : selStart_ > 0 ? selStart_ - 1 : 0;
   return doc_.runs()[doc_.runAt(at)].format;
 }
 

@@ -22,7 +22,7 @@
 namespace zrv::forms::rich {
 namespace {
 
-std::string fixture(const std::string& name) {
+std::string rtfFixture(const std::string& name) {
   std::ifstream in(std::filesystem::path(ZRV_FORMS_FIXTURES) / "rtf" / name, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
@@ -48,7 +48,7 @@ std::string unrtfText(const std::string& path, const test::TempFolder& dir) {
   return text;
 }
 
-std::string trimLineEnds(std::string s) {
+std::string rtfTrim(std::string s) {
   while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.pop_back();
   return s;
 }
@@ -58,9 +58,9 @@ TEST(RichTextReader, PlainTextOfHandWrittenDocumentsEqualsUnrtf) {
   test::TempFolder dir;
   for (const char* name : {"letter.rtf", "features.rtf", "minimal.rtf"}) {
     const std::string path = (std::filesystem::path(ZRV_FORMS_FIXTURES) / "rtf" / name).string();
-    const std::string expected = trimLineEnds(unrtfText(path, dir));
+    const std::string expected = rtfTrim(unrtfText(path, dir));
     ASSERT_FALSE(expected.empty()) << name;
-    EXPECT_EQ(trimLineEnds(readRtf(fixture(name)).text()), expected) << name;
+    EXPECT_EQ(rtfTrim(readRtf(rtfFixture(name)).text()), expected) << name;
   }
 }
 
@@ -76,7 +76,7 @@ struct Span {
 };
 
 TEST(RichTextReader, AttributesLandOnTheirCharacters) {
-  const Document d = readRtf(fixture("letter.rtf"));
+  const Document d = readRtf(rtfFixture("letter.rtf"));
   const Span spans[] = {
       {"Dear reader", false, false, false, 0, "Arial", 200},
       {"figures", true, false, false, 0, "Arial", 200},
@@ -147,7 +147,7 @@ TEST(RichTextReader, CharactersBulletsAndIndents) {
   EXPECT_EQ(d.paragraphs()[3], ParaFormat{});
 }
 
-std::vector<uint8_t> smallPng() {
+std::vector<uint8_t> rtfSmallPng() {
   draw::Image image;
   image.width = 3;
   image.height = 2;
@@ -204,7 +204,7 @@ TEST(RichTextWriter, DocumentsReadBackWithTheSameTextAndRuns) {
          Document d;
          d.append("before ", CharFormat{});
          PictureData png;
-         png.bytes = smallPng();
+         png.bytes = rtfSmallPng();
          png.pixelWidth = 3;
          png.pixelHeight = 2;
          png.goalWidth = 45;
