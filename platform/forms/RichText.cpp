@@ -99,6 +99,8 @@ std::string richLineEnds(std::string_view s) {
       if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
     } else if (s[i] == '\n') {
       out += "\r\n";
+    } else if (s[i] == '\0') {
+      // no character of a text: RTF cannot carry it either
     } else {
       out.push_back(s[i]);
     }
@@ -393,8 +395,8 @@ class RtfReader {
         for (char ch : s) {
           if (ch == ';') {
             commitFont();
-          } else {
-            fontName_.push_back(ch);
+          } else if (static_cast<unsigned char>(ch) >= 0x20) {
+            fontName_.push_back(ch);  // control bytes are no part of a name
           }
         }
         break;
@@ -773,8 +775,8 @@ class RtfWriter {
     for (size_t i = 0; i < fontCount; ++i) {
       out_ += "{\\f" + std::to_string(i) + "\\fnil\\fcharset0 ";
       for (char c : doc_.fontName(static_cast<uint16_t>(i))) {
-        if (c == ';' || c == '{' || c == '}' || c == '\\') continue;
-        escapedChar(c);
+        // A name never holds ";" (it ends one) or control bytes (the reader drops them).
+        if (c != ';' && static_cast<unsigned char>(c) >= 0x20) escapedChar(c);
       }
       out_ += ";}";
     }
@@ -837,11 +839,7 @@ class RtfWriter {
       return;
     }
     if (u >= 0x80 || u < 0x20) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out_ += "\\'";
-      out_.push_back(kHex[u >> 4]);
-      out_.push_back(kHex[u & 15]);
-      needSpace_ = false;
+      hexChar(c);
       return;
     }
     if (needSpace_) {
@@ -850,6 +848,15 @@ class RtfWriter {
     }
     if (c == '\\' || c == '{' || c == '}') out_.push_back('\\');
     out_.push_back(c);
+  }
+
+  void hexChar(char c) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const auto u = static_cast<unsigned char>(c);
+    out_ += "\\'";
+    out_.push_back(kHex[u >> 4]);
+    out_.push_back(kHex[u & 15]);
+    needSpace_ = false;
   }
 
   size_t colourNumber(uint32_t colour) {
