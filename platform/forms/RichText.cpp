@@ -36,8 +36,11 @@ int32_t Document::addPicture(PictureData picture) {
 }
 
 size_t Document::runAt(size_t pos) const {
+  // Walks over the characters in order ask for the run of the last answer or the one after it.
+  for (size_t i = runHint_; i < runs_.size() && i < runHint_ + 2; ++i)
+    if (runs_[i].start <= pos && (i + 1 == runs_.size() || pos < runs_[i + 1].start)) return runHint_ = i;
   auto it = std::upper_bound(runs_.begin(), runs_.end(), pos, [](size_t p, const Run& r) { return p < r.start; });
-  return it == runs_.begin() ? 0 : static_cast<size_t>(it - runs_.begin()) - 1;
+  return runHint_ = it == runs_.begin() ? 0 : static_cast<size_t>(it - runs_.begin()) - 1;
 }
 
 void Document::indexParagraphs() const {
@@ -51,8 +54,10 @@ void Document::indexParagraphs() const {
 
 size_t Document::paragraphAt(size_t pos) const {
   indexParagraphs();
+  for (size_t i = paraHint_; i < paraStarts_.size() && i < paraHint_ + 2; ++i)
+    if (paraStarts_[i] <= pos && (i + 1 == paraStarts_.size() || pos < paraStarts_[i + 1])) return paraHint_ = i;
   auto it = std::upper_bound(paraStarts_.begin(), paraStarts_.end(), pos);
-  return static_cast<size_t>(it - paraStarts_.begin()) - 1;
+  return paraHint_ = static_cast<size_t>(it - paraStarts_.begin()) - 1;
 }
 
 size_t Document::paragraphStart(size_t index) const {

@@ -138,6 +138,8 @@ class Document {
   std::vector<std::shared_ptr<const PictureData>> pictures_;
   mutable std::vector<size_t> paraStarts_;  // built on demand, dropped by edits
   mutable bool paraStartsValid_ = false;
+  mutable size_t runHint_ = 0;   // the last run and paragraph found
+  mutable size_t paraHint_ = 0;
 };
 
 // Whether a text is RTF (it starts with "{\rtf").
