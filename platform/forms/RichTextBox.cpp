@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/HandleTable.h"
 #include "platform/draw/FontGdi.h"
 #include "platform/draw/PngWriter.h"
 #include "platform/forms/ControlClasses.h"
@@ -432,6 +433,17 @@ LRESULT RichTextBox::classMessage(UINT msg, WPARAM w, LPARAM l) {
       return 0;
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(doc_.size());
+    case WM_SETTEXT:
+      setText(HandleTable::instance().readNarrow(l));
+      return 1;
+    case WM_GETTEXT: {
+      if (w == 0) return 0;
+      const size_t n = std::min(doc_.size(), static_cast<size_t>(w - 1));
+      std::string out = doc_.text().substr(0, n);
+      out.push_back('\0');
+      if (!HandleTable::instance().write(l, out.data(), out.size())) return 0;
+      return static_cast<LRESULT>(n);
+    }
     case WM_LBUTTONDOWN: {
       if (GetFocus() != window()) user::SetFocus(window());
       const size_t at = hitTest(GET_X_LPARAM(l), GET_Y_LPARAM(l));

@@ -234,6 +234,12 @@ TEST_F(RichTextBoxTest, MembersChangeTheSelectionAndRaiseEvents) {
   b.setSelStart(static_cast<int32_t>(b.Text().size()) - 1);
   b.setSelLength(1);
   EXPECT_TRUE(b.SelItalic().toBool());
+  // The window's text is the box's.
+  user::SetWindowTextA(b.window(), "by message");
+  EXPECT_EQ(b.Text(), "by message");
+  char buffer[32] = {};
+  EXPECT_EQ(user::GetWindowTextA(b.window(), buffer, sizeof buffer), 10);
+  EXPECT_STREQ(buffer, "by message");
   // A TextRTF let of something that is not RTF is plain text, without an error.
   f->take();
   dispatch::let(b.self(), "TextRTF", Variant("plain {text} with \\ and\r\ntwo lines"));
