@@ -8,7 +8,7 @@ PACKAGES=(
   libarchive-dev
   pkg-config
   libfreetype-dev libfontconfig-dev libgif-dev libpng-dev libpixman-1-dev
-  libjpeg-turbo-progs imagemagick
+  libjpeg-turbo-progs imagemagick unrtf
   fonts-dejavu-core fonts-liberation2 fonts-wine
   libsdl2-dev libx11-dev libxrandr-dev xvfb xdotool
   python3-pyftpdlib python3-clang-14
