@@ -176,7 +176,7 @@ bool htReplaceNoCase(std::string& text, std::string& upperText, std::string_view
   size_t from = 0;
   bool replaced = false;
   while (at != std::string::npos) {
-    if (out.size() + (at - from) + value.size() > limit) {
+    if (out.size() + value.size() + (text.size() - from - token.size()) > limit) {
       overflow = true;
       break;
     }
@@ -523,22 +523,24 @@ std::string cls_Hypertext::expand(std::string_view source) {
   tokens.reserve(defines_.size());
   for (size_t i = 1; i < defines_.size(); ++i)
     tokens.emplace_back("{" + upper(defines_[i].NAME) + "}", upper(defines_[i].VALUE));
+  // A page larger than the bound may still lose its "{CR}"s and grow no further.
+  const size_t limit = std::max(kMaxExpandedLength, text.size());
   bool overflow = false;
   bool done = false;
   for (int pass = 0; pass < kMaxExpandPasses && !overflow; ++pass) {
     bool changed = false;
     for (size_t i = 1; i < defines_.size() && !overflow; ++i)
       changed |= htReplaceNoCase(text, upperText, tokens[i - 1].first, defines_[i].VALUE, tokens[i - 1].second,
-                               kMaxExpandedLength, overflow);
+                               limit, overflow);
     if (!overflow && upperText.find("{HISTORY}") != std::string::npos) {
       const std::string list = historyText();
-      changed |= htReplaceNoCase(text, upperText, "{HISTORY}", list, upper(list), kMaxExpandedLength, overflow);
+      changed |= htReplaceNoCase(text, upperText, "{HISTORY}", list, upper(list), limit, overflow);
     }
     if (!overflow && upperText.find("{INDEX}") != std::string::npos) {
       const std::string list = indexText();
-      changed |= htReplaceNoCase(text, upperText, "{INDEX}", list, upper(list), kMaxExpandedLength, overflow);
+      changed |= htReplaceNoCase(text, upperText, "{INDEX}", list, upper(list), limit, overflow);
     }
-    if (!overflow) changed |= htReplaceNoCase(text, upperText, "{CR}", "\r", "\r", kMaxExpandedLength, overflow);
+    if (!overflow) changed |= htReplaceNoCase(text, upperText, "{CR}", "\r", "\r", limit, overflow);
     if (!changed) {
       done = true;
       break;
@@ -573,12 +575,13 @@ void cls_Hypertext::render(int32_t k) {
     renderPass(r, text);
   }
   measuring_ = false;
+  measuredTotal_ = totalHeight_;
   measuredWidths_ = lineWidths_;
   measuredWords_ = lineWords_;
   // The device becomes as high as the content, and never lower than one blank line, so that no
   // later rendering divides by a height of 0.
   forms::DrawSurface& s = out_->drawSurface();
-  const double content = std::max<double>(totalHeight_, htRoundPixel(s.textHeight(" ")));
+  const double content = std::max<double>(measuredTotal_, htRoundPixel(s.textHeight(" ")));
   // From pixels, so that a box that is 0 high (no ratio to go by) grows as well: the outer height
   // is the content plus the border.
   const forms::RECT outer = out_->pixelRect();

@@ -11,7 +11,7 @@
 //
 // Expansion always ends: each pass replaces every reference once, searching on after each
 // replacement, and passes repeat until nothing changes, at most kMaxExpandPasses times and while
-// the text stays within kMaxExpandedLength bytes. Reaching either bound raises ERROR "Definition
+// the text stays within kMaxExpandedLength bytes (or the page's own size, when that is larger). Reaching either bound raises ERROR "Definition
 // loop" once with the page's name, and the text renders as it stands.
 //
 // Rendering runs twice: a measuring pass that records every line's width, height and word count,
@@ -117,7 +117,8 @@ class cls_Hypertext : public Object {
   // The last rendering's lines as the measuring pass left them (index 0 unused).
   const std::vector<int32_t>& measuredWidths() const { return measuredWidths_; }
   const std::vector<int32_t>& lineHeights() const { return lineHeights_; }
-  int32_t totalHeight() const { return totalHeight_; }
+  // The content height the measuring pass found (the drawing pass counts it again).
+  int32_t totalHeight() const { return measuredTotal_; }
   // The generated lists and the expansion, as the renderer uses them.
   std::string historyText() const;
   std::string indexText() const;
@@ -168,6 +169,7 @@ class cls_Hypertext : public Object {
   int32_t lineLeft_ = 0;
   int32_t line_ = 1;
   int32_t totalHeight_ = 0;
+  int32_t measuredTotal_ = 0;
   bool measuring_ = false;
   int32_t hoverLink_ = -1;
   int32_t imageWidth_ = 0;
