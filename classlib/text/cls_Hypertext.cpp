@@ -304,7 +304,7 @@ std::vector<std::string> cls_Hypertext::splitWords(std::string_view text) {
   return out;
 }
 
-void cls_Hypertext::addPage(typ_HypertextPage page) {
+void cls_Hypertext::appendPage(typ_HypertextPage page) {
   std::string key = hypertextIdent(page.ID);
   const int32_t index = static_cast<int32_t>(pages_.size());
   firstPageByKey_.emplace(key, index);
@@ -338,7 +338,7 @@ void cls_Hypertext::INCLUDE(const std::string& pData) {
         } else {
           p.INDEXPATH = p.TITLE, p.BODY = w[3];
         }
-        addPage(std::move(p));
+        appendPage(std::move(p));
       }
     }
     if (semi == std::string::npos) break;
@@ -1085,7 +1085,7 @@ void cls_Hypertext::LOAD(const std::string& pFilename, const std::string& pPassw
   pages_.assign(1, {});
   pageKeys_.assign(1, {});
   firstPageByKey_.clear();
-  for (size_t i = 1; i < pages.size(); ++i) addPage(std::move(pages[i]));
+  for (size_t i = 1; i < pages.size(); ++i) appendPage(std::move(pages[i]));
 }
 
 }  // namespace zrv::stavik

@@ -126,6 +126,8 @@ class cls_Hypertext : public Object {
   // Words of a statement or command group: cut at blanks outside brace groups and double quotes,
   // runs of blanks one separator, braces and quotes kept.
   static std::vector<std::string> splitWords(std::string_view text);
+  // Appends a page as a PAGE statement would (tools that build documents without markup).
+  void appendPage(typ_HypertextPage page);
   // The pointer handlers, as the device's events call them.
   void mouseMove(double x, double y);
   void mouseDown();
@@ -135,7 +137,6 @@ class cls_Hypertext : public Object {
   struct Render;
   void hReset();
   int32_t hFindPage(std::string_view name) const;
-  void addPage(typ_HypertextPage page);
   void render(int32_t k);
   void renderPass(Render& r, const std::string& text);
   void runGroup(Render& r, const std::string& group);
