@@ -99,7 +99,11 @@ TEST_F(HypertextRender, APageWithEveryCommandPicturesAndLinks) {
   // at the top of its line.
   writeDevicePng(box(), "hypertext-every-command.png");
 
+  h->INCLUDE(
+      "PAGE t1 First Topics\\Getting\xA0started\\First x y; PAGE t2 Second Topics\\Getting\xA0started\\Second x y;"
+      "PAGE t3 Third Topics\\Advanced\\Third x y; PAGE t4 Fourth Reference\\Fourth x y");
   h->letPAGE("_INDEX");
+  EXPECT_EQ(h->links().size(), 6u);  // one per ordinary page
   writeDevicePng(box(), "hypertext-index.png");
   h->letPAGE("_HISTORY");
   writeDevicePng(box(), "hypertext-history.png");
