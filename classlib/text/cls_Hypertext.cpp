@@ -610,6 +610,7 @@ void cls_Hypertext::renderPass(Render& r, const std::string& text) {
   out_->setFontUnderline(false);
   out_->setBackColor(0xFFFFFF);
   out_->setForeColor(0);
+  fontChanged();
   r.hidden = true;
   line_ = 1;
   r.depth = 0;
@@ -674,20 +675,28 @@ void cls_Hypertext::runGroup(Render& r, const std::string& group) {
     r.hidden = false;
   } else if (cmd == "B+" || cmd == "BOLD+") {
     out_->setFontBold(true);
+    fontChanged();
   } else if (cmd == "B-" || cmd == "BOLD-") {
     out_->setFontBold(false);
+    fontChanged();
   } else if (cmd == "I+" || cmd == "ITALIC+") {
     out_->setFontItalic(true);
+    fontChanged();
   } else if (cmd == "I-" || cmd == "ITALIC-") {
     out_->setFontItalic(false);
+    fontChanged();
   } else if (cmd == "FONT" || cmd == "FNT") {
     out_->setFontName(w[1]);
+    fontChanged();
   } else if (cmd == "SIZE" || cmd == "SZ") {
     out_->setFontSize(static_cast<float>(htLeadingNumber(w[1])));
+    fontChanged();
   } else if (cmd == "SIZE+" || cmd == "SZ+") {
     out_->setFontSize(out_->FontSize() + 2);
+    fontChanged();
   } else if (cmd == "SIZE-" || cmd == "SZ-") {
     if (out_->FontSize() > 2) out_->setFontSize(out_->FontSize() - 2);
+    fontChanged();
   } else if (cmd == "TIME") {
     r.run = htTimeText();
     r.runMarker = false;
@@ -726,12 +735,16 @@ void cls_Hypertext::runGroup(Render& r, const std::string& group) {
     // The measuring pass knows only what changes the layout.
   } else if (cmd == "U+" || cmd == "UNDERLINE+") {
     out_->setFontUnderline(true);
+    fontChanged();
   } else if (cmd == "U-" || cmd == "UNDERLINE-") {
     out_->setFontUnderline(false);
+    fontChanged();
   } else if (cmd == "S+" || cmd == "STRIKE+") {
     out_->setFontStrikethru(true);
+    fontChanged();
   } else if (cmd == "S-" || cmd == "STRIKE-") {
     out_->setFontStrikethru(false);
+    fontChanged();
   } else if (const htColourName* c = htFindColour(cmd)) {
     out_->setForeColor(c->value);
   } else if (cmd == "C" || cmd == "COLOR" || cmd == "COLOUR") {
@@ -768,10 +781,10 @@ void cls_Hypertext::hPrintText(Render& r, const std::string& text, bool lineEnd)
       const bool withPicture = first && marker;
       first = false;
       const size_t L = static_cast<size_t>(line_);
-      int32_t h = htRoundPixel(s.textHeight(word));
-      int32_t w = htRoundPixel(s.textWidth(word));
+      int32_t h = lineHeight();
+      int32_t w = wordWidth(word);
       if (withPicture && imageInline_) {
-        w = htRoundPixel(w + imageWidth_ - s.textWidth(std::string(1, kHtMarker)));
+        w = htRoundPixel(w + imageWidth_ - markerWidth());
         h = std::max(h, imageHeight_);
       }
       if (scaleWidth <= static_cast<double>(w) + lineWidths_[L] && scaleWidth > w) hNewLine(r);
@@ -813,7 +826,7 @@ void cls_Hypertext::hPrintText(Render& r, const std::string& text, bool lineEnd)
 void cls_Hypertext::hNewLine(Render&) {
   forms::DrawSurface& s = out_->drawSurface();
   size_t line = static_cast<size_t>(line_);
-  if (lineHeights_[line] <= 0) lineHeights_[line] = htRoundPixel(s.textHeight(" "));
+  if (lineHeights_[line] <= 0) lineHeights_[line] = lineHeight();
   const int32_t height = lineHeights_[line];
   totalHeight_ += height;
   ++line_;
@@ -824,6 +837,42 @@ void cls_Hypertext::hNewLine(Render&) {
   s.setCurrentY(s.currentY() + height);
   if (!measuring_) s.setCurrentX(lineStart(align_, line_));
   lineLeft_ = htRoundPixel(s.currentX());
+}
+
+void cls_Hypertext::fontChanged() {
+  const forms::FontDesc& f = out_->font();
+  std::string key = f.name;
+  key += '\x01';
+  key += std::to_string(f.size);
+  key += '\x01';
+  key += std::to_string(f.weight);
+  key += f.italic ? 'i' : '-';
+  key += f.underline ? 'u' : '-';
+  key += f.strikethrough ? 's' : '-';
+  // A page that goes through very many fonts keeps only the newest ones.
+  if (metrics_.size() > 64 && metrics_.find(key) == metrics_.end()) metrics_.clear();
+  font_ = &metrics_[key];
+}
+
+int32_t cls_Hypertext::wordWidth(const std::string& word) {
+  if (font_ == nullptr) fontChanged();
+  auto it = font_->widths.find(word);
+  if (it != font_->widths.end()) return it->second;
+  const int32_t w = htRoundPixel(out_->drawSurface().textWidth(word));
+  if (font_->widths.size() < 100000) font_->widths.emplace(word, w);
+  return w;
+}
+
+int32_t cls_Hypertext::lineHeight() {
+  if (font_ == nullptr) fontChanged();
+  if (font_->height < 0) font_->height = htRoundPixel(out_->drawSurface().textHeight(" "));
+  return font_->height;
+}
+
+double cls_Hypertext::markerWidth() {
+  if (font_ == nullptr) fontChanged();
+  if (font_->marker < 0) font_->marker = out_->drawSurface().textWidth(std::string(1, kHtMarker));
+  return font_->marker;
 }
 
 draw::Picture cls_Hypertext::lookUpPicture(const std::string& name, bool& found) {

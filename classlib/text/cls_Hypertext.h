@@ -149,6 +149,17 @@ class cls_Hypertext : public Object {
   int32_t hFindLink(int32_t x, int32_t y) const;
   void drawUnderline(int32_t link);
   draw::Picture lookUpPicture(const std::string& name, bool& found);
+  // Word metrics in the device's current font, kept per font: both passes measure the same words,
+  // and pages repeat theirs. fontChanged() follows every font change the renderer makes.
+  struct FontMetrics {
+    int32_t height = -1;  // of one line (any single-line text), rounded
+    double marker = -1;   // width of the picture marker
+    std::unordered_map<std::string, int32_t> widths;
+  };
+  void fontChanged();
+  int32_t wordWidth(const std::string& word);
+  int32_t lineHeight();
+  double markerWidth();
 
   Ref<forms::PictureBox> out_;
   std::vector<ScopedConnection> outEvents_;
@@ -179,6 +190,8 @@ class cls_Hypertext : public Object {
   bool imageMissing_ = false;      // the last picture command found no picture: nothing to draw
   draw::Picture clipImage_;        // pic_Clip's picture flattened onto its back colour
   std::string clipKey_;            // picture name and back colour that clipImage_ stands for
+  std::unordered_map<std::string, FontMetrics> metrics_;  // by font description
+  FontMetrics* font_ = nullptr;                           // the current font's
 };
 
 // The ident form of a page name: NUL characters and blanks removed, upper case.
