@@ -151,9 +151,16 @@ constexpr std::array<htColourName, 16> kHtColours{{
 }};
 
 const htColourName* htFindColour(const std::string& upperWord) {
-  for (const auto& c : kHtColours)
-    if (upperWord == c.command || upperWord == c.name) return &c;
-  return nullptr;
+  static const std::unordered_map<std::string_view, const htColourName*> byName = [] {
+    std::unordered_map<std::string_view, const htColourName*> m;
+    for (const auto& c : kHtColours) {
+      m.emplace(c.command, &c);
+      m.emplace(c.name, &c);
+    }
+    return m;
+  }();
+  const auto it = byName.find(upperWord);
+  return it == byName.end() ? nullptr : it->second;
 }
 
 int32_t htColourValue(const std::string& word) {
@@ -570,6 +577,7 @@ void cls_Hypertext::render(int32_t k) {
   source += page.BODY;
   source += '\r';
   const std::string text = expand(source);
+  flattened_.clear();  // pictures are looked up again once per rendering
   {
     Render r;
     renderPass(r, text);
@@ -608,7 +616,8 @@ void cls_Hypertext::renderPass(Render& r, const std::string& text) {
   out_->setFontItalic(false);
   out_->setFontStrikethru(false);
   out_->setFontUnderline(false);
-  out_->setBackColor(0xFFFFFF);
+  // Setting the back colour clears the box; the Cls below does that anyway.
+  if (out_->BackColor() != 0xFFFFFF) out_->setBackColor(0xFFFFFF);
   out_->setForeColor(0);
   fontChanged();
   r.hidden = true;
@@ -903,30 +912,43 @@ draw::Picture cls_Hypertext::lookUpPicture(const std::string& name, bool& found)
 
 void cls_Hypertext::imageCommand(Render& r, const std::vector<std::string>& w) {
   imageInline_ = true;
-  forms::PictureBox& clip = frm_ResourceGlobal::instance()->pic_Clip();
   const int32_t back = out_->BackColor();
-  if (clip.BackColor() != back) clip.setBackColor(back);
   const std::string& name = w[1];
   const std::string key = name + '\x01' + std::to_string(back);
   bool found = true;
   if (key != clipKey_ || imageMissing_) {
-    if (measuring_) {
-      try {
-        mdl_Global::hResource()->CACHE(name);
-      } catch (const Error&) {
-      }
-    }
-    draw::Picture picture = lookUpPicture(name, found);
-    if (found) {
-      clip.setPicture(make<draw::StdPicture>(picture));
-      clipImage_ = clip.drawSurface().image();
+    auto known = flattened_.find(key);
+    if (known != flattened_.end()) {
+      clipImage_ = known->second.image;
+      clipWidth_ = known->second.width;
+      clipHeight_ = known->second.height;
       clipKey_ = key;
       imageMissing_ = false;
     } else {
-      clip.setPicture(nullptr);
-      clipImage_ = draw::Picture();
-      clipKey_.clear();
-      imageMissing_ = true;
+      forms::PictureBox& clip = frm_ResourceGlobal::instance()->pic_Clip();
+      if (clip.BackColor() != back) clip.setBackColor(back);
+      if (measuring_) {
+        try {
+          mdl_Global::hResource()->CACHE(name);
+        } catch (const Error&) {
+        }
+      }
+      draw::Picture picture = lookUpPicture(name, found);
+      if (found) {
+        // pic_Clip takes the picture and flattens it onto the back colour (its Image).
+        clip.setPicture(make<draw::StdPicture>(picture));
+        clipImage_ = clip.drawSurface().image();
+        clipWidth_ = clip.ScaleWidth();
+        clipHeight_ = clip.ScaleHeight();
+        clipKey_ = key;
+        imageMissing_ = false;
+        flattened_[key] = Flattened{clipImage_, clipWidth_, clipHeight_};
+      } else {
+        clip.setPicture(nullptr);
+        clipImage_ = draw::Picture();
+        clipKey_.clear();
+        imageMissing_ = true;
+      }
     }
   }
   if (!found) ERROR.raise("Image not found", name);
@@ -939,8 +961,8 @@ void cls_Hypertext::imageCommand(Render& r, const std::vector<std::string>& w) {
     if (n > 0) return htRoundPixel(n);
     return htRoundPixel(s.textHeight(" ") + 1 + n);
   };
-  imageWidth_ = sizeFrom(w[2], clip.ScaleWidth());
-  imageHeight_ = sizeFrom(w[3], clip.ScaleHeight());
+  imageWidth_ = sizeFrom(w[2], clipWidth_);
+  imageHeight_ = sizeFrom(w[3], clipHeight_);
 }
 
 void cls_Hypertext::linkCommand(Render& r, const std::vector<std::string>& w) {

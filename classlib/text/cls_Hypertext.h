@@ -190,6 +190,14 @@ class cls_Hypertext : public Object {
   bool imageMissing_ = false;      // the last picture command found no picture: nothing to draw
   draw::Picture clipImage_;        // pic_Clip's picture flattened onto its back colour
   std::string clipKey_;            // picture name and back colour that clipImage_ stands for
+  struct Flattened {
+    draw::Picture image;
+    double width = 0, height = 0;  // the picture's own size
+  };
+  // Pictures already flattened in this rendering, by name and back colour: an index alternates
+  // between a few pictures, and each goes through pic_Clip once.
+  std::unordered_map<std::string, Flattened> flattened_;
+  double clipWidth_ = 0, clipHeight_ = 0;
   std::unordered_map<std::string, FontMetrics> metrics_;  // by font description
   FontMetrics* font_ = nullptr;                           // the current font's
 };
