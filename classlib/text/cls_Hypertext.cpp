@@ -683,17 +683,25 @@ void cls_Hypertext::runGroup(Render& r, const std::string& group) {
   } else if (cmd == "HIDE-") {
     r.hidden = false;
   } else if (cmd == "B+" || cmd == "BOLD+") {
-    out_->setFontBold(true);
-    fontChanged();
+    if (!out_->FontBold()) {
+      out_->setFontBold(true);
+      fontChanged();
+    }
   } else if (cmd == "B-" || cmd == "BOLD-") {
-    out_->setFontBold(false);
-    fontChanged();
+    if (out_->FontBold()) {
+      out_->setFontBold(false);
+      fontChanged();
+    }
   } else if (cmd == "I+" || cmd == "ITALIC+") {
-    out_->setFontItalic(true);
-    fontChanged();
+    if (!out_->FontItalic()) {
+      out_->setFontItalic(true);
+      fontChanged();
+    }
   } else if (cmd == "I-" || cmd == "ITALIC-") {
-    out_->setFontItalic(false);
-    fontChanged();
+    if (out_->FontItalic()) {
+      out_->setFontItalic(false);
+      fontChanged();
+    }
   } else if (cmd == "FONT" || cmd == "FNT") {
     out_->setFontName(w[1]);
     fontChanged();
@@ -743,21 +751,29 @@ void cls_Hypertext::runGroup(Render& r, const std::string& group) {
   } else if (!drawing) {
     // The measuring pass knows only what changes the layout.
   } else if (cmd == "U+" || cmd == "UNDERLINE+") {
-    out_->setFontUnderline(true);
-    fontChanged();
+    if (!out_->FontUnderline()) {
+      out_->setFontUnderline(true);
+      fontChanged();
+    }
   } else if (cmd == "U-" || cmd == "UNDERLINE-") {
-    out_->setFontUnderline(false);
-    fontChanged();
+    if (out_->FontUnderline()) {
+      out_->setFontUnderline(false);
+      fontChanged();
+    }
   } else if (cmd == "S+" || cmd == "STRIKE+") {
-    out_->setFontStrikethru(true);
-    fontChanged();
+    if (!out_->FontStrikethru()) {
+      out_->setFontStrikethru(true);
+      fontChanged();
+    }
   } else if (cmd == "S-" || cmd == "STRIKE-") {
-    out_->setFontStrikethru(false);
-    fontChanged();
+    if (out_->FontStrikethru()) {
+      out_->setFontStrikethru(false);
+      fontChanged();
+    }
   } else if (const htColourName* c = htFindColour(cmd)) {
-    out_->setForeColor(c->value);
+    if (out_->ForeColor() != c->value) out_->setForeColor(c->value);
   } else if (cmd == "C" || cmd == "COLOR" || cmd == "COLOUR") {
-    out_->setForeColor(htColourValue(w[1]));
+    if (const int32_t v = htColourValue(w[1]); out_->ForeColor() != v) out_->setForeColor(v);
   } else if (cmd == "BC" || cmd == "BACKCOLOR" || cmd == "BACKCOLOUR" || cmd == "BACK") {
     out_->setBackColor(htColourValue(w[1]));
   } else {
