@@ -12,6 +12,8 @@ namespace zrv::stavik::scriptdepth {
 inline constexpr int kMaxCalls = 1000;
 // Bodies, brackets and nested scripts in copy, store and read deeper than this fail.
 inline constexpr int kMaxNesting = 256;
+// Scripts nested in copy, store, read and packages: a top-level script and its deepest bodies.
+inline constexpr int kMaxStoredNesting = kMaxNesting + 1;
 
 // Whether less than a safe margin of the calling thread's stack is left.
 bool stackLow();

@@ -274,7 +274,6 @@ void cls_Script::addStatement(const std::string& type, const std::string& name, 
   } else if (kind == ID_VarSort_Procedure) {
     auto body = make<cls_Script>();
     body->setPARENT(me());
-    body->setGLOBALS(GLOBALS());
     body->setLIBRARY(LIBRARY());
     body->letDEPTH(depth_ + 1);
     e->setSUBSCRIPT(body);

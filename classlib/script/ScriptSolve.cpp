@@ -305,7 +305,6 @@ void cls_Script::runStatement(int32_t i, Variant& rResult) {
       return;
     }
     body->letDEPTH(depth_ + 1);
-    body->setGLOBALS(GLOBALS());
     body->setLIBRARY(LIBRARY());
     body->setPARENT(me());
     body->setLOCALS(make<cls_ScriptVarspace>());
@@ -351,7 +350,7 @@ Variant cls_Script::callProcedure(const Ref<cls_Script>& body, std::vector<Varia
   s->depth_ = body->DEPTH();
   s->locals_ = make<cls_ScriptVarspace>();
   s->code_ = body->CODE();
-  s->globals_ = body->GLOBALS();
+  s->globals_ = body->globals_;
   s->library_ = body->LIBRARY();
   s->parent_ = body->parent_;
   s->parameters_ = body->PARAMETERS();

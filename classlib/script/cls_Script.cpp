@@ -133,9 +133,19 @@ Ref<cls_ScriptVarspace> cls_Script::CODE() {
   if (!code_) code_ = make<cls_ScriptVarspace>();
   return code_;
 }
+// A sub-script uses its parent's space and keeps no link of its own to it: the space holds the
+// variables whose procedures and objects are sub-scripts, and a strong link back would make a cycle.
 Ref<cls_ScriptVarspace> cls_Script::GLOBALS() {
-  if (!globals_) globals_ = make<cls_ScriptVarspace>();
-  return globals_;
+  cls_Script* s = this;
+  while (!s->globals_) {
+    Ref<cls_Script> p = s->parent_.get();
+    if (!p) {
+      s->globals_ = make<cls_ScriptVarspace>();
+      break;
+    }
+    s = p.get();
+  }
+  return s->globals_;
 }
 Ref<cls_ScriptControl> cls_Script::CONTROL() {
   if (!control_) control_ = make<cls_ScriptControl>();
@@ -207,7 +217,7 @@ void cls_Script::ASSIGNSUBSCRIPT(const std::string& pName, const Variant& pConte
 void cls_Script::REORDER(const Ref<cls_Script>& pParent) {
   parent_ = pParent;
   if (!pParent) return;
-  globals_ = pParent->GLOBALS();
+  globals_.reset();
   control_ = pParent->CONTROL();
   library_ = pParent->LIBRARY();
   depth_ = pParent->DEPTH() + 1;
@@ -273,11 +283,14 @@ std::string& scriptPasswordSetting() {
 }
 
 bool scriptIsInternetName(const std::string& name) {
-  const std::string u = upper(name.substr(0, 6));
-  return u.rfind("HTTP://", 0) == 0 || u.rfind("FTP://", 0) == 0 || upper(name.substr(0, 7)) == "HTTP://";
+  const std::string u = upper(name.substr(0, 7));
+  return u.rfind("HTTP://", 0) == 0 || u.rfind("FTP://", 0) == 0;
 }
 
 }  // namespace
+
+const std::string& cls_Script::compiledPassword() { return scriptPasswordSetting(); }
+void cls_Script::setCompiledPassword(const std::string& password) { scriptPasswordSetting() = password; }
 
 bool cls_Script::load(const std::string& file, bool run) {
   Variant ignored;
@@ -341,7 +354,7 @@ bool cls_Script::SAVE(const std::string& pFile) {
 }
 
 void cls_Script::dataStore(const Ref<tmp_FileIO>& pFile) {
-  scriptdepth::Guard g(scriptdepth::nesting(), scriptdepth::kMaxNesting);
+  scriptdepth::Guard g(scriptdepth::nesting(), scriptdepth::kMaxStoredNesting);
   scriptdepth::require(g);
   Variant head[] = {Variant("1.0"), Variant(depth_)};
   pFile->STORE(head);
@@ -352,7 +365,7 @@ void cls_Script::dataStore(const Ref<tmp_FileIO>& pFile) {
 }
 
 void cls_Script::dataRead(const Ref<tmp_FileIO>& pFile) {
-  scriptdepth::Guard g(scriptdepth::nesting(), scriptdepth::kMaxNesting);
+  scriptdepth::Guard g(scriptdepth::nesting(), scriptdepth::kMaxStoredNesting);
   scriptdepth::require(g);
   if (pFile->READFNC().toString() != "1.0") {
     readstop::mark();
@@ -376,13 +389,13 @@ void cls_Script::dataRead(const Ref<tmp_FileIO>& pFile) {
 }
 
 void cls_Script::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
-  scriptdepth::Guard g(scriptdepth::nesting(), scriptdepth::kMaxNesting);
+  scriptdepth::Guard g(scriptdepth::nesting(), scriptdepth::kMaxStoredNesting);
   scriptdepth::require(g);
   auto other = std::dynamic_pointer_cast<cls_Script>(pOther);
   if (!other) return;
   parent_ = other->parent_;
   depth_ = other->depth_;
-  globals_ = other->GLOBALS();
+  globals_ = other->parent_.isNothing() ? other->GLOBALS() : nullptr;
   control_ = other->CONTROL();
   library_ = other->LIBRARY();
   locals_ = make<cls_ScriptVarspace>();
@@ -399,6 +412,8 @@ void cls_Script::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
 
 // The package is the stored record in a string package.
 void cls_Script::dataPack(std::string& pcPackage) {
+  scriptdepth::Guard g(scriptdepth::nesting(), scriptdepth::kMaxStoredNesting);
+  scriptdepth::require(g);
   Ref<int_Data> d = DATA();
   const bool before = d->AUTOPACK();
   d->letAUTOPACK(true);
@@ -412,6 +427,8 @@ void cls_Script::dataPack(std::string& pcPackage) {
 }
 
 void cls_Script::dataUnpack(std::string& prPackage) {
+  scriptdepth::Guard g(scriptdepth::nesting(), scriptdepth::kMaxStoredNesting);
+  scriptdepth::require(g);
   Ref<int_Data> d = DATA();
   const bool before = d->AUTOPACK();
   d->letAUTOPACK(true);

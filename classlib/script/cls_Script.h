@@ -52,6 +52,7 @@ class cls_Script : public Object, public DataOwner {
   Ref<cls_ScriptControl> CONTROL();
   void setCONTROL(const Ref<cls_ScriptControl>& pValue) { control_ = pValue; }
   Ref<cls_ScriptVarspace> GLOBALS();
+  // A sub-script's own space is used only while it has no living parent.
   void setGLOBALS(const Ref<cls_ScriptVarspace>& pValue) { globals_ = pValue; }
   Ref<cls_ScriptLibManager> LIBRARY();
   void setLIBRARY(const Ref<cls_ScriptLibManager>& pValue) { library_ = pValue; }
@@ -79,6 +80,10 @@ class cls_Script : public Object, public DataOwner {
   // Direct forms.
   Variant execute(bool ownProcedure = true);
   bool load(const std::string& file, bool run = false);
+  // The password compiled files are coded with: a setting of the library. It only obscures the
+  // file; it protects nothing.
+  static const std::string& compiledPassword();
+  static void setCompiledPassword(const std::string& password);
   // The variable a name resolves to through LOCALS, the parents and GLOBALS; null when none,
   // without a report.
   Ref<cls_ScriptVar> find(const std::string& name);

@@ -6,7 +6,6 @@
 #include "classlib/data/cls_VAR.h"
 #include "classlib/data/ReadStop.h"
 #include "classlib/data/mdl_package.h"
-#include "classlib/script/ScriptDepth.h"
 #include "classlib/script/cls_Math.h"
 #include "classlib/script/cls_Script.h"
 #include "classlib/script/cls_ScriptVarspace.h"
@@ -40,7 +39,8 @@ cls_ScriptVar::cls_ScriptVar() : params_(1) {}
 cls_ScriptVar::~cls_ScriptVar() {
   // Sub-scripts and object values may own long chains of further scripts.
   if (sub_) releaseLater(std::move(sub_));
-  if ((*content_).isObject() || (*content_).isArray()) releaseLater(std::move(*content_));
+  Variant& c = content();
+  if (c.isObject() || c.isArray()) releaseLater(std::move(c));
   for (Variant& p : params_)
     if (p.isObject() || p.isArray()) releaseLater(std::move(p));
 }
@@ -51,6 +51,11 @@ cls_ScriptVar::Lookup::Lookup(std::string_view identifier) : ident(identifier) {
   base = identifier.substr(0, dot);
   if (dot != std::string_view::npos) rest = identifier.substr(dot + 1);
   element = rest.size() >= 2 && rest.front() == '[' && rest.back() == ']';
+}
+
+Variant& cls_ScriptVar::addressable() {
+  if (!tracked_) tracked_ = std::make_unique<TrackedVariant>(std::move(plain_));
+  return **tracked_;
 }
 
 int32_t cls_ScriptVar::elementCount() const { return sub_ ? sub_->LOCALS()->count() : 0; }
@@ -136,29 +141,25 @@ void cls_ScriptVar::letPARAMETER(int32_t pIndex, const Variant& pValue) {
 
 void cls_ScriptVar::ASSIGN(const Variant& pContent) {
   Variant copy = cls_VAR::copy(pContent.value());
-  *content_ = std::move(copy);
+  content() = std::move(copy);
   if (sub_) releaseLater(std::move(sub_));
 }
 
 void cls_ScriptVar::ASSIGNSUBSCRIPT(const Ref<cls_Script>& pSubScript) {
-  *content_ = Variant(int16_t{0});
+  content() = Variant(int16_t{0});
   sub_ = pSubScript;
 }
 
 void cls_ScriptVar::dataStore(const Ref<tmp_FileIO>& pFile) {
-  scriptdepth::Guard g(scriptdepth::nesting(), scriptdepth::kMaxNesting);
-  scriptdepth::require(g);
   Array list(VarType::Variant, 0, PARAMETERS());
   for (int32_t i = 0; i <= PARAMETERS(); ++i) list.set(i, params_[static_cast<size_t>(i)]);
-  Variant rows[] = {Variant("1.1"),  Variant(sort_), Variant(name_), *content_, Variant(std::move(list)),
+  Variant rows[] = {Variant("1.1"),  Variant(sort_), Variant(name_), content(), Variant(std::move(list)),
                     Variant(static_cast<bool>(sub_))};
   pFile->STORE(rows);
   if (sub_) sub_->DATA()->STORE(pFile);
 }
 
 void cls_ScriptVar::dataRead(const Ref<tmp_FileIO>& pFile) {
-  scriptdepth::Guard g(scriptdepth::nesting(), scriptdepth::kMaxNesting);
-  scriptdepth::require(g);
   const std::string version = pFile->READFNC().toString();
   if (version != "1.0" && version != "1.1") {
     readstop::mark();
@@ -166,7 +167,7 @@ void cls_ScriptVar::dataRead(const Ref<tmp_FileIO>& pFile) {
   }
   sort_ = pFile->READFNC().toLong();
   name_ = pFile->READFNC().toString();
-  *content_ = pFile->READFNC();
+  content() = pFile->READFNC();
   const Variant list = pFile->READFNC();
   params_.assign(1, Variant());
   if (list.isArray() && list.array().dimensions() == 1) {
@@ -183,14 +184,12 @@ void cls_ScriptVar::dataRead(const Ref<tmp_FileIO>& pFile) {
 }
 
 void cls_ScriptVar::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
-  scriptdepth::Guard g(scriptdepth::nesting(), scriptdepth::kMaxNesting);
-  scriptdepth::require(g);
   auto other = std::dynamic_pointer_cast<cls_ScriptVar>(pOther);
   if (!other) return;
   sort_ = other->sort_;
   name_ = other->name_;
   try {
-    *content_ = cls_VAR::copy(*other->content_);
+    content() = cls_VAR::copy(other->value());
   } catch (const Error& e) {
     if (e.number() == 28) throw;
   }
@@ -212,26 +211,22 @@ void cls_ScriptVar::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
 }
 
 void cls_ScriptVar::dataPack(std::string& pcPackage) {
-  scriptdepth::Guard g(scriptdepth::nesting(), scriptdepth::kMaxNesting);
-  scriptdepth::require(g);
   Array list(VarType::Variant, 0, PARAMETERS());
   for (int32_t i = 0; i <= PARAMETERS(); ++i) list.set(i, params_[static_cast<size_t>(i)]);
-  Variant items[] = {Variant(sort_), Variant(name_), *content_, Variant(std::move(list)), Variant(ObjectRef(sub_))};
+  Variant items[] = {Variant(sort_), Variant(name_), content(), Variant(std::move(list)), Variant(ObjectRef(sub_))};
   pcPackage = mdl_package::pack(items);
 }
 
 void cls_ScriptVar::dataUnpack(std::string& prPackage) {
-  scriptdepth::Guard g(scriptdepth::nesting(), scriptdepth::kMaxNesting);
-  scriptdepth::require(g);
   int32_t sort = 0;
   std::string name;
-  Variant content, list, sub;
-  Variant refs[] = {Variant::ref(sort), Variant::ref(name), Variant::ref(content), Variant::ref(list),
+  Variant value, list, sub;
+  Variant refs[] = {Variant::ref(sort), Variant::ref(name), Variant::ref(value), Variant::ref(list),
                     Variant::ref(sub)};
   mdl_package::unpack(prPackage, refs);
   sort_ = sort;
   name_ = name;
-  *content_ = std::move(content);
+  content() = std::move(value);
   params_.assign(1, Variant());
   if (list.isArray() && list.array().dimensions() == 1) {
     const Array& a = list.array();

@@ -3,8 +3,9 @@
 // As a variable: a name, a sort and a value; members, elements and a procedure's body live in a
 // sub-script that the variable owns. As a statement: the target or command name, the declared
 // sort, the parameter list (index 1 up; index 0 stays empty) and the right-hand value or body.
-// The value lives in a TrackedVariant, so a pointer that takes its address (REFER) reaches the
-// variable itself and reads 0 once the variable is gone.
+// The value moves into a TrackedVariant when the variable first hands it out by reference
+// (addressable), so a pointer that takes its address (REFER) reaches the variable itself and reads
+// 0 once the variable is gone. Statements and variables nobody points at skip the registration.
 //
 // Stored: "1.1", SORT, NAME, CONTENT, the parameter list (array 0..n), whether a sub-script
 // follows, and the sub-script's own record. "1.0" records end after the parameter list.
@@ -35,9 +36,9 @@ class cls_ScriptVar : public Object, public DataOwner {
   void letSORT(int32_t pValue) { sort_ = pValue; }
   std::string NAME() const { return name_; }
   void letNAME(const std::string& pValue) { name_ = pValue; }
-  Variant CONTENT() const { return *content_; }
-  void letCONTENT(const Variant& pValue) { *content_ = pValue.value(); }
-  void setCONTENT(const Variant& pValue) { *content_ = pValue.value(); }
+  Variant CONTENT() const { return value(); }
+  void letCONTENT(const Variant& pValue) { content() = pValue.value(); }
+  void setCONTENT(const Variant& pValue) { content() = pValue.value(); }
 
   // The variable the identifier names within this one (itself, a member or an element), or Nothing.
   Ref<cls_ScriptVar> FETCH(const std::string& pIdentifier);
@@ -60,7 +61,10 @@ class cls_ScriptVar : public Object, public DataOwner {
 
   // Direct forms for the interpreter.
   const std::string& name() const { return name_; }
-  Variant& content() { return *content_; }
+  Variant& content() { return tracked_ ? **tracked_ : plain_; }
+  const Variant& value() const { return tracked_ ? **tracked_ : plain_; }
+  // The value as a variable that handles reach: what a library hands to REFER or by reference.
+  Variant& addressable();
   const std::vector<Variant>& params() const { return params_; }
   std::vector<Variant>& params() { return params_; }
   // The number of elements: entries of the sub-script's LOCALS (0 without a sub-script).
@@ -89,7 +93,8 @@ class cls_ScriptVar : public Object, public DataOwner {
  private:
   int32_t sort_ = 0;
   std::string name_;
-  TrackedVariant content_;
+  Variant plain_;
+  std::unique_ptr<TrackedVariant> tracked_;
   std::vector<Variant> params_;
   Ref<cls_Script> sub_;
 };

@@ -4,7 +4,6 @@
 
 #include "classlib/Library.h"
 #include "classlib/data/ReadStop.h"
-#include "classlib/script/ScriptDepth.h"
 #include "classlib/script/cls_Script.h"
 #include "classlib/script/cls_ScriptTool.h"
 #include "classlib/script/cls_ScriptVar.h"
@@ -279,16 +278,12 @@ void cls_ScriptVarspace::databaseSearch(int32_t& rRet, const Variant& pID) {
 }
 
 void cls_ScriptVarspace::dataStore(const Ref<tmp_FileIO>& pFile) {
-  scriptdepth::Guard g(scriptdepth::nesting(), scriptdepth::kMaxNesting);
-  scriptdepth::require(g);
   Variant head[] = {Variant("1.0"), DATA()->ID(), Variant(size())};
   pFile->STORE(head);
   for (int32_t i = 1; i <= size(); ++i) entry(i)->DATA()->STORE(pFile);
 }
 
 void cls_ScriptVarspace::dataRead(const Ref<tmp_FileIO>& pFile) {
-  scriptdepth::Guard g(scriptdepth::nesting(), scriptdepth::kMaxNesting);
-  scriptdepth::require(g);
   if (pFile->READFNC().toString() != "1.0") {
     readstop::mark();
     return;

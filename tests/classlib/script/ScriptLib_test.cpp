@@ -139,7 +139,7 @@ class PointingLibrary : public tmp_ScriptLib {
                                       Variant&, Variant&, bool& done) {
       if (cmd != "POINT") return;
       Ref<cls_ScriptVar> v = s->VAR(Variant(std::string(cls_ScriptTool::unquote(para.array().get(1).toString()))));
-      pointer->REFER(v->content());
+      pointer->REFER(v->addressable());
       done = true;
     });
   }
