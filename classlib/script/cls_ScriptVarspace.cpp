@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "classlib/Library.h"
-#include "classlib/data/ReadStop.h"
 #include "classlib/script/cls_Script.h"
 #include "classlib/script/cls_ScriptTool.h"
 #include "classlib/script/cls_ScriptVar.h"
@@ -35,19 +34,7 @@ ZRV_CLASS(cls_ScriptVarspace, kLibrary, ClassKind::Creatable, "") {
 
 cls_ScriptVarspace::cls_ScriptVarspace() = default;
 
-ObjectRef cls_ScriptVarspace::newEntry() { return make<cls_ScriptVar>(); }
-
-Ref<cls_ScriptVar> cls_ScriptVarspace::entry(int32_t position) const {
-  if (position < 1 || position > size()) return nullptr;
-  ObjectRef o = DataCollection::at(position);
-  if (!o) {
-    // A position that holds no object gets a new empty variable, which stays.
-    auto& items = const_cast<std::vector<ObjectRef>&>(entries());
-    o = make<cls_ScriptVar>();
-    items[static_cast<size_t>(position - 1)] = o;
-  }
-  return std::static_pointer_cast<cls_ScriptVar>(o);
-}
+Ref<cls_ScriptVar> cls_ScriptVarspace::entry(int32_t position) const { return itemAt(position); }
 
 Ref<cls_ScriptVar> cls_ScriptVarspace::at(double position) const {
   if (!(position > 0) || position > size()) return nullptr;
@@ -233,22 +220,15 @@ void cls_ScriptVarspace::REORDER(const Ref<cls_Script>& pParent) {
     if (Ref<cls_Script> s = entry(i)->SUBSCRIPT()) s->REORDER(pParent);
 }
 
-bool cls_ScriptVarspace::REMOVE(const Variant& pID, bool pForceIndex) { return DATABASE()->REMOVE(pID, pForceIndex); }
+bool cls_ScriptVarspace::REMOVE(const Variant& pID, bool pForceIndex) { return removeItem(pID, pForceIndex); }
 
 Ref<cls_ScriptVar> cls_ScriptVarspace::add(const Ref<cls_ScriptVar>& pEntry, const Variant& pID) {
-  DATABASE()->add(pEntry, pID);
+  addCopy(pEntry, pID);
   return VAR(Variant(size()));
 }
 
-bool cls_ScriptVarspace::LOAD(const std::string& pFile, const std::string& pPW) {
-  // A wrong password shows as a version text the reader does not know: the list stays as it was.
-  readstop::Scope stop;
-  return DATA()->LOAD(pFile, pPW, false) && !stop.stopped();
-}
-
-bool cls_ScriptVarspace::SAVE(const std::string& pFile, const std::string& pPW) {
-  return DATA()->SAVE(pFile, pPW, false);
-}
+bool cls_ScriptVarspace::LOAD(const std::string& pFile, const std::string& pPW) { return loadList(pFile, pPW); }
+bool cls_ScriptVarspace::SAVE(const std::string& pFile, const std::string& pPW) { return saveList(pFile, pPW); }
 
 void cls_ScriptVarspace::databaseSearch(int32_t& rRet, const Variant& pID) {
   rRet = 0;
@@ -275,32 +255,6 @@ void cls_ScriptVarspace::databaseSearch(int32_t& rRet, const Variant& pID) {
       return;
     }
   }
-}
-
-void cls_ScriptVarspace::dataStore(const Ref<tmp_FileIO>& pFile) {
-  Variant head[] = {Variant("1.0"), DATA()->ID(), Variant(size())};
-  pFile->STORE(head);
-  for (int32_t i = 1; i <= size(); ++i) entry(i)->DATA()->STORE(pFile);
-}
-
-void cls_ScriptVarspace::dataRead(const Ref<tmp_FileIO>& pFile) {
-  if (pFile->READFNC().toString() != "1.0") {
-    readstop::mark();
-    return;
-  }
-  Variant id = pFile->READFNC();
-  const int32_t n = pFile->READFNC().toLong();
-  // Read into new variables first, so that a failed read leaves the list as it was. Each variable
-  // reads at least its version item, so a hostile count ends at the end of the stream.
-  std::vector<Ref<cls_ScriptVar>> read;
-  for (int32_t i = 0; i < n; ++i) {
-    auto v = make<cls_ScriptVar>();
-    v->DATA()->READ(pFile);
-    read.push_back(std::move(v));
-  }
-  clearEntries();
-  for (auto& v : read) append(v);
-  DATA()->letID(id);
 }
 
 void cls_ScriptVarspace::dataSpawn(Ref<tmp_Data>& pcNewInstance) { pcNewInstance = make<cls_ScriptVarspace>(); }

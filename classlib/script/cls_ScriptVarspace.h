@@ -1,7 +1,8 @@
 // An ordered list of script variables in which the language looks names up: a script's LOCALS,
-// PARAMETERS, GLOBALS and CODE (its statements). On the library's collection template: positions
-// 1 to count, add stores a copy, REMOVE moves the last entry into the gap, a deep copy, a package of
-// identifier and entries, the stored record "1.0", DATA.ID, count, then each variable's record.
+// PARAMETERS, GLOBALS and CODE (its statements). An instance of the item-collection template
+// (ItemCollection.h) with these differences: no ITEM and no PARENT; EXISTS and CREATE are its own;
+// add answers the stored copy through VAR; identifiers match a text by their trimmed upper-case
+// text form whatever their type (7 matches "7"), other values by equality.
 //
 // Names are not unique: lookups search from position 1 up and take the first variable that
 // resolves the name (itself, or a member or element path below it), so an earlier variable hides a
@@ -10,7 +11,7 @@
 
 #include <string>
 
-#include "classlib/data/DataOwner.h"
+#include "classlib/script/ItemCollection.h"
 #include "classlib/script/ScriptEnums.h"
 #include "classlib/script/cls_ScriptVar.h"
 #include "platform/Declare.h"
@@ -20,12 +21,11 @@ namespace zrv::stavik {
 class cls_Script;
 class cls_ScriptVar;
 
-class cls_ScriptVarspace : public Object, public DataCollection {
+class cls_ScriptVarspace : public Object, public ItemCollection<cls_ScriptVar> {
   ZRV_OBJECT(cls_ScriptVarspace)
  public:
   cls_ScriptVarspace();
 
-  int32_t count() const { return size(); }
   bool REMOVE(const Variant& pID, bool pForceIndex = false);
   // Appends a copy of the variable (under pID when given) and answers the stored copy.
   Ref<cls_ScriptVar> add(const Ref<cls_ScriptVar>& pEntry, const Variant& pID = Variant::missing());
@@ -60,11 +60,8 @@ class cls_ScriptVarspace : public Object, public DataCollection {
   static void assignTo(const Ref<cls_ScriptVar>& target, const Variant& pContent);
 
  protected:
-  void dataStore(const Ref<tmp_FileIO>& pFile) override;
-  void dataRead(const Ref<tmp_FileIO>& pFile) override;
   void dataSpawn(Ref<tmp_Data>& pcNewInstance) override;
   void databaseSearch(int32_t& rRet, const Variant& pID) override;
-  ObjectRef newEntry() override;
 };
 
 }  // namespace zrv::stavik

@@ -163,6 +163,27 @@ TEST(ScriptVarspace, PositionsFirstMatchAndImport) {
   EXPECT_EQ(keyed->count(), 0);
 }
 
+TEST(ScriptVarspace, AddStoresACopyAndCopiesAreDeep) {
+  auto list = make<cls_ScriptVarspace>();
+  auto mine = make<cls_ScriptVar>();
+  mine->letNAME("v");
+  mine->ASSIGNSUBSCRIPT(scripttest::parsed("long inner = 1;"));
+  Ref<cls_ScriptVar> stored = list->add(mine, Variant("key"));
+  ASSERT_TRUE(stored);
+  EXPECT_NE(stored, mine);
+  EXPECT_NE(stored->SUBSCRIPT(), mine->SUBSCRIPT());
+  mine->letNAME("changed");
+  EXPECT_EQ(list->entry(1)->NAME(), "v");
+  EXPECT_EQ(list->entry(1)->DATA()->ID().toString(), "key");
+  auto copy = make<cls_ScriptVarspace>();
+  copy->DATA()->COPY(list);
+  ASSERT_EQ(copy->count(), 1);
+  EXPECT_NE(copy->entry(1), list->entry(1));
+  EXPECT_NE(copy->entry(1)->SUBSCRIPT(), list->entry(1)->SUBSCRIPT());
+  EXPECT_EQ(copy->entry(1)->SUBSCRIPT()->CODE()->count(), 1);
+  EXPECT_EQ(copy->DATA()->ID().toString(), "");
+}
+
 TEST(ScriptFiles, SaveAndLoadKeepStatementsBodiesAndGlobals) {
   test::TempFolder dir;
   const std::string source =
