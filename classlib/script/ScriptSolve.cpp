@@ -39,6 +39,26 @@ bool solveIsScript(const Variant& v) {
 
 bool solveIsEmptyText(const Variant& v) { return v.isEmpty() || (v.isString() && v.stringRef().empty()); }
 
+// An optional minus, digits and at most one ".".
+bool solvePlainNumber(std::string_view t) {
+  size_t i = t.empty() || t[0] != '-' ? 0 : 1;
+  bool digits = false, point = false;
+  for (; i < t.size(); ++i) {
+    if (t[i] >= '0' && t[i] <= '9')
+      digits = true;
+    else if (t[i] == '.' && !point)
+      point = true;
+    else
+      return false;
+  }
+  return digits;
+}
+
+// What a command library raised: it passes the runner and the solver unchanged.
+struct SolveLibraryFailure {
+  Error error;
+};
+
 // Thrown inside one SOLVE when its brackets nest too deeply; caught where SOLVE was entered.
 struct SolveTooDeep {};
 // Thrown inside one SOLVE when a term cannot be solved; caught where SOLVE was entered.
@@ -55,6 +75,13 @@ void cls_Script::SOLVE(const std::string& pTerm, Variant& rResult) {
     CONTROL()->ERRORRAISE(ID_ScriptErrorLevel_Internal, ID_ScriptError_Unknown, "Scripts nest too deeply.");
   } catch (const SolveFailed&) {
     CONTROL()->ERRORRAISE(ID_ScriptErrorLevel_Solver, ID_ScriptError_CouldNotSolve, pTerm);
+  } catch (const SolveLibraryFailure& f) {
+    throw f.error;
+  } catch (const Error& e) {
+    if (e.number() == 28)
+      CONTROL()->ERRORRAISE(ID_ScriptErrorLevel_Internal, ID_ScriptError_Unknown, "Scripts nest too deeply.");
+    else
+      CONTROL()->ERRORRAISE(ID_ScriptErrorLevel_Solver, ID_ScriptError_CouldNotSolve, pTerm);
   }
 }
 
@@ -174,6 +201,8 @@ void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting) {
   }
 
   auto operand = [&](const std::string& text) {
+    // A plain number solves to its value: the scan would give the same one token.
+    if (solvePlainNumber(text)) return Variant(scriptNumber(text));
     Variant v;
     solveAt(text, v, nesting + 1);
     return v;
@@ -264,6 +293,21 @@ void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting) {
 }
 
 void cls_Script::runStatement(int32_t i, Variant& rResult) {
+  // No failure of the interpreter's own leaves a run; what a command library raised does.
+  try {
+    runStatementAt(i, rResult);
+  } catch (const SolveLibraryFailure& f) {
+    throw f.error;
+  } catch (const Error& e) {
+    if (e.number() == 28)
+      CONTROL()->ERRORRAISE(ID_ScriptErrorLevel_Internal, ID_ScriptError_Unknown, "Scripts nest too deeply.");
+    else
+      CONTROL()->ERRORRAISE(ID_ScriptErrorLevel_Solver, ID_ScriptError_CouldNotSolve,
+                            code_ && code_->entry(i) ? code_->entry(i)->name() : std::string());
+  }
+}
+
+void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
   Ref<cls_ScriptVarspace> code = CODE();
   if (i < 1 || i > code->count()) {
     CONTROL()->ERRORRAISE(ID_ScriptErrorLevel_Internal, ID_ScriptError_CommandIndexInvalid,
@@ -338,7 +382,13 @@ Variant cls_Script::callCommand(int32_t sort, const std::string& name, std::vect
   Array list(VarType::Variant, 0, static_cast<int32_t>(args.size() > 0 ? args.size() - 1 : 0));
   for (size_t j = 1; j < args.size(); ++j) list.set(static_cast<int32_t>(j), args[j]);
   Variant para(std::move(list));
-  if (!LIBRARY()->EXECUTE(me(), sort, name, para, content, result)) {
+  bool taken = false;
+  try {
+    taken = LIBRARY()->EXECUTE(me(), sort, name, para, content, result);
+  } catch (const Error& e) {
+    throw SolveLibraryFailure{e};
+  }
+  if (!taken) {
     CONTROL()->ERRORRAISE(ID_ScriptErrorLevel_Interpreter, ID_ScriptError_CommandOrVarUnknown,
                           "Ung\xFCltiger Befehl: " + name, "", 0, "", me());
   }

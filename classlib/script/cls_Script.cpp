@@ -1,5 +1,6 @@
 #include "classlib/script/cls_Script.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -77,17 +78,17 @@ std::string scriptValueText(const Variant& value) {
       if (v.isArray()) break;
       const double d = v.toDouble();
       if (!std::isfinite(d)) raise(err::Overflow);
+      char buf[48];
       if (d == std::trunc(d) && std::fabs(d) < 1e15) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.0f", d);
-        return std::string(buf) == "-0" ? "0" : buf;
+        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(d));
+        return std::string(buf, r.ptr);
       }
       // 15 significant digits, then written out in positional form.
-      char e[40];
-      std::snprintf(e, sizeof e, "%.14e", d);
-      std::string s(e);
+      const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific, 14);
+      const std::string_view s(buf, static_cast<size_t>(r.ptr - buf));
       const size_t epos = s.find('e');
-      const int exp = std::stoi(s.substr(epos + 1));
+      int exp = 0;
+      std::from_chars(s.data() + epos + (s[epos + 1] == '+' ? 2 : 1), s.data() + s.size(), exp);
       std::string digits;
       bool negative = false;
       for (size_t i = 0; i < epos; ++i) {

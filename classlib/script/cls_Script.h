@@ -102,6 +102,7 @@ class cls_Script : public Object, public DataOwner {
   Ref<cls_Script> me() { return std::static_pointer_cast<cls_Script>(shared_from_this()); }
   void makeCurrent();
   void runStatement(int32_t i, Variant& rResult);
+  void runStatementAt(int32_t i, Variant& rResult);
   // The call step: a variable is assigned, read or called; anything else goes to the libraries.
   Variant callCommand(int32_t sort, const std::string& name, std::vector<Variant>& args, Variant& content);
   Variant callProcedure(const Ref<cls_Script>& body, std::vector<Variant>& args);

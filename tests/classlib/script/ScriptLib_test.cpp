@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -204,6 +205,13 @@ TEST(ScriptLib, ShellStartsTheProgramWithoutAShell) {
   // With two arguments SHELL works on an empty line and fails.
   Variant two(Array::ofValues({Variant(), Variant("touch"), Variant("x")}));
   EXPECT_THROW(lib->LIB()->EXECUTE(s, 6, "SHELL", two, content, result), Error);
+  // A program that cannot be started fails the run: the file library catches nothing.
+  auto m = make<cls_ScriptLibManager>();
+  m->INCLUDE(lib);
+  auto failing = make<cls_Script>();
+  failing->setLIBRARY(m);
+  failing->PARSE("SHELL(\"no-such-program-here\");");
+  EXPECT_THROW(failing->execute(true), Error);
   Variant other(Array::ofValues({Variant(), Variant(int32_t{3})}));
   EXPECT_FALSE(lib->LIB()->EXECUTE(s, 6, "COPY", other, content, result));
   EXPECT_EQ(result.toLong(), 3);

@@ -130,11 +130,12 @@ TEST(ScriptRun, DivisionByZeroAndInfinityGive3000) {
 
 // A text of a number's class that is no single number is solved when its statement runs.
 TEST(ScriptRun, NumberLikeTextsAreSolvedAsTerms) {
-  auto s = ran("long a = 10-3; double b = 1.5-0.5; long c = 1; c = 2-5;");
+  auto s = ran("long a = 10-3; double b = 1.5-0.5; long c = 1; c = 2-5; long big = 99999999999;");
   EXPECT_EQ(errorId(s), 0);
   EXPECT_EQ(global(s, "a").toDouble(), 7);
   EXPECT_EQ(global(s, "b").toDouble(), 1);
   EXPECT_EQ(global(s, "c").toDouble(), -3);
+  EXPECT_EQ(global(s, "big").toDouble(), 99999999999.0);
 }
 
 TEST(ScriptRun, ClassBodyWithParametersGives1065) {
