@@ -14,11 +14,12 @@ ZRV_CLASS(cls_ScriptVarspace, kLibrary, ClassKind::Creatable, "") {
   c.propSet("DATA", &cls_ScriptVarspace::DATA, ownedBy<cls_ScriptVarspace>(&cls_ScriptVarspace::setDATA));
   c.propSet("DATABASE", &cls_ScriptVarspace::DATABASE,
             ownedBy<cls_ScriptVarspace>(&cls_ScriptVarspace::setDATABASE));
-  c.get("count", &cls_ScriptVarspace::count);
-  c.method("REMOVE", &cls_ScriptVarspace::REMOVE, {"pID", opt("pForceIndex", false)});
-  c.method("add", &cls_ScriptVarspace::add, {"pEntry", opt("pID")});
-  c.method("LOAD", &cls_ScriptVarspace::LOAD, {"pFile", opt("pPW", "")});
-  c.method("SAVE", &cls_ScriptVarspace::SAVE, {"pFile", opt("pPW", "")});
+  using C = cls_ScriptVarspace;
+  c.get("count", &C::count);
+  c.method("REMOVE", ownedBy<C>(&C::REMOVE), {"pID", opt("pForceIndex", false)});
+  c.method("add", ownedBy<C>(&C::add), {"pEntry", opt("pID")});
+  c.method("LOAD", ownedBy<C>(&C::LOAD), {"pFile", opt("pPW", "")});
+  c.method("SAVE", ownedBy<C>(&C::SAVE), {"pFile", opt("pPW", "")});
   c.method("CREATE", &cls_ScriptVarspace::CREATE);
   c.method("DEFINE", &cls_ScriptVarspace::DEFINE, {"pType", "pName", opt("pContent")});
   c.method("ASSIGN", &cls_ScriptVarspace::ASSIGN, {"pName", opt("pContent")});
@@ -220,15 +221,7 @@ void cls_ScriptVarspace::REORDER(const Ref<cls_Script>& pParent) {
     if (Ref<cls_Script> s = entry(i)->SUBSCRIPT()) s->REORDER(pParent);
 }
 
-bool cls_ScriptVarspace::REMOVE(const Variant& pID, bool pForceIndex) { return removeItem(pID, pForceIndex); }
 
-Ref<cls_ScriptVar> cls_ScriptVarspace::add(const Ref<cls_ScriptVar>& pEntry, const Variant& pID) {
-  addCopy(pEntry, pID);
-  return VAR(Variant(size()));
-}
-
-bool cls_ScriptVarspace::LOAD(const std::string& pFile, const std::string& pPW) { return loadList(pFile, pPW); }
-bool cls_ScriptVarspace::SAVE(const std::string& pFile, const std::string& pPW) { return saveList(pFile, pPW); }
 
 void cls_ScriptVarspace::databaseSearch(int32_t& rRet, const Variant& pID) {
   rRet = 0;
@@ -257,6 +250,5 @@ void cls_ScriptVarspace::databaseSearch(int32_t& rRet, const Variant& pID) {
   }
 }
 
-void cls_ScriptVarspace::dataSpawn(Ref<tmp_Data>& pcNewInstance) { pcNewInstance = make<cls_ScriptVarspace>(); }
 
 }  // namespace zrv::stavik

@@ -1,6 +1,6 @@
 // An ordered list of script variables in which the language looks names up: a script's LOCALS,
 // PARAMETERS, GLOBALS and CODE (its statements). An instance of the item-collection template
-// (ItemCollection.h) with these differences: no ITEM and no PARENT; EXISTS and CREATE are its own;
+// (classlib/data/ItemCollection.h) with these differences: no ITEM and no PARENT; EXISTS and CREATE are its own;
 // add answers the stored copy through VAR; identifiers match a text by their trimmed upper-case
 // text form whatever their type (7 matches "7"), other values by equality.
 //
@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "classlib/script/ItemCollection.h"
+#include "classlib/data/ItemCollection.h"
 #include "classlib/script/ScriptEnums.h"
 #include "classlib/script/cls_ScriptVar.h"
 #include "platform/Declare.h"
@@ -21,17 +21,12 @@ namespace zrv::stavik {
 class cls_Script;
 class cls_ScriptVar;
 
-class cls_ScriptVarspace : public Object, public ItemCollection<cls_ScriptVar> {
+class cls_ScriptVarspace : public ItemCollection<cls_ScriptVarspace, cls_ScriptVar> {
   ZRV_OBJECT(cls_ScriptVarspace)
  public:
   cls_ScriptVarspace();
 
-  bool REMOVE(const Variant& pID, bool pForceIndex = false);
-  // Appends a copy of the variable (under pID when given) and answers the stored copy.
-  Ref<cls_ScriptVar> add(const Ref<cls_ScriptVar>& pEntry, const Variant& pID = Variant::missing());
-  // The list from / to a record file; a missing or unreadable file answers False and changes nothing.
-  bool LOAD(const std::string& pFile, const std::string& pPW = "");
-  bool SAVE(const std::string& pFile, const std::string& pPW = "");
+  int32_t count() const { return size(); }
   Ref<cls_ScriptVar> CREATE();
   // Defines (or, with the same sort, redefines) a variable; a dotted name defines a class member.
   void DEFINE(int32_t pType, const std::string& pName, const Variant& pContent = Variant::missing());
@@ -60,8 +55,11 @@ class cls_ScriptVarspace : public Object, public ItemCollection<cls_ScriptVar> {
   static void assignTo(const Ref<cls_ScriptVar>& target, const Variant& pContent);
 
  protected:
-  void dataSpawn(Ref<tmp_Data>& pcNewInstance) override;
   void databaseSearch(int32_t& rRet, const Variant& pID) override;
+
+ private:
+  // The variable space has no ITEM: VAR takes its place.
+  using ItemCollection::ITEM;
 };
 
 }  // namespace zrv::stavik
