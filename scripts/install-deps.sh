@@ -5,7 +5,7 @@ PACKAGES=(
   cmake ninja-build ccache g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libcurl4-openssl-dev libssl-dev libjpeg-dev libmuparser-dev libpugixml-dev libtinyxml2-dev
-  libarchive-dev
+  libarchive-dev liblua5.4-dev
   pkg-config
   libfreetype-dev libfontconfig-dev libgif-dev libpng-dev libpixman-1-dev
   libjpeg-turbo-progs imagemagick unrtf
