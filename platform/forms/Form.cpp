@@ -965,6 +965,11 @@ uint32_t Form::windowStyle() const {
     case vbSizableToolWindow: s |= WS_CAPTION | WS_THICKFRAME; break;
     default: break;
   }
+  // A bordered form without caption text and control box has no title bar, only its frame.
+  if (borderStyle_ != vbBSNone && !controlBox_ && caption_.empty()) {
+    s &= ~WS_CAPTION;
+    s |= borderStyle_ == vbFixedDouble ? WS_DLGFRAME : (borderStyle_ == vbFixedSingle ? WS_BORDER : 0);
+  }
   if (borderStyle_ != vbBSNone && controlBox_) {
     s |= WS_SYSMENU;
     // Fixed dialogs and tool windows have no minimise and maximise buttons.
