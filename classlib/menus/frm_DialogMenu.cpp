@@ -597,6 +597,8 @@ void frm_DialogMenu::Form_Unload(int16_t& /*Cancel*/) {
   }
   style_.Buffer.reset();
   glyphStyle_.Buffer.reset();
+  style_.Target.reset();
+  glyphStyle_.Target.reset();
   mouseCheck_.reset();
   menuCheck_.reset();
   DLG_VISIBLE = false;

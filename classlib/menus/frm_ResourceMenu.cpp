@@ -1,7 +1,7 @@
 #include "classlib/menus/frm_ResourceMenu.h"
 
 #include "classlib/Library.h"
-#include "classlib/core/Services.h"
+#include "classlib/core/ThreadForm.h"
 
 namespace zrv::stavik {
 
@@ -28,20 +28,13 @@ Begin Form frm_ResourceMenu
 End
 )";
 
-constexpr const char* kMenuFormService = "MENU.FORM";
-
 }  // namespace
 
 ZRV_CLASS(frm_ResourceMenu, kLibrary, ClassKind::NotCreatable, "") { forms::declareFormMembers(c); }
-ZRV_SERVICE(kMenuFormService, frm_ResourceMenu);
 
 frm_ResourceMenu::frm_ResourceMenu() : Form(kMenuFormDesign) {}
 
-Ref<frm_ResourceMenu> frm_ResourceMenu::current() {
-  auto form = Services::get<frm_ResourceMenu>(kMenuFormService);
-  if (!form->loaded()) form->loadForm();
-  return form;
-}
+Ref<frm_ResourceMenu> frm_ResourceMenu::current() { return threadForm<frm_ResourceMenu>(); }
 
 forms::ImageList& frm_ResourceMenu::icons(int32_t iconSize) {
   switch (iconSize) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "classlib/menus/cls_HiddenDC.h"
@@ -41,7 +42,8 @@ struct typ_MenuStyle {
   // The icon cache (a list of the hidden menu form, which IconsOwner keeps alive), or null.
   forms::ImageList* Icons = nullptr;
   ObjectRef IconsOwner;
-  ObjectRef Target;
+  // The window drawn on; not owned, since the window owns the record.
+  std::weak_ptr<Object> Target;
   int32_t TargetDC = 0;
   // Icon edge in pixels; 0: the first icon path drawn decides.
   int32_t IconSize = 0;

@@ -384,31 +384,37 @@ TEST(Menu, UnknownVersionFailsLoadButReadKeepsFieldsAndEmptiesTheIdentifier) {
   EXPECT_EQ(m->CHILDREN(), 1);
 }
 
+// An entry stored by a later version: its record is a version text this one does not read.
+class LaterVersionEntry : public cls_Menu {
+ protected:
+  void dataStore(const Ref<tmp_FileIO>& pFile) override {
+    Variant v[] = {Variant("2.0")};
+    pFile->STORE(v);
+  }
+};
+
 TEST(Menu, AnUnknownVersionDeepInTheTreeFailsTheWholeLoad) {
   test::TempFolder dir;
   auto tree = richTree();
+  auto sub = tree->ITEM(Variant(1))->ITEM(Variant(1));
+  sub->DATABASE()->IMPORT(make<LaterVersionEntry>(), Variant("LATER"));
   ASSERT_TRUE(tree->SAVE(dir.file("tree.dat")));
-  // Patch the leaf's version text: the record file keeps texts readable without a password.
-  std::string bytes;
-  {
-    FILE* f = std::fopen(dir.file("tree.dat").c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-    std::fclose(f);
-  }
-  const size_t last = bytes.rfind("1.2");
-  ASSERT_NE(last, std::string::npos);
-  bytes.replace(last, 3, "2.0");
-  {
-    FILE* f = std::fopen(dir.file("tree.dat").c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
   auto m = menuOf({"untouched"});
   EXPECT_FALSE(m->LOAD(dir.file("tree.dat")));
   EXPECT_EQ(captions(*m), std::vector<std::string>{"untouched"});
+  // The file itself reads to its end: what failed the load was the entry's stop alone.
+  readstop::Scope scope;
+  auto plain = make<cls_Menu>();
+  auto f = make<cls_File>();
+  ASSERT_TRUE(f->OPENURL(dir.file("tree.dat"), 1));
+  plain->DATA()->READ(f);
+  f->CLOSEURL();
+  EXPECT_TRUE(scope.stopped());
+  auto readSub = plain->ITEM(Variant(1))->ITEM(Variant(1));
+  ASSERT_EQ(readSub->CHILDREN(), 2);
+  EXPECT_EQ(readSub->ITEM(Variant(1))->TAG, "leaf");
+  EXPECT_EQ(readSub->ITEM(Variant(2))->ID(), "");
+  EXPECT_EQ(plain->Width, 180);
 }
 
 TEST(Menu, PackageCarriesTheTreeWithFontAndPicture) {
