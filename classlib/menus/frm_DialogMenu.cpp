@@ -143,7 +143,7 @@ void frm_DialogMenu::Form_Load() {
   // 4. Target and colours.
   style_.Target = shared_from_this();
   style_.IconSize = menu.IconSize;
-  style_.TargetDC = hDC();
+  style_.TargetDC = 0;  // taken for each paint
   style_.IconBarColor = menu.ICONBARCOLOR;
   style_.InactiveTextColor = menu.INACTIVETEXTCOLOR;
   style_.BorderColor = menu.BORDERCOLOR;
@@ -196,8 +196,6 @@ void frm_DialogMenu::Form_Load() {
     mdl_Global::hAPI()->GUI()->TOPMOST(shared_from_this(), true);
   } catch (const Error&) {
   }
-  style_.TargetDC = hDC();
-  glyphStyle_.TargetDC = style_.TargetDC;
   handle(MouseMove, [this](int16_t, int16_t, float x, float y) { onMouseMove(x, y); });
   handle(MouseUp, [this](int16_t, int16_t, float, float) { hActivate(false); });
   handle(KeyDown, [this](int16_t& key, int16_t) { onKeyDown(key); });
@@ -305,6 +303,16 @@ void frm_DialogMenu::Form_Paint() { hPaint(false, -1); }
 void frm_DialogMenu::hPaint(bool changedOnly, int32_t index) {
   if (!vMenu || !loaded()) return;
   if (changedOnly && sel_ == selPainted_) return;
+  // The window's device context for this paint: one that stays valid whatever happens in between.
+  const user::HWND hwnd = hWnd();
+  const user::HDC dc = user::GetDC(hwnd);
+  if (dc == 0) return;
+  struct Release {
+    user::HWND h;
+    user::HDC d;
+    ~Release() { user::ReleaseDC(h, d); }
+  } release{hwnd, dc};
+  style_.TargetDC = glyphStyle_.TargetDC = dc;
   offset_ = std::clamp(offset_, 0, std::max(maxOffset_, 0));
   if (!scrolling_) offset_ = 0;
   cls_Menu& menu = *vMenu;
