@@ -515,7 +515,7 @@ void cls_Menu::takeOver(cls_Menu& fresh) {
   DATA()->letID(fresh.DATA()->ID());
 }
 
-bool cls_Menu::LOAD(const std::string& pFile, const std::string& pPW) {
+bool cls_Menu::loadFrom(const Ref<tmp_FileIO>& file) {
   try {
     // Fields an older record does not hold keep this entry's values, as a plain read would.
     auto fresh = make<cls_Menu>();
@@ -532,13 +532,22 @@ bool cls_Menu::LOAD(const std::string& pFile, const std::string& pPW) {
     fresh->CHECKAUTO = CHECKAUTO;
     fresh->CHECKHOLD = CHECKHOLD;
     readstop::Scope scope;
-    auto file = make<cls_File>();
-    file->OPENURL(pFile, 1, pPW, true, true);
     fresh->DATA()->READ(file);
-    file->CLOSEURL();
     if (scope.stopped()) return false;
     takeOver(*fresh);
     return true;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+bool cls_Menu::LOAD(const std::string& pFile, const std::string& pPW) {
+  try {
+    auto file = make<cls_File>();
+    file->OPENURL(pFile, 1, pPW, true, true);
+    const bool read = loadFrom(file);
+    file->CLOSEURL();
+    return read;
   } catch (const Error&) {
     return false;
   }

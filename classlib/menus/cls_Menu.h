@@ -128,6 +128,10 @@ class cls_Menu : public Object, public DataCollection {
   // The entry with that identifier anywhere below: own children first, then each child's subtree.
   Ref<cls_Menu> CHILDRECURSION(const std::string& pID);
 
+  // LOAD's reading of a whole tree from an open record stream: into a fresh tree, taken over only
+  // when it read without error and without a stop.
+  bool loadFrom(const Ref<tmp_FileIO>& file);
+
   // The child at a 1-based position, or null (no companion is made).
   Ref<cls_Menu> child(int32_t position) const;
 

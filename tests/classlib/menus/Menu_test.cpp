@@ -417,6 +417,23 @@ TEST(Menu, AnUnknownVersionDeepInTheTreeFailsTheWholeLoad) {
   EXPECT_EQ(plain->Width, 180);
 }
 
+TEST(Menu, TreesDeeperThanTheRecordFileNestsAreRefused) {
+  test::TempFolder dir;
+  auto deepTree = [](int levels) {
+    auto root = make<cls_Menu>();
+    auto level = root;
+    for (int i = 0; i < levels; ++i) level = level->CREATE("level " + std::to_string(i));
+    return root;
+  };
+  EXPECT_FALSE(deepTree(120)->SAVE(dir.file("deep.dat")));
+  ASSERT_TRUE(deepTree(40)->SAVE(dir.file("forty.dat")));
+  auto m = make<cls_Menu>();
+  ASSERT_TRUE(m->LOAD(dir.file("forty.dat")));
+  int depth = 0;
+  for (auto e = m; e->CHILDREN() > 0; e = e->ITEM(Variant(1))) ++depth;
+  EXPECT_EQ(depth, 40);
+}
+
 TEST(Menu, PackageCarriesTheTreeWithFontAndPicture) {
   auto tree = richTree();
   const std::string package = tree->DATA()->PACKAGE();
