@@ -246,38 +246,21 @@ void cls_Menu::dataStore(const Ref<tmp_FileIO>& pFile) {
   if (!std::dynamic_pointer_cast<draw::StdFont>(TEXTFONT)) TEXTFONT = make<draw::StdFont>();
   Array children(VarType::Object, 0, size());
   for (int32_t i = 1; i <= size(); ++i) children.set(i, Variant(at(i)));
-  Variant items[] = {Variant(kMenuVersion),
-                     DATA()->ID(),
-                     Variant(TEXT),
-                     Variant(ICON),
-                     Variant(BOLD),
-                     Variant(ENABLED),
-                     Variant(VISIBLE),
-                     Variant(CHECKED),
-                     Variant(ALIGN),
-                     Variant(SHORTCUT),
-                     Variant(std::move(children)),
-                     Variant(TAG),
-                     Variant(BORDERSTYLE),
-                     Variant(BorderFill),
-                     Variant(BORDERCOLOR),
-                     Variant(BorderColor2),
-                     Variant(SELECTFORECOLOR),
-                     Variant(SELECTBACKCOLOR),
-                     Variant(TEXTCOLOR),
-                     Variant(IconSize),
-                     Variant(packMenuObject(TEXTFONT)),
-                     Variant(packMenuObject(ICONPIC)),
-                     Variant(Width),
-                     Variant(TITLE),
-                     Variant(TITLEEXPANDED),
-                     Variant(RADIO),
-                     Variant(CHECKBOX),
-                     Variant(INACTIVETEXTCOLOR),
-                     Variant(ICONBARCOLOR),
-                     Variant(CHECKAUTO),
-                     Variant(CHECKHOLD)};
-  pFile->STORE(items);
+  Variant version[] = {Variant(kMenuVersion)};
+  pFile->STORE(version);
+  Variant group[] = {DATA()->ID(),         Variant(TEXT),     Variant(ICON),
+                     Variant(BOLD),        Variant(ENABLED),  Variant(VISIBLE),
+                     Variant(CHECKED),     Variant(ALIGN),    Variant(SHORTCUT),
+                     Variant(std::move(children)), Variant(TAG)};
+  pFile->STORE(group);
+  Variant rest[] = {Variant(BORDERSTYLE),       Variant(BorderFill),      Variant(BORDERCOLOR),
+                    Variant(BorderColor2),      Variant(SELECTFORECOLOR), Variant(SELECTBACKCOLOR),
+                    Variant(TEXTCOLOR),         Variant(IconSize),        Variant(packMenuObject(TEXTFONT)),
+                    Variant(packMenuObject(ICONPIC)), Variant(Width),     Variant(TITLE),
+                    Variant(TITLEEXPANDED),     Variant(RADIO),           Variant(CHECKBOX),
+                    Variant(INACTIVETEXTCOLOR), Variant(ICONBARCOLOR),    Variant(CHECKAUTO),
+                    Variant(CHECKHOLD)};
+  pFile->STORE(rest);
 }
 
 void cls_Menu::dataRead(const Ref<tmp_FileIO>& pFile) {
