@@ -1,6 +1,8 @@
 #include "classlib/menus/mdl_DrawMenu.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "classlib/resources/cls_GraphicsColor.h"
 #include "classlib/resources/cls_Resource.h"
@@ -19,6 +21,27 @@ cls_GraphicsColor& menuColors() {
   return *tool;
 }
 
+// Solid brushes by colour, kept for the thread's later entries: a menu paints a handful of colours
+// thousands of times. Bounded; a full cache starts over.
+gdi::HBRUSH menuBrush(gdi::COLORREF color) {
+  struct Cache {
+    std::vector<std::pair<gdi::COLORREF, gdi::HBRUSH>> brushes;
+    ~Cache() {
+      for (auto& b : brushes) gdi::DeleteObject(b.second);
+    }
+  };
+  thread_local Cache cache;
+  for (auto& b : cache.brushes)
+    if (b.first == color) return b.second;
+  if (cache.brushes.size() >= 256) {
+    for (auto& b : cache.brushes) gdi::DeleteObject(b.second);
+    cache.brushes.clear();
+  }
+  const gdi::HBRUSH brush = gdi::CreateSolidBrush(color);
+  cache.brushes.emplace_back(color, brush);
+  return brush;
+}
+
 int32_t menuRound(double v) { return static_cast<int32_t>(numtext::roundHalfEven(v)); }
 
 int32_t mix(int32_t a, int32_t p, int32_t b) { return menuColors().MIX(a, p, b); }
@@ -32,6 +55,13 @@ void menuLine(gdi::HDC dc, int32_t color, int width, int x1, int y1, int x2, int
   gdi::LineTo(dc, x2, y2);
   gdi::SelectObject(dc, old);
   gdi::DeleteObject(pen);
+}
+
+// A one-pixel horizontal line from x1 up to (not including) x2, as the pen would draw it.
+void menuRow(gdi::HDC dc, int32_t color, int x1, int x2, int y) {
+  if (x2 <= x1) return;
+  const gdi::RECT r{x1, y, x2, y + 1};
+  gdi::FillRect(dc, &r, menuBrush(realRef(color)));
 }
 
 // A vertical two-colour gradient in each half of the rectangle, split at its middle row.
@@ -91,6 +121,15 @@ void hGradient(gdi::HDC dc, const gdi::RECT& r, int32_t farColor, int32_t nearCo
   const int fr = farRgb & 0xFF;
   const int fg = (farRgb >> 8) & 0xFF;
   const int fb = (farRgb >> 16) & 0xFF;
+  // Strips of the same colour next to each other are filled together: the same pixels, fewer fills.
+  int32_t runStart = 0;
+  uint32_t runColor = 0;
+  auto flush = [&](int32_t end) {
+    if (end <= runStart) return;
+    const gdi::RECT strip = vertical ? gdi::RECT{r.left, r.bottom - end, r.right, r.bottom - runStart}
+                                     : gdi::RECT{r.right - end, r.top, r.right - runStart, r.bottom};
+    gdi::FillRect(dc, &strip, menuBrush(runColor));
+  };
   for (int32_t k = 0; k < n; ++k) {
     int r8 = nr;
     int g8 = ng;
@@ -101,35 +140,34 @@ void hGradient(gdi::HDC dc, const gdi::RECT& r, int32_t farColor, int32_t nearCo
       g8 = menuRound(ng + t * (fg - ng));
       b8 = menuRound(nb + t * (fb - nb));
     }
-    const gdi::RECT strip = vertical ? gdi::RECT{r.left, r.bottom - 1 - k, r.right, r.bottom - k}
-                                     : gdi::RECT{r.right - 1 - k, r.top, r.right - k, r.bottom};
-    const gdi::HBRUSH brush = gdi::CreateSolidBrush(static_cast<gdi::COLORREF>(r8 | (g8 << 8) | (b8 << 16)));
-    gdi::FillRect(dc, &strip, brush);
-    gdi::DeleteObject(brush);
+    const uint32_t color = static_cast<uint32_t>(r8 | (g8 << 8) | (b8 << 16));
+    if (k == 0 || color != runColor) {
+      flush(k);
+      runStart = k;
+      runColor = color;
+    }
   }
+  flush(n);
 }
 
 void hFillRect(gdi::HDC dc, const gdi::RECT& r, int32_t color) {
   gdi::SetBkMode(dc, gdi::OPAQUE);
-  const gdi::HBRUSH brush = gdi::CreateSolidBrush(realRef(color));
-  gdi::FillRect(dc, &r, brush);
-  gdi::DeleteObject(brush);
+  gdi::FillRect(dc, &r, menuBrush(realRef(color)));
   gdi::SetBkMode(dc, gdi::TRANSPARENT);
 }
 
 void hDrawFrame(const typ_MenuStyle& style, gdi::HDC dc, const gdi::RECT& r) {
+  // The pen's path (left, top) to (right - 1, top), then down, left and back up, as fills.
   const int32_t color = hTranslateColor(style.SelectBackColor);
-  const gdi::HPEN pen = gdi::CreatePen(static_cast<int>(gdi::PS_SOLID), 1, static_cast<gdi::COLORREF>(color));
-  const gdi::HGDIOBJ old = gdi::SelectObject(dc, pen);
-  gdi::MoveToEx(dc, r.left, r.top, nullptr);
-  gdi::LineTo(dc, r.right - 1, r.top);
+  const gdi::HBRUSH brush = menuBrush(static_cast<gdi::COLORREF>(color));
+  const gdi::RECT top{r.left, r.top, std::max(r.left, r.right - 1), r.top + 1};
+  gdi::FillRect(dc, &top, brush);
   if (r.bottom > r.top) {
-    gdi::LineTo(dc, r.right - 1, r.bottom - 1);
-    gdi::LineTo(dc, r.left, r.bottom - 1);
-    gdi::LineTo(dc, r.left, r.top);
+    const gdi::RECT edges[] = {{r.right - 1, r.top, r.right, r.bottom},
+                               {r.left, r.bottom - 1, r.right, r.bottom},
+                               {r.left, r.top, r.left + 1, r.bottom}};
+    for (const gdi::RECT& e : edges) gdi::FillRect(dc, &e, brush);
   }
-  gdi::SelectObject(dc, old);
-  gdi::DeleteObject(pen);
 }
 
 void hDrawText(gdi::HDC dc, const std::string& text, const gdi::RECT& r, uint32_t format, int32_t dx, int32_t dy) {
@@ -211,8 +249,8 @@ void hDrawItem(typ_MenuStyle& rStyle, int32_t x, int32_t y, int32_t width, int32
   hGradient(D, RI, Bor, Ico, false);
   // 6. Light and shadow lines.
   if (s.Effect3D) {
-    menuLine(D, menuColors().DARKER(Bor, 10), 1, RT.left, RT.bottom - 1, RT.right - 1, RT.bottom - 1);
-    menuLine(D, menuColors().BRIGHTER(Bor, 10), 1, RT.left, RT.top, RT.right - 1, RT.top);
+    menuRow(D, menuColors().DARKER(Bor, 10), RT.left, RT.right - 1, RT.bottom - 1);
+    menuRow(D, menuColors().BRIGHTER(Bor, 10), RT.left, RT.right - 1, RT.top);
   }
   if (text == "-") {
     // 7. A separator is a line and nothing else.
