@@ -2,6 +2,7 @@
 
 #include <fluidsynth.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/Error.h"
@@ -82,10 +83,8 @@ class Sequencer : public audio::Voice {
       closeLocked();
       return false;
     }
-    // The player reads the file when it first starts; start it paused so the length is known.
-    fluid_player_play(player_);
-    fluid_player_stop(player_);
     ended_ = false;
+    rewound_ = false;
     return true;
   }
   void closeLocked() {
@@ -116,10 +115,11 @@ class Sequencer : public audio::Voice {
     fluid_player_seek(player_, 0);
     fluid_synth_all_sounds_off(synth_, -1);
     ended_ = false;
+    rewound_ = true;  // a paused player applies the seek only when it goes on
   }
   int32_t position() const {
-    if (!player_) return 0;
-    return ended_ ? length() : fluid_player_get_current_tick(player_);
+    if (!player_ || rewound_) return 0;
+    return ended_ ? length() : std::min(fluid_player_get_current_tick(player_), length());
   }
   int32_t length() const { return player_ ? fluid_player_get_total_ticks(player_) : 0; }
   bool playing() const { return playing_; }
@@ -130,7 +130,13 @@ class Sequencer : public audio::Voice {
     if (buffer_.size() < static_cast<size_t>(2 * frames)) buffer_.resize(static_cast<size_t>(2 * frames));
     fluid_synth_write_float(synth_, frames, buffer_.data(), 0, 2, buffer_.data(), 1, 2);
     for (int i = 0; i < 2 * frames; ++i) out[i] += buffer_[static_cast<size_t>(i)];
-    if (playing_ && fluid_player_get_status(player_) == FLUID_PLAYER_DONE) {
+    if (!playing_) return true;
+    rewound_ = false;
+    // The player itself reports its end only seconds later, after a grace time for sounding notes:
+    // the end of the file is when its last tick has been played.
+    const int total = fluid_player_get_total_ticks(player_);
+    if (fluid_player_get_status(player_) == FLUID_PLAYER_DONE || (total > 0 && fluid_player_get_current_tick(player_) >= total)) {
+      fluid_player_stop(player_);
       playing_ = false;
       ended_ = true;
       // The notice runs on the owner's thread, and only while the owner lives.
@@ -152,6 +158,7 @@ class Sequencer : public audio::Voice {
   fluid_player_t* player_ = nullptr;
   bool playing_ = false;
   bool ended_ = false;
+  bool rewound_ = false;
   std::vector<float> buffer_;
 };
 
