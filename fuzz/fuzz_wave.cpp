@@ -13,6 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!sound) return 0;
   if (sound->channels <= 0 || sound->rate <= 0 || sound->samples.size() > size) std::abort();
   for (float s : sound->samples)
-    if (!std::isfinite(s) || s < -1.5f || s > 1.5f) std::abort();
+    if (!std::isfinite(s) || s < -1.0f || s > 1.0f) std::abort();
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "platform/devices/WaveFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -31,13 +32,13 @@ float sampleAt(const unsigned char* p, uint16_t format, uint16_t bits) {
       uint32_t u = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
                    static_cast<uint32_t>(p[3]) << 24;
       std::memcpy(&f, &u, sizeof f);
-      return f == f ? f : 0.0f;
+      return f == f ? std::clamp(f, -1.0f, 1.0f) : 0.0f;  // louder than full scale is full scale
     }
     uint64_t u = 0;
     for (int i = 7; i >= 0; --i) u = (u << 8) | p[i];
     double d;
     std::memcpy(&d, &u, sizeof d);
-    return d == d ? static_cast<float>(d) : 0.0f;
+    return d == d ? static_cast<float>(std::clamp(d, -1.0, 1.0)) : 0.0f;
   }
   switch (bits) {
     case 8: return (static_cast<float>(p[0]) - 128.0f) / 128.0f;
