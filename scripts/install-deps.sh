@@ -17,6 +17,7 @@ PACKAGES=(
   libdbus-1-dev dbus-daemon
   libcairo2-dev libpango1.0-dev poppler-utils zbar-tools
   socat netcat-openbsd libzmq3-dev
+  libfluidsynth-dev timgm6mb-soundfont
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
