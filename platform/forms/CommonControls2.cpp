@@ -31,9 +31,12 @@ ZRV_CLASS(FlatScrollBar, "MSComCtl2", ClassKind::NotCreatable, "") {
 
 namespace {
 [[maybe_unused]] const bool kCommonControls2Registered = [] {
-  registerControlClass("MSComctlLib.ProgressBar", [] { return std::static_pointer_cast<Control>(make<ProgressBar>()); });
-  registerControlClass("MSComCtl2.FlatScrollBar",
-                       [] { return std::static_pointer_cast<Control>(make<FlatScrollBar>()); });
+  const ControlFactory progress = [] { return std::static_pointer_cast<Control>(make<ProgressBar>()); };
+  const ControlFactory scroll = [] { return std::static_pointer_cast<Control>(make<FlatScrollBar>()); };
+  registerControlClass("ProgressBar", progress);
+  registerControlClass("MSComctlLib.ProgressBar", progress);
+  registerControlClass("FlatScrollBar", scroll);
+  registerControlClass("MSComCtl2.FlatScrollBar", scroll);
   return true;
 }();
 

@@ -35,8 +35,12 @@ ZRV_CLASS(DTPicker, "MSComCtl2", ClassKind::NotCreatable, "") {
 
 namespace {
 
-[[maybe_unused]] const bool kDTPickerRegistered = registerControlClass(
-    "MSComCtl2.DTPicker", [] { return std::static_pointer_cast<Control>(make<DTPicker>()); });
+[[maybe_unused]] const bool kDTPickerRegistered = [] {
+  const ControlFactory maker = [] { return std::static_pointer_cast<Control>(make<DTPicker>()); };
+  registerControlClass("DTPicker", maker);
+  registerControlClass("MSComCtl2.DTPicker", maker);
+  return true;
+}();
 
 bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -313,7 +317,7 @@ void DTPicker::typeDigit(int digit) {
     case PickerField::Second: set = typedValue_ <= 59; if (set) p.second = typedValue_; break;
     default: return;
   }
-  if (!set && typed_ > 1) {
+  if (!set && typed_ > 1 && kind != PickerField::Year) {
     // A second digit that makes no value starts the field again with it.
     typed_ = 0;
     typeDigit(digit);

@@ -42,8 +42,12 @@ ZRV_CLASS(SSTab, "TabDlg", ClassKind::NotCreatable, "") {
 
 namespace {
 [[maybe_unused]] const bool kTabbedDialogRegistered = [] {
-  registerControlClass("TabDlg.SSTab", [] { return std::static_pointer_cast<Control>(make<SSTab>()); });
-  registerControlClass("TabDlg.TabPage", [] { return std::static_pointer_cast<Control>(make<TabPage>()); });
+  const ControlFactory tab = [] { return std::static_pointer_cast<Control>(make<SSTab>()); };
+  const ControlFactory page = [] { return std::static_pointer_cast<Control>(make<TabPage>()); };
+  registerControlClass("SSTab", tab);
+  registerControlClass("TabDlg.SSTab", tab);
+  registerControlClass("TabPage", page);
+  registerControlClass("TabDlg.TabPage", page);
   return true;
 }();
 

@@ -55,8 +55,12 @@ ZRV_CLASS(Toolbar, "MSComctlLib", ClassKind::NotCreatable, "") {
 
 namespace {
 
-[[maybe_unused]] const bool kToolbarRegistered = registerControlClass(
-    "MSComctlLib.Toolbar", [] { return std::static_pointer_cast<Control>(make<Toolbar>()); });
+[[maybe_unused]] const bool kToolbarRegistered = [] {
+  const ControlFactory maker = [] { return std::static_pointer_cast<Control>(make<Toolbar>()); };
+  registerControlClass("Toolbar", maker);
+  registerControlClass("MSComctlLib.Toolbar", maker);
+  return true;
+}();
 
 constexpr int kToolbarPad = 2;   // around the rows
 constexpr int kSeparatorWidth = 8;
@@ -482,7 +486,13 @@ void Toolbar::drawButton(HDC dc, const Button& b, const RECT& r) const {
   const bool down = (held_ == &b && heldInside_) || b.value_ == tbrPressed;
   RECT face = r;
   if (b.style_ == tbrDropdown) face.right -= kArrowWidth;
-  style::buttonFrame(dc, face, down, false);
+  if (b.value_ == tbrPressed && held_ != &b) {
+    // A check or group button that stays down: sunken on a lighter face.
+    style::fill(dc, face, 0x80000016u);
+    gdi::DrawEdge(dc, &face, gdi::EDGE_SUNKEN, gdi::BF_RECT);
+  } else {
+    style::buttonFrame(dc, face, down, false);
+  }
   const int shift = down ? 1 : 0;
   auto* list = dynamic_cast<ImageList*>(ImageListObject().get());
   int pictureBottom = face.top + 3;
