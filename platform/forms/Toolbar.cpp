@@ -266,6 +266,7 @@ void Toolbar::readProperties(const FormNode& node) {
 void Toolbar::loadedFrom(Control& model) {
   auto* m = dynamic_cast<Toolbar*>(&model);
   if (m == nullptr) return;
+  imageList_ = m->ImageListObject();  // an object property, which the copy of the members leaves out
   for (const Ref<Button>& b : m->buttons_) {
     Ref<Button> copy = add(Variant::missing(), Variant(b->key_), b->caption_, b->style_, b->image_);
     copy->toolTip_ = b->toolTip_;
