@@ -99,8 +99,9 @@ TabPage& SSTab::page(int16_t index) const {
 }
 
 void SSTab::setTab(int16_t value) {
-  if (value < 0 || (value >= Tabs() && !designing())) raise(err::InvalidPropertyValue);
+  if (value < 0) raise(err::InvalidPropertyValue);
   if (value == tab_) return;
+  if (value >= Tabs() && !designing()) raise(err::InvalidPropertyValue);
   const int16_t previous = tab_;
   // A focus on the page going away comes to the dialog itself.
   if (previous < Tabs() && window() != 0) {
