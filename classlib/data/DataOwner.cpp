@@ -132,10 +132,38 @@ void DataCollection::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
   for (auto& c : copies) append(c);
 }
 
-void DataCollection::dataPack(std::string& pcPackage) {
+Variant DataCollection::entryArray() const {
   Array list(VarType::Object, 0, size());
   for (int32_t i = 1; i <= size(); ++i) list.set(i, Variant(at(i)));
-  Variant items[] = {DATA()->ID(), Variant(std::move(list))};
+  return Variant(std::move(list));
+}
+
+void DataCollection::takeEntryArray(const Variant& list) {
+  clearEntries();
+  if (!list.isArray() || list.array().dimensions() != 1) return;
+  const Array& a = list.array();
+  const ObjectRef kind = newEntry();
+  // Position 0 is the unused spare.
+  for (int32_t i = std::max(a.lbound(), 1); i <= a.ubound(); ++i) {
+    const Variant e = a.get(i);
+    const ObjectRef o = e.isObject() ? e.objectRef() : nullptr;
+    const bool fits = o && (kind ? sameClass(*o, *kind) : as<tmp_Data>(o) != nullptr);
+    if (fits)
+      append(o);
+    else if (kind)
+      append(newEntry());
+  }
+}
+
+void DataCollection::eraseEntry(int32_t position) {
+  if (position < 1 || position > size()) return;
+  ObjectRef gone = std::move(items_[static_cast<size_t>(position - 1)]);
+  items_.erase(items_.begin() + (position - 1));
+  releaseLater(std::move(gone));
+}
+
+void DataCollection::dataPack(std::string& pcPackage) {
+  Variant items[] = {DATA()->ID(), entryArray()};
   pcPackage = mdl_package::pack(items);
 }
 
@@ -144,21 +172,7 @@ void DataCollection::dataUnpack(std::string& prPackage) {
   Variant list;
   Variant refs[] = {Variant::ref(id), Variant::ref(list)};
   mdl_package::unpack(prPackage, refs);
-  clearEntries();
-  if (list.isArray() && list.array().dimensions() == 1) {
-    const Array& a = list.array();
-    const ObjectRef kind = newEntry();
-    // Position 0 is the unused spare.
-    for (int32_t i = std::max(a.lbound(), 1); i <= a.ubound(); ++i) {
-      const Variant e = a.get(i);
-      const ObjectRef o = e.isObject() ? e.objectRef() : nullptr;
-      const bool fits = o && (kind ? sameClass(*o, *kind) : as<tmp_Data>(o) != nullptr);
-      if (fits)
-        append(o);
-      else if (kind)
-        append(newEntry());
-    }
-  }
+  takeEntryArray(list);
   DATA()->letID(Variant(std::move(id)));
 }
 

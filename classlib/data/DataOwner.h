@@ -106,6 +106,12 @@ class DataCollection : public DatabaseOwner {
   // Stores an entry (it must implement tmp_Data) without copying; sets its identifier when given.
   void append(const ObjectRef& entry, const Variant& id = Variant::missing());
   void clearEntries();
+  // Removes the entry at a position and moves those after it up one (the order stays).
+  void eraseEntry(int32_t position);
+  // The entries as the package holds them: an object array 0 to count, position 0 empty.
+  Variant entryArray() const;
+  // Replaces the entries by those of such an array (see newEntry for what each position becomes).
+  void takeEntryArray(const Variant& list);
 
   // A new entry of the collection's own class, or null for a collection of data objects of any
   // class. Unpacking keeps the packed objects of that class and puts a new entry at every other

@@ -1,0 +1,337 @@
+// The record and collection template of the library's small data classes (UI models, messages,
+// address records ...): a record is one object with a key and plain fields, a collection an
+// ordered list of records of one class. Both answer the companions' events in one way, written
+// here once, so a class adds only its fields, its version text, its key property and whatever it
+// does differently (by overriding a handler and calling the template's).
+//
+// A record class:
+//
+//   class cls_StepTab : public DataRecord<cls_StepTab> {
+//     ZRV_OBJECT(cls_StepTab)
+//    public:
+//     std::string TEXT;
+//     bool VISIBLE = false;
+//     std::string ID() { return keyText(); }
+//     void letID(const std::string& pValue) { letKey(Variant(pValue)); }
+//     static constexpr auto kFields = std::make_tuple(&cls_StepTab::TEXT, &cls_StepTab::VISIBLE);
+//   };
+//
+// kFields lists the fields in stored order. A field is a plain value (std::string, bool, int16_t,
+// int32_t, uint8_t, float, double, Currency, Date, Variant) or a data object (Ref<T> of a class
+// with DATA) that goes through its own companion: stored as its own stored form, packed as its
+// package text, copied with its DATA.COPY. A class may set kVersion to another version text.
+//
+// Stored form (each value one typed item of the stream): the version text, DATA.ID in its own
+// type, the fields; a collection then the count (Long) and each item's own stored form. Package:
+// DATA.ID and the fields (a collection then its item array); the key comes back as a text.
+// Reading a version text other than kVersion (compared in upper case) reads nothing more, keeps
+// every value and marks the stop (ReadStop.h), so a LOAD around it fails.
+//
+// LOAD reads into a fresh object and copies it over this one only when the whole object was read:
+// a failure part-way, a version text the reader (or a nested record's reader) does not know, a
+// wrong password or a missing file give False and leave the object as it was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include "classlib/data/DataOwner.h"
+#include "classlib/data/ReadStop.h"
+#include "classlib/data/mdl_package.h"
+#include "platform/Error.h"
+#include "platform/Text.h"
+
+namespace zrv::stavik {
+
+namespace data_record {
+
+// Whether the version item read from the stream is the one the reader knows; marks the stop when
+// it is not.
+bool readVersion(tmp_FileIO& pFile, const char* pVersion);
+// LOAD of a whole object: a fresh instance (its SPAWN) reads the file and is copied over pTarget.
+bool load(const Ref<tmp_Data>& pTarget, const std::string& pFile, const std::string& pPW);
+// SAVE of a whole object: a cut-off write leaves the old file as it was.
+bool save(const Ref<tmp_Data>& pTarget, const std::string& pFile, const std::string& pPW);
+
+template <class T>
+struct IsDataRef : std::false_type {};
+template <class T>
+struct IsDataRef<Ref<T>> : std::true_type {
+  using Class = T;
+};
+
+// A data-object field is made on first use, so a class need not build it in its constructor.
+template <class T>
+Ref<T>& present(Ref<T>& field) {
+  if (!field) field = make<T>();
+  return field;
+}
+
+template <class F>
+void storeField(const Ref<tmp_FileIO>& pFile, F& field) {
+  if constexpr (IsDataRef<F>::value) {
+    present(field)->DATA()->STORE(pFile);
+  } else {
+    Variant item(field);
+    pFile->STORE(ParamArray(&item, 1));
+  }
+}
+
+template <class F>
+void readField(const Ref<tmp_FileIO>& pFile, F& field) {
+  if constexpr (IsDataRef<F>::value) {
+    auto fresh = make<typename IsDataRef<F>::Class>();
+    fresh->DATA()->READ(pFile);
+    field = std::move(fresh);
+  } else if constexpr (std::is_same_v<F, Variant>) {
+    field = pFile->READFNC();
+  } else {
+    Variant target = Variant::ref(field);
+    target.let(pFile->READFNC());
+  }
+}
+
+template <class F>
+Variant packedField(F& field) {
+  if constexpr (IsDataRef<F>::value)
+    return Variant(present(field)->DATA()->PACKAGE());
+  else
+    return Variant(field);
+}
+
+// A data-object field is unpacked from its package text once the whole list was read.
+template <class F>
+struct UnpackSlot {
+  std::string text;
+  Variant target(F& field) {
+    if constexpr (IsDataRef<F>::value)
+      return Variant::ref(text);
+    else
+      return Variant::ref(field);
+  }
+  void finish(F& field) {
+    if constexpr (IsDataRef<F>::value) present(field)->DATA()->letPACKAGE(text);
+  }
+};
+
+template <class F>
+void copyField(F& field, F& other) {
+  if constexpr (IsDataRef<F>::value)
+    present(field)->DATA()->COPY(present(other));
+  else
+    field = other;
+}
+
+// The fields of a class: its kFields, or none.
+template <class D>
+constexpr auto fieldsOf() {
+  if constexpr (requires { D::kFields; })
+    return D::kFields;
+  else
+    return std::tuple<>();
+}
+
+template <class D, class Fn>
+void eachField(D& self, Fn&& fn) {
+  std::apply([&](auto... member) { (fn(self.*member), ...); }, fieldsOf<D>());
+}
+
+template <class D, class Fn>
+void eachFieldPair(D& self, D& other, Fn&& fn) {
+  std::apply([&](auto... member) { (fn(self.*member, other.*member), ...); }, fieldsOf<D>());
+}
+
+template <class D>
+void storeFields(D& self, const Ref<tmp_FileIO>& pFile) {
+  eachField(self, [&](auto& f) { storeField(pFile, f); });
+}
+template <class D>
+void readFields(D& self, const Ref<tmp_FileIO>& pFile) {
+  eachField(self, [&](auto& f) { readField(pFile, f); });
+}
+template <class D>
+void appendPacked(D& self, std::vector<Variant>& values) {
+  eachField(self, [&](auto& f) { values.push_back(packedField(f)); });
+}
+
+// Unpacks the key, the fields and, when pTail is given, one last value (a collection's item
+// array) from a package; the key is returned as the text it comes back as.
+template <class D>
+std::string unpackFields(D& self, std::string& prPackage, Variant* pTail) {
+  std::string key;
+  auto slots = std::apply(
+      [](auto... member) { return std::tuple<UnpackSlot<std::remove_reference_t<decltype(std::declval<D&>().*member)>>...>(); },
+      fieldsOf<D>());
+  std::vector<Variant> targets;
+  targets.push_back(Variant::ref(key));
+  std::apply(
+      [&](auto... member) {
+        std::apply([&](auto&... slot) { (targets.push_back(slot.target(self.*member)), ...); }, slots);
+      },
+      fieldsOf<D>());
+  if (pTail) targets.push_back(Variant::ref(*pTail));
+  mdl_package::unpack(prPackage, targets);
+  std::apply(
+      [&](auto... member) { std::apply([&](auto&... slot) { (slot.finish(self.*member), ...); }, slots); },
+      fieldsOf<D>());
+  return key;
+}
+
+}  // namespace data_record
+
+// A record: DATA with its key, the fields of D::kFields.
+template <class D>
+class DataRecord : public Object, public DataOwner {
+ public:
+  static constexpr const char* kVersion = "1.0";
+
+  // LOAD and SAVE of the whole record, for the classes that name them in their table.
+  bool LOAD(const std::string& pFile, const std::string& pPW = "") {
+    return data_record::load(selfAs<D>(), pFile, pPW);
+  }
+  bool SAVE(const std::string& pFile, const std::string& pPW = "") {
+    return data_record::save(selfAs<D>(), pFile, pPW);
+  }
+
+ protected:
+  DataRecord() = default;
+
+  // The key, for a class's key property.
+  Variant key() { return DATA()->ID(); }
+  std::string keyText() { return DATA()->ID().toString(); }
+  void letKey(const Variant& pValue) { DATA()->letID(pValue); }
+
+  void dataStore(const Ref<tmp_FileIO>& pFile) override {
+    Variant head[] = {Variant(D::kVersion), DATA()->ID()};
+    pFile->STORE(head);
+    data_record::storeFields(me(), pFile);
+  }
+
+  void dataRead(const Ref<tmp_FileIO>& pFile) override {
+    if (!data_record::readVersion(*pFile, D::kVersion)) return;
+    DATA()->letID(pFile->READFNC());
+    data_record::readFields(me(), pFile);
+  }
+
+  void dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) override {
+    D* other = dynamic_cast<D*>(objectOf(pOther).get());
+    if (!other) raise(err::TypeMismatch);
+    pcDone = true;
+    if (other == &me()) return;
+    DATA()->letID(other->DATA()->ID());
+    data_record::eachFieldPair(me(), *other, [](auto& mine, auto& theirs) { data_record::copyField(mine, theirs); });
+  }
+
+  void dataPack(std::string& pcPackage) override {
+    std::vector<Variant> values{DATA()->ID()};
+    data_record::appendPacked(me(), values);
+    pcPackage = mdl_package::pack(values);
+  }
+
+  void dataUnpack(std::string& prPackage) override {
+    std::string k = data_record::unpackFields(me(), prPackage, nullptr);
+    DATA()->letID(Variant(std::move(k)));
+  }
+
+  void dataSpawn(Ref<tmp_Data>& pcNewInstance) override { pcNewInstance = make<D>(); }
+
+ private:
+  D& me() { return static_cast<D&>(*this); }
+};
+
+// A collection of records of class Item (position 0 unused, items 1 to count, keys not unique,
+// the first match found, a removal moving the last item into the gap). A class may give fields of
+// its own (kFields): they are stored and packed after the key and before the items.
+template <class D, class Item>
+class RecordCollection : public Object, public DataCollection {
+ public:
+  static constexpr const char* kVersion = "1.0";
+
+  // The stored item itself (not a copy): pID is a position unless pForceIndex is False, then a
+  // key first and a position second. Nothing when nothing is found.
+  Ref<Item> ITEM(const Variant& pID, bool pForceIndex = true) {
+    return std::dynamic_pointer_cast<Item>(DATABASE()->DEFAULT(pID, pForceIndex));
+  }
+  // A key only; a position is never taken.
+  bool EXISTS(const Variant& pID) { return DATABASE()->EXISTS(pID); }
+  int32_t count() { return DATABASE()->count(); }
+  // A key first and a position second, unless pForceIndex is True.
+  bool REMOVE(const Variant& pID, bool pForceIndex = false) { return DATABASE()->REMOVE(pID, pForceIndex); }
+  // Stores a copy of pEntry (under pID when given) and returns the stored copy.
+  Ref<Item> add(const Ref<Item>& pEntry, const Variant& pID = Variant::missing()) {
+    DATABASE()->add(pEntry, pID);
+    return last();
+  }
+  bool LOAD(const std::string& pFile, const std::string& pPW = "") {
+    return data_record::load(selfAs<D>(), pFile, pPW);
+  }
+  bool SAVE(const std::string& pFile, const std::string& pPW = "") {
+    return data_record::save(selfAs<D>(), pFile, pPW);
+  }
+
+ protected:
+  RecordCollection() = default;
+
+  // What a class's CREATE ends with: a copy of the record it built, stored under its key.
+  Ref<Item> store(const Ref<Item>& pMade, const std::string& pKey) {
+    DATABASE()->add(pMade, Variant(pKey));
+    return last();
+  }
+  Ref<Item> last() { return ITEM(Variant(size()), true); }
+
+  ObjectRef newEntry() override { return make<Item>(); }
+
+  void dataStore(const Ref<tmp_FileIO>& pFile) override {
+    Variant head[] = {Variant(D::kVersion), DATA()->ID()};
+    pFile->STORE(head);
+    data_record::storeFields(me(), pFile);
+    Variant n(size());
+    pFile->STORE(ParamArray(&n, 1));
+    for (const ObjectRef& item : entries()) as<tmp_Data>(item)->DATA()->STORE(pFile);
+  }
+
+  void dataRead(const Ref<tmp_FileIO>& pFile) override {
+    if (!data_record::readVersion(*pFile, D::kVersion)) return;
+    DATA()->letID(pFile->READFNC());
+    data_record::readFields(me(), pFile);
+    const int32_t n = pFile->READFNC().toLong();
+    clearEntries();
+    // Each item reads at least its version item, so a count the stream cannot hold ends there.
+    for (int32_t i = 1; i <= n; ++i) {
+      auto item = make<Item>();
+      item->DATA()->READ(pFile);
+      append(item);
+    }
+  }
+
+  void dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) override {
+    DataCollection::dataCopy(pOther, pcDone);
+    D* other = dynamic_cast<D*>(objectOf(pOther).get());
+    if (other && other != &me())
+      data_record::eachFieldPair(me(), *other, [](auto& mine, auto& theirs) { data_record::copyField(mine, theirs); });
+  }
+
+  void dataPack(std::string& pcPackage) override {
+    std::vector<Variant> values{DATA()->ID()};
+    data_record::appendPacked(me(), values);
+    values.push_back(entryArray());
+    pcPackage = mdl_package::pack(values);
+  }
+
+  void dataUnpack(std::string& prPackage) override {
+    Variant list;
+    std::string k = data_record::unpackFields(me(), prPackage, &list);
+    takeEntryArray(list);
+    DATA()->letID(Variant(std::move(k)));
+  }
+
+  void dataSpawn(Ref<tmp_Data>& pcNewInstance) override { pcNewInstance = make<D>(); }
+
+ private:
+  D& me() { return static_cast<D&>(*this); }
+};
+
+}  // namespace zrv::stavik
