@@ -19,6 +19,7 @@
 #include "classlib/system/cls_FileSyncBase.h"
 #include "classlib/system/cls_FileSyncOpt.h"
 #include "classlib/system/cls_FileTool.h"
+#include "platform/NativeLibrary.h"
 #include "platform/PathMap.h"
 
 extern char** environ;
@@ -69,6 +70,8 @@ const SyncTrees& syncTrees() {
 void BM_SyncNoChange(benchmark::State& state) {
   using namespace zrv::stavik;
   FileSyncStandIns::setQuiet(true);
+  // The synchronisation window comes from the dialog library's factory.
+  zrv::NativeLibrary::open("ZRV_Gorvan");
   const std::string left = zrv::path::folderForm(zrv::path::toWindows(syncTrees().left().string()));
   const std::string right = zrv::path::folderForm(zrv::path::toWindows(syncTrees().right().string()));
   auto base = zrv::make<cls_FileSyncBase>();

@@ -15,7 +15,7 @@ PACKAGES=(
   libsmbclient-dev samba rsync
   hunspell-de-de libhunspell-dev
   libdbus-1-dev dbus-daemon
-  libcairo2-dev poppler-utils zbar-tools
+  libcairo2-dev libpango1.0-dev poppler-utils zbar-tools
   socat netcat-openbsd libzmq3-dev
 )
 missing=()

@@ -6,6 +6,7 @@
 #include "classlib/app/cls_CoreFolders.h"
 #include "classlib/app/cls_CorePerformance.h"
 #include "classlib/app/cls_CoreVersion.h"
+#include "classlib/tools/mdl_Dialog.h"
 #include "classlib/tools/mdl_Tools.h"
 
 namespace zrv::stavik {
@@ -18,7 +19,11 @@ ZRV_CLASS(cls_Core, kLibrary, ClassKind::NotCreatable, "") {
 }
 ZRV_SERVICE("CORE", cls_Core);
 
-cls_Core::~cls_Core() { mdl_Tools::hDeleteResourceCacheFiles(mdl_Tools::hResourceThreadNumber(), {"*.ico", "*.tmp"}); }
+cls_Core::~cls_Core() {
+  mdl_Tools::hDeleteResourceCacheFiles(mdl_Tools::hResourceThreadNumber(), {"*.ico", "*.tmp"});
+  // The dialog factory goes with the core, so a later request on this thread makes a fresh one.
+  mdl_Dialog::hReleaseConnection();
+}
 
 Ref<cls_CoreObjects> cls_Core::OBJECTS() {
   if (!objects_) objects_ = make<cls_CoreObjects>();

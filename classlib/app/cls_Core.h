@@ -29,7 +29,7 @@ class cls_Core : public Object {
  public:
   cls_Core() = default;
   // The thread's core going away takes the thread's icon and temporary resource cache files with
-  // it (the resource lookup's CLEAN for this thread).
+  // it (the resource lookup's CLEAN for this thread), then the thread's dialog factory.
   ~cls_Core() override;
   cls_Core(const cls_Core&) = delete;
   cls_Core& operator=(const cls_Core&) = delete;

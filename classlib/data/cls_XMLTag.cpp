@@ -5,6 +5,7 @@
 #include "classlib/Library.h"
 #include "classlib/data/XmlTree.h"
 #include "classlib/data/cls_XMLTags.h"
+#include "classlib/tools/mdl_Dialog.h"
 #include "platform/Dispatch.h"
 
 namespace zrv::stavik {
@@ -54,10 +55,9 @@ void walkUp(Ref<cls_XMLTag> t, F&& visit) {
   }
 }
 
-// The inspector form of the dialog library. STAND-IN: the dialog bridge (mdl_Dialog.hDialog)
-// comes with the dialog library; until then no form can be made, which the bridge answers with
-// Nothing.
-ObjectRef inspectorForm() { return nullptr; }
+// The inspector form of the dialog library; Nothing when the bridge could not make one (it has told
+// the user already).
+ObjectRef inspectorForm() { return mdl_Dialog::hDialog("frm_DialogXMLInspector"); }
 
 }  // namespace
 

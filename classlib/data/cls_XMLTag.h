@@ -82,8 +82,8 @@ class cls_XMLTag : public Object, public DataOwner {
   void TREE(const ObjectRef& pTreeViewObject, const ObjectRef& pParentNode = nullptr);
   // Sets PARENT, links every descendant to its tag and NEXTTAG (and its chain) to none.
   void CONNECT(const Ref<cls_XMLTag>& pNewParent = nullptr);
-  // Opens the XML inspector dialog; until the dialog bridge exists no form can be made, and it
-  // returns without showing anything (pFlags is ignored).
+  // Opens the XML inspector dialog of the dialog library on this tag, modally; when the dialog
+  // bridge makes no form it returns without showing anything (pFlags is ignored).
   void INSPECT(const std::string& pTitle = "", const ObjectRef& pFlags = nullptr);
   std::string XMLDATA(bool pInclueHeader = true, bool pUseCR = true, bool pUseIndentation = true);
   Ref<cls_XMLTag> NEXTTAG() const { return next_; }

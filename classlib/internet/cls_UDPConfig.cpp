@@ -5,7 +5,7 @@
 #include "classlib/Library.h"
 #include "classlib/data/cls_File.h"
 #include "classlib/data/mdl_package.h"
-#include "classlib/system/FileSyncStandIns.h"
+#include "classlib/tools/mdl_Dialog.h"
 #include "classlib/system/cls_APISystem.h"
 #include "classlib/system/cls_FileTool.h"
 #include "platform/Dispatch.h"

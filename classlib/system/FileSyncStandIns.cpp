@@ -2,8 +2,6 @@
 // FileSyncStandIns.h.
 #include "classlib/system/FileSyncStandIns.h"
 
-#include "classlib/system/MonitorDialogStandIn.h"
-
 #include <cstdio>
 #include <map>
 
@@ -267,32 +265,19 @@ void frm_DialogFileSyncConfirm::SHOW(int32_t /*pModal*/) {
   }
 }
 
-// ---- bridge ----
+// ---- made by the stand-in dialog factory ----
 
-namespace mdl_Dialog {
 namespace {
-std::map<std::string, ObjectRef (*)()>& dialogStandIns() {
-  static std::map<std::string, ObjectRef (*)()> m;
-  return m;
+ObjectRef makeFileSyncWindow() {
+  auto w = make<frm_DialogFileSync>();
+  syncStandIns().last = w;
+  return w;
 }
+ObjectRef makeFileSyncConfirm() { return make<frm_DialogFileSyncConfirm>(); }
+const bool fileSyncFormsRegistered =
+    (mdl_Dialog::hRegisterStandIn("frm_DialogFileSync", &makeFileSyncWindow),
+     mdl_Dialog::hRegisterStandIn("frm_DialogFileSyncConfirm", &makeFileSyncConfirm), true);
 }  // namespace
-
-void hRegisterStandIn(const std::string& pName, ObjectRef (*pMake)()) { dialogStandIns()[upper(pName)] = pMake; }
-
-ObjectRef hCreateDialog(std::string& pName) {
-  const std::string name = upper(pName);
-  if (auto it = dialogStandIns().find(name); it != dialogStandIns().end()) return it->second();
-  if (name == "FRM_DIALOGFILESYNC") {
-    auto w = make<frm_DialogFileSync>();
-    syncStandIns().last = w;
-    return w;
-  }
-  if (name == "FRM_DIALOGFILESYNCCONFIRM") return make<frm_DialogFileSyncConfirm>();
-  if (name == "FRM_DIALOGMONITOR") return MonitorDialogStandIn::create();
-  std::fprintf(stderr, "DIALOG TYPE '%s' COULD NOT BE CREATED!\n", toUtf8(pName).c_str());
-  return nullptr;
-}
-}  // namespace mdl_Dialog
 
 namespace FileSyncStandIns {
 void abortAtTask(int32_t pTask, int32_t pProgressCalls) {

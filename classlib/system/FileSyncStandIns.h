@@ -1,9 +1,10 @@
 // STAND-INS for what the folder synchronisation opens in the dialog library and the dialog front:
-// the progress window "frm_DialogFileSync", the confirmation window "frm_DialogFileSyncConfirm",
-// the dialog front cls_Dialog (service "DIALOG": ERRMSG, DONE, TEXT, and the real ERRDEBUG and
-// ACCESS, which show the library's own windows without the bridge) and the dialog bridge's
-// mdl_Dialog::hCreateDialog. The real windows come with the dialog library and the real front with
-// the menus and dialog front; they replace these under the same names (docs/STANDINS.md).
+// the progress window "frm_DialogFileSync", the confirmation window "frm_DialogFileSyncConfirm"
+// (both registered with the dialog bridge, mdl_Dialog::hRegisterStandIn, for the stand-in factory
+// to make) and the dialog front cls_Dialog (service "DIALOG": ERRMSG, DONE, TEXT, and the real
+// ERRDEBUG and ACCESS, which show the library's own windows without the bridge). The real windows
+// come with the dialog library and the real front with the menus and dialog front; they replace
+// these under the same names (docs/STANDINS.md).
 //
 // The windows keep the entry protocol of the real ones: SHOW 1 on the progress window is its first
 // paint, which calls sys_Global.FILE.SYNC with its four values and keeps the result in OK. Nothing
@@ -17,6 +18,8 @@
 #include <string>
 #include <vector>
 
+// The bridge's entry points (hCreateDialog, hRegisterStandIn) stay reachable through this header.
+#include "classlib/tools/mdl_Dialog.h"
 #include "platform/Declare.h"
 
 namespace zrv::stavik {
@@ -147,14 +150,6 @@ class frm_DialogFileSyncConfirm : public Object {
   void SHOW(int32_t pModal = 0);
   void UNLOAD() {}
 };
-
-// The dialog bridge: a new form of the dialog library by name, not yet shown; Nothing (after a
-// message on standard error) when no such form can be made.
-namespace mdl_Dialog {
-ObjectRef hCreateDialog(std::string& pName);
-// Stand-ins of forms that folders above this one build (the name without regard to case).
-void hRegisterStandIn(const std::string& pName, ObjectRef (*pMake)());
-}  // namespace mdl_Dialog
 
 // Test steering of the stand-ins, per thread.
 namespace FileSyncStandIns {

@@ -3,6 +3,7 @@
 
 #include "classlib/Library.h"
 #include "classlib/system/cls_APIGUIMonitors.h"
+#include "classlib/tools/mdl_Dialog.h"
 
 namespace zrv::stavik {
 
@@ -23,6 +24,9 @@ MonitorDialogSteering& monitorDialogSteering() {
   thread_local MonitorDialogSteering s;
   return s;
 }
+
+const bool monitorDialogRegistered =
+    (mdl_Dialog::hRegisterStandIn("frm_DialogMonitor", &MonitorDialogStandIn::create), true);
 
 }  // namespace
 

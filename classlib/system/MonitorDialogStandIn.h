@@ -1,5 +1,5 @@
-// STAND-IN for the dialog library's monitor chooser "frm_DialogMonitor", made by name through the
-// dialog bridge (mdl_Dialog::hCreateDialog) until the dialog library exists (docs/STANDINS.md).
+// STAND-IN for the dialog library's monitor chooser "frm_DialogMonitor", registered with the dialog
+// bridge for the stand-in dialog factory to make until the dialog library exists (docs/STANDINS.md).
 //
 // It has the real form's public members: MONITOR (the preselected monitor going in, the chosen one
 // coming out), OK and SHOW. Nothing is drawn: SHOW answers at once as the user would, by default
@@ -35,7 +35,7 @@ void answer(int32_t pChoice);
 int32_t shownCount();
 Ref<cls_APIGUIMonitor> lastPreselected();
 void reset();
-// What the dialog bridge makes for "frm_DialogMonitor".
+// What the stand-in dialog factory makes for "frm_DialogMonitor".
 ObjectRef create();
 }  // namespace MonitorDialogStandIn
 

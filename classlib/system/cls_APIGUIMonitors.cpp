@@ -8,7 +8,7 @@
 #include "classlib/Library.h"
 #include "classlib/core/Services.h"
 #include "classlib/core/frm_ResourceGlobal.h"
-#include "classlib/system/FileSyncStandIns.h"
+#include "classlib/tools/mdl_Dialog.h"
 #include "platform/Dispatch.h"
 #include "platform/Error.h"
 #include "platform/Text.h"

@@ -17,6 +17,7 @@
 #include "platform/forms/TreeNodes.h"
 #include "platform/forms/TreeView.h"
 #include "classlib/data/cls_XMLTag.h"
+#include "classlib/ui/DialogFormStandIns.h"
 #include "classlib/data/cls_XMLTags.h"
 #include "platform/DateTime.h"
 #include "platform/EventLoop.h"
@@ -613,10 +614,18 @@ TEST(XMLTagTree, DrawsTagsAttributesChildrenAndTheChain) {
   EXPECT_NO_THROW(decl->TREE(nullptr));
 }
 
-TEST(XMLTagInspect, AnswersNothingUntilTheDialogBridgeExists) {
-  auto tag = parsed("<a/>");
-  EXPECT_NO_THROW(tag->INSPECT("Title"));
+TEST(XMLTagInspect, OpensTheInspectorFormModallyOnTheTag) {
+  auto tag = parsed("<a><b/></a>");
+  auto inner = tag->TAGS()->ITEM(1);
+  EXPECT_NO_THROW(inner->INSPECT("Title"));
+  auto inspector = DialogFormStandIns::lastInspector();
+  ASSERT_NE(inspector, nullptr);
+  EXPECT_TRUE(same(inspector->XML(), inner)) << "the tag itself, not a copy";
+  EXPECT_EQ(inspector->TITLE, "Title");
+  EXPECT_EQ(inspector->shows, std::vector<int32_t>{1});
   EXPECT_NO_THROW(dispatch::invoke(tag, "INSPECT"));
+  EXPECT_TRUE(same(DialogFormStandIns::lastInspector()->XML(), tag));
+  EXPECT_EQ(DialogFormStandIns::lastInspector()->TITLE, "");
 }
 
 TEST(XMLTagData, CopyIsExactAndIndependent) {

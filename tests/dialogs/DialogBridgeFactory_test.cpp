@@ -1,0 +1,89 @@
+// The dialog bridge without the dialog library and then with it registered: the two critical boxes
+// in both languages, with the error text appended as each language writes it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "classlib/tools/mdl_Dialog.h"
+#include "platform/AppInfo.h"
+#include "platform/ClassRegistry.h"
+#include "platform/Component.h"
+#include "platform/Error.h"
+#include "platform/Process.h"
+#include "tests/support/Helpers.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/ScratchRegistry.h"
+
+namespace zrv::stavik {
+namespace {
+
+int regsvr(const std::vector<std::string>& args) {
+  std::vector<std::string> all{app::hostFolder() + "/regsvr32"};
+  all.insert(all.end(), args.begin(), args.end());
+  return Process::start(all).wait();
+}
+
+// One test, as its steps depend on their order: a library once loaded stays loaded.
+TEST(DialogBridgeFactory, NoFactoryGivesBoxAEachTimeARegisteredOneIsFoundThroughTheRegistry) {
+  test::ScratchRegistry registry;
+  test::MessageBoxRecorder boxes;
+  const std::string cannotCreate(errorText(err::CannotCreate));
+
+  struct Case {
+    const char* locale;
+    const char* name;
+    std::string prompt;
+    const char* caption;
+  };
+  const Case unregistered[] = {
+      {"en-US", "frm_DialogProcess",
+       "ZRV_GORVAN COULD NOT BE INITIALIZED! DIALOG-CONNECTION FAILED! " + cannotCreate, "CRITICAL ERROR"},
+      {"de-DE", "frm_DialogProcess",
+       "ZRV_GORVAN KONNTE NICHT INITIALISIERT WERDEN! DIALOG-ANBINDUNG FEHLGESCHLAGEN!" + cannotCreate,
+       "KRITISCHER FEHLER"},
+      // No factory is kept, so the next request tries again.
+      {"en-US", "frm_UnknownToAll",
+       "ZRV_GORVAN COULD NOT BE INITIALIZED! DIALOG-CONNECTION FAILED! " + cannotCreate, "CRITICAL ERROR"},
+  };
+  for (const Case& c : unregistered) {
+    test::LocaleScope lang(c.locale);
+    EXPECT_EQ(mdl_Dialog::hCreateDialog(c.name), nullptr) << c.locale;
+    EXPECT_EQ(mdl_Dialog::currentFactory(), nullptr);
+    ASSERT_EQ(boxes.boxes.size(), 1u) << c.locale << ": box A alone, no second attempt";
+    EXPECT_EQ(boxes.boxes[0].text, c.prompt);
+    EXPECT_EQ(boxes.boxes[0].caption, c.caption);
+    EXPECT_EQ(boxes.boxes[0].type, 0x10u) << "OK button, stop icon";
+    boxes.boxes.clear();
+  }
+
+  ASSERT_EQ(regsvr({"/s", app::hostFolder() + "/libZRV_Gorvan.so"}), 0);
+  EXPECT_FALSE(component::registeredFile(mdl_Dialog::kFactoryProgId).empty());
+
+  // A name the library knows but has no form for yet: the factory says nothing, box B alone, with
+  // no error text, since nothing raised.
+  const Case registered[] = {
+      {"en-US", "frm_RSValid", "DIALOG TYPE 'frm_RSValid' COULD NOT BE CREATED! ", "CRITICAL ERROR"},
+      {"de-DE", "frm_RSValid", "DIALOG VOM TYP 'frm_RSValid' KONNTE NICHT ERZEUGT WERDEN! ", "KRITISCHER FEHLER"},
+  };
+  for (const Case& c : registered) {
+    test::LocaleScope lang(c.locale);
+    EXPECT_EQ(mdl_Dialog::hCreateDialog(c.name), nullptr) << c.locale;
+    ASSERT_EQ(boxes.boxes.size(), 1u) << c.locale;
+    EXPECT_EQ(boxes.boxes[0].text, c.prompt);
+    EXPECT_EQ(boxes.boxes[0].caption, c.caption);
+    EXPECT_EQ(boxes.boxes[0].type, 0x10u);
+    boxes.boxes.clear();
+  }
+
+  const ObjectRef form = mdl_Dialog::hDialog("frm_DialogProcess");
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->typeName(), "frm_DialogProcess");
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_NE(mdl_Dialog::currentFactory(), nullptr);
+
+  EXPECT_EQ(regsvr({"/s", "/u", app::hostFolder() + "/libZRV_Gorvan.so"}), 0);
+}
+
+}  // namespace
+}  // namespace zrv::stavik
