@@ -201,6 +201,7 @@ void Form::loadForm() {
 
 void Form::buildControls(const FormNode& node, Control* container) {
   for (const FormNode& child : node.children) {
+    if (container != nullptr && container->ownsDescribedBlock(child)) continue;
     Ref<Control> c = createControl(child.className);
     Control& placed = placeControl(c, container, child.name, static_cast<int16_t>(child.index), true);
     placed.designing_ = true;
