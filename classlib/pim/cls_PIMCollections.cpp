@@ -4,20 +4,6 @@
 
 namespace zrv::stavik {
 
-// The members every list shares, after its own fields.
-#define ZRV_PIM_LIST_MEMBERS(C)                                                  \
-  c.method("ITEM", ownedBy<C>(&C::ITEM), {"pID", opt("pForceIndex", true)});     \
-  c.method("EXISTS", ownedBy<C>(&C::EXISTS), {"pID"});                          \
-  c.method("count", ownedBy<C>(&C::count));                                     \
-  c.method("REMOVE", ownedBy<C>(&C::REMOVE), {"pID", opt("pForceIndex", false)}); \
-  c.method("add", ownedBy<C>(&C::add), {"pEntry", opt("pID")});                 \
-  c.method("CREATE", ownedBy<C>(&C::CREATE), {opt("pID")});                     \
-  c.method("LOAD", ownedBy<C>(&C::LOAD), {"pFile", opt("pPW", "")});            \
-  c.method("SAVE", ownedBy<C>(&C::SAVE), {"pFile", opt("pPW", "")});            \
-  c.defaultMember("ITEM");                                                       \
-  c.implements("tmp_Data");                                                      \
-  c.implements("tmp_Database")
-
 ZRV_CLASS_IID(cls_PIMAppointments, kLibrary, ClassKind::Creatable, "{DA06F13C-7444-4375-97EF-7BF2A97F54E0}",
               "{CC069DD2-AD5A-4B8C-89FE-3C0211E68CEB}") {
   using C = cls_PIMAppointments;
@@ -25,7 +11,17 @@ ZRV_CLASS_IID(cls_PIMAppointments, kLibrary, ClassKind::Creatable, "{DA06F13C-74
   c.field("LASTCHECK", &C::LASTCHECK);
   c.propSet("DATA", &C::DATA, ownedBy<C>(&C::setDATA));
   c.propSet("DATABASE", &C::DATABASE, ownedBy<C>(&C::setDATABASE));
-  ZRV_PIM_LIST_MEMBERS(C);
+  c.method("ITEM", ownedBy<C>(&C::ITEM), {"pID", opt("pForceIndex", true)});
+  c.method("EXISTS", ownedBy<C>(&C::EXISTS), {"pID"});
+  c.method("count", ownedBy<C>(&C::count));
+  c.method("REMOVE", ownedBy<C>(&C::REMOVE), {"pID", opt("pForceIndex", false)});
+  c.method("add", ownedBy<C>(&C::add), {"pEntry", opt("pID")});
+  c.method("CREATE", ownedBy<C>(&C::CREATE), {opt("pID")});
+  c.method("LOAD", ownedBy<C>(&C::LOAD), {"pFile", opt("pPW", "")});
+  c.method("SAVE", ownedBy<C>(&C::SAVE), {"pFile", opt("pPW", "")});
+  c.defaultMember("ITEM");
+  c.implements("tmp_Data");
+  c.implements("tmp_Database");
 }
 
 ZRV_CLASS_IID(cls_PIMContacts, kLibrary, ClassKind::Creatable, "{E7E0832B-E8C8-4B51-8F9C-F5C207A48CEC}",
@@ -33,7 +29,17 @@ ZRV_CLASS_IID(cls_PIMContacts, kLibrary, ClassKind::Creatable, "{E7E0832B-E8C8-4
   using C = cls_PIMContacts;
   c.propSet("DATA", &C::DATA, ownedBy<C>(&C::setDATA));
   c.propSet("DATABASE", &C::DATABASE, ownedBy<C>(&C::setDATABASE));
-  ZRV_PIM_LIST_MEMBERS(C);
+  c.method("ITEM", ownedBy<C>(&C::ITEM), {"pID", opt("pForceIndex", true)});
+  c.method("EXISTS", ownedBy<C>(&C::EXISTS), {"pID"});
+  c.method("count", ownedBy<C>(&C::count));
+  c.method("REMOVE", ownedBy<C>(&C::REMOVE), {"pID", opt("pForceIndex", false)});
+  c.method("add", ownedBy<C>(&C::add), {"pEntry", opt("pID")});
+  c.method("CREATE", ownedBy<C>(&C::CREATE), {opt("pID")});
+  c.method("LOAD", ownedBy<C>(&C::LOAD), {"pFile", opt("pPW", "")});
+  c.method("SAVE", ownedBy<C>(&C::SAVE), {"pFile", opt("pPW", "")});
+  c.defaultMember("ITEM");
+  c.implements("tmp_Data");
+  c.implements("tmp_Database");
 }
 
 ZRV_CLASS_IID(cls_PIMMailbox, kLibrary, ClassKind::Creatable, "{C7660089-3F4C-42F3-BC45-314EC46F8E51}",
@@ -45,7 +51,17 @@ ZRV_CLASS_IID(cls_PIMMailbox, kLibrary, ClassKind::Creatable, "{C7660089-3F4C-42
   c.field("FLAGS", &C::FLAGS);
   c.propSet("DATA", &C::DATA, ownedBy<C>(&C::setDATA));
   c.propSet("DATABASE", &C::DATABASE, ownedBy<C>(&C::setDATABASE));
-  ZRV_PIM_LIST_MEMBERS(C);
+  c.method("ITEM", ownedBy<C>(&C::ITEM), {"pID", opt("pForceIndex", true)});
+  c.method("EXISTS", ownedBy<C>(&C::EXISTS), {"pID"});
+  c.method("count", ownedBy<C>(&C::count));
+  c.method("REMOVE", ownedBy<C>(&C::REMOVE), {"pID", opt("pForceIndex", false)});
+  c.method("add", ownedBy<C>(&C::add), {"pEntry", opt("pID")});
+  c.method("CREATE", ownedBy<C>(&C::CREATE), {opt("pID")});
+  c.method("LOAD", ownedBy<C>(&C::LOAD), {"pFile", opt("pPW", "")});
+  c.method("SAVE", ownedBy<C>(&C::SAVE), {"pFile", opt("pPW", "")});
+  c.defaultMember("ITEM");
+  c.implements("tmp_Data");
+  c.implements("tmp_Database");
 }
 
 ZRV_CLASS_IID(cls_PIMTasks, kLibrary, ClassKind::Creatable, "{2A38FF38-0E74-4DAD-9B69-46E80D688BD9}",
@@ -53,10 +69,18 @@ ZRV_CLASS_IID(cls_PIMTasks, kLibrary, ClassKind::Creatable, "{2A38FF38-0E74-4DAD
   using C = cls_PIMTasks;
   c.propSet("DATABASE", &C::DATABASE, ownedBy<C>(&C::setDATABASE));
   c.propSet("DATA", &C::DATA, ownedBy<C>(&C::setDATA));
-  ZRV_PIM_LIST_MEMBERS(C);
+  c.method("ITEM", ownedBy<C>(&C::ITEM), {"pID", opt("pForceIndex", true)});
+  c.method("EXISTS", ownedBy<C>(&C::EXISTS), {"pID"});
+  c.method("count", ownedBy<C>(&C::count));
+  c.method("REMOVE", ownedBy<C>(&C::REMOVE), {"pID", opt("pForceIndex", false)});
+  c.method("add", ownedBy<C>(&C::add), {"pEntry", opt("pID")});
+  c.method("CREATE", ownedBy<C>(&C::CREATE), {opt("pID")});
+  c.method("LOAD", ownedBy<C>(&C::LOAD), {"pFile", opt("pPW", "")});
+  c.method("SAVE", ownedBy<C>(&C::SAVE), {"pFile", opt("pPW", "")});
+  c.defaultMember("ITEM");
+  c.implements("tmp_Data");
+  c.implements("tmp_Database");
 }
-
-#undef ZRV_PIM_LIST_MEMBERS
 
 ZRV_CLASS_IID(cls_PIMOrganizer, kLibrary, ClassKind::Creatable, "{0E164A06-C09A-42B9-A997-4131FEA86D5E}",
               "{B148A45B-1F44-4774-9170-908DD200F102}") {
