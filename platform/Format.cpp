@@ -858,4 +858,16 @@ std::string format(const Variant& value, std::string_view pattern, FirstDayOfWee
   return v.toString();
 }
 
+std::string_view weekdayName(int weekday, bool abbreviated, const LocaleSettings& loc) {
+  if (weekday < 1 || weekday > 7) raise(err::InvalidCall);
+  const Names& names = namesFor(loc);
+  return abbreviated ? names.shortDays[weekday - 1] : names.days[weekday - 1];
+}
+
+std::string_view monthName(int month, bool abbreviated, const LocaleSettings& loc) {
+  if (month < 1 || month > 12) raise(err::InvalidCall);
+  const Names& names = namesFor(loc);
+  return abbreviated ? names.shortMonths[month - 1] : names.months[month - 1];
+}
+
 }  // namespace zrv

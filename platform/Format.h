@@ -54,4 +54,9 @@ std::string format(const Variant& value, std::string_view pattern = {},
 int weekOfYear(Date d, FirstDayOfWeek firstDay, FirstWeekOfYear firstWeek,
                const LocaleSettings& loc = locale::current());
 
+// Day and month names in the locale's language (English, German or French), for controls that show
+// dates in their own patterns. weekday: 1 = Sunday ... 7; month 1 ... 12; others raise 5.
+std::string_view weekdayName(int weekday, bool abbreviated, const LocaleSettings& loc = locale::current());
+std::string_view monthName(int month, bool abbreviated, const LocaleSettings& loc = locale::current());
+
 }  // namespace zrv

@@ -199,6 +199,9 @@ class Control : public Object {
   virtual bool doubleClicks() const { return true; }
   // Whether it contains other controls (form, frame, picture box).
   virtual bool isContainer() const { return false; }
+  // Whether a block nested in this container's description is a part of its own (a toolbar's
+  // buttons) that the form does not build as a control.
+  virtual bool ownsDescribedBlock(const FormNode& /*block*/) const { return false; }
   // The scale of a container with a ScaleMode (form, picture box); nullptr: twips.
   virtual const ScaleSpace* scaleSpace() const { return nullptr; }
   // The pixel rectangle relative to the container's client area.

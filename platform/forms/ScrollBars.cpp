@@ -9,29 +9,6 @@ namespace zrv::forms {
 
 using namespace user;
 
-namespace {
-
-template <class C>
-void declareScrollBarMembers(ClassBuilder<C>& c) {
-  declareControlMembers(c);
-  declareFocusMembers(c);
-  c.prop("Min", asMember<C>(&ScrollBarControl::Min), asMember<C>(&ScrollBarControl::setMin));
-  c.prop("Max", asMember<C>(&ScrollBarControl::Max), asMember<C>(&ScrollBarControl::setMax));
-  c.prop("Value", asMember<C>(&ScrollBarControl::Value), asMember<C>(&ScrollBarControl::setValue));
-  c.prop("SmallChange", asMember<C>(&ScrollBarControl::SmallChange), asMember<C>(&ScrollBarControl::setSmallChange));
-  c.prop("LargeChange", asMember<C>(&ScrollBarControl::LargeChange), asMember<C>(&ScrollBarControl::setLargeChange));
-  c.defaultMember("Value");
-  c.event("Change", asEvent<C>(&Control::Change));
-  c.event("Scroll", asEvent<C>(&ScrollBarControl::Scroll));
-  c.event("KeyDown", asEvent<C>(&Control::KeyDown), {"KeyCode", "Shift"});
-  c.event("KeyPress", asEvent<C>(&Control::KeyPress), {"KeyAscii"});
-  c.event("KeyUp", asEvent<C>(&Control::KeyUp), {"KeyCode", "Shift"});
-  c.event("GotFocus", asEvent<C>(&Control::GotFocus));
-  c.event("LostFocus", asEvent<C>(&Control::LostFocus));
-}
-
-}  // namespace
-
 ZRV_CLASS(HScrollBar, "VB", ClassKind::NotCreatable, "") { declareScrollBarMembers(c); }
 ZRV_CLASS(VScrollBar, "VB", ClassKind::NotCreatable, "") { declareScrollBarMembers(c); }
 
@@ -48,6 +25,10 @@ ScrollBarControl::ScrollBarControl(bool vertical) : vertical_(vertical) {
 }
 
 void ScrollBarControl::windowCreated() { sync(); }
+void ScrollBarControl::setVertical(bool value) {
+  vertical_ = value;
+  sync();
+}
 void ScrollBarControl::geometryChanged() { sync(); }
 
 int32_t ScrollBarControl::posOf(int32_t value) const {

@@ -38,6 +38,10 @@ class ScrollBarControl : public Control {
   uint32_t windowStyle() const override { return user::WS_TABSTOP; }
   void windowCreated() override;
   void geometryChanged() override;
+  // Turns the bar (a control whose orientation is a property).
+  void setVertical(bool value);
+  ScrollPart& partForPaint() { return part_; }
+  bool focused() const { return focus_; }
 
  private:
   void sync();
@@ -50,6 +54,26 @@ class ScrollBarControl : public Control {
   ScrollPart part_;
   bool focus_ = false;
 };
+
+// The members and events of the scroll bar controls, for their class tables.
+template <class C>
+void declareScrollBarMembers(ClassBuilder<C>& c) {
+  declareControlMembers(c);
+  declareFocusMembers(c);
+  c.prop("Min", asMember<C>(&ScrollBarControl::Min), asMember<C>(&ScrollBarControl::setMin));
+  c.prop("Max", asMember<C>(&ScrollBarControl::Max), asMember<C>(&ScrollBarControl::setMax));
+  c.prop("Value", asMember<C>(&ScrollBarControl::Value), asMember<C>(&ScrollBarControl::setValue));
+  c.prop("SmallChange", asMember<C>(&ScrollBarControl::SmallChange), asMember<C>(&ScrollBarControl::setSmallChange));
+  c.prop("LargeChange", asMember<C>(&ScrollBarControl::LargeChange), asMember<C>(&ScrollBarControl::setLargeChange));
+  c.defaultMember("Value");
+  c.event("Change", asEvent<C>(&Control::Change));
+  c.event("Scroll", asEvent<C>(&ScrollBarControl::Scroll));
+  c.event("KeyDown", asEvent<C>(&Control::KeyDown), {"KeyCode", "Shift"});
+  c.event("KeyPress", asEvent<C>(&Control::KeyPress), {"KeyAscii"});
+  c.event("KeyUp", asEvent<C>(&Control::KeyUp), {"KeyCode", "Shift"});
+  c.event("GotFocus", asEvent<C>(&Control::GotFocus));
+  c.event("LostFocus", asEvent<C>(&Control::LostFocus));
+}
 
 class HScrollBar : public ScrollBarControl {
   ZRV_OBJECT(HScrollBar)

@@ -74,6 +74,27 @@ void radioMark(HDC dc, int x, int y, bool on, bool enabled) {
   DeleteObject(shadow);
 }
 
+void thinFrame(HDC dc, RECT r, bool sunken) { DrawEdge(dc, &r, sunken ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT); }
+
+void arrow(HDC dc, const RECT& r, Arrow direction, bool enabled) {
+  const COLORREF colour = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+  HBRUSH b = CreateSolidBrush(colour);
+  constexpr int kHalf = 3;  // a triangle 7 pixels across and 4 deep
+  const int cx = (r.left + r.right) / 2;
+  const int cy = (r.top + r.bottom) / 2;
+  for (int i = 0; i <= kHalf; ++i) {
+    RECT line{};
+    switch (direction) {
+      case Arrow::Down: line = RECT{cx - kHalf + i, cy - 2 + i, cx + kHalf - i + 1, cy - 1 + i}; break;
+      case Arrow::Up: line = RECT{cx - kHalf + i, cy + 1 - i, cx + kHalf - i + 1, cy + 2 - i}; break;
+      case Arrow::Right: line = RECT{cx - 2 + i, cy - kHalf + i, cx - 1 + i, cy + kHalf - i + 1}; break;
+      case Arrow::Left: line = RECT{cx + 1 - i, cy - kHalf + i, cx + 2 - i, cy + kHalf - i + 1}; break;
+    }
+    FillRect(dc, &line, b);
+  }
+  DeleteObject(b);
+}
+
 void etchedFrame(HDC dc, RECT r) { DrawEdge(dc, &r, EDGE_ETCHED, BF_RECT); }
 
 HFONT createFont(const FontDesc& font) {

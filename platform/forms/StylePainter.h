@@ -28,6 +28,12 @@ void raisedFrame(HDC dc, RECT r);
 void checkMark(HDC dc, int x, int y, int value, bool enabled);
 // An option button's 12-pixel round mark at (x, y).
 void radioMark(HDC dc, int x, int y, bool on, bool enabled);
+// A one-pixel edge: raised (a flat button under the pointer, a tab) or sunken (pressed).
+void thinFrame(HDC dc, RECT r, bool sunken);
+// A small solid triangle centred in r pointing down (or up, left, right), in the text colour or
+// grey when disabled: drop-down and spin arrows.
+enum class Arrow { Down, Up, Left, Right };
+void arrow(HDC dc, const RECT& r, Arrow direction, bool enabled);
 // An etched group frame (a frame control's border).
 void etchedFrame(HDC dc, RECT r);
 // The dotted focus mark.

@@ -16,6 +16,7 @@
 #include "platform/draw/PngWriter.h"
 #include "platform/forms/TestDriver.h"
 #include "platform/window/Backend.h"
+#include "tests/forms/CommonControlsForm.h"
 #include "tests/forms/FormFixture.h"
 #include "tests/forms/Showcase.h"
 #include "tests/support/TempFolder.h"
@@ -72,19 +73,16 @@ TEST_F(ShowcaseScreenshotTest, HeadlessSnapshotOfTheSampleForm) {
   path::resetDrives();
 }
 
-// Runs in the child: the sample form through the SDL back end, the X server's pixels of its
-// window written as PNG and compared with the window's own.
-int sdlScenario() {
-  auto fail = [](const char* what) {
-    std::fprintf(stderr, "showcase under Xvfb: %s\n", what);
+// The X server's pixels of a shown form's window, written as PNG (pngName in the screenshots
+// folder) and compared with the window's own; 0 when they agree.
+int pictureFromTheServer(Form& f, const char* formName, const std::string& pngName, const char* what) {
+  auto fail = [what](const char* message) {
+    std::fprintf(stderr, "%s under Xvfb: %s\n", what, message);
     return 1;
   };
-  if (!user::useBackend("sdl")) return fail("the SDL back end did not start");
-  test::TempFolder dir;
-  auto f = showSample(dir);
   EventLoop::current().waitFor(std::chrono::milliseconds(700));
   user::RECT r{};
-  user::GetWindowRect(f->window(), &r);
+  user::GetWindowRect(f.window(), &r);
   const int w = r.right - r.left;
   const int h = r.bottom - r.top;
   ::Display* d = XOpenDisplay(nullptr);
@@ -100,24 +98,69 @@ int sdlScenario() {
   XDestroyImage(img);
   XCloseDisplay(d);
   const std::vector<uint8_t> png = draw::encodePng(shot);
-  std::ofstream(screenshotPath("showcase-sdl.png"), std::ios::binary)
+  std::ofstream(screenshotPath(pngName), std::ios::binary)
       .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 
-  const std::string own = screenshotPath("showcase-sdl-own.png");
-  if (!TestDriver::snapshot("frmShowcase", own)) return fail("no snapshot of the window");
+  const std::string own = screenshotPath("own-" + pngName);
+  if (!TestDriver::snapshot(formName, own)) return fail("no snapshot of the window");
   const draw::Image mine = readPng(own);
   std::filesystem::remove(own);
   if (mine.width != w || mine.height != h) return fail("the window's size differs from its host window's");
   size_t differing = 0;
   for (size_t i = 0; i < shot.pixels.size(); ++i) differing += (shot.pixels[i] & 0xFFFFFFu) != (mine.pixels[i] & 0xFFFFFFu);
   if (differing > shot.pixels.size() / 100) {
-    std::fprintf(stderr, "showcase under Xvfb: %zu of %zu pixels differ\n", differing, shot.pixels.size());
+    std::fprintf(stderr, "%s under Xvfb: %zu of %zu pixels differ\n", what, differing, shot.pixels.size());
     return 1;
   }
+  return 0;
+}
+
+// Runs in the child: the sample form through the SDL back end.
+int sdlScenario() {
+  if (!user::useBackend("sdl")) {
+    std::fprintf(stderr, "showcase under Xvfb: the SDL back end did not start\n");
+    return 1;
+  }
+  test::TempFolder dir;
+  auto f = showSample(dir);
+  const int result = pictureFromTheServer(*f, "frmShowcase", "showcase-sdl.png", "showcase");
   resetFormsForTests();
   user::useBackend("headless");
   path::resetDrives();
-  return 0;
+  return result;
+}
+
+// The second sample form (toolbar, progress bar, date pickers, flat scroll bar, tabbed dialog),
+// filled, through the SDL back end.
+int commonControlsScenario() {
+  if (!user::useBackend("sdl")) {
+    std::fprintf(stderr, "common controls under Xvfb: the SDL back end did not start\n");
+    return 1;
+  }
+  locale::set(locale::forTag("de-DE"));
+  auto f = make<frmControls>();
+  f->loadForm();
+  f->setLeft(600);
+  f->setTop(600);
+  f->show();
+  f->control<SSTab>("tabRegister").setTab(1);
+  f->control<FlatScrollBar>("scrPage").setValue(-300);
+  f->control<Toolbar>("barTools").button(Variant("bold"))->setValue(tbrPressed);
+  f->control<Control>("txtVersion").SetFocus();
+  const int result = pictureFromTheServer(*f, "frmControls", "common-controls-sdl.png", "common controls");
+  resetFormsForTests();
+  user::useBackend("headless");
+  locale::reload();
+  return result;
+}
+
+TEST_F(ShowcaseScreenshotTest, TheCommonControlsThroughTheSdlBackEndUnderXvfb) {
+  if (!test::XvfbServer::installed()) GTEST_SKIP() << "Xvfb missing";
+  test::XvfbServer server("1280x1024x24");
+  ASSERT_TRUE(server.started()) << "Xvfb did not start";
+  const int result = test::runOnDisplay(server, commonControlsScenario);
+  ASSERT_NE(result, -1) << "the scenario crashed";
+  EXPECT_EQ(result, 0) << "see the scenario's message above";
 }
 
 TEST_F(ShowcaseScreenshotTest, TheSampleFormThroughTheSdlBackEndUnderXvfb) {
