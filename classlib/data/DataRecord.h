@@ -19,7 +19,8 @@
 // kFields lists the fields in stored order. A field is a plain value (std::string, bool, int16_t,
 // int32_t, uint8_t, float, double, Currency, Date, Variant) or a data object (Ref<T> of a class
 // with DATA) that goes through its own companion: stored as its own stored form, packed as its
-// package text, copied with its DATA.COPY. A class may set kVersion to another version text.
+// package text, copied with its DATA.COPY. A class may set kVersion to another version text, and
+// give kPackedFields when its package holds the fields in another order than its stored form.
 //
 // Stored form (each value one typed item of the stream): the version text, DATA.ID in its own
 // type, the fields; a collection then the count (Long) and each item's own stored form. Package:
@@ -32,6 +33,7 @@
 // wrong password or a missing file give False and leave the object as it was.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <tuple>
@@ -134,6 +136,15 @@ constexpr auto fieldsOf() {
     return std::tuple<>();
 }
 
+// The fields in package order: kPackedFields, else the stored order.
+template <class D>
+constexpr auto packedFieldsOf() {
+  if constexpr (requires { D::kPackedFields; })
+    return D::kPackedFields;
+  else
+    return fieldsOf<D>();
+}
+
 template <class D, class Fn>
 void eachField(D& self, Fn&& fn) {
   std::apply([&](auto... member) { (fn(self.*member), ...); }, fieldsOf<D>());
@@ -154,29 +165,31 @@ void readFields(D& self, const Ref<tmp_FileIO>& pFile) {
 }
 template <class D>
 void appendPacked(D& self, std::vector<Variant>& values) {
-  eachField(self, [&](auto& f) { values.push_back(packedField(f)); });
+  std::apply([&](auto... member) { (values.push_back(packedField(self.*member)), ...); }, packedFieldsOf<D>());
 }
 
-// Unpacks the key, the fields and, when pTail is given, one last value (a collection's item
-// array) from a package; the key is returned as the text it comes back as.
+// Unpacks the key, the fields and, when pTail is given, one more value (a collection's item
+// array), last or (pTailFirst) right after the key; the key is returned as the text it comes
+// back as.
 template <class D>
-std::string unpackFields(D& self, std::string& prPackage, Variant* pTail) {
+std::string unpackFields(D& self, std::string& prPackage, Variant* pTail, bool pTailFirst = false) {
   std::string key;
   auto slots = std::apply(
       [](auto... member) { return std::tuple<UnpackSlot<std::remove_reference_t<decltype(std::declval<D&>().*member)>>...>(); },
-      fieldsOf<D>());
+      packedFieldsOf<D>());
   std::vector<Variant> targets;
   targets.push_back(Variant::ref(key));
+  if (pTail && pTailFirst) targets.push_back(Variant::ref(*pTail));
   std::apply(
       [&](auto... member) {
         std::apply([&](auto&... slot) { (targets.push_back(slot.target(self.*member)), ...); }, slots);
       },
-      fieldsOf<D>());
-  if (pTail) targets.push_back(Variant::ref(*pTail));
+      packedFieldsOf<D>());
+  if (pTail && !pTailFirst) targets.push_back(Variant::ref(*pTail));
   mdl_package::unpack(prPackage, targets);
   std::apply(
       [&](auto... member) { std::apply([&](auto&... slot) { (slot.finish(self.*member), ...); }, slots); },
-      fieldsOf<D>());
+      packedFieldsOf<D>());
   return key;
 }
 
@@ -284,6 +297,46 @@ class RecordCollection : public Object, public DataCollection {
 
   ObjectRef newEntry() override { return make<Item>(); }
 
+  // Only entries of the entry class come in; a null entry stands for a new one.
+  void databaseImport(const Ref<tmp_Data>& pEntry, const Variant& pID) override {
+    if (!pEntry) {
+      append(make<Item>(), pID);
+      return;
+    }
+    if (!dynamic_cast<Item*>(objectOf(pEntry).get())) raise(err::TypeMismatch);
+    append(objectOf(pEntry), pID);
+  }
+
+  // Refuses a package whose entry array (value pAt) holds an object of another class, before
+  // anything of the collection changes.
+  static void refuseForeignEntries(std::string pPackage, size_t pAt) {
+    std::vector<Variant> values(pAt + 1);
+    std::vector<Variant> refs;
+    refs.reserve(values.size());
+    for (Variant& v : values) refs.push_back(Variant::ref(v));
+    mdl_package::unpack(pPackage, refs);
+    const Variant& list = values[pAt];
+    if (!list.isArray() || list.array().dimensions() != 1) return;
+    const Array& a = list.array();
+    for (int32_t i = std::max(a.lbound(), 1); i <= a.ubound(); ++i) {
+      const Variant e = a.get(i);
+      if (e.isObject() && !e.isNothing() && !dynamic_cast<Item*>(e.objectRef().get())) raise(err::TypeMismatch);
+    }
+  }
+
+  // The entries after the own part: a stored count below 0 is a read error; a count beyond what
+  // the stream holds ends where the stream does (each entry reads at least its version item).
+  void readEntries(const Ref<tmp_FileIO>& pFile) {
+    const int32_t n = pFile->READFNC().toLong();
+    if (n < 0) raise(err::Subscript);
+    clearEntries();
+    for (int32_t i = 1; i <= n; ++i) {
+      auto item = make<Item>();
+      item->DATA()->READ(pFile);
+      append(item);
+    }
+  }
+
   void dataStore(const Ref<tmp_FileIO>& pFile) override {
     Variant head[] = {Variant(D::kVersion), DATA()->ID()};
     pFile->STORE(head);
@@ -297,14 +350,7 @@ class RecordCollection : public Object, public DataCollection {
     if (!data_record::readVersion(*pFile, D::kVersion)) return;
     DATA()->letID(pFile->READFNC());
     data_record::readFields(me(), pFile);
-    const int32_t n = pFile->READFNC().toLong();
-    clearEntries();
-    // Each item reads at least its version item, so a count the stream cannot hold ends there.
-    for (int32_t i = 1; i <= n; ++i) {
-      auto item = make<Item>();
-      item->DATA()->READ(pFile);
-      append(item);
-    }
+    readEntries(pFile);
   }
 
   void dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) override {
@@ -322,6 +368,7 @@ class RecordCollection : public Object, public DataCollection {
   }
 
   void dataUnpack(std::string& prPackage) override {
+    refuseForeignEntries(prPackage, 1 + std::tuple_size_v<decltype(data_record::packedFieldsOf<D>())>);
     Variant list;
     std::string k = data_record::unpackFields(me(), prPackage, &list);
     takeEntryArray(list);
