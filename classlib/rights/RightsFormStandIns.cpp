@@ -40,14 +40,10 @@ ObjectRef makeRightsForm() {
 
 constexpr char kRightsForm[] = "frm_RSRights";
 constexpr char kRightsViewForm[] = "frm_RSRightsView";
-constexpr char kValidForm[] = "frm_RSValid";
-constexpr char kTimesForm[] = "frm_RSUserTimes";
 
 const bool rightsFormsRegistered =
     (mdl_Dialog::hRegisterStandIn(kRightsForm, &makeRightsForm<kRightsForm>),
-     mdl_Dialog::hRegisterStandIn(kRightsViewForm, &makeRightsForm<kRightsViewForm>),
-     mdl_Dialog::hRegisterStandIn(kValidForm, &makeRightsForm<kValidForm>),
-     mdl_Dialog::hRegisterStandIn(kTimesForm, &makeRightsForm<kTimesForm>), true);
+     mdl_Dialog::hRegisterStandIn(kRightsViewForm, &makeRightsForm<kRightsViewForm>), true);
 
 }  // namespace
 
