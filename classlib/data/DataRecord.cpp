@@ -47,9 +47,10 @@ bool load(const Ref<tmp_Data>& pTarget, const std::string& pFile, const std::str
   }
 }
 
-bool save(const Ref<tmp_Data>& pTarget, const std::string& pFile, const std::string& pPW) {
+bool save(const Ref<tmp_Data>& pTarget, const std::string& pFile, const std::string& pPW, bool pOwnerOnly) {
   try {
     auto file = make<cls_File>();
+    file->setOwnerOnly(pOwnerOnly);
     file->OPENURL(pFile, 2, pPW, true, true);
     try {
       pTarget->DATA()->STORE(file);

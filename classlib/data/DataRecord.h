@@ -55,8 +55,9 @@ namespace data_record {
 bool readVersion(tmp_FileIO& pFile, const char* pVersion);
 // LOAD of a whole object: a fresh instance (its SPAWN) reads the file and is copied over pTarget.
 bool load(const Ref<tmp_Data>& pTarget, const std::string& pFile, const std::string& pPW);
-// SAVE of a whole object: a cut-off write leaves the old file as it was.
-bool save(const Ref<tmp_Data>& pTarget, const std::string& pFile, const std::string& pPW);
+// SAVE of a whole object: a cut-off write leaves the old file as it was. The new file replaces the
+// old one by a rename once written out; pOwnerOnly makes it mode 0600 (files that hold passwords).
+bool save(const Ref<tmp_Data>& pTarget, const std::string& pFile, const std::string& pPW, bool pOwnerOnly = false);
 
 template <class T>
 struct IsDataRef : std::false_type {};
@@ -200,13 +201,15 @@ template <class D>
 class DataRecord : public Object, public DataOwner {
  public:
   static constexpr const char* kVersion = "1.0";
+  // Whether SAVE writes files for the owner's eyes only; a class whose records hold passwords sets it.
+  static constexpr bool kOwnerOnly = false;
 
   // LOAD and SAVE of the whole record, for the classes that name them in their table.
   bool LOAD(const std::string& pFile, const std::string& pPW = "") {
     return data_record::load(selfAs<D>(), pFile, pPW);
   }
   bool SAVE(const std::string& pFile, const std::string& pPW = "") {
-    return data_record::save(selfAs<D>(), pFile, pPW);
+    return data_record::save(selfAs<D>(), pFile, pPW, D::kOwnerOnly);
   }
 
  protected:
@@ -262,6 +265,8 @@ template <class D, class Item>
 class RecordCollection : public Object, public DataCollection {
  public:
   static constexpr const char* kVersion = "1.0";
+  // Whether SAVE writes files for the owner's eyes only; a class whose records hold passwords sets it.
+  static constexpr bool kOwnerOnly = false;
 
   // The stored item itself (not a copy): pID is a position unless pForceIndex is False, then a
   // key first and a position second. Nothing when nothing is found.
@@ -282,7 +287,7 @@ class RecordCollection : public Object, public DataCollection {
     return data_record::load(selfAs<D>(), pFile, pPW);
   }
   bool SAVE(const std::string& pFile, const std::string& pPW = "") {
-    return data_record::save(selfAs<D>(), pFile, pPW);
+    return data_record::save(selfAs<D>(), pFile, pPW, D::kOwnerOnly);
   }
 
  protected:

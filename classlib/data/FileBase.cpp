@@ -159,7 +159,7 @@ void FileBase::openReplacement(const std::string& name, const std::string& host)
   }
   if (regular && ::fchown(file.fd(), st.st_uid, st.st_gid) != 0) (void)::fchown(file.fd(), static_cast<uid_t>(-1), st.st_gid);
   const mode_t fresh = 0666 & ~static_cast<mode_t>(app::fileCreationMask());
-  const mode_t mode = regular ? (st.st_mode & 0777) | (st.st_mode & S_ISVTX) : fresh;
+  const mode_t mode = ownerOnly_ ? 0600 : regular ? (st.st_mode & 0777) | (st.st_mode & S_ISVTX) : fresh;
   (void)::fchmod(file.fd(), mode);
   // The target is ours while it is being replaced (see the advisory locks in FileBase.h).
   if (regular) {

@@ -68,6 +68,9 @@ class FileBase : public Object, public tmp_FileIO {
   // Drops what output mode (2) wrote so far without touching the target, and closes. Savers call
   // it when storing failed half-way, so a cut-off file never replaces a complete one.
   void discard() noexcept;
+  // Output mode (2) creates the new file readable and writable by its owner only, whatever the
+  // replaced file allowed: for files that hold passwords. Set before OPENURL.
+  void setOwnerOnly(bool pOwnerOnly) { ownerOnly_ = pOwnerOnly; }
   // The morphing flag is kept but codes nothing differently, so seeking readers find every line.
   void PASSWORD(const std::string& pNewPassword = "", bool pMorphing = true);
   int32_t POSITION() override;  // 1-based byte position; 0 when closed
@@ -140,6 +143,7 @@ class FileBase : public Object, public tmp_FileIO {
   int depth_ = 0;
   bool storeFailed_ = false;  // a store member raised since the file was opened
   std::string downloadHost_;  // a downloaded file that CLOSEURL deletes
+  bool ownerOnly_ = false;
   std::string replaceTemp_;   // output mode: the temporary file being written ...
   std::string replaceHost_;   // ... and the target it replaces at CLOSEURL
   std::string replaceName_;   // the target as the caller named it, for errors

@@ -43,13 +43,13 @@ TEST(Services, SameThreadSameObjectOtherThreadOtherObject) {
   ObjectRef other;
   std::thread([&] { other = mdl_Global::hLanguage(); }).join();
   EXPECT_FALSE(same(a, other));
-  // REG and REGISTRY are one object; a service nobody built yet is a clear error, never Nothing.
+  // REG and REGISTRY are one object; a service nobody registered is a clear error, never Nothing.
   try {
-    dispatch::get(g, "MEDIA");
-    FAIL() << "an unbuilt service answered";
+    Services::get("NOSUCHSERVICE");
+    FAIL() << "an unregistered service answered";
   } catch (const Error& e) {
     EXPECT_EQ(e.number(), 4000);
-    EXPECT_EQ(e.source(), "GLOBAL.MEDIA");
+    EXPECT_EQ(e.source(), "GLOBAL.NOSUCHSERVICE");
   }
 }
 

@@ -1,0 +1,43 @@
+// STAND-INS of the rights windows of the dialog library, registered with the dialog bridge under
+// their form names (docs/STANDINS.md): "frm_RSRights" (edit right sets against a catalogue),
+// "frm_RSRightsView" (show them); vValid and vTimes are there for the period and grid editors. Each records the members set on it and its SHOW; a test steers what the "user" does
+// (RightsFormStandIns::setUserAction) and whether the form closes with OK (setAnswer, True unless
+// set). The right-editing window keeps a copy of the right sets when it opens and puts it back when
+// the user cancels, as the real window does.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Declare.h"
+
+namespace zrv::stavik {
+
+class frm_RSStandIn : public Object {
+  ZRV_OBJECT(frm_RSStandIn)
+ public:
+  explicit frm_RSStandIn(std::string name = "") : formName(std::move(name)) {}
+  Variant vOK;
+  ObjectRef vRightSets;
+  ObjectRef vRights;
+  ObjectRef vValid;
+  ObjectRef vTimes;
+  void SHOW(const Variant& pModal = Variant::missing());
+  void UNLOAD() {}
+
+  std::string formName;
+  std::vector<std::string> steps;
+};
+
+namespace RightsFormStandIns {
+// What the user does while the form is open (null: nothing).
+void setUserAction(std::function<void(frm_RSStandIn&)> action);
+// Whether the user confirms (vOK after SHOW).
+void setAnswer(bool ok);
+// The form shown last, and reset of the steering.
+Ref<frm_RSStandIn> lastForm();
+void reset();
+}  // namespace RightsFormStandIns
+
+}  // namespace zrv::stavik

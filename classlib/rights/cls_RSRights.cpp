@@ -1,0 +1,242 @@
+#include "classlib/rights/cls_RSRights.h"
+
+#include <unordered_map>
+
+#include "classlib/Library.h"
+#include "classlib/tools/mdl_Dialog.h"
+#include "platform/Dispatch.h"
+#include "platform/Text.h"
+
+namespace zrv::stavik {
+
+ZRV_CLASS(cls_RSRight, kLibrary, ClassKind::Creatable, "") {
+  using C = cls_RSRight;
+  c.field("PATH", &C::PATH);
+  c.field("NAME", &C::NAME);
+  c.field("DESCRIPTION", &C::DESCRIPTION);
+  c.field("STATE", &C::STATE);
+  c.field("VALUE", &C::VALUE);
+  c.field("VALUEFORMAT", &C::VALUEFORMAT);
+  c.propSet("DATA", &C::DATA, ownedBy<C>(&C::setDATA));
+  c.prop("ID", &C::ID, &C::letID);
+  c.implements("tmp_Data");
+}
+
+ZRV_CLASS(cls_RSRights, kLibrary, ClassKind::Creatable, "") {
+  using C = cls_RSRights;
+  c.propSet("DATA", &C::DATA, ownedBy<C>(&C::setDATA));
+  c.propSet("DATABASE", &C::DATABASE, ownedBy<C>(&C::setDATABASE));
+  c.method("ITEM", ownedBy<C>(&C::ITEM), {"pID", opt("pForceIndex", true)});
+  c.defaultMember("ITEM");
+  c.method("EXISTS", ownedBy<C>(&C::EXISTS), {"pID"});
+  c.method("count", ownedBy<C>(&C::count));
+  c.method("REMOVE", ownedBy<C>(&C::REMOVE), {"pID", opt("pForceIndex", false)});
+  c.method("add", ownedBy<C>(&C::add), {"pEntry", opt("pID")});
+  c.method("CREATE", &C::CREATE,
+           {"pID", "pPath", "pName", opt("pDescription", ""), opt("pState", int32_t{ID_RightState_Unset}),
+            opt("pValue"), opt("pValueFormat", "{}")});
+  c.method("LOAD", ownedBy<C>(&C::LOAD), {"pFile", opt("pPW", "")});
+  c.method("SAVE", ownedBy<C>(&C::SAVE), {"pFile", opt("pPW", "")});
+  c.method("EDIT", &C::EDIT, {"pRightSets"});
+  c.method("VIEW", &C::VIEW, {"pRightSets"});
+  c.method("INCLUDE", &C::INCLUDE, {"pOtherRights"});
+  c.implements("tmp_Data");
+  c.implements("tmp_Database");
+}
+
+ZRV_CLASS(cls_RSRightSet, kLibrary, ClassKind::Creatable, "") {
+  using C = cls_RSRightSet;
+  c.field("STATE", &C::STATE);
+  c.field("VALUE", &C::VALUE);
+  c.propSet("DATA", &C::DATA, ownedBy<C>(&C::setDATA));
+  c.prop("ID", &C::ID, &C::letID);
+  c.implements("tmp_Data");
+}
+
+ZRV_CLASS(cls_RSRightSets, kLibrary, ClassKind::Creatable, "") {
+  using C = cls_RSRightSets;
+  c.propSet("DATA", &C::DATA, ownedBy<C>(&C::setDATA));
+  c.propSet("DATABASE", &C::DATABASE, ownedBy<C>(&C::setDATABASE));
+  c.method("CLEAR", &C::CLEAR);
+  c.method("ITEM", &C::ITEM, {"pID", opt("pForceIndex", false)});
+  c.defaultMember("ITEM");
+  c.method("EXISTS", ownedBy<C>(&C::EXISTS), {"pID"});
+  c.method("count", ownedBy<C>(&C::count));
+  c.method("REMOVE", &C::REMOVE, {"pID", opt("pForceIndex", false)});
+  c.method("add", ownedBy<C>(&C::add), {"pEntry", opt("pID")});
+  c.method("CREATE", &C::CREATE, {"pID", opt("pState", int32_t{ID_RightState_Set}), opt("pValue")});
+  c.method("LOAD", ownedBy<C>(&C::LOAD), {"pFile", opt("pPW", "")});
+  c.method("SAVE", ownedBy<C>(&C::SAVE), {"pFile", opt("pPW", "")});
+  c.method("INHERIT", &C::INHERIT, {"pChild"});
+  c.method("ABSOLUTE", &C::ABSOLUTE);
+  c.method("ALL", &C::ALL, {"pRights"});
+  c.method("BASIC", &C::BASIC, {"pRights"});
+  c.implements("tmp_Data");
+  c.implements("tmp_Database");
+}
+
+namespace {
+
+void showRightsWindow(const char* formName, const Ref<cls_RSRights>& rights, const Ref<cls_RSRightSets>& sets) {
+  ObjectRef form = mdl_Dialog::hDialog(formName);
+  if (!form) raise(err::ObjectNotSet);
+  dispatch::let(form, "vOK", Variant(false));
+  dispatch::set(form, "vRightSets", ObjectRef(sets));
+  dispatch::set(form, "vRights", ObjectRef(rights));
+  dispatch::invoke(form, "SHOW", int32_t{1});
+}
+
+// The key the ID search compares: texts trimmed and in upper case.
+std::string rightsIndexKey(const Variant& id) {
+  const std::string& s = id.stringRef();
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return std::string();
+  return upper(s.substr(b, s.find_last_not_of(' ') - b + 1));
+}
+
+// The first position of every text ID of a right-set collection, for the four operations that
+// look up one set per definition: one pass instead of a search per definition. Sets created
+// during the operation are entered as they come.
+class RightSetIndex {
+ public:
+  explicit RightSetIndex(cls_RSRightSets& sets) : sets_(sets) {
+    const auto& all = sets.entries();
+    for (size_t i = 0; i < all.size(); ++i) {
+      Variant id = as<tmp_Data>(all[i])->DATA()->ID();
+      if (id.isString()) first_.try_emplace(rightsIndexKey(id), std::static_pointer_cast<cls_RSRightSet>(all[i]));
+      else others_ = true;
+    }
+  }
+  // The first set whose ID matches, or null.
+  Ref<cls_RSRightSet> find(const Variant& id) {
+    if (id.isString() && !others_) {
+      auto it = first_.find(rightsIndexKey(id));
+      return it == first_.end() ? nullptr : it->second;
+    }
+    const int32_t pos = sets_.DATABASE()->SEARCH(id);
+    return pos ? std::static_pointer_cast<cls_RSRightSet>(sets_.at(pos)) : nullptr;
+  }
+  void made(const Ref<cls_RSRightSet>& set) {
+    Variant id = set->DATA()->ID();
+    if (id.isString()) first_.try_emplace(rightsIndexKey(id), set);
+    else others_ = true;
+  }
+
+ private:
+  cls_RSRightSets& sets_;
+  std::unordered_map<std::string, Ref<cls_RSRightSet>> first_;
+  bool others_ = false;  // an ID that is no text: fall back to the plain search
+};
+
+}  // namespace
+
+Ref<cls_RSRight> cls_RSRights::CREATE(const std::string& pID, const std::string& pPath, const std::string& pName,
+                                      const std::string& pDescription, int32_t pState, const Variant& pValue,
+                                      const std::string& pValueFormat) {
+  auto right = make<cls_RSRight>();
+  right->letID(pID);
+  right->PATH = pPath;
+  right->NAME = pName;
+  right->DESCRIPTION = pDescription;
+  right->STATE = pState;
+  right->VALUE = pValue;
+  right->VALUEFORMAT = pValueFormat;
+  return add(right);
+}
+
+void cls_RSRights::EDIT(const Ref<cls_RSRightSets>& pRightSets) {
+  showRightsWindow("frm_RSRights", selfAs<cls_RSRights>(), pRightSets);
+}
+
+void cls_RSRights::VIEW(const Ref<cls_RSRightSets>& pRightSets) {
+  showRightsWindow("frm_RSRightsView", selfAs<cls_RSRights>(), pRightSets);
+}
+
+void cls_RSRights::INCLUDE(const Ref<cls_RSRights>& pOtherRights) {
+  if (!pOtherRights) raise(err::ObjectNotSet);
+  const int32_t n = pOtherRights->count();
+  for (int32_t i = 1; i <= n; ++i) {
+    Ref<cls_RSRight> entry = pOtherRights->ITEM(Variant(i), true);
+    add(entry, entry->DATA()->ID());
+  }
+}
+
+void cls_RSRightSets::CLEAR() { DATABASE()->CLEAR(); }
+
+int32_t cls_RSRightSets::resolve(const Variant& pID, bool pForceIndex) {
+  if (!pForceIndex && pID.isString()) return DATABASE()->SEARCH(pID);
+  return DATABASE()->position(pID, pForceIndex);
+}
+
+Ref<cls_RSRightSet> cls_RSRightSets::ITEM(const Variant& pID, bool pForceIndex) {
+  const int32_t pos = resolve(pID, pForceIndex);
+  if (pos > 0) {
+    auto found = std::dynamic_pointer_cast<cls_RSRightSet>(DATABASE()->ITEMOBJ(Variant(pos), true));
+    if (found) return found;
+  }
+  return make<cls_RSRightSet>();
+}
+
+bool cls_RSRightSets::REMOVE(const Variant& pID, bool pForceIndex) {
+  const int32_t pos = resolve(pID, pForceIndex);
+  if (pos == 0) return false;
+  return DATABASE()->REMOVE(Variant(pos), true);
+}
+
+Ref<cls_RSRightSet> cls_RSRightSets::CREATE(const std::string& pID, int32_t pState, const Variant& pValue) {
+  auto set = make<cls_RSRightSet>();
+  set->letID(pID);
+  set->STATE = pState;
+  set->VALUE = pValue;
+  return add(set);
+}
+
+void cls_RSRightSets::INHERIT(const Ref<cls_RSRightSets>& pChild) {
+  if (!pChild) raise(err::ObjectNotSet);
+  RightSetIndex index(*this);
+  const int32_t n = pChild->count();
+  for (int32_t i = 1; i <= n; ++i) {
+    auto child = std::static_pointer_cast<cls_RSRightSet>(pChild->at(i));
+    Variant id = child->DATA()->ID();
+    Ref<cls_RSRightSet> mine = index.find(id);
+    if (!mine) {
+      index.made(CREATE(id.toString(), child->STATE, child->VALUE));
+    } else if (child->STATE != ID_RightState_Inherit) {
+      mine->STATE = child->STATE;
+      mine->VALUE = child->VALUE;
+    }
+  }
+}
+
+void cls_RSRightSets::ABSOLUTE() {
+  for (const ObjectRef& entry : entries()) {
+    auto set = std::static_pointer_cast<cls_RSRightSet>(entry);
+    if (set->STATE == ID_RightState_Inherit) set->STATE = ID_RightState_Unset;
+  }
+}
+
+void cls_RSRightSets::ALL(const Ref<cls_RSRights>& pRights) {
+  if (!pRights) raise(err::ObjectNotSet);
+  RightSetIndex index(*this);
+  const int32_t n = pRights->count();
+  for (int32_t i = 1; i <= n; ++i) {
+    auto right = std::static_pointer_cast<cls_RSRight>(pRights->at(i));
+    Variant id = right->DATA()->ID();
+    if (!index.find(id)) index.made(CREATE(id.toString(), ID_RightState_Unset));
+  }
+}
+
+void cls_RSRightSets::BASIC(const Ref<cls_RSRights>& pRights) {
+  if (!pRights) raise(err::ObjectNotSet);
+  RightSetIndex index(*this);
+  const int32_t n = pRights->count();
+  for (int32_t i = 1; i <= n; ++i) {
+    auto right = std::static_pointer_cast<cls_RSRight>(pRights->at(i));
+    Variant id = right->DATA()->ID();
+    Ref<cls_RSRightSet> mine = index.find(id);
+    if (!mine) index.made(CREATE(id.toString(), right->STATE, right->VALUE));
+    else if (mine->STATE == ID_RightState_Inherit) mine->VALUE = right->VALUE;
+  }
+}
+
+}  // namespace zrv::stavik

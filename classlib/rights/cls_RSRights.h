@@ -1,0 +1,106 @@
+// Catalogues of rights and settings and the right sets an account or group holds for them.
+//
+// cls_RSRight describes one right (or setting): its folder in the tree of rights, display texts,
+// the state and value a holder gets when nothing else decides, and a free description of the
+// value's form. cls_RSRights is a catalogue of definitions, listed by position (ITEM defaults to
+// positions). cls_RSRightSet is one holder's state and value for the right of the same ID, and
+// cls_RSRightSets a holder's collection with the four operations inheritance is built from
+// (BASIC, INHERIT, ABSOLUTE, ALL). All four are the library's record template
+// (classlib/data/DataRecord.h); the stored forms are in docs/FORMATS.md ("Rights records").
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <tuple>
+
+#include "classlib/data/DataRecord.h"
+#include "platform/Declare.h"
+
+namespace zrv::stavik {
+
+enum enm_RightState : int32_t {
+  ID_RightState_Set = 1,
+  ID_RightState_Unset = 0,
+  ID_RightState_Inherit = -1,
+};
+
+class cls_RSRightSets;
+
+class cls_RSRight : public DataRecord<cls_RSRight> {
+  ZRV_OBJECT(cls_RSRight)
+ public:
+  std::string PATH = "unsorted\\";
+  std::string NAME = "unknown right";
+  std::string DESCRIPTION = "No description available";
+  int32_t STATE = ID_RightState_Inherit;
+  Variant VALUE = Variant(int16_t{0});
+  std::string VALUEFORMAT = "{}";
+
+  std::string ID() { return keyText(); }
+  void letID(const std::string& pValue) { letKey(Variant(pValue)); }
+
+  static constexpr auto kFields = std::make_tuple(&cls_RSRight::PATH, &cls_RSRight::NAME, &cls_RSRight::DESCRIPTION,
+                                                  &cls_RSRight::STATE, &cls_RSRight::VALUE, &cls_RSRight::VALUEFORMAT);
+};
+
+class cls_RSRights : public RecordCollection<cls_RSRights, cls_RSRight> {
+  ZRV_OBJECT(cls_RSRights)
+ public:
+  static constexpr bool kOwnerOnly = true;  // rights files sit beside accounts' passwords
+  // Makes a definition from the arguments and stores a copy; no check for a repeated ID. An
+  // omitted value stays the missing-argument marker.
+  Ref<cls_RSRight> CREATE(const std::string& pID, const std::string& pPath, const std::string& pName,
+                          const std::string& pDescription = "", int32_t pState = ID_RightState_Unset,
+                          const Variant& pValue = Variant::missing(), const std::string& pValueFormat = "{}");
+  // The rights windows: edit (or only show) the states of pRightSets against this catalogue. The
+  // editing window puts the states back itself when the user cancels.
+  void EDIT(const Ref<cls_RSRightSets>& pRightSets);
+  void VIEW(const Ref<cls_RSRightSets>& pRightSets);
+  // Appends a copy of each of the other catalogue's definitions, in its order, with its ID.
+  void INCLUDE(const Ref<cls_RSRights>& pOtherRights);
+};
+
+class cls_RSRightSet : public DataRecord<cls_RSRightSet> {
+  ZRV_OBJECT(cls_RSRightSet)
+ public:
+  int32_t STATE = ID_RightState_Unset;
+  Variant VALUE;
+
+  std::string ID() { return keyText(); }
+  void letID(const std::string& pValue) { letKey(Variant(pValue)); }
+
+  static constexpr auto kFields = std::make_tuple(&cls_RSRightSet::STATE, &cls_RSRightSet::VALUE);
+};
+
+class cls_RSRightSets : public RecordCollection<cls_RSRightSets, cls_RSRightSet> {
+  ZRV_OBJECT(cls_RSRightSets)
+ public:
+  static constexpr bool kOwnerOnly = true;  // rights files sit beside accounts' passwords
+  void CLEAR();
+  // Never nothing: a key that finds no set gives a new Unset set outside the collection. A text
+  // key is an ID only (a text that begins with digits is never taken as a position); a number is
+  // a position when no ID equals it, and always with pForceIndex True.
+  Ref<cls_RSRightSet> ITEM(const Variant& pID, bool pForceIndex = false);
+  // Resolved as ITEM resolves; False when nothing is found.
+  bool REMOVE(const Variant& pID, bool pForceIndex = false);
+  Ref<cls_RSRightSet> CREATE(const std::string& pID, int32_t pState = ID_RightState_Set,
+                             const Variant& pValue = Variant::missing());
+  // Takes the child's state and value wherever the child does not say Inherit; a right this
+  // collection lacks is created with the child's state, Inherit included.
+  void INHERIT(const Ref<cls_RSRightSets>& pChild);
+  // Every Inherit state left becomes Unset; values stay.
+  void ABSOLUTE();
+  // A set for every definition this collection lacks, Unset with the missing-argument value.
+  void ALL(const Ref<cls_RSRights>& pRights);
+  // Every definition's default state and value where this collection lacks the right; a set that
+  // says Inherit takes the default value and keeps saying Inherit.
+  void BASIC(const Ref<cls_RSRights>& pRights);
+
+ private:
+  // The position a key resolves to, 0 for none.
+  int32_t resolve(const Variant& pID, bool pForceIndex);
+  // The set whose ID matches, or null.
+  Ref<cls_RSRightSet> findSet(const Variant& pID);
+};
+
+}  // namespace zrv::stavik
