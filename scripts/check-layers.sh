@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a source file includes one from a layer above its own. The layers, from the bottom:
 #   platform/ (the runtime)  <  platform/draw/  <  platform/window/  <  platform/forms/
-#   <  platform/net/  <  platform/tools/ (programs)  <  classlib/<folder> in the order of classlib/LAYERS
+#   <  platform/net/  <  platform/devices/  <  platform/tools/ (programs)  <  classlib/<folder> in the order of classlib/LAYERS
 # and the native support libraries include nothing of the project outside their own folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +11,7 @@ import os, re, sys
 order = [l.strip() for l in open("classlib/LAYERS") if l.strip() and not l.startswith("#")]
 rank = {name: i for i, name in enumerate(order)}
 # The platform's own folders, below everything of the class library.
-platform_rank = {"": -50, "draw": -40, "window": -30, "forms": -20, "net": -15, "tools": -10}
+platform_rank = {"": -50, "draw": -40, "window": -30, "forms": -20, "net": -15, "devices": -12, "tools": -10}
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 bad = []
 

@@ -5,10 +5,10 @@ PACKAGES=(
   cmake ninja-build ccache g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libcurl4-openssl-dev libssl-dev libjpeg-dev libmuparser-dev libpugixml-dev libtinyxml2-dev
-  libarchive-dev
+  libarchive-dev liblua5.4-dev
   pkg-config
   libfreetype-dev libfontconfig-dev libgif-dev libpng-dev libpixman-1-dev
-  libjpeg-turbo-progs imagemagick
+  libjpeg-turbo-progs imagemagick unrtf
   fonts-dejavu-core fonts-liberation2 fonts-wine
   libsdl2-dev libx11-dev libxrandr-dev xvfb xdotool
   python3-pyftpdlib python3-clang-14
@@ -17,6 +17,7 @@ PACKAGES=(
   libdbus-1-dev dbus-daemon
   libcairo2-dev libpango1.0-dev poppler-utils zbar-tools
   socat netcat-openbsd libzmq3-dev
+  libfluidsynth-dev timgm6mb-soundfont
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -450,7 +450,8 @@ void Control::setFontName(const std::string& value) {
 }
 void Control::setFontSize(float value) {
   touch();
-  if (!(value > 0) || value > 2048) raise(err::InvalidPropertyValue);
+  // Sizes from 1 to 2160 points, fractions included.
+  if (!(value >= 1) || value > 2160) raise(err::InvalidPropertyValue);
   FontDesc f = font_;
   f.size = value;
   setFont(f);

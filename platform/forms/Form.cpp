@@ -715,8 +715,10 @@ std::string Form::Caption() const {
 
 void Form::setCaption(const std::string& value) {
   touch();
+  const bool titleBarChanges = !controlBox_ && caption_.empty() != value.empty();
   caption_ = value;
   if (hwnd_ != 0) SetWindowTextA(hwnd_, value.c_str());
+  if (titleBarChanges) restyle();
 }
 
 int32_t Form::hWnd() const {
@@ -964,6 +966,13 @@ uint32_t Form::windowStyle() const {
     case vbFixedToolWindow: s |= WS_CAPTION; break;
     case vbSizableToolWindow: s |= WS_CAPTION | WS_THICKFRAME; break;
     default: break;
+  }
+  // A bordered form without caption text and control box has no title bar, only its frame; it is a
+  // pop-up window, since an overlapped one always gets a caption.
+  if (borderStyle_ != vbBSNone && !controlBox_ && caption_.empty()) {
+    s &= ~WS_CAPTION;
+    s |= WS_POPUP;
+    s |= borderStyle_ == vbFixedDouble ? WS_DLGFRAME : (borderStyle_ == vbFixedSingle ? WS_BORDER : 0);
   }
   if (borderStyle_ != vbBSNone && controlBox_) {
     s |= WS_SYSMENU;

@@ -14,6 +14,7 @@ ZRV_CLASS(PictureBox, "VB", ClassKind::NotCreatable, "") {
   declareControlMembers(c);
   declareFocusMembers(c);
   declareFontMembers(c);
+  declarePointerMembers(c);
   addSurfaceMembers(c, SurfaceKind::Control);
   addScaleMembers(c);
   c.prop("AutoSize", &PictureBox::AutoSize, &PictureBox::setAutoSize);
@@ -107,7 +108,16 @@ void PictureBox::setPicture(const ObjectRef& value) {
   picture_ = p;
   drawSurface().setBackgroundPicture(p ? p->picture() : draw::Picture());
   applyAutoSize();
+  if (surface_ && surface_->autoRedraw()) surface_->cls();
   invalidate();
+}
+
+void PictureBox::setHeight(float value) {
+  Control::setHeight(value);
+  const RECT r = pixelRect();
+  const int pixels = static_cast<int>(r.bottom - r.top);
+  if (pixels > kMaxPixelHeight)
+    setTwipRect(leftTwips(), topTwips(), widthTwips(), heightTwips() * kMaxPixelHeight / pixels);
 }
 
 void PictureBox::setBackColor(int32_t value) {

@@ -26,6 +26,11 @@ class PictureBox : public Control, public SurfaceMembers, public ScaleMembers {
   PictureBox();
   ~PictureBox() override;
 
+  // The tallest a box may be, in pixels: a larger Height stops there without an error, and what
+  // is drawn below it is clipped.
+  static constexpr int kMaxPixelHeight = 32767;
+  void setHeight(float value) override;
+
   bool AutoSize() const { return autoSize_; }
   void setAutoSize(bool value);
   // 0-4; others raise 380.
@@ -34,7 +39,9 @@ class PictureBox : public Control, public SurfaceMembers, public ScaleMembers {
   // 0 none, 1 fixed single; others raise 380.
   int16_t BorderStyle() const { return borderStyle_; }
   void setBorderStyle(int16_t value);
-  // A picture object (StdPicture) or Nothing; another object raises 13.
+  // A picture object (StdPicture) or Nothing; another object raises 13. With AutoRedraw the
+  // persistent image starts again from the picture on BackColor, so Image is the picture
+  // flattened onto the back colour.
   ObjectRef Picture() const;
   void setPicture(const ObjectRef& value);
   // The surface's DC: the persistent image's with AutoRedraw, else the window's.

@@ -89,6 +89,86 @@ TEST_F(SurfaceOwners, FormWithoutAutoRedrawLosesTheDrawingUnlessPaintDrawsIt) {
   EXPECT_EQ(shownPixel(f->window(), 10, 20), kOwnerBlue) << "the Paint handler draws it again";
 }
 
+// What a text engine relies on of the picture box, late-bound as it reaches it: each row sets a
+// member and reads back what it must give.
+TEST_F(SurfaceOwners, PictureBoxMembersATextEngineDrawsWith) {
+  auto f = make<frmCanvas>();
+  f->show();
+  auto& pic = static_cast<PictureBox&>(f->addControl("VB.PictureBox", "picText"));
+  ObjectRef p = pic.self();
+  dispatch::let(p, "BorderStyle", Variant(int16_t{0}));
+  dispatch::let(p, "Width", Variant(120.0));
+  dispatch::let(p, "ScaleMode", Variant(int16_t{vbPixels}));
+  dispatch::let(p, "AutoRedraw", Variant(true));
+  struct Row {
+    const char* member;
+    Variant value;
+    int error;      // what the let raises, 0 for nothing
+    double readsBack;
+  };
+  const std::vector<Row> rows = {
+      {"CurrentX", Variant(10.25), 0, 10.25},
+      {"CurrentY", Variant(3.5), 0, 3.5},
+      {"FontSize", Variant(9.5), 0, 9.5},
+      {"FontSize", Variant(1.0), 0, 1.0},
+      {"FontSize", Variant(2160.0), 0, 2160.0},
+      {"FontSize", Variant(0.5), 380, 2160.0},
+      {"FontSize", Variant(2160.5), 380, 2160.0},
+      {"Height", Variant(20000.0), 0, 20000.0},
+      {"Height", Variant(32767.0), 0, 32767.0},
+      {"Height", Variant(50000.0), 0, 32767.0},  // stops at the limit, without an error
+      {"MousePointer", Variant(int16_t{99}), 0, 99},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.member) + " = " + r.value.toString());
+    int error = 0;
+    try {
+      dispatch::let(p, r.member, r.value);
+    } catch (const Error& e) {
+      error = e.number();
+    }
+    EXPECT_EQ(error, r.error);
+    EXPECT_DOUBLE_EQ(dispatch::get(p, r.member).toDouble(), r.readsBack);
+  }
+  // Drawing below the limit is clipped: the image is no taller than the box may be.
+  dispatch::let(p, "FontSize", Variant(8.0));
+  EXPECT_DOUBLE_EQ(dispatch::get(p, "ScaleHeight").toDouble(), 32767);
+  dispatch::invoke(p, "Line", 0.0, 40000.0, 10.0, 40000.0);
+  const draw::Surface* image = pic.drawSurface().imagePixels();
+  ASSERT_NE(image, nullptr);
+  EXPECT_LE(image->height(), 32767);
+
+  // An icon as the mouse icon.
+  draw::Image icon;
+  icon.width = icon.height = 16;
+  icon.pixels.assign(16 * 16, 0xFF0000FFu);
+  auto iconPicture = make<draw::StdPicture>(draw::Picture::fromIcon({icon}));
+  dispatch::set(p, "MouseIcon", iconPicture);
+  EXPECT_TRUE(same(dispatch::get(p, "MouseIcon").toObject(), iconPicture));
+
+  // Mouse events reach a subscriber in the box's scale.
+  std::vector<float> seen;
+  ScopedConnection c(pic.MouseMove.connect([&](int16_t, int16_t, float x, float y) { seen = {x, y}; }));
+  user::SendMessageA(pic.window(), user::WM_MOUSEMOVE, 0, user::MAKELPARAM(7, 9));
+  EXPECT_EQ(seen, (std::vector<float>{7, 9}));
+
+  // With AutoRedraw, Image is the picture flattened onto BackColor: a half-transparent icon shows
+  // the back colour where it is transparent.
+  draw::Image half;
+  half.width = half.height = 8;
+  half.pixels.assign(64, 0xFF00FF00u);
+  half.mask.assign(64, 0);
+  for (int i = 0; i < 32; ++i) half.pixels[static_cast<size_t>(i)] = 0, half.mask[static_cast<size_t>(i)] = 1;
+  half.transparency = draw::Transparency::Mask;
+  dispatch::let(p, "AutoSize", Variant(true));
+  dispatch::let(p, "BackColor", Variant(static_cast<int32_t>(0x0000FF)));
+  dispatch::set(p, "Picture", make<draw::StdPicture>(draw::Picture::fromIcon({half})));
+  auto flat = std::dynamic_pointer_cast<draw::StdPicture>(dispatch::get(p, "Image").toObject());
+  ASSERT_TRUE(flat);
+  EXPECT_EQ(flat->picture().image().pixel(1, 1) & 0xFFFFFFu, 0xFF0000u);  // red back colour (0x00BBGGRR 0x0000FF)
+  EXPECT_EQ(flat->picture().image().pixel(1, 6) & 0xFFFFFFu, 0x00FF00u);  // the icon's green
+}
+
 TEST_F(SurfaceOwners, PictureBoxDrawsFitsAndDocks) {
   auto f = make<frmCanvas>();
   f->show();

@@ -1,0 +1,44 @@
+// Depth limits of the interpreter. Procedure calls, nested bodies, brackets and the copies, stores
+// and reads of nested scripts each recurse on the C++ stack; a script text or a compiled file must
+// never exhaust it, also in sanitizer builds whose frames are several times larger. A guard counts
+// its own kind of nesting and also refuses to go on when the thread's stack runs low.
+#pragma once
+
+#include <cstdint>
+
+namespace zrv::stavik::scriptdepth {
+
+// Procedure calls deeper than this fail.
+inline constexpr int kMaxCalls = 1000;
+// Bodies, brackets and nested scripts in copy, store and read deeper than this fail.
+inline constexpr int kMaxNesting = 256;
+// Scripts nested in copy, store, read and packages: a top-level script and its deepest bodies.
+inline constexpr int kMaxStoredNesting = kMaxNesting + 1;
+
+// Whether less than a safe margin of the calling thread's stack is left.
+bool stackLow();
+
+// One level of a kind of nesting; ok() is False when the level is beyond the limit or the stack
+// is low. The level is counted whether or not it is ok, and given back on destruction.
+class Guard {
+ public:
+  Guard(int& counter, int limit) : counter_(counter) { ok_ = ++counter_ <= limit && !stackLow(); }
+  ~Guard() { --counter_; }
+  Guard(const Guard&) = delete;
+  Guard& operator=(const Guard&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  int& counter_;
+  bool ok_;
+};
+
+// The thread's counters.
+int& calls();
+int& nesting();
+
+// Raises the platform's "out of stack space" (28) unless the guard is ok: for the copy, store
+// and read paths, whose callers turn any failure into their own answer.
+void require(const Guard& g);
+
+}  // namespace zrv::stavik::scriptdepth

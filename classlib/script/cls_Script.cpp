@@ -1,0 +1,447 @@
+#include "classlib/script/cls_Script.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "classlib/Library.h"
+#include "classlib/data/ReadStop.h"
+#include "classlib/data/cls_File.h"
+#include "classlib/script/ScriptDepth.h"
+#include "classlib/script/cls_ScriptControl.h"
+#include "classlib/script/cls_ScriptLib.h"
+#include "classlib/script/cls_ScriptTool.h"
+#include "classlib/script/cls_ScriptVar.h"
+#include "classlib/script/cls_ScriptVarspace.h"
+#include "platform/Release.h"
+#include "platform/Text.h"
+
+namespace zrv::stavik {
+
+ZRV_CLASS(cls_Script, kLibrary, ClassKind::Creatable, "") {
+  c.propSet("PARENT", &cls_Script::PARENT, &cls_Script::setPARENT);
+  c.prop("DEPTH", &cls_Script::DEPTH, &cls_Script::letDEPTH);
+  c.propSet("LOCALS", &cls_Script::LOCALS, &cls_Script::setLOCALS);
+  c.propSet("PARAMETERS", &cls_Script::PARAMETERS, &cls_Script::setPARAMETERS);
+  c.propSet("CODE", &cls_Script::CODE, &cls_Script::setCODE);
+  c.propSet("CONTROL", &cls_Script::CONTROL, &cls_Script::setCONTROL);
+  c.propSet("GLOBALS", &cls_Script::GLOBALS, &cls_Script::setGLOBALS);
+  c.propSet("LIBRARY", &cls_Script::LIBRARY, &cls_Script::setLIBRARY);
+  c.propSet("DATA", &cls_Script::DATA, ownedBy<cls_Script>(&cls_Script::setDATA));
+  c.method("EXECUTE", &cls_Script::EXECUTE, {opt("pOwnProcedure", true), opt("rResult")});
+  c.method("LOAD", &cls_Script::LOAD, {"pFile", opt("pExecute", false), opt("rResult")});
+  c.method("PARSE", &cls_Script::PARSE, {"pSource"});
+  c.method("SOLVE", &cls_Script::SOLVE, {"pTerm", "rResult"});
+  c.method("EXISTS", &cls_Script::EXISTS, {"pID"});
+  c.method("DEFINE", &cls_Script::DEFINE, {"pType", "pName", opt("pContent")});
+  c.method("ASSIGN", &cls_Script::ASSIGN, {"pName", opt("pContent")});
+  c.method("VAR", &cls_Script::VAR, {"pID"});
+  c.method("REORDER", &cls_Script::REORDER, {"pParent"});
+  c.method("SAVE", &cls_Script::SAVE, {"pFile"});
+  c.method("ASSIGNSUBSCRIPT", &cls_Script::ASSIGNSUBSCRIPT, {"pName", opt("pContent")});
+  c.implements("tmp_Data");
+}
+
+namespace {
+
+WeakLink<cls_Script>& scriptCurrent() {
+  thread_local WeakLink<cls_Script> current;
+  return current;
+}
+
+}  // namespace
+
+namespace mdl_Global {
+Ref<cls_Script> vCurrentScript() { return scriptCurrent().get(); }
+void setCurrentScript(const Ref<cls_Script>& script) { scriptCurrent() = script; }
+}  // namespace mdl_Global
+
+void scriptReport(int32_t level, int32_t id, const std::string& message) {
+  if (Ref<cls_Script> s = mdl_Global::vCurrentScript()) s->CONTROL()->ERRORRAISE(level, id, message);
+}
+
+std::string scriptValueText(const Variant& value) {
+  const Variant& v = value.deref();
+  switch (v.type()) {
+    case VarType::Empty:
+      return std::string();
+    case VarType::String:
+      if (!v.isArray()) return v.stringRef();
+      break;
+    case VarType::Integer:
+    case VarType::Long:
+    case VarType::Byte:
+    case VarType::Single:
+    case VarType::Double:
+    case VarType::Currency:
+    case VarType::Decimal: {
+      if (v.isArray()) break;
+      const double d = v.toDouble();
+      if (!std::isfinite(d)) raise(err::Overflow);
+      char buf[48];
+      if (d == std::trunc(d) && std::fabs(d) < 1e15) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(d));
+        return std::string(buf, r.ptr);
+      }
+      // 15 significant digits, then written out in positional form.
+      const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific, 14);
+      const std::string_view s(buf, static_cast<size_t>(r.ptr - buf));
+      const size_t epos = s.find('e');
+      int exp = 0;
+      std::from_chars(s.data() + epos + (s[epos + 1] == '+' ? 2 : 1), s.data() + s.size(), exp);
+      std::string digits;
+      bool negative = false;
+      for (size_t i = 0; i < epos; ++i) {
+        if (s[i] == '-') negative = true;
+        if (s[i] >= '0' && s[i] <= '9') digits += s[i];
+      }
+      while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+      std::string out;
+      if (exp < 0) {
+        out = "0." + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
+      } else if (static_cast<size_t>(exp) + 1 >= digits.size()) {
+        out = digits + std::string(static_cast<size_t>(exp) + 1 - digits.size(), '0');
+      } else {
+        out = digits.substr(0, static_cast<size_t>(exp) + 1) + "." + digits.substr(static_cast<size_t>(exp) + 1);
+      }
+      return negative ? "-" + out : out;
+    }
+    default:
+      break;
+  }
+  if (v.type() == VarType::Boolean && !v.isArray()) return v.toBool() ? "1" : "0";
+  raise(err::TypeMismatch);
+}
+
+cls_Script::cls_Script() = default;
+
+cls_Script::~cls_Script() {
+  if (code_) releaseLater(std::move(code_));
+  if (locals_) releaseLater(std::move(locals_));
+  if (parameters_) releaseLater(std::move(parameters_));
+  if (globals_) releaseLater(std::move(globals_));
+}
+
+Ref<cls_ScriptVarspace> cls_Script::LOCALS() {
+  if (!locals_) locals_ = make<cls_ScriptVarspace>();
+  return locals_;
+}
+Ref<cls_ScriptVarspace> cls_Script::PARAMETERS() {
+  if (!parameters_) parameters_ = make<cls_ScriptVarspace>();
+  return parameters_;
+}
+Ref<cls_ScriptVarspace> cls_Script::CODE() {
+  if (!code_) code_ = make<cls_ScriptVarspace>();
+  return code_;
+}
+// A sub-script uses its parent's space and keeps no link of its own to it: the space holds the
+// variables whose procedures and objects are sub-scripts, and a strong link back would make a cycle.
+Ref<cls_ScriptVarspace> cls_Script::GLOBALS() {
+  cls_Script* s = this;
+  while (!s->globals_) {
+    Ref<cls_Script> p = s->parent_.get();
+    if (!p) {
+      s->globals_ = make<cls_ScriptVarspace>();
+      break;
+    }
+    s = p.get();
+  }
+  return s->globals_;
+}
+Ref<cls_ScriptControl> cls_Script::CONTROL() {
+  if (!control_) control_ = make<cls_ScriptControl>();
+  return control_;
+}
+Ref<cls_ScriptLibManager> cls_Script::LIBRARY() {
+  if (!library_) library_ = mdl_Global::vLibManager();
+  return library_;
+}
+
+void cls_Script::makeCurrent() { scriptCurrent() = me(); }
+
+Ref<cls_ScriptVar> cls_Script::find(const std::string& name) {
+  cls_ScriptVar::Lookup l(name);
+  for (cls_Script* s = this;;) {
+    if (s->locals_)
+      if (Ref<cls_ScriptVar> v = s->locals_->find(l)) return v;
+    Ref<cls_Script> p = s->parent_.get();
+    if (!p) return s->GLOBALS()->find(l);
+    if (p.get() == this) return nullptr;
+    // The parent chain is walked without recursion; the parent stays alive through its owner.
+    s = p.get();
+  }
+}
+
+bool cls_Script::EXISTS(const Variant& pID) {
+  makeCurrent();
+  if (LOCALS()->EXISTS(pID)) return true;
+  if (Ref<cls_Script> p = PARENT()) return p->EXISTS(pID);
+  return GLOBALS()->EXISTS(pID);
+}
+
+Ref<cls_ScriptVar> cls_Script::VAR(const Variant& pID) {
+  makeCurrent();
+  if (pID.isString()) {
+    // One walk up the chain with one lookup, so that an element index is evaluated once.
+    Ref<cls_ScriptVar> v = find(pID.stringRef());
+    if (!v) scriptReport(ID_ScriptErrorLevel_Runtime, ID_ScriptError_CommandOrVarUnknown);
+    return v;
+  }
+  if (LOCALS()->EXISTS(pID)) return LOCALS()->VAR(pID);
+  if (Ref<cls_Script> p = PARENT()) return p->VAR(pID);
+  if (GLOBALS()->EXISTS(pID)) return GLOBALS()->VAR(pID);
+  GLOBALS()->VAR(pID);
+  return nullptr;
+}
+
+void cls_Script::DEFINE(int32_t pType, const std::string& pName, const Variant& pContent) {
+  makeCurrent();
+  (depth_ != 0 ? LOCALS() : GLOBALS())->DEFINE(pType, pName, pContent);
+}
+
+void cls_Script::ASSIGN(const std::string& pName, const Variant& pContent) {
+  // The chain of LOCALS, parents and GLOBALS in one walk with one lookup.
+  if (Ref<cls_ScriptVar> v = find(pName))
+    cls_ScriptVarspace::assignTo(v, pContent);
+  else
+    scriptReport(ID_ScriptErrorLevel_Runtime, ID_ScriptError_CommandOrVarUnknown, pName);
+}
+
+void cls_Script::ASSIGNSUBSCRIPT(const std::string& pName, const Variant& pContent) {
+  Ref<cls_Script> sub;
+  if (pContent.deref().isObject()) sub = std::dynamic_pointer_cast<cls_Script>(pContent.deref().objectRef());
+  if (LOCALS()->has(pName)) return LOCALS()->ASSIGNSUBSCRIPT(pName, sub);
+  if (Ref<cls_Script> p = PARENT()) return p->ASSIGNSUBSCRIPT(pName, pContent);
+  GLOBALS()->ASSIGNSUBSCRIPT(pName, sub);
+}
+
+void cls_Script::REORDER(const Ref<cls_Script>& pParent) {
+  parent_ = pParent;
+  if (!pParent) return;
+  globals_.reset();
+  control_ = pParent->CONTROL();
+  library_ = pParent->LIBRARY();
+  depth_ = pParent->DEPTH() + 1;
+}
+
+Variant cls_Script::execute(bool ownProcedure) {
+  Variant ignored;
+  return EXECUTE(ownProcedure, ignored);
+}
+
+Variant cls_Script::EXECUTE(bool pOwnProcedure, Variant& rResult) {
+  Ref<cls_Script> keep = me();
+  rResult = Variant();
+  if (Ref<cls_Script> p = PARENT()) REORDER(p);
+  Ref<cls_ScriptControl> control = CONTROL();
+  if (control->ERRORLEVEL != 0 && control->ERRORLEVEL != ID_ScriptErrorLevel_Runtime) control->ERRORCLEAR();
+  scriptdepth::Guard g(scriptdepth::calls(), scriptdepth::kMaxCalls);
+  if (!g.ok()) {
+    makeCurrent();
+    control->ERRORRAISE(ID_ScriptErrorLevel_Internal, ID_ScriptError_Unknown, "Scripts nest too deeply.");
+    return Variant();
+  }
+  Ref<cls_ScriptVarspace> code = CODE();
+  const int32_t n = code->count();
+  int32_t i = 1;
+  while (i <= n) {
+    runStatement(i, rResult);
+    if (control->ERRORLEVEL != 0 && control->ERRORLEVEL != ID_ScriptErrorLevel_Runtime) break;
+    if (control->QUIT) break;
+    if (control->BREAKS > 0) {
+      if (pOwnProcedure) --control->BREAKS;
+      break;
+    }
+    if (control->RERUN) {
+      control->RERUN = false;
+      continue;
+    }
+    if (control->JUMPTO.empty()) {
+      ++i;
+      continue;
+    }
+    if (!(depth_ != 0 ? LOCALS() : GLOBALS())->EXISTS(Variant(control->JUMPTO))) return Variant();
+    int32_t target = 0;
+    for (int32_t k = 1; k <= n && target == 0; ++k)
+      if (code->entry(k)->name() == control->JUMPTO) target = k;
+    if (target != 0) {
+      control->JUMPTO.clear();
+      i = target;
+    } else {
+      ++i;
+    }
+  }
+  return control->RESULT;
+}
+
+// ---- files ----
+
+namespace {
+
+std::string& scriptPasswordSetting() {
+  static std::string password = "WJD (P) um Gravelink";
+  return password;
+}
+
+bool scriptIsInternetName(const std::string& name) {
+  const std::string u = upper(name.substr(0, 7));
+  return u.rfind("HTTP://", 0) == 0 || u.rfind("FTP://", 0) == 0;
+}
+
+}  // namespace
+
+const std::string& cls_Script::compiledPassword() { return scriptPasswordSetting(); }
+void cls_Script::setCompiledPassword(const std::string& password) { scriptPasswordSetting() = password; }
+
+bool cls_Script::load(const std::string& file, bool run) {
+  Variant ignored;
+  return LOAD(file, run, ignored);
+}
+
+bool cls_Script::LOAD(const std::string& pFile, bool pExecute, Variant& rResult) {
+  Ref<cls_Script> keep = me();
+  try {
+    if (pExecute && scriptIsInternetName(pFile)) return false;
+    std::string first;
+    {
+      auto f = make<cls_File>();
+      if (!f->OPENURL(pFile, 1, "", true, !pExecute)) return false;
+      if (f->ENDOFFILE()) {
+        f->CLOSEURL();
+        return false;
+      }
+      f->READLINE(first);
+      f->CLOSEURL();
+    }
+    if (cls_ScriptTool::trim(first) != "8") {
+      auto f = make<cls_File>();
+      if (!f->OPENURL(pFile, 1, "", true, !pExecute)) return false;
+      const std::string text = f->READALL();
+      f->CLOSEURL();
+      PARSE(text);
+    } else {
+      auto f = make<cls_File>();
+      if (!f->OPENURL(pFile, 1, scriptPasswordSetting(), true, !pExecute)) return false;
+      readstop::Scope stop;
+      DATA()->READ(f);
+      f->CLOSEURL();
+      if (stop.stopped()) return false;
+    }
+    if (pExecute) EXECUTE(true, rResult);
+    return true;
+  } catch (const Error&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool cls_Script::SAVE(const std::string& pFile) {
+  Ref<cls_Script> keep = me();
+  try {
+    auto f = make<cls_File>();
+    if (!f->OPENURL(pFile, 2, scriptPasswordSetting(), true, true)) return false;
+    try {
+      DATA()->STORE(f);
+    } catch (...) {
+      f->discard();
+      throw;
+    }
+    f->CLOSEURL();
+    return true;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+void cls_Script::dataStore(const Ref<tmp_FileIO>& pFile) {
+  scriptdepth::Guard g(scriptdepth::nesting(), scriptdepth::kMaxStoredNesting);
+  scriptdepth::require(g);
+  Variant head[] = {Variant("1.0"), Variant(depth_)};
+  pFile->STORE(head);
+  if (depth_ == 0) GLOBALS()->DATA()->STORE(pFile);
+  LOCALS()->DATA()->STORE(pFile);
+  PARAMETERS()->DATA()->STORE(pFile);
+  CODE()->DATA()->STORE(pFile);
+}
+
+void cls_Script::dataRead(const Ref<tmp_FileIO>& pFile) {
+  scriptdepth::Guard g(scriptdepth::nesting(), scriptdepth::kMaxStoredNesting);
+  scriptdepth::require(g);
+  if (pFile->READFNC().toString() != "1.0") {
+    readstop::mark();
+    return;
+  }
+  locals_ = make<cls_ScriptVarspace>();
+  parameters_ = make<cls_ScriptVarspace>();
+  code_ = make<cls_ScriptVarspace>();
+  depth_ = pFile->READFNC().toLong();
+  if (depth_ == 0) {
+    globals_ = make<cls_ScriptVarspace>();
+    control_ = make<cls_ScriptControl>();
+    globals_->DATA()->READ(pFile);
+  }
+  locals_->DATA()->READ(pFile);
+  parameters_->DATA()->READ(pFile);
+  code_->DATA()->READ(pFile);
+  locals_->REORDER(me());
+  parameters_->REORDER(me());
+  code_->REORDER(me());
+}
+
+void cls_Script::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
+  scriptdepth::Guard g(scriptdepth::nesting(), scriptdepth::kMaxStoredNesting);
+  scriptdepth::require(g);
+  auto other = std::dynamic_pointer_cast<cls_Script>(pOther);
+  if (!other) return;
+  parent_ = other->parent_;
+  depth_ = other->depth_;
+  globals_ = other->parent_.isNothing() ? other->GLOBALS() : nullptr;
+  control_ = other->CONTROL();
+  library_ = other->LIBRARY();
+  locals_ = make<cls_ScriptVarspace>();
+  parameters_ = make<cls_ScriptVarspace>();
+  code_ = make<cls_ScriptVarspace>();
+  if (other->locals_) locals_->DATA()->COPY(other->locals_);
+  if (other->parameters_) parameters_->DATA()->COPY(other->parameters_);
+  if (other->code_) code_->DATA()->COPY(other->code_);
+  locals_->REORDER(me());
+  parameters_->REORDER(me());
+  code_->REORDER(me());
+  pcDone = true;
+}
+
+// The package is the stored record in a string package.
+void cls_Script::dataPack(std::string& pcPackage) {
+  scriptdepth::Guard g(scriptdepth::nesting(), scriptdepth::kMaxStoredNesting);
+  scriptdepth::require(g);
+  Ref<int_Data> d = DATA();
+  const bool before = d->AUTOPACK();
+  d->letAUTOPACK(true);
+  try {
+    pcPackage = d->PACKAGE();
+  } catch (...) {
+    d->letAUTOPACK(before);
+    throw;
+  }
+  d->letAUTOPACK(before);
+}
+
+void cls_Script::dataUnpack(std::string& prPackage) {
+  scriptdepth::Guard g(scriptdepth::nesting(), scriptdepth::kMaxStoredNesting);
+  scriptdepth::require(g);
+  Ref<int_Data> d = DATA();
+  const bool before = d->AUTOPACK();
+  d->letAUTOPACK(true);
+  try {
+    d->letPACKAGE(prPackage);
+  } catch (...) {
+    d->letAUTOPACK(before);
+    throw;
+  }
+  d->letAUTOPACK(before);
+}
+
+void cls_Script::dataSpawn(Ref<tmp_Data>& pcNewInstance) { pcNewInstance = make<cls_Script>(); }
+
+}  // namespace zrv::stavik

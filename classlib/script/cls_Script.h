@@ -1,0 +1,135 @@
+// A script of the framework's command language QTX: its statements (CODE), the variable spaces
+// its variables live in, the control block through which statements steer the run and report
+// errors, and the command libraries that supply its commands.
+//
+// A script is filled from source text (PARSE) or a file (LOAD: compiled when the first line is the
+// text type code "8", else source), runs its statements (EXECUTE, the statement runner and the
+// term solver SOLVE) and saves itself compiled (SAVE). Bodies of procedures, classes and control
+// structures are sub-scripts that hang below the script whose source held them; during a run a
+// sub-script shares its parent's GLOBALS, CONTROL and LIBRARY, so flags, results and errors set
+// inside a body reach every enclosing script.
+//
+// PARSE and EXECUTE never raise: errors are recorded in CONTROL (ERRORLEVEL, ERRORID ...). A
+// level-1000 (run-time) error lets the run go on; any other level ends the run after its
+// statement.
+//
+// Stored: "1.0", DEPTH, the GLOBALS record when DEPTH is 0, then LOCALS, PARAMETERS and CODE.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "classlib/data/DataOwner.h"
+#include "classlib/script/ScriptEnums.h"
+#include "platform/Declare.h"
+
+namespace zrv::stavik {
+
+class cls_ScriptControl;
+class cls_ScriptVar;
+class cls_ScriptVarspace;
+class cls_ScriptLibManager;
+
+class cls_Script : public Object, public DataOwner {
+  ZRV_OBJECT(cls_Script)
+ public:
+  cls_Script();
+  ~cls_Script() override;
+
+  // The script whose source held this one (held weakly: the parent owns its sub-scripts).
+  Ref<cls_Script> PARENT() const { return parent_.get(); }
+  void setPARENT(const Ref<cls_Script>& pValue) { parent_ = pValue; }
+  int32_t DEPTH() const { return depth_; }
+  void letDEPTH(int32_t pValue) { depth_ = pValue; }
+  // Each space, the control block and the library manager are made when first used.
+  Ref<cls_ScriptVarspace> LOCALS();
+  void setLOCALS(const Ref<cls_ScriptVarspace>& pValue) { locals_ = pValue; }
+  Ref<cls_ScriptVarspace> PARAMETERS();
+  void setPARAMETERS(const Ref<cls_ScriptVarspace>& pValue) { parameters_ = pValue; }
+  Ref<cls_ScriptVarspace> CODE();
+  void setCODE(const Ref<cls_ScriptVarspace>& pValue) { code_ = pValue; }
+  Ref<cls_ScriptControl> CONTROL();
+  void setCONTROL(const Ref<cls_ScriptControl>& pValue) { control_ = pValue; }
+  Ref<cls_ScriptVarspace> GLOBALS();
+  // A sub-script's own space is used only while it has no living parent.
+  void setGLOBALS(const Ref<cls_ScriptVarspace>& pValue) { globals_ = pValue; }
+  Ref<cls_ScriptLibManager> LIBRARY();
+  void setLIBRARY(const Ref<cls_ScriptLibManager>& pValue) { library_ = pValue; }
+
+  // Runs the statements; answers a copy of CONTROL.RESULT (empty after a jump to an unknown
+  // name). rResult receives the value of the last definition statement that ran.
+  Variant EXECUTE(bool pOwnProcedure, Variant& rResult);
+  // Reads a compiled or source file (pExecute: a local file only, then runs it); False when the
+  // file is missing or empty or cannot be read, or the run fails.
+  bool LOAD(const std::string& pFile, bool pExecute, Variant& rResult);
+  // Appends the statements of the text to CODE.
+  void PARSE(const std::string& pSource);
+  // The value of a term into rResult; unchanged when the term is empty or cannot be solved.
+  void SOLVE(const std::string& pTerm, Variant& rResult);
+  bool EXISTS(const Variant& pID);
+  void DEFINE(int32_t pType, const std::string& pName, const Variant& pContent);
+  void ASSIGN(const std::string& pName, const Variant& pContent);
+  void ASSIGNSUBSCRIPT(const std::string& pName, const Variant& pContent);
+  Ref<cls_ScriptVar> VAR(const Variant& pID);
+  // Becomes a sub-script of pParent: shares its GLOBALS, CONTROL and LIBRARY, one level deeper.
+  void REORDER(const Ref<cls_Script>& pParent);
+  // Writes the compiled form; False on any failure.
+  bool SAVE(const std::string& pFile);
+
+  // Direct forms.
+  Variant execute(bool ownProcedure = true);
+  bool load(const std::string& file, bool run = false);
+  // The password compiled files are coded with: a setting of the library. It only obscures the
+  // file; it protects nothing.
+  static const std::string& compiledPassword();
+  static void setCompiledPassword(const std::string& password);
+  // The variable a name resolves to through LOCALS, the parents and GLOBALS; null when none,
+  // without a report.
+  Ref<cls_ScriptVar> find(const std::string& name);
+
+ protected:
+  void dataStore(const Ref<tmp_FileIO>& pFile) override;
+  void dataRead(const Ref<tmp_FileIO>& pFile) override;
+  void dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) override;
+  void dataPack(std::string& pcPackage) override;
+  void dataUnpack(std::string& prPackage) override;
+  void dataSpawn(Ref<tmp_Data>& pcNewInstance) override;
+
+ private:
+  friend class ScriptParser;
+  friend class ScriptSolver;
+  Ref<cls_Script> me() { return std::static_pointer_cast<cls_Script>(shared_from_this()); }
+  void makeCurrent();
+  void runStatement(int32_t i, Variant& rResult);
+  void runStatementAt(int32_t i, Variant& rResult);
+  // The call step: a variable is assigned, read or called; anything else goes to the libraries.
+  Variant callCommand(int32_t sort, const std::string& name, std::vector<Variant>& args, Variant& content);
+  Variant callProcedure(const Ref<cls_Script>& body, std::vector<Variant>& args);
+  void addStatement(const std::string& type, const std::string& name, const std::string& params,
+                    const std::string& content);
+  void parseAt(const std::string& source, int nesting);
+  void solveAt(std::string_view term, Variant& rResult, int nesting);
+
+  WeakLink<cls_Script> parent_;
+  int32_t depth_ = 0;
+  Ref<cls_ScriptVarspace> locals_, parameters_, code_, globals_;
+  Ref<cls_ScriptControl> control_;
+  Ref<cls_ScriptLibManager> library_;
+  int parseNesting_ = 0;
+};
+
+// A value as the solver writes it back into a term: numbers with "." and without exponent (15
+// significant digits), texts as they are, Empty as "". Raises 13 for values that have no such form.
+std::string scriptValueText(const Variant& v);
+
+// Records an error on the current script's control; nothing when no script is current.
+void scriptReport(int32_t level, int32_t id, const std::string& message = std::string());
+
+namespace mdl_Global {
+// The script that runs now on this thread (the last one that made itself current while it lives).
+Ref<cls_Script> vCurrentScript();
+void setCurrentScript(const Ref<cls_Script>& script);
+}  // namespace mdl_Global
+
+}  // namespace zrv::stavik

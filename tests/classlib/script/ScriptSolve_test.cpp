@@ -1,0 +1,104 @@
+// The term solver: operator classes from left to right, signs, groups and calls, quoted texts,
+// and the terms it cannot solve.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "classlib/script/cls_Script.h"
+#include "classlib/script/cls_ScriptControl.h"
+#include "tests/classlib/script/ScriptSupport.h"
+
+namespace zrv::stavik {
+namespace {
+
+TEST(ScriptSolve, NumbersTable) {
+  struct Case {
+    const char* term;
+    double value;
+  } cases[] = {
+      {"2^3^2", 64}, {"2+3*4", 14},   {"10-2-3", 5},   {"(1+2)*3", 9},  {"-5+2", -3},     {"1 2", 12},
+      {"7%3", 1},    {"7\\2", 3},     {"1<2", 1},      {"2<1", 0},      {"1<>2", 1},      {"2=2", 1},
+      {"6&3", 2},    {"6|3", 7},      {"0.1+0.2", 0.3}, {"2*(3+(4-1))", 12}, {"1/4", 0.25}, {"-2*-1", 0},
+  };
+  for (const Case& c : cases) {
+    auto s = make<cls_Script>();
+    Variant r;
+    s->SOLVE(c.term, r);
+    if (std::string(c.term) == "-2*-1") {
+      EXPECT_EQ(s->CONTROL()->ERRORID, ID_ScriptError_CouldNotSolve);  // "*-" is no operator
+      continue;
+    }
+    EXPECT_EQ(s->CONTROL()->ERRORID, 0) << c.term << ": " << s->CONTROL()->ERRORMESSAGE;
+    EXPECT_NEAR(r.toDouble(), c.value, 1e-12) << c.term;
+  }
+}
+
+TEST(ScriptSolve, UnsolvableTerms) {
+  struct Case {
+    const char* term;
+    int32_t id;
+    int32_t level;
+  } cases[] = {
+      {"3*-2", 3000, 30}, {"1<=2", 3000, 30}, {"1>=2", 4001, 1000}, {"+", 4001, 1000}, {"1+", 3000, 30},
+      {"1/0", 3000, 30},
+  };
+  for (const Case& c : cases) {
+    auto s = make<cls_Script>();
+    Variant r("unchanged");
+    s->SOLVE(c.term, r);
+    EXPECT_EQ(s->CONTROL()->ERRORID, c.id) << c.term;
+    EXPECT_EQ(s->CONTROL()->ERRORLEVEL, c.level) << c.term;
+    EXPECT_EQ(r.toString(), "unchanged") << c.term;
+  }
+  auto s = make<cls_Script>();
+  Variant r;
+  s->SOLVE("3*-2", r);
+  EXPECT_EQ(s->CONTROL()->ERRORMESSAGE, "3*-2");
+}
+
+TEST(ScriptSolve, TextsCallsAndNames) {
+  auto s = scripttest::ran(
+      "long n = 4;\r\n"
+      "class c = (long m = 1;);\r\n"
+      "void f;\r\n"
+      "f(long a, long b) = (RETURN(a() * 10 + b()););\r\n");
+  ASSERT_EQ(s->CONTROL()->ERRORID, 0);
+  struct Case {
+    const char* term;
+    const char* text;
+  } cases[] = {
+      {"\"ab\" + 1", "\"ab1\""},
+      {"\"a;b\" + \"c\"", "\"a;bc\""},
+      {"n() + 1", "5"},
+      {"f(1;2)", "12"},
+      {"f(1,2)", "12"},
+      {"f(1;2;3)", "12"},  // extra arguments are ignored
+      {"LEN(\"a;b,c\")", "5"},
+      {"()", ""},
+  };
+  for (const Case& c : cases) {
+    Variant r;
+    s->SOLVE(c.term, r);
+    EXPECT_EQ(scriptValueText(r), c.text) << c.term;
+  }
+  Variant obj;
+  s->SOLVE("c", obj);
+  EXPECT_TRUE(obj.isObject() && obj.objectRef());
+  Variant plain(int32_t{1});
+  s->SOLVE("n", plain);  // a plain variable has no sub-script: Nothing
+  EXPECT_TRUE(plain.isObject() && !plain.objectRef());
+}
+
+TEST(ScriptSolve, NumbersWrittenBackScanAsOneNumber) {
+  struct Case {
+    double v;
+    const char* text;
+  } cases[] = {
+      {1e20, "100000000000000000000"}, {1e-7, "0.0000001"},  {-2.5, "-2.5"}, {0.1 + 0.2, "0.3"},
+      {123456789012345678.0, "123456789012346000"}, {0, "0"}, {-0.0, "0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scriptValueText(Variant(c.v)), c.text) << c.v;
+}
+
+}  // namespace
+}  // namespace zrv::stavik
