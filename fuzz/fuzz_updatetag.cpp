@@ -50,7 +50,7 @@ std::string viaElement(const std::string& xml) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 65536) return 0;
   const uint8_t form = data[0] % 4;
-  const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
+  std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
   auto tag = make<cls_AppUpdateTag>();
   try {
     switch (form) {
