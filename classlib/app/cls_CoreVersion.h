@@ -3,9 +3,9 @@
 //
 // BUILD is the running library's revision + 15 (the numbering the framework's update tags have
 // always used); it equals the installed core's build whenever the running library is the installed
-// one. UPDATETAG describes the library as an update tag (cls_AppUpdateTag of the update
-// subsystem), made by name, so it starts working as soon as that class is there; until then it
-// raises 4000 "CORE.UPDATETAG".
+// one. UPDATETAG describes the library as an update tag (cls_AppUpdateTag of the component
+// manager), made by name because that class lives in a folder above this one; in a build without
+// it the call raises 4000 "CORE.UPDATETAG".
 #pragma once
 
 #include <cstdint>

@@ -286,4 +286,10 @@ std::string XmlTree::write(const Ref<cls_XMLTag>& top, bool header, bool cr, boo
   return Writer(cr, indent).run(top, header);
 }
 
+std::string cls_XMLTag::escaped(std::string_view pText) {
+  Output out;
+  putEscaped(out, pText);
+  return out.take();
+}
+
 }  // namespace zrv::stavik

@@ -98,6 +98,9 @@ class cls_XMLTag : public Object, public DataOwner {
   Variant id() const;
   Variant attribute(std::string_view name) const;
   const Ref<cls_XMLTags>& tags() const noexcept { return tags_; }
+  // A name or attribute value as XMLDATA writes it ("&", "<", ">" and the double quote as
+  // entities), for writers of their own XML texts that PARSE must read back unchanged.
+  static std::string escaped(std::string_view pText);
 
  private:
   friend struct XmlTree;
