@@ -47,6 +47,7 @@ ZRV_CLASS(cls_TCPConnections, kLibrary, ClassKind::NotCreatable, "") {
   c.method("COLLECT", &C::COLLECT, {"pMessageContainer"});
   c.method("ITEM", &C::ITEM, {"pIndex"});
   c.method("count", &C::count);
+  c.method("RAISE", &C::RAISE, {"pEvent", "pLocalPort", "pRemoteIP", "pRemotePort", "pMessage"});
   c.method("DEINIT", &C::DEINIT);
 }
 

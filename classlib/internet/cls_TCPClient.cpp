@@ -25,6 +25,8 @@ ZRV_CLASS(cls_TCPClient, kLibrary, ClassKind::Creatable, "") {
   c.method("REQUESTA", &C::REQUESTA, {"pModule", "pTopic", "pPara"});
   c.method("PROCESS", &C::PROCESS);
   c.field("RAISEERRORS", &C::RAISEERRORS);
+  c.event("MessageReceived", &C::MessageReceived, {"pMsg"});
+  c.event("ERROR", &C::ERROR, {"pErrorNumber", "pErrorDescription"});
 }
 
 ZRV_CLASS(cls_TCPServer, kLibrary, ClassKind::Creatable, "") {
