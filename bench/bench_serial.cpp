@@ -4,6 +4,9 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <csignal>
 #include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,7 +19,6 @@
 
 #include "bench/BenchSize.h"
 #include "classlib/pim/cls_Port.h"
-#include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/devices/SerialLine.h"
 #include "tests/support/ScratchRegistry.h"
@@ -25,15 +27,21 @@
 namespace zrv::stavik {
 namespace {
 
+// socat is started and ended with plain posix_spawn and waitpid: the pair ends at exit, after the
+// thread's loop, which the framework's Process would need for its wait.
 struct Pair {
   test::ScratchRegistry registry;
   test::TempFolder dir;
-  Process socat;
+  pid_t socat = -1;
   std::string a = dir.file("a");
   std::string b = dir.file("b");
   bool ready = false;
   Pair() {
-    socat = Process::startHost("/usr/bin/socat", {"/usr/bin/socat", "pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
+    std::string arg1 = "pty,raw,echo=0,link=" + a;
+    std::string arg2 = "pty,raw,echo=0,link=" + b;
+    char program[] = "/usr/bin/socat";
+    char* argv[] = {program, arg1.data(), arg2.data(), nullptr};
+    if (posix_spawn(&socat, program, nullptr, nullptr, argv, environ) != 0) socat = -1;
     for (int i = 0; i < 1000 && !(std::filesystem::exists(a) && std::filesystem::exists(b)); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     reg::HKey key = 0;
@@ -43,8 +51,9 @@ struct Pair {
     ready = std::filesystem::exists(a) && std::filesystem::exists(b);
   }
   ~Pair() {
-    socat.kill(SIGTERM);
-    socat.wait();
+    if (socat <= 0) return;
+    ::kill(socat, SIGTERM);
+    ::waitpid(socat, nullptr, 0);
   }
 };
 

@@ -9,6 +9,7 @@ bash scripts/build.sh ci
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(pwd)/scripts/lsan.supp}
 
 jobs=$(nproc)
 (cd build/ci && ctest --output-on-failure -j"$jobs")
