@@ -34,39 +34,39 @@ ZRV_CLASS(frm_DialogFrontStandIn, kLibrary, ClassKind::NotCreatable, "") {
 
 namespace {
 
-struct FrontStandInState {
+struct FrontsiFrontStandInState {
   std::deque<DialogFrontStandIns::UserAction> actions;
   int32_t messageAnswer = 0;
   std::vector<Ref<frm_DialogFrontStandIn>> shown;
 };
 
-FrontStandInState& frontStandIns() {
-  thread_local FrontStandInState state;
+FrontsiFrontStandInState& frontSiFrontStandIns() {
+  thread_local FrontsiFrontStandInState state;
   return state;
 }
 
 // The forms of the dialog library that the front asks for.
-constexpr std::array<const char*, 12> kFrontForms = {
+constexpr std::array<const char*, 12> kFrontsiFrontForms = {
     "frm_DialogMessage",  "frm_DialogText",     "frm_DialogInput", "frm_DialogInputDbl",
     "frm_DialogInputMulti", "frm_DialogPassword", "frm_DialogColor", "frm_DialogCritical",
     "frm_DialogFile",     "frm_DialogFolder",   "frm_DialogPath",  "frm_DialogFileResource",
 };
 
 template <size_t I>
-ObjectRef makeFrontForm() {
-  return make<frm_DialogFrontStandIn>(kFrontForms[I]);
+ObjectRef frontSiMakeFrontForm() {
+  return make<frm_DialogFrontStandIn>(kFrontsiFrontForms[I]);
 }
 
 template <size_t... I>
-bool registerFrontForms(std::index_sequence<I...>) {
-  (mdl_Dialog::hRegisterStandIn(kFrontForms[I], &makeFrontForm<I>), ...);
+bool frontSiRegisterFrontForms(std::index_sequence<I...>) {
+  (mdl_Dialog::hRegisterStandIn(kFrontsiFrontForms[I], &frontSiMakeFrontForm<I>), ...);
   return true;
 }
 
-[[maybe_unused]] const bool frontFormsRegistered = registerFrontForms(std::make_index_sequence<kFrontForms.size()>{});
+[[maybe_unused]] const bool frontSiFrontFormsRegistered = frontSiRegisterFrontForms(std::make_index_sequence<kFrontsiFrontForms.size()>{});
 
 // The first button of a message box's button set.
-int32_t firstButton(int32_t buttons) {
+int32_t frontSiFirstButton(int32_t buttons) {
   switch (buttons) {
     case 2:
       return 3;  // Abort
@@ -97,7 +97,7 @@ void frm_DialogFrontStandIn::choose(const std::string& pEntry) {
 }
 
 void frm_DialogFrontStandIn::SHOW(const Variant& /*pModal*/) {
-  FrontStandInState& state = frontStandIns();
+  FrontsiFrontStandInState& state = frontSiFrontStandIns();
   ++shows;
   state.shown.push_back(std::static_pointer_cast<frm_DialogFrontStandIn>(shared_from_this()));
   pointerWhileShown = forms::screenObject()->MousePointer();
@@ -111,20 +111,20 @@ void frm_DialogFrontStandIn::SHOW(const Variant& /*pModal*/) {
   }
   if (name_ == "frm_DialogMessage")
     connect_->DIALOG()->CHOICE =
-        state.messageAnswer != 0 ? state.messageAnswer : firstButton(connect_->DIALOG()->BUTTONS);
+        state.messageAnswer != 0 ? state.messageAnswer : frontSiFirstButton(connect_->DIALOG()->BUTTONS);
 }
 
 namespace DialogFrontStandIns {
-void answer(UserAction pAction) { frontStandIns().actions.push_back(std::move(pAction)); }
-void answerMessages(int32_t pChoice) { frontStandIns().messageAnswer = pChoice; }
-const std::vector<Ref<frm_DialogFrontStandIn>>& shown() { return frontStandIns().shown; }
+void answer(UserAction pAction) { frontSiFrontStandIns().actions.push_back(std::move(pAction)); }
+void answerMessages(int32_t pChoice) { frontSiFrontStandIns().messageAnswer = pChoice; }
+const std::vector<Ref<frm_DialogFrontStandIn>>& shown() { return frontSiFrontStandIns().shown; }
 Ref<frm_DialogFrontStandIn> last(const std::string& pFormName) {
-  const auto& all = frontStandIns().shown;
+  const auto& all = frontSiFrontStandIns().shown;
   for (auto it = all.rbegin(); it != all.rend(); ++it)
     if ((*it)->name() == pFormName) return *it;
   return nullptr;
 }
-void reset() { frontStandIns() = FrontStandInState(); }
+void reset() { frontSiFrontStandIns() = FrontsiFrontStandInState(); }
 }  // namespace DialogFrontStandIns
 
 }  // namespace zrv::stavik

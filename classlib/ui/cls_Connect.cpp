@@ -104,13 +104,13 @@ ZRV_CLASS(cls_Connect, kLibrary, ClassKind::Creatable, "") {
 
 namespace {
 template <class T>
-const Ref<T>& madeOnRead(Ref<T>& slot) {
+const Ref<T>& connectMadeOnRead(Ref<T>& slot) {
   if (!slot) slot = make<T>();
   return slot;
 }
 }  // namespace
 
-Ref<cls_Collection> cls_ConnectDialog::FILTER() { return madeOnRead(filter_); }
+Ref<cls_Collection> cls_ConnectDialog::FILTER() { return connectMadeOnRead(filter_); }
 
 Variant cls_ConnectDialog::ICONGET(const std::string& pDefault) {
   if (ICON.isString() && !ICON.toString().empty())
@@ -119,17 +119,17 @@ Variant cls_ConnectDialog::ICONGET(const std::string& pDefault) {
   return mdl_Global::hResource()->ITEM(pDefault.empty() ? std::string(kDialogDefaultIcon) : pDefault);
 }
 
-Ref<cls_Collection> cls_ConnectFile::ITEMS() { return madeOnRead(items_); }
-Ref<cls_CmdBarButtons> cls_ConnectFile::FOLDERS() { return madeOnRead(folders_); }
+Ref<cls_Collection> cls_ConnectFile::ITEMS() { return connectMadeOnRead(items_); }
+Ref<cls_CmdBarButtons> cls_ConnectFile::FOLDERS() { return connectMadeOnRead(folders_); }
 
-Ref<cls_ConnectFile> cls_Connect::FILE() { return madeOnRead(file_); }
-Ref<cls_ConnectText> cls_Connect::TEXT() { return madeOnRead(text_); }
-Ref<cls_ConnectLogon> cls_Connect::LOGON() { return madeOnRead(logon_); }
-Ref<cls_ConnectPosition> cls_Connect::POSITION() { return madeOnRead(position_); }
-Ref<cls_ConnectSelection> cls_Connect::SELECTION() { return madeOnRead(selection_); }
-Ref<cls_ConnectDialog> cls_Connect::DIALOG() { return madeOnRead(dialog_); }
-Ref<cls_Propertylist> cls_Connect::MORE() { return madeOnRead(more_); }
-Ref<cls_ConnectCallback> cls_Connect::CALLBACK() { return madeOnRead(callback_); }
+Ref<cls_ConnectFile> cls_Connect::FILE() { return connectMadeOnRead(file_); }
+Ref<cls_ConnectText> cls_Connect::TEXT() { return connectMadeOnRead(text_); }
+Ref<cls_ConnectLogon> cls_Connect::LOGON() { return connectMadeOnRead(logon_); }
+Ref<cls_ConnectPosition> cls_Connect::POSITION() { return connectMadeOnRead(position_); }
+Ref<cls_ConnectSelection> cls_Connect::SELECTION() { return connectMadeOnRead(selection_); }
+Ref<cls_ConnectDialog> cls_Connect::DIALOG() { return connectMadeOnRead(dialog_); }
+Ref<cls_Propertylist> cls_Connect::MORE() { return connectMadeOnRead(more_); }
+Ref<cls_ConnectCallback> cls_Connect::CALLBACK() { return connectMadeOnRead(callback_); }
 
 void cls_ConnectPosition::APPLY(const ObjectRef& pObject, bool pApplySize) {
   // Every step on its own: an object without line ends, or one that cannot move, skips that step.

@@ -78,22 +78,22 @@ Ref<cls_ControlTools> hCTools() { return Services::get<cls_ControlTools>("CONTRO
 namespace {
 
 template <class T>
-const Ref<T>& toolOnRead(Ref<T>& slot) {
+const Ref<T>& ctlToolOnRead(Ref<T>& slot) {
   if (!slot) slot = make<T>();
   return slot;
 }
 
-user::HWND windowOf(const ObjectRef& control) {
+user::HWND ctlWindowOf(const ObjectRef& control) {
   return static_cast<user::HWND>(dispatch::get(control, "hwnd").toLong());
 }
 
-std::string trimBlanks(std::string_view s) {
+std::string ctlTrimBlanks(std::string_view s) {
   const auto first = s.find_first_not_of(' ');
   if (first == std::string_view::npos) return std::string();
   return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
 }
 
-int32_t boxFind(const ObjectRef& box, const std::string& itemText, bool usePattern, bool ignoreCases,
+int32_t ctlBoxFind(const ObjectRef& box, const std::string& itemText, bool usePattern, bool ignoreCases,
                 int32_t notFound) {
   const std::string wanted = ignoreCases && !usePattern ? upper(itemText) : itemText;
   const int32_t count = dispatch::get(box, "ListCount").toLong();
@@ -107,21 +107,21 @@ int32_t boxFind(const ObjectRef& box, const std::string& itemText, bool usePatte
   return notFound;
 }
 
-void boxAdd(const ObjectRef& box, const std::string& text, const Variant& tag, int32_t spacerCount) {
+void ctlBoxAdd(const ObjectRef& box, const std::string& text, const Variant& tag, int32_t spacerCount) {
   dispatch::invoke(box, "AddItem", ControlToolsEntry::tagged(text, tag, spacerCount));
 }
 
-void boxItem(const ObjectRef& box, int32_t index, std::string& text, Variant& tag, int32_t spacerCount) {
+void ctlBoxItem(const ObjectRef& box, int32_t index, std::string& text, Variant& tag, int32_t spacerCount) {
   std::array<Variant, 1> at{Variant(index)};
   ControlToolsEntry::split(dispatch::get(box, "LIST", at).toString(), spacerCount, text, tag);
 }
 
-void boxText(const ObjectRef& box, std::string& text, Variant& tag, int32_t spacerCount) {
+void ctlBoxText(const ObjectRef& box, std::string& text, Variant& tag, int32_t spacerCount) {
   ControlToolsEntry::split(dispatch::get(box, "TEXT").toString(), spacerCount, text, tag);
 }
 
-void boxRedraw(const ObjectRef& box, bool autoRedraw) {
-  user::SendMessageA(windowOf(box), user::WM_SETREDRAW, autoRedraw ? 1 : 0, 0);
+void ctlBoxRedraw(const ObjectRef& box, bool autoRedraw) {
+  user::SendMessageA(ctlWindowOf(box), user::WM_SETREDRAW, autoRedraw ? 1 : 0, 0);
 }
 
 }  // namespace
@@ -139,7 +139,7 @@ std::string tagged(const std::string& text, const Variant& tag, int32_t spacerCo
 
 void split(const std::string& entry, int32_t spacerCount, std::string& text, Variant& tag) {
   const size_t n = spacerCount > 0 ? static_cast<size_t>(spacerCount) : 0;
-  text = trimBlanks(std::string_view(entry).substr(0, std::min(n, entry.size())));
+  text = ctlTrimBlanks(std::string_view(entry).substr(0, std::min(n, entry.size())));
   const std::string rest = entry.size() > n ? entry.substr(n) : std::string();
   Variant value;
   std::array<Variant, 1> targets{Variant::ref(value)};
@@ -158,49 +158,49 @@ void cls_ControlToolsTextbox::SELECTALL(const ObjectRef& pText) {
 
 int32_t cls_ControlToolsDrop::FIND(const ObjectRef& pDropDown, const std::string& pItemText, bool pUsePattern,
                                    bool pIgnoreCases, int32_t pReturnOnNotFound) {
-  return boxFind(pDropDown, pItemText, pUsePattern, pIgnoreCases, pReturnOnNotFound);
+  return ctlBoxFind(pDropDown, pItemText, pUsePattern, pIgnoreCases, pReturnOnNotFound);
 }
 void cls_ControlToolsDrop::TOGGLE(const ObjectRef& pDropDown) {
   constexpr user::WPARAM kF4 = 0x73;
-  user::SendMessageA(windowOf(pDropDown), user::WM_KEYDOWN, kF4, 0);
+  user::SendMessageA(ctlWindowOf(pDropDown), user::WM_KEYDOWN, kF4, 0);
 }
 void cls_ControlToolsDrop::add(const ObjectRef& pDropDown, const std::string& pText, const Variant& pTagData,
                                int32_t pSpacerCount) {
-  boxAdd(pDropDown, pText, pTagData, pSpacerCount);
+  ctlBoxAdd(pDropDown, pText, pTagData, pSpacerCount);
 }
 void cls_ControlToolsDrop::ITEM(const ObjectRef& pDropDown, int32_t pIndex, std::string& pcText, Variant& pcTagData,
                                 int32_t pSpacerCount) {
-  boxItem(pDropDown, pIndex, pcText, pcTagData, pSpacerCount);
+  ctlBoxItem(pDropDown, pIndex, pcText, pcTagData, pSpacerCount);
 }
 void cls_ControlToolsDrop::TEXT(const ObjectRef& pDropDown, std::string& pcText, Variant& pcTagData,
                                 int32_t pSpacerCount) {
-  boxText(pDropDown, pcText, pcTagData, pSpacerCount);
+  ctlBoxText(pDropDown, pcText, pcTagData, pSpacerCount);
 }
-void cls_ControlToolsDrop::REDRAW(const ObjectRef& pListBox, bool pAutoRedraw) { boxRedraw(pListBox, pAutoRedraw); }
+void cls_ControlToolsDrop::REDRAW(const ObjectRef& pListBox, bool pAutoRedraw) { ctlBoxRedraw(pListBox, pAutoRedraw); }
 
 int32_t cls_ControlToolsListbox::FIND(const ObjectRef& pListBox, const std::string& pItemText, bool pUsePattern,
                                       bool pIgnoreCases, int32_t pReturnOnNotFound) {
-  return boxFind(pListBox, pItemText, pUsePattern, pIgnoreCases, pReturnOnNotFound);
+  return ctlBoxFind(pListBox, pItemText, pUsePattern, pIgnoreCases, pReturnOnNotFound);
 }
 void cls_ControlToolsListbox::add(const ObjectRef& pListBox, const std::string& pText, const Variant& pTagData,
                                   int32_t pSpacerCount) {
-  boxAdd(pListBox, pText, pTagData, pSpacerCount);
+  ctlBoxAdd(pListBox, pText, pTagData, pSpacerCount);
 }
 void cls_ControlToolsListbox::ITEM(const ObjectRef& pListBox, int32_t pIndex, std::string& pcText,
                                    Variant& pcTagData, int32_t pSpacerCount) {
-  boxItem(pListBox, pIndex, pcText, pcTagData, pSpacerCount);
+  ctlBoxItem(pListBox, pIndex, pcText, pcTagData, pSpacerCount);
 }
 void cls_ControlToolsListbox::TEXT(const ObjectRef& pListBox, std::string& pcText, Variant& pcTagData,
                                    int32_t pSpacerCount) {
-  boxText(pListBox, pcText, pcTagData, pSpacerCount);
+  ctlBoxText(pListBox, pcText, pcTagData, pSpacerCount);
 }
-void cls_ControlToolsListbox::REDRAW(const ObjectRef& pListBox, bool pAutoRedraw) { boxRedraw(pListBox, pAutoRedraw); }
+void cls_ControlToolsListbox::REDRAW(const ObjectRef& pListBox, bool pAutoRedraw) { ctlBoxRedraw(pListBox, pAutoRedraw); }
 
 int32_t cls_ControlToolsListbox::ITEMMOUSE(const ObjectRef& pListBox, int32_t pReturnOnNotFound) {
   // The mouse service lives in a layer above this one; it is reached by its service name.
   const ObjectRef mouse = Services::get("MOUSE");
   user::POINT p{dispatch::get(mouse, "x").toLong(), dispatch::get(mouse, "y").toLong()};
-  const int answer = user::LBItemFromPt(windowOf(pListBox), p, 0);
+  const int answer = user::LBItemFromPt(ctlWindowOf(pListBox), p, 0);
   return answer < 0 ? pReturnOnNotFound : answer;
 }
 
@@ -216,7 +216,7 @@ void cls_ControlToolsForm::FOREGROUND(const ObjectRef& pForm) {
 }
 
 void cls_ControlToolsForm::TRANSPARENT(const ObjectRef& pForm, bool pTransparency) {
-  const user::HWND hwnd = windowOf(pForm);
+  const user::HWND hwnd = ctlWindowOf(pForm);
   auto style = static_cast<uint32_t>(user::GetWindowLongA(hwnd, user::GWL_EXSTYLE));
   style = pTransparency ? (style | user::WS_EX_TRANSPARENT) : (style & ~uint32_t{user::WS_EX_TRANSPARENT});
   user::SetWindowLongA(hwnd, user::GWL_EXSTYLE, static_cast<user::LONG>(style));
@@ -250,18 +250,18 @@ void cls_ControlToolsToolbar::LOADICONS(const ObjectRef& pToolbar, const ObjectR
 
 // ---- the service ----
 
-Ref<cls_ControlToolsToolbar> cls_ControlTools::TOOLBAR() { return toolOnRead(toolbar_); }
-Ref<cls_ControlToolsListview> cls_ControlTools::LISTVIEW() { return toolOnRead(listview_); }
-Ref<cls_ControlToolsTextbox> cls_ControlTools::TEXTBOX() { return toolOnRead(textbox_); }
-Ref<cls_ControlToolsDrop> cls_ControlTools::DROPDOWN() { return toolOnRead(drop_); }
-Ref<cls_ControlToolsListbox> cls_ControlTools::LISTBOX() { return toolOnRead(listbox_); }
-Ref<cls_ControlToolsForm> cls_ControlTools::WINDOW() { return toolOnRead(window_); }
-Ref<cls_ControltoolsImageList> cls_ControlTools::IMAGELIST() { return toolOnRead(imageList_); }
+Ref<cls_ControlToolsToolbar> cls_ControlTools::TOOLBAR() { return ctlToolOnRead(toolbar_); }
+Ref<cls_ControlToolsListview> cls_ControlTools::LISTVIEW() { return ctlToolOnRead(listview_); }
+Ref<cls_ControlToolsTextbox> cls_ControlTools::TEXTBOX() { return ctlToolOnRead(textbox_); }
+Ref<cls_ControlToolsDrop> cls_ControlTools::DROPDOWN() { return ctlToolOnRead(drop_); }
+Ref<cls_ControlToolsListbox> cls_ControlTools::LISTBOX() { return ctlToolOnRead(listbox_); }
+Ref<cls_ControlToolsForm> cls_ControlTools::WINDOW() { return ctlToolOnRead(window_); }
+Ref<cls_ControltoolsImageList> cls_ControlTools::IMAGELIST() { return ctlToolOnRead(imageList_); }
 
 void cls_ControlTools::FOCUS(const ObjectRef& pControl) {
   try {
     dispatch::invoke(pControl, "SetFocus");
-    user::SetFocus(windowOf(pControl));
+    user::SetFocus(ctlWindowOf(pControl));
   } catch (const Error&) {
   }
 }

@@ -37,40 +37,40 @@ ZRV_CLASS(cls_ControlToolsListview, kLibrary, ClassKind::NotCreatable, "") {
 
 namespace {
 
-constexpr int kMarginPixels = 26;
-constexpr int kMinSharePixels = 5;
+constexpr int kLvtMarginPixels = 26;
+constexpr int kLvtMinSharePixels = 5;
 
-double twipsPerPixelX() { return forms::screenObject()->TwipsPerPixelX(); }
+double lvtTwipsPerPixelX() { return forms::screenObject()->TwipsPerPixelX(); }
 
-ObjectRef member(const ObjectRef& o, const char* name) { return dispatch::get(o, name).toObject(); }
+ObjectRef lvtMember(const ObjectRef& o, const char* name) { return dispatch::get(o, name).toObject(); }
 
-ObjectRef itemAt(const ObjectRef& collection, const Variant& index) {
+ObjectRef lvtItemAt(const ObjectRef& collection, const Variant& index) {
   std::array<Variant, 1> at{index};
   return dispatch::get(collection, "Item", at).toObject();
 }
 
-int32_t countOf(const ObjectRef& collection) { return dispatch::get(collection, "Count").toLong(); }
+int32_t lvtCountOf(const ObjectRef& collection) { return dispatch::get(collection, "Count").toLong(); }
 
-double usableWidth(const ObjectRef& view) {
-  return numtext::roundHalfEven(dispatch::get(view, "Width").toDouble() - kMarginPixels * twipsPerPixelX());
+double lvtUsableWidth(const ObjectRef& view) {
+  return numtext::roundHalfEven(dispatch::get(view, "Width").toDouble() - kLvtMarginPixels * lvtTwipsPerPixelX());
 }
 
 // Puts a value back as it was read: objects by reference, everything else by value.
-void put(const ObjectRef& o, const char* name, const Variant& value) {
+void lvtPut(const ObjectRef& o, const char* name, const Variant& value) {
   if (value.isObject())
     dispatch::set(o, name, value.toObject());
   else
     dispatch::let(o, name, value);
 }
 
-void exchange(const ObjectRef& a, const ObjectRef& b, const char* name) {
+void lvtExchange(const ObjectRef& a, const ObjectRef& b, const char* name) {
   const Variant va = dispatch::get(a, name), vb = dispatch::get(b, name);
-  put(a, name, vb);
-  put(b, name, va);
+  lvtPut(a, name, vb);
+  lvtPut(b, name, va);
 }
 
 // Keys change hands through temporary ones, so two items never share a key.
-void exchangeKeys(const ObjectRef& a, const ObjectRef& b) {
+void lvtExchangeKeys(const ObjectRef& a, const ObjectRef& b) {
   const Variant ka = dispatch::get(a, "Key"), kb = dispatch::get(b, "Key");
   const Ref<cls_APISystem> system = mdl_Global::hAPISystem();
   dispatch::let(a, "Key", Variant("SWAP-KEY-1:" + system->GUID()));
@@ -80,7 +80,7 @@ void exchangeKeys(const ObjectRef& a, const ObjectRef& b) {
 }
 
 template <class F>
-void skipOnError(F&& step) {
+void lvtSkipOnError(F&& step) {
   try {
     step();
   } catch (const Error&) {
@@ -89,30 +89,30 @@ void skipOnError(F&& step) {
 
 // The contents of the items at i + d and i change places; the items themselves stay.
 void hSwapItems(const ObjectRef& list, int32_t i, int32_t d, bool moveMarker) {
-  const ObjectRef items = member(list, "ListItems");
-  const ObjectRef a = itemAt(items, Variant(i + d));
-  const ObjectRef b = itemAt(items, Variant(i));
-  skipOnError([&] { exchange(a, b, "Checked"); });
-  skipOnError([&] { exchangeKeys(a, b); });
+  const ObjectRef items = lvtMember(list, "ListItems");
+  const ObjectRef a = lvtItemAt(items, Variant(i + d));
+  const ObjectRef b = lvtItemAt(items, Variant(i));
+  lvtSkipOnError([&] { lvtExchange(a, b, "Checked"); });
+  lvtSkipOnError([&] { lvtExchangeKeys(a, b); });
   for (const char* name : {"Bold", "ForeColor", "Ghosted", "Icon", "Selected", "SmallIcon", "Tag", "Text", "ToolTipText"})
-    skipOnError([&] { exchange(a, b, name); });
-  skipOnError([&] {
-    const ObjectRef subsA = member(a, "ListSubItems"), subsB = member(b, "ListSubItems");
-    const int32_t m = std::max(countOf(subsA), countOf(subsB));
-    while (countOf(subsA) < m) dispatch::invoke(subsA, "Add");
-    while (countOf(subsB) < m) dispatch::invoke(subsB, "Add");
+    lvtSkipOnError([&] { lvtExchange(a, b, name); });
+  lvtSkipOnError([&] {
+    const ObjectRef subsA = lvtMember(a, "ListSubItems"), subsB = lvtMember(b, "ListSubItems");
+    const int32_t m = std::max(lvtCountOf(subsA), lvtCountOf(subsB));
+    while (lvtCountOf(subsA) < m) dispatch::invoke(subsA, "Add");
+    while (lvtCountOf(subsB) < m) dispatch::invoke(subsB, "Add");
     for (int32_t k = 1; k <= m; ++k) {
-      const ObjectRef sa = itemAt(subsA, Variant(k)), sb = itemAt(subsB, Variant(k));
+      const ObjectRef sa = lvtItemAt(subsA, Variant(k)), sb = lvtItemAt(subsB, Variant(k));
       for (const char* name : {"Bold", "ForeColor", "ReportIcon", "Tag", "Text", "ToolTipText"})
-        skipOnError([&] { exchange(sa, sb, name); });
-      skipOnError([&] { exchangeKeys(sa, sb); });
+        lvtSkipOnError([&] { lvtExchange(sa, sb, name); });
+      lvtSkipOnError([&] { lvtExchangeKeys(sa, sb); });
     }
   });
-  if (moveMarker) skipOnError([&] { dispatch::set(list, "SelectedItem", a); });
+  if (moveMarker) lvtSkipOnError([&] { dispatch::set(list, "SelectedItem", a); });
 }
 
-void move(const ObjectRef& list, ObjectRef item, bool marker, bool showInfo, int32_t direction) {
-  skipOnError([&] {
+void lvtMove(const ObjectRef& list, ObjectRef item, bool marker, bool showInfo, int32_t direction) {
+  lvtSkipOnError([&] {
     if (!item) item = dispatch::get(list, "SelectedItem").toObject();
     if (!item) {
       if (showInfo)
@@ -122,20 +122,20 @@ void move(const ObjectRef& list, ObjectRef item, bool marker, bool showInfo, int
     }
     const int32_t i = dispatch::get(item, "Index").toLong();
     if (direction < 0 && i > 1) hSwapItems(list, i, -1, marker);
-    if (direction > 0 && i < countOf(member(list, "ListItems"))) hSwapItems(list, i, 1, marker);
+    if (direction > 0 && i < lvtCountOf(lvtMember(list, "ListItems"))) hSwapItems(list, i, 1, marker);
   });
 }
 
-void forEachItem(const ObjectRef& list, const char* name, const std::function<Variant(const Variant&)>& value) {
-  const ObjectRef items = member(list, "ListItems");
-  const int32_t n = countOf(items);
+void lvtForEachItem(const ObjectRef& list, const char* name, const std::function<Variant(const Variant&)>& value) {
+  const ObjectRef items = lvtMember(list, "ListItems");
+  const int32_t n = lvtCountOf(items);
   for (int32_t i = 1; i <= n; ++i) {
-    const ObjectRef item = itemAt(items, Variant(i));
+    const ObjectRef item = lvtItemAt(items, Variant(i));
     dispatch::let(item, name, value(dispatch::get(item, name)));
   }
 }
 
-int32_t clampedRound(double v) {
+int32_t lvtClampedRound(double v) {
   const double r = numtext::roundHalfEven(v);
   if (!(r >= std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
   if (r > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
@@ -143,7 +143,7 @@ int32_t clampedRound(double v) {
 }
 
 // The number a piece begins with, blanks before it skipped; 0 when none.
-double leadingNumber(std::string_view piece) {
+double lvtLeadingNumber(std::string_view piece) {
   size_t p = piece.find_first_not_of(' ');
   if (p == std::string_view::npos) return 0;
   const size_t start = p;
@@ -164,7 +164,7 @@ std::vector<int32_t> cls_ControlToolsListview::percentagesOf(const std::string& 
   size_t from = 0;
   while (true) {
     const size_t comma = text.find(',', from);
-    out.push_back(clampedRound(leadingNumber(std::string_view(text).substr(from, comma - from))));
+    out.push_back(lvtClampedRound(lvtLeadingNumber(std::string_view(text).substr(from, comma - from))));
     if (comma == std::string::npos) break;
     from = comma + 1;
   }
@@ -183,12 +183,12 @@ std::string cls_ControlToolsListview::percentText(double value) {
 }
 
 std::string cls_ControlToolsListview::HEADERINFO(const ObjectRef& pListView) {
-  const double w = usableWidth(pListView);
-  const ObjectRef columns = member(pListView, "ColumnHeaders");
-  const int32_t n = countOf(columns);
+  const double w = lvtUsableWidth(pListView);
+  const ObjectRef columns = lvtMember(pListView, "ColumnHeaders");
+  const int32_t n = lvtCountOf(columns);
   std::string out;
   for (int32_t c = 1; c <= n; ++c) {
-    const double width = dispatch::get(itemAt(columns, Variant(c)), "Width").toDouble();
+    const double width = dispatch::get(lvtItemAt(columns, Variant(c)), "Width").toDouble();
     if (c > 1) out += ", ";
     out += percentText(w > 0 ? width * 100 / w : 0);
   }
@@ -197,11 +197,11 @@ std::string cls_ControlToolsListview::HEADERINFO(const ObjectRef& pListView) {
 
 void cls_ControlToolsListview::HEADERARRANGE(const ObjectRef& pListView, ParamArray vPercent) {
   double w = 0;
-  skipOnError([&] { w = usableWidth(pListView); });
-  const ObjectRef columns = member(pListView, "ColumnHeaders");
-  const int32_t n = countOf(columns);
+  lvtSkipOnError([&] { w = lvtUsableWidth(pListView); });
+  const ObjectRef columns = lvtMember(pListView, "ColumnHeaders");
+  const int32_t n = lvtCountOf(columns);
   if (vPercent.empty()) {
-    for (int32_t c = 1; c <= n; ++c) dispatch::let(itemAt(columns, Variant(c)), "Width", Variant(w / n));
+    for (int32_t c = 1; c <= n; ++c) dispatch::let(lvtItemAt(columns, Variant(c)), "Width", Variant(w / n));
     return;
   }
   std::vector<int32_t> percent;
@@ -211,7 +211,7 @@ void cls_ControlToolsListview::HEADERARRANGE(const ObjectRef& pListView, ParamAr
     for (const Variant& v : vPercent) {
       const VarType t = v.value().type();
       const bool number = t == VarType::Integer || t == VarType::Long || t == VarType::Single || t == VarType::Double;
-      percent.push_back(number ? clampedRound(v.toDouble()) : -1);
+      percent.push_back(number ? lvtClampedRound(v.toDouble()) : -1);
     }
   }
   double remaining = w;
@@ -224,44 +224,44 @@ void cls_ControlToolsListview::HEADERARRANGE(const ObjectRef& pListView, ParamAr
     }
     const double width = w * p / 100;
     if (width > 0) {
-      const ObjectRef column = itemAt(columns, Variant(c));
+      const ObjectRef column = lvtItemAt(columns, Variant(c));
       dispatch::let(column, "Width", Variant(width));
       remaining -= dispatch::get(column, "Width").toDouble();
     }
   }
   if (shares == 0) return;
   auto share = static_cast<float>(remaining / shares);
-  const double least = kMinSharePixels * twipsPerPixelX();
+  const double least = kLvtMinSharePixels * lvtTwipsPerPixelX();
   if (least > share) share = static_cast<float>(least);
   for (int32_t c = 1; c <= n; ++c) {
     const int32_t p = static_cast<size_t>(c) <= percent.size() ? percent[static_cast<size_t>(c) - 1] : -1;
-    if (p < 1) dispatch::let(itemAt(columns, Variant(c)), "Width", Variant(share));
+    if (p < 1) dispatch::let(lvtItemAt(columns, Variant(c)), "Width", Variant(share));
   }
 }
 
 void cls_ControlToolsListview::CHECKALL(const ObjectRef& pListView) {
-  forEachItem(pListView, "Checked", [](const Variant&) { return Variant(true); });
+  lvtForEachItem(pListView, "Checked", [](const Variant&) { return Variant(true); });
 }
 void cls_ControlToolsListview::CHECKNONE(const ObjectRef& pListView) {
-  forEachItem(pListView, "Checked", [](const Variant&) { return Variant(false); });
+  lvtForEachItem(pListView, "Checked", [](const Variant&) { return Variant(false); });
 }
 void cls_ControlToolsListview::CHECKTOGGLE(const ObjectRef& pListView) {
-  forEachItem(pListView, "Checked", [](const Variant& v) { return Variant(!v.toBool()); });
+  lvtForEachItem(pListView, "Checked", [](const Variant& v) { return Variant(!v.toBool()); });
 }
 void cls_ControlToolsListview::SELECTALL(const ObjectRef& pList) {
-  forEachItem(pList, "Selected", [](const Variant&) { return Variant(true); });
+  lvtForEachItem(pList, "Selected", [](const Variant&) { return Variant(true); });
 }
 void cls_ControlToolsListview::SELECTNONE(const ObjectRef& pList) {
-  forEachItem(pList, "Selected", [](const Variant&) { return Variant(false); });
+  lvtForEachItem(pList, "Selected", [](const Variant&) { return Variant(false); });
 }
 
 void cls_ControlToolsListview::MOVEUP(const ObjectRef& pListView, const ObjectRef& pItem, bool pMoveMarker,
                                       bool pShowInfo) {
-  move(pListView, pItem, pMoveMarker, pShowInfo, -1);
+  lvtMove(pListView, pItem, pMoveMarker, pShowInfo, -1);
 }
 void cls_ControlToolsListview::MOVEDOWN(const ObjectRef& pListView, const ObjectRef& pItem, bool pMoveMarker,
                                         bool pShowInfo) {
-  move(pListView, pItem, pMoveMarker, pShowInfo, 1);
+  lvtMove(pListView, pItem, pMoveMarker, pShowInfo, 1);
 }
 
 void cls_ControlToolsListview::AUTOSORT(const ObjectRef& pList, int32_t pColumnIndex) {
@@ -293,24 +293,24 @@ void cls_ControlToolsListview::letSELECTION(const ObjectRef& pList, const std::s
   if (pValue.empty()) return;
   std::string selectedKey, selectedTag, firstKey, firstTag;
   int32_t position = 0;
-  skipOnError([&] {
+  lvtSkipOnError([&] {
     std::array<Variant, 5> targets{Variant::ref(selectedKey), Variant::ref(selectedTag), Variant::ref(firstKey),
                                    Variant::ref(firstTag), Variant::ref(position)};
     mdl_package::unpack(pValue, targets);
   });
   ObjectRef items;
   int32_t count = 0;
-  skipOnError([&] {
-    items = member(pList, "ListItems");
-    count = countOf(items);
+  lvtSkipOnError([&] {
+    items = lvtMember(pList, "ListItems");
+    count = lvtCountOf(items);
   });
-  skipOnError([&] { dispatch::invoke(itemAt(items, Variant(count)), "EnsureVisible"); });
-  skipOnError([&] {
+  lvtSkipOnError([&] { dispatch::invoke(lvtItemAt(items, Variant(count)), "EnsureVisible"); });
+  lvtSkipOnError([&] {
     if (const ObjectRef first = FIND(pList, firstKey, firstTag, false)) dispatch::invoke(first, "EnsureVisible");
   });
   ObjectRef selected = FIND(pList, selectedKey, selectedTag, false);
-  if (!selected) skipOnError([&] { selected = itemAt(items, Variant(position < count ? position : count)); });
-  skipOnError([&] {
+  if (!selected) lvtSkipOnError([&] { selected = lvtItemAt(items, Variant(position < count ? position : count)); });
+  lvtSkipOnError([&] {
     dispatch::set(pList, "SelectedItem", selected);
     dispatch::invoke(selected, "EnsureVisible");
   });
@@ -319,14 +319,14 @@ void cls_ControlToolsListview::letSELECTION(const ObjectRef& pList, const std::s
 ObjectRef cls_ControlToolsListview::FIND(const ObjectRef& pList, const std::string& pKey, const std::string& pTag,
                                          bool pCaseSensitive) {
   ObjectRef found;
-  skipOnError([&] {
-    const ObjectRef items = member(pList, "ListItems");
-    if (!pKey.empty()) skipOnError([&] { found = itemAt(items, Variant(pKey)); });
+  lvtSkipOnError([&] {
+    const ObjectRef items = lvtMember(pList, "ListItems");
+    if (!pKey.empty()) lvtSkipOnError([&] { found = lvtItemAt(items, Variant(pKey)); });
     if (found || pTag.empty()) return;
     const std::string wanted = pCaseSensitive ? pTag : upper(pTag);
-    const int32_t n = countOf(items);
+    const int32_t n = lvtCountOf(items);
     for (int32_t i = 1; i <= n && !found; ++i) {
-      const ObjectRef item = itemAt(items, Variant(i));
+      const ObjectRef item = lvtItemAt(items, Variant(i));
       const std::string tag = dispatch::get(item, "Tag").toString();
       if ((pCaseSensitive ? tag : upper(tag)) == wanted) found = item;
     }

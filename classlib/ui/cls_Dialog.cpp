@@ -103,28 +103,28 @@ Ref<cls_Dialog> hdialog() { return Services::get<cls_Dialog>("DIALOG"); }
 namespace {
 
 // An address inside the class library, for finding the library's own file.
-void dialogFrontAnchor() {}
+void frontDialogFrontAnchor() {}
 
-constexpr int32_t kMessageMegabytes = 64;
-constexpr int32_t kFileDialogMegabytes = 128;  // "more than 127"
-constexpr int32_t kRecentEntries = 20;
+constexpr int32_t kFrontMessageMegabytes = 64;
+constexpr int32_t kFrontFileDialogMegabytes = 128;  // "more than 127"
+constexpr int32_t kFrontRecentEntries = 20;
 
-constexpr const char* kCriticalIcon = "Ico\\32\\Computer\\Signs\\Critical.ico";
-constexpr const char* kHelpIcon = "Ico\\32\\Computer\\Signs\\Help.ico";
-constexpr const char* kQuestionIcon = "Ico\\32\\Computer\\Signs\\Question.ico";
-constexpr const char* kQuitIcon = "Ico\\32\\Computer\\Signs\\Quit.ico";
+constexpr const char* kFrontCriticalIcon = "Ico\\32\\Computer\\Signs\\Critical.ico";
+constexpr const char* kFrontHelpIcon = "Ico\\32\\Computer\\Signs\\Help.ico";
+constexpr const char* kFrontQuestionIcon = "Ico\\32\\Computer\\Signs\\Question.ico";
+constexpr const char* kFrontQuitIcon = "Ico\\32\\Computer\\Signs\\Quit.ico";
 
 // The parameter block a form owns (its CONNECT); a missing form raises the platform's 91 here.
-Ref<cls_Connect> ownBlock(const ObjectRef& form) {
+Ref<cls_Connect> frontOwnBlock(const ObjectRef& form) {
   auto block = std::dynamic_pointer_cast<cls_Connect>(dispatch::get(form, "CONNECT").toObject());
   if (!block) raise(err::ObjectNotSet);
   return block;
 }
 
-void showModal(const ObjectRef& form) { dispatch::invoke(form, "SHOW", int32_t{1}); }
+void frontShowModal(const ObjectRef& form) { dispatch::invoke(form, "SHOW", int32_t{1}); }
 
 // A picture or a whole number goes to ICON by reference; anything else to PARAMETER as a path.
-void putIcon(cls_ConnectDialog& dialog, const Variant& icon) {
+void frontPutIcon(cls_ConnectDialog& dialog, const Variant& icon) {
   const Variant value = icon.value();
   if (value.isObject() || value.type() == VarType::Long || value.type() == VarType::Integer) {
     dialog.ICON = value;
@@ -134,26 +134,26 @@ void putIcon(cls_ConnectDialog& dialog, const Variant& icon) {
 }
 
 // The picture the resource lookup gives for the path, with its default options.
-Variant pictureOf(const char* path) { return mdl_Global::hResource()->ITEM(path); }
+Variant frontPictureOf(const char* path) { return mdl_Global::hResource()->ITEM(path); }
 
-std::string trimmed(std::string_view s) {
+std::string frontTrimmed(std::string_view s) {
   const auto first = s.find_first_not_of(' ');
   if (first == std::string_view::npos) return std::string();
   return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
 }
 
 // Saves the screen's pointer, shows the default arrow while the form is up, restores it after.
-class PointerHeld {
+class FrontPointerHeld {
  public:
-  PointerHeld() : screen_(forms::screenObject()), saved_(screen_->MousePointer()) { screen_->setMousePointer(0); }
-  ~PointerHeld() {
+  FrontPointerHeld() : screen_(forms::screenObject()), saved_(screen_->MousePointer()) { screen_->setMousePointer(0); }
+  ~FrontPointerHeld() {
     try {
       screen_->setMousePointer(saved_);
     } catch (...) {
     }
   }
-  PointerHeld(const PointerHeld&) = delete;
-  PointerHeld& operator=(const PointerHeld&) = delete;
+  FrontPointerHeld(const FrontPointerHeld&) = delete;
+  FrontPointerHeld& operator=(const FrontPointerHeld&) = delete;
 
  private:
   Ref<forms::Screen> screen_;
@@ -161,14 +161,14 @@ class PointerHeld {
 };
 
 template <class F>
-void ignoringErrors(F&& step) {
+void frontIgnoringErrors(F&& step) {
   try {
     step();
   } catch (const Error&) {
   }
 }
 
-Ref<cls_Collection> storedRecent(const std::string& key) {
+Ref<cls_Collection> frontStoredRecent(const std::string& key) {
   try {
     return mdl_Global::hReg()->READ()->COLLECTION(ID_RegKey_User, key);
   } catch (const Error&) {
@@ -176,13 +176,13 @@ Ref<cls_Collection> storedRecent(const std::string& key) {
   }
 }
 
-void storeRecent(const std::string& key, const Ref<cls_Collection>& items) {
-  items->CUT(kRecentEntries);
+void frontStoreRecent(const std::string& key, const Ref<cls_Collection>& items) {
+  items->CUT(kFrontRecentEntries);
   mdl_Global::hReg()->STORE()->COLLECTION(ID_RegKey_User, key, items, true);
 }
 
 // The caller's block, or a new one.
-Ref<cls_Connect> blockFrom(const ObjectRef& flags) {
+Ref<cls_Connect> frontBlockFrom(const ObjectRef& flags) {
   if (!flags) return make<cls_Connect>();
   auto block = std::dynamic_pointer_cast<cls_Connect>(flags);
   if (!block) raise(err::TypeMismatch);
@@ -190,28 +190,28 @@ Ref<cls_Connect> blockFrom(const ObjectRef& flags) {
 }
 
 // The shared first steps of the file and folder members: the proposed entry and the title.
-void prepareBlock(cls_Connect& block, const std::string& entry, const std::string& title) {
+void frontPrepareBlock(cls_Connect& block, const std::string& entry, const std::string& title) {
   if (!entry.empty()) block.FILE()->ITEMS()->add(entry);
   if (!title.empty()) block.DIALOG()->TITLE = title;
 }
 
-void takeRecent(cls_Connect& block, const std::string& entry, const std::string& regKey) {
+void frontTakeRecent(cls_Connect& block, const std::string& entry, const std::string& regKey) {
   if (regKey.empty()) return;
-  const Ref<cls_Collection> stored = storedRecent(regKey);
+  const Ref<cls_Collection> stored = frontStoredRecent(regKey);
   if (!stored) return;
   block.FILE()->setITEMS(stored);
-  if (!entry.empty() && !equalsNoCase(trimmed(entry), trimmed(stored->ITEM(1)))) stored->INSERT(entry, 1);
+  if (!entry.empty() && !equalsNoCase(frontTrimmed(entry), frontTrimmed(stored->ITEM(1)))) stored->INSERT(entry, 1);
 }
 
 // The library's file or folder form with the caller's block: entry 1 after a confirmed choice.
-std::string libraryChoice(const char* formName, const Ref<cls_Connect>& block, int32_t mode, const std::string& regKey) {
+std::string frontLibraryChoice(const char* formName, const Ref<cls_Connect>& block, int32_t mode, const std::string& regKey) {
   const ObjectRef form = mdl_Dialog::hCreateDialog(formName);
   block->DIALOG()->MODE = mode;
   dispatch::set(form, "vConnect", block);
-  showModal(form);
+  frontShowModal(form);
   if (block->DIALOG()->CHOICE == ID_DialogChoice_Abort) return std::string();
   const Ref<cls_Collection> items = block->FILE()->ITEMS();
-  if (!regKey.empty()) storeRecent(regKey, items);
+  if (!regKey.empty()) frontStoreRecent(regKey, items);
   return items->ITEM(1);
 }
 
@@ -239,16 +239,16 @@ int32_t cls_Dialog::MESSAGE(const std::string& pText, int32_t& pButton, std::str
   // Asked before the platform test, so a dialog library that cannot be made is reported even when
   // the plain box follows.
   const ObjectRef form = mdl_Dialog::hCreateDialog("frm_DialogMessage");
-  if (platformCarries(kMessageMegabytes)) {
-    const Ref<cls_Connect> block = ownBlock(form);
+  if (platformCarries(kFrontMessageMegabytes)) {
+    const Ref<cls_Connect> block = frontOwnBlock(form);
     const Ref<cls_ConnectDialog> dialog = block->DIALOG();
-    putIcon(*dialog, pIcon);
+    frontPutIcon(*dialog, pIcon);
     block->TEXT()->TEXT = pText;
     dialog->BUTTONS = pButton;
     dialog->TITLE = pTitle;
     {
-      PointerHeld pointer;
-      showModal(form);
+      FrontPointerHeld pointer;
+      frontShowModal(form);
     }
     return dialog->CHOICE;
   }
@@ -267,7 +267,7 @@ void cls_Dialog::ERRMSG(const std::string& pText, const std::string& pTitle, con
                         const ObjectRef& pFlags) {
   int32_t buttons = ID_Message_OK;
   std::string title = pTitle.empty() ? localDefault("Fehler!", "Error!") : pTitle;
-  Variant icon(kCriticalIcon);
+  Variant icon(kFrontCriticalIcon);
   MESSAGE(pText.empty() ? localDefault("Es ist ein Fehler aufgetreten", "An error has occured") : pText, buttons, title,
           icon, pHelpHandler, false, "", 0, pFlags);
 }
@@ -276,7 +276,7 @@ int32_t cls_Dialog::ERRHANDLER(const std::string& pText, const std::string& pTit
                                const ObjectRef& pFlags) {
   int32_t buttons = ID_Message_AbortRetryIgnore;
   std::string title = pTitle.empty() ? localDefault("Fehler!", "Error!") : pTitle;
-  Variant icon(kCriticalIcon);
+  Variant icon(kFrontCriticalIcon);
   const int32_t answer =
       MESSAGE(pText.empty() ? localDefault("Es ist ein Fehler aufgetreten", "An error has occured") : pText, buttons,
               title, icon, pHelpHandler, false, "", 0, pFlags);
@@ -287,18 +287,18 @@ void cls_Dialog::DONE(const std::string& pText, const std::string& pTitle, bool 
                       const std::string& /*pAskAgainID*/, const ObjectRef& /*pFlags*/) {
   const std::string text = pText.empty() ? localDefault("Vorgang erfolgreich abgeschlossen!", "Process complete.") : pText;
   const std::string title = pTitle.empty() ? localDefault("Fertig", "Done") : pTitle;
-  message(text, ID_Message_OK, title, pictureOf(kDialogDefaultIcon));
+  message(text, ID_Message_OK, title, frontPictureOf(kDialogDefaultIcon));
 }
 
 void cls_Dialog::QUICKHELP(const std::string& pText, const std::string& pTitle, const ObjectRef& /*pFlags*/) {
-  message(pText, ID_Message_OK, pTitle.empty() ? localDefault("Hilfe", "Help") : pTitle, Variant(kHelpIcon));
+  message(pText, ID_Message_OK, pTitle.empty() ? localDefault("Hilfe", "Help") : pTitle, Variant(kFrontHelpIcon));
 }
 
 int32_t cls_Dialog::CONFIRM(const std::string& pText, const std::string& pTitle, const Variant& /*pIcon*/,
                             bool /*pAskAgainShow*/, const std::string& /*pAskAgainID*/, const ObjectRef& /*pFlags*/) {
   const std::string text = pText.empty() ? localDefault("Wollen Sie fortfahren?", "Do you want to proceed?") : pText;
   const std::string title = pTitle.empty() ? localDefault("Sicher?", "Sure?") : pTitle;
-  return message(text, ID_Message_YesNo, title, pictureOf(kQuestionIcon));
+  return message(text, ID_Message_YesNo, title, frontPictureOf(kFrontQuestionIcon));
 }
 
 bool cls_Dialog::QUIT(const std::string& pText, const std::string& pTitle, const Variant& /*pIcon*/,
@@ -306,7 +306,7 @@ bool cls_Dialog::QUIT(const std::string& pText, const std::string& pTitle, const
   const std::string text =
       pText.empty() ? localDefault("Wollen Sie das Programm wirklich beenden?", "Do you really want to quit?") : pText;
   const std::string title = pTitle.empty() ? localDefault("Beenden?", "Quit?") : pTitle;
-  return message(text, ID_Message_YesNo, title, pictureOf(kQuitIcon)) == ID_MessageSel_Yes;
+  return message(text, ID_Message_YesNo, title, frontPictureOf(kFrontQuitIcon)) == ID_MessageSel_Yes;
 }
 
 int32_t cls_Dialog::ERRDEBUG(const std::string& pErrorMessage, int32_t pErrorCode, const std::string& pSource,
@@ -319,7 +319,7 @@ int32_t cls_Dialog::ERRDEBUG(const std::string& pErrorMessage, int32_t pErrorCod
   }
   // The window names the class library itself (this file's module), not the program using it.
   ErrorReport r;
-  const app::Module library = app::moduleOf(reinterpret_cast<const void*>(&dialogFrontAnchor));
+  const app::Module library = app::moduleOf(reinterpret_cast<const void*>(&frontDialogFrontAnchor));
   r.application = fromUtf8(library.name);
   r.appPath = path::toWindows(library.hostFolder);
   r.code = std::to_string(pErrorCode);
@@ -342,12 +342,12 @@ int32_t cls_Dialog::ERRDEBUG(const std::string& pErrorMessage, int32_t pErrorCod
 
 void cls_Dialog::TEXT(const std::string& pText, const std::string& pTitle, const ObjectRef& /*pHelpHandler*/,
                       bool /*pAskAgainShow*/, const std::string& /*pAskAgainID*/, const ObjectRef& /*pFlags*/) {
-  ignoringErrors([&] {
+  frontIgnoringErrors([&] {
     const ObjectRef form = mdl_Dialog::hCreateDialog("frm_DialogText");
-    const Ref<cls_Connect> block = ownBlock(form);
+    const Ref<cls_Connect> block = frontOwnBlock(form);
     block->DIALOG()->TITLE = pTitle;
     block->TEXT()->TEXT = pText;
-    showModal(form);
+    frontShowModal(form);
   });
 }
 
@@ -366,7 +366,7 @@ int32_t cls_Dialog::CRITICAL(const std::string& pText, const std::string& pTitle
   };
   copyInto("CHOICES", pChoices);
   copyInto("Icons", pIcons);
-  showModal(form);
+  frontShowModal(form);
   if (!dispatch::get(form, "OK").toBool()) return -1;
   return dispatch::get(form, "RESULT").toLong();
 }
@@ -382,19 +382,19 @@ std::string cls_Dialog::fileDialog(bool save, const std::string& pFile, const st
                                    const std::string& pFilter, int16_t pFilterIndex, const std::string& pFileExt,
                                    bool pOverwriteWarning, const std::string& pRegKey, const ObjectRef& pHelpHandler,
                                    const ObjectRef& pPreview, const ObjectRef& pFlags) {
-  const Ref<cls_Connect> block = blockFrom(pFlags);
-  prepareBlock(*block, pFile, pTitle);
+  const Ref<cls_Connect> block = frontBlockFrom(pFlags);
+  frontPrepareBlock(*block, pFile, pTitle);
   const Ref<cls_ConnectDialog> dialog = block->DIALOG();
   if (!pFilter.empty()) dialog->FILTER()->IMPORT(pFilter, "|");
   if (pFilterIndex != 0) dialog->FILTERINDEX = pFilterIndex;
   if (save && !pFileExt.empty()) block->FILE()->DEFEXT = pFileExt;
   if (pPreview) block->CALLBACK()->PREVIEW = pPreview;
   if (pHelpHandler) block->CALLBACK()->HELP = pHelpHandler;
-  takeRecent(*block, pFile, pRegKey);
+  frontTakeRecent(*block, pFile, pRegKey);
 
-  if (platformCarries(kFileDialogMegabytes)) {
+  if (platformCarries(kFrontFileDialogMegabytes)) {
     if (save) dialog->WARNING = pOverwriteWarning;
-    return libraryChoice("frm_DialogFile", block, save ? ID_DialogMode_Save : ID_DialogMode_Load, pRegKey);
+    return frontLibraryChoice("frm_DialogFile", block, save ? ID_DialogMode_Save : ID_DialogMode_Load, pRegKey);
   }
 
   // The platform's common dialog on the thread's hidden resource form.
@@ -435,9 +435,9 @@ std::string cls_Dialog::fileDialog(bool save, const std::string& pFile, const st
       return std::string();
     }
   }
-  ignoringErrors([&] {
+  frontIgnoringErrors([&] {
     items->INSERT(chosen, 1);
-    if (!pRegKey.empty()) storeRecent(pRegKey, items);
+    if (!pRegKey.empty()) frontStoreRecent(pRegKey, items);
   });
   return common.FileName();
 }
@@ -459,25 +459,25 @@ std::string cls_Dialog::FILESAVE(const std::string& pFile, const std::string& pT
 std::string cls_Dialog::FOLDER(const std::string& pTitle, const std::string& pPath, const std::string& /*pText*/,
                                const Variant& /*pIcon*/, const std::string& pRegKey, bool /*pAllowCreate*/,
                                const ObjectRef& pHelpHandler, const ObjectRef& pFlags) {
-  const Ref<cls_Connect> block = blockFrom(pFlags);
-  prepareBlock(*block, pPath, pTitle);
+  const Ref<cls_Connect> block = frontBlockFrom(pFlags);
+  frontPrepareBlock(*block, pPath, pTitle);
   if (pHelpHandler) block->CALLBACK()->HELP = pHelpHandler;
-  takeRecent(*block, pPath, pRegKey);
-  if (platformCarries(kFileDialogMegabytes))
-    return libraryChoice("frm_DialogFolder", block, ID_DialogMode_Load, pRegKey);
+  frontTakeRecent(*block, pPath, pRegKey);
+  if (platformCarries(kFrontFileDialogMegabytes))
+    return frontLibraryChoice("frm_DialogFolder", block, ID_DialogMode_Load, pRegKey);
 
   // The older path form gets only the title and the start folder; the plain value under pRegKey
   // is not the recent list of the library path.
   std::string result;
-  ignoringErrors([&] {
+  frontIgnoringErrors([&] {
     const std::string title = pTitle.empty() ? localDefault("Pfad ausw\xE4hlen", "Path selection") : pTitle;
     const std::string start =
         pRegKey.empty() ? pPath : mdl_Global::hReg()->READ()->STRINGVAL(ID_RegKey_User, pRegKey, pPath, 1000);
     const ObjectRef form = mdl_Dialog::hCreateDialog("frm_DialogPath");
-    const Ref<cls_Connect> own = ownBlock(form);
+    const Ref<cls_Connect> own = frontOwnBlock(form);
     own->DIALOG()->TITLE = title;
     own->FILE()->PATH = start;
-    showModal(form);
+    frontShowModal(form);
     if (own->DIALOG()->CHOICE != ID_DialogChoice_OK) return;
     if (!pRegKey.empty()) mdl_Global::hReg()->STORE()->STRINGVAL(ID_RegKey_User, pRegKey, own->FILE()->PATH);
     result = own->FILE()->PATH;
@@ -487,7 +487,7 @@ std::string cls_Dialog::FOLDER(const std::string& pTitle, const std::string& pPa
 
 std::string cls_Dialog::resourceChoice(bool icon, const std::string& pFile, const std::string& pTitle, int32_t pSize) {
   std::string result;
-  ignoringErrors([&] {
+  frontIgnoringErrors([&] {
     const ObjectRef form = mdl_Dialog::hCreateDialog("frm_DialogFileResource");
     std::string title = pTitle;
     if (title.empty())
@@ -498,13 +498,13 @@ std::string cls_Dialog::resourceChoice(bool icon, const std::string& pFile, cons
     dispatch::let(form, "vPath", Variant(mdl_Global::hString()->URL()->PATH(pFile)));
     dispatch::let(form, "vPattern", Variant(icon ? "*.ico" : "*.*"));
     dispatch::let(form, "vFile", Variant(pFile));
-    const Ref<cls_Connect> block = ownBlock(form);
+    const Ref<cls_Connect> block = frontOwnBlock(form);
     block->FILE()->NAME = pFile;
     block->FILE()->DEFEXT.clear();
     block->DIALOG()->MODE = ID_DialogMode_Load;
     block->DIALOG()->TITLE = title;
     block->DIALOG()->CHOICE = ID_DialogChoice_None;
-    showModal(form);
+    frontShowModal(form);
     if (block->DIALOG()->CHOICE == ID_DialogChoice_OK) result = block->FILE()->NAME;
   });
   return result;
@@ -524,18 +524,18 @@ std::string cls_Dialog::ICON(const std::string& pFile, const std::string& pTitle
 // ---- text input, passwords, colours ----
 
 namespace {
-enum TextInputKind { kInpBox, kPassword, kInputMulti, kPasswordChange };
+enum FrontTextInputKind { kFrontInpBox, kFrontPassword, kFrontInputMulti, kFrontPasswordChange };
 }  // namespace
 
 std::string cls_Dialog::textInput(const char* formName, int kind, const std::string& text, const std::string& title,
                                   const std::string& defText, const Variant& icon) {
-  std::string result = kind == kPasswordChange ? defText : std::string();
-  ignoringErrors([&] {
+  std::string result = kind == kFrontPasswordChange ? defText : std::string();
+  frontIgnoringErrors([&] {
     std::string prompt = text, caption = title;
-    if (kind == kPassword) {
+    if (kind == kFrontPassword) {
       if (prompt.empty()) prompt = localDefault("Bitte geben Sie das Passwort ein:", "Please enter the password:");
       if (caption.empty()) caption = localDefault("Passwort", "Password");
-    } else if (kind == kPasswordChange) {
+    } else if (kind == kFrontPasswordChange) {
       if (prompt.empty())
         prompt = localDefault(
             "Bitte geben Sie das alte Passwort, das neue Passwort und eine Kennwortwiederholung ein:",
@@ -545,22 +545,22 @@ std::string cls_Dialog::textInput(const char* formName, int kind, const std::str
       if (prompt.empty()) prompt = localDefault("Geben Sie einen Text ein:", "Please enter a text:");
       if (caption.empty()) caption = localDefault("Eingabe", "Input");
     }
-    if (kind == kInpBox && !platformCarries(kMessageMegabytes)) {
+    if (kind == kFrontInpBox && !platformCarries(kFrontMessageMegabytes)) {
       result = forms::InputBox(prompt, Variant(caption), defText);
       return;
     }
     const ObjectRef form = mdl_Dialog::hCreateDialog(formName);
-    if (kind == kInpBox || kind == kInputMulti) dispatch::let(form, "vPW", Variant(false));
-    if (kind == kPassword) dispatch::let(form, "vPW", Variant(true));
-    const Ref<cls_Connect> block = ownBlock(form);
+    if (kind == kFrontInpBox || kind == kFrontInputMulti) dispatch::let(form, "vPW", Variant(false));
+    if (kind == kFrontPassword) dispatch::let(form, "vPW", Variant(true));
+    const Ref<cls_Connect> block = frontOwnBlock(form);
     block->TEXT()->TEXT = prompt;
     block->DIALOG()->TITLE = caption;
-    if (kind == kPasswordChange)
+    if (kind == kFrontPasswordChange)
       block->TEXT()->DEFAULT = defText;
     else
       block->TEXT()->ENTERED = defText;
-    putIcon(*block->DIALOG(), icon);
-    showModal(form);
+    frontPutIcon(*block->DIALOG(), icon);
+    frontShowModal(form);
     if (block->DIALOG()->CHOICE == ID_DialogChoice_OK) result = block->TEXT()->ENTERED;
   });
   return result;
@@ -568,24 +568,24 @@ std::string cls_Dialog::textInput(const char* formName, int kind, const std::str
 
 std::string cls_Dialog::INPBOX(const std::string& pText, const std::string& pTitle, const std::string& pDefText,
                                const Variant& pIcon, const ObjectRef& /*pHelpHandler*/, const ObjectRef& /*pFlags*/) {
-  return textInput("frm_DialogInput", kInpBox, pText, pTitle, pDefText, pIcon);
+  return textInput("frm_DialogInput", kFrontInpBox, pText, pTitle, pDefText, pIcon);
 }
 
 std::string cls_Dialog::PASSWORD(const std::string& pText, const std::string& pTitle, const std::string& pDefText,
                                  const Variant& pIcon, const ObjectRef& /*pHelpHandler*/, const ObjectRef& /*pFlags*/) {
-  return textInput("frm_DialogInput", kPassword, pText, pTitle, pDefText, pIcon);
+  return textInput("frm_DialogInput", kFrontPassword, pText, pTitle, pDefText, pIcon);
 }
 
 std::string cls_Dialog::INPUTMULTI(const std::string& pText, const std::string& pTitle, const std::string& pDefText,
                                    const Variant& pIcon, const ObjectRef& /*pHelpHandler*/,
                                    const ObjectRef& /*pFlags*/) {
-  return textInput("frm_DialogInputMulti", kInputMulti, pText, pTitle, pDefText, pIcon);
+  return textInput("frm_DialogInputMulti", kFrontInputMulti, pText, pTitle, pDefText, pIcon);
 }
 
 std::string cls_Dialog::PASSWORDCHANGE(const std::string& pText, const std::string& pTitle,
                                        const std::string& pOldPassword, const Variant& pIcon,
                                        const ObjectRef& /*pHelpHandler*/, const ObjectRef& /*pFlags*/) {
-  return textInput("frm_DialogPassword", kPasswordChange, pText, pTitle, pOldPassword, pIcon);
+  return textInput("frm_DialogPassword", kFrontPasswordChange, pText, pTitle, pOldPassword, pIcon);
 }
 
 Ref<cls_Collection> cls_Dialog::INPUTDOUBLE(const std::string& pText1, const std::string& pText2,
@@ -593,18 +593,18 @@ Ref<cls_Collection> cls_Dialog::INPUTDOUBLE(const std::string& pText1, const std
                                             const std::string& pDefText2, const Variant& pIcon,
                                             const ObjectRef& /*pHelpHandler*/, const ObjectRef& /*pFlags*/) {
   auto answers = make<cls_Collection>();
-  ignoringErrors([&] {
+  frontIgnoringErrors([&] {
     const std::string prompt1 = pText1.empty() ? localDefault("Geben Sie einen Text ein:", "Please enter a text:") : pText1;
     const std::string title = pTitle.empty() ? localDefault("Eingabe", "Input") : pTitle;
     const ObjectRef form = mdl_Dialog::hCreateDialog("frm_DialogInputDbl");
-    const Ref<cls_Connect> block = ownBlock(form);
+    const Ref<cls_Connect> block = frontOwnBlock(form);
     std::array<Variant, 2> prompts{Variant(prompt1), Variant(pText2)};
     std::array<Variant, 2> presets{Variant(pDefText1), Variant(pDefText2)};
     block->TEXT()->TEXT = mdl_package::pack(prompts);
     block->DIALOG()->TITLE = title;
     block->TEXT()->ENTERED = mdl_package::pack(presets);
-    putIcon(*block->DIALOG(), pIcon);
-    showModal(form);
+    frontPutIcon(*block->DIALOG(), pIcon);
+    frontShowModal(form);
     if (block->DIALOG()->CHOICE != ID_DialogChoice_OK) return;
     std::string first, second;
     std::array<Variant, 2> targets{Variant::ref(first), Variant::ref(second)};
@@ -618,10 +618,10 @@ Ref<cls_Collection> cls_Dialog::INPUTDOUBLE(const std::string& pText1, const std
 
 int32_t cls_Dialog::colorChoice(const std::string& pTitle, int32_t pOldColor) {
   const ObjectRef form = mdl_Dialog::hCreateDialog("frm_DialogColor");
-  const Ref<cls_Connect> block = ownBlock(form);
+  const Ref<cls_Connect> block = frontOwnBlock(form);
   block->TEXT()->TEXT = pTitle;
   block->DIALOG()->COLOR = pOldColor;
-  showModal(form);
+  frontShowModal(form);
   return block->DIALOG()->CHOICE == ID_DialogChoice_Abort ? pOldColor : block->DIALOG()->COLOR;
 }
 
