@@ -220,7 +220,9 @@ TEST_F(ControlTools, MoveDownCarriesEveryContentAndTheMarker) {
   EXPECT_EQ(sub(2, 1), "x");
   EXPECT_EQ(sub(2, 2) + sub(2, 3), "") << "filled up with empty sub-items";
   EXPECT_EQ(dispatch::get(dispatch::get(item(Variant(2)), "ListSubItems").toObject(), "Count").toLong(), 3);
-  EXPECT_EQ(dispatch::get(item(Variant("s3")), "Text").toString(), "T2") << "the sub-item key moved too";
+  std::array<Variant, 1> byKey{Variant("s3")};
+  const ObjectRef keyed = dispatch::get(dispatch::get(item(Variant(2)), "ListSubItems").toObject(), "Item", byKey).toObject();
+  EXPECT_EQ(dispatch::get(keyed, "Text").toString(), "x") << "the sub-item's key moved with its contents";
   EXPECT_TRUE(same(dispatch::get(form->listView(), "SelectedItem").toObject(), item(Variant(3))));
 
   // The ends do not move; no item and no info: nothing at all.
@@ -270,7 +272,7 @@ TEST_F(ControlTools, SelectionTextRestoresBySavedKeyTagOrPosition) {
   // The selected item gone: the item now at the saved position; the list shorter: the last item.
   dispatch::invoke(items(), "Remove", "k3");
   lv->letSELECTION(list, saved);
-  EXPECT_EQ(dispatch::get(dispatch::get(list, "SelectedItem").toObject(), "Key").toString(), "k5");
+  EXPECT_EQ(dispatch::get(dispatch::get(list, "SelectedItem").toObject(), "Key").toString(), "k4");
   dispatch::invoke(items(), "Remove", "k5");
   dispatch::invoke(items(), "Remove", "k4");
   lv->letSELECTION(list, saved);
