@@ -1,6 +1,6 @@
 // The list view tools on saved texts from anywhere (a settings file, a registry value): a selection
-// text restores without an error whatever it holds, leaves a valid item selected (or nothing, for
-// the empty text), and the text saved afterwards restores the same item. The percentage list of
+// text restores without an error whatever it holds (the empty text selects nothing), and when it
+// selected an item, the text saved afterwards restores that same item. The percentage list of
 // HEADERARRANGE reads any text, one percentage per comma-separated piece.
 #include <cstddef>
 #include <cstdint>
@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   list.setSelectedItem(nullptr);
   tools->letSELECTION(view, text);  // never raises
   const zrv::ObjectRef selected = list.SelectedItem();
-  if (text.empty() != !selected) std::abort();
-  if (!selected) return 0;
+  if (text.empty() && selected) std::abort();
+  if (!selected) return 0;  // a position before the first item names none
   const std::string saved = tools->SELECTION(view);
   list.setSelectedItem(nullptr);
   tools->letSELECTION(view, saved);
