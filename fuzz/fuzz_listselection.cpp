@@ -15,12 +15,13 @@
 
 namespace {
 
-zrv::Ref<zrv::forms::Form> listForm() {
-  static zrv::Ref<zrv::forms::Form> form = [] {
-    auto f = zrv::make<zrv::forms::Form>(std::string_view(
-        "ZRVFORM 1\nBegin Form frmFuzzList\n  Begin MSComctlLib.ListView lvwFuzz\n    View = 3\n  End\nEnd\n"));
-    f->loadForm();
-    auto& list = f->control<zrv::forms::ListView>("lvwFuzz");
+// Made once and never released: the forms layer's own tables may be gone when the program ends.
+zrv::forms::Form& listForm() {
+  static zrv::Ref<zrv::forms::Form>* form = [] {
+    auto* f = new zrv::Ref<zrv::forms::Form>(zrv::make<zrv::forms::Form>(std::string_view(
+        "ZRVFORM 1\nBegin Form frmFuzzList\n  Begin MSComctlLib.ListView lvwFuzz\n    View = 3\n  End\nEnd\n")));
+    (*f)->loadForm();
+    auto& list = (*f)->control<zrv::forms::ListView>("lvwFuzz");
     for (int i = 1; i <= 6; ++i) {
       const std::string s = std::to_string(i);
       auto item = list.ListItemsObject()->Add(zrv::Variant::missing(), zrv::Variant("k" + s), zrv::Variant("T" + s),
@@ -29,7 +30,7 @@ zrv::Ref<zrv::forms::Form> listForm() {
     }
     return f;
   }();
-  return form;
+  return **form;
 }
 
 }  // namespace
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (char c : text) commas += c == ',';
   if (percent.size() != commas + 1) std::abort();
 
-  auto& list = listForm()->control<zrv::forms::ListView>("lvwFuzz");
+  auto& list = listForm().control<zrv::forms::ListView>("lvwFuzz");
   const zrv::ObjectRef view = list.self();
   list.setSelectedItem(nullptr);
   tools->letSELECTION(view, text);  // never raises

@@ -35,10 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Built by the tools: the text cut or padded to the spacer count, the tag after it.
   if (spacer == 0) return 0;
-  const std::string built = entries::tagged(entry, zrv::Variant(entry), spacer);
+  const zrv::Variant builtTag(static_cast<int32_t>(entry.size()));
+  const std::string built = entries::tagged(entry, builtTag, spacer);
   if (built.size() < static_cast<size_t>(spacer)) std::abort();
   entries::split(built, spacer, text, tag);
   if (text != trimmedBlanks(entry.substr(0, static_cast<size_t>(spacer)))) std::abort();
-  if (tag.toString() != entry) std::abort();
+  if (tag.toLong() != builtTag.toLong()) std::abort();
   return 0;
 }

@@ -42,7 +42,7 @@ namespace zrv::stavik {
 ZRV_CLASS(cls_Dialog, kLibrary, ClassKind::Creatable, "") {
   using C = cls_Dialog;
   c.method("MESSAGE", &C::MESSAGE,
-           {"pText", opt("pButton", 0), opt("pTitle", "Info"), opt("pIcon"), opt("pHelpHandler"),
+           {"pText", opt("pButton", 0), opt("pTitle", "Info"), opt("pIcon", ""), opt("pHelpHandler"),
             opt("pAskAgainShow", false), opt("pAskAgainID", ""), opt("pAskAgainSelect", 0), opt("pFlags")});
   c.method("ERRMSG", &C::ERRMSG, {opt("pText", ""), opt("pTitle", ""), opt("pHelpHandler"), opt("pFlags")});
   c.method("ERRHANDLER", &C::ERRHANDLER, {opt("pText", ""), opt("pTitle", ""), opt("pHelpHandler"), opt("pFlags")});
@@ -59,36 +59,36 @@ ZRV_CLASS(cls_Dialog, kLibrary, ClassKind::Creatable, "") {
             opt("pFileExt", ""), opt("pOverwriteWarning", false), opt("pRegKey", ""), opt("pHelpHandler"),
             opt("pPreview"), opt("pFlags")});
   c.method("INPBOX", &C::INPBOX,
-           {opt("pText", ""), opt("pTitle", ""), opt("pDefText", ""), opt("pIcon"), opt("pHelpHandler"), opt("pFlags")});
+           {opt("pText", ""), opt("pTitle", ""), opt("pDefText", ""), opt("pIcon", ""), opt("pHelpHandler"), opt("pFlags")});
   c.method("INPUTDOUBLE", &C::INPUTDOUBLE,
            {opt("pText1", ""), opt("pText2", ""), opt("pTitle", ""), opt("pDefText1", ""), opt("pDefText2"),
-            opt("pIcon"), opt("pHelpHandler"), opt("pFlags")});
+            opt("pIcon", ""), opt("pHelpHandler"), opt("pFlags")});
   c.method("PASSWORD", &C::PASSWORD,
-           {opt("pText", ""), opt("pTitle", ""), opt("pDefText", ""), opt("pIcon"), opt("pHelpHandler"), opt("pFlags")});
+           {opt("pText", ""), opt("pTitle", ""), opt("pDefText", ""), opt("pIcon", ""), opt("pHelpHandler"), opt("pFlags")});
   c.method("FOLDER", &C::FOLDER,
-           {opt("pTitle", ""), opt("pPath", ""), opt("pText", ""), opt("pIcon"), opt("pRegKey"),
+           {opt("pTitle", ""), opt("pPath", ""), opt("pText", ""), opt("pIcon", ""), opt("pRegKey"),
             opt("pAllowCreate", true), opt("pHelpHandler"), opt("pFlags")});
   c.method("TEXT", &C::TEXT,
            {"pText", opt("pTitle", "Info:"), opt("pHelpHandler"), opt("pAskAgainShow", false), opt("pAskAgainID", ""),
             opt("pFlags")});
-  c.method("PROCESS", &C::PROCESS, {"pText", "pTitle", opt("pIcon"), opt("pCanAbort", true), opt("pFlags")});
+  c.method("PROCESS", &C::PROCESS, {"pText", "pTitle", opt("pIcon", ""), opt("pCanAbort", true), opt("pFlags")});
   c.method("COLOR", &C::COLOR, {opt("pTitle", ""), opt("pOldColor", 0), opt("pText"), opt("pFlags")});
   c.method("QUICKCOLOR", &C::QUICKCOLOR, {opt("pTitle", ""), opt("pOldColor", 0), opt("pText"), opt("pFlags")});
   c.method("DONE", &C::DONE,
            {opt("pText", ""), opt("pTitle", ""), opt("pAskAgainShow", false), opt("pAskAgainID", ""), opt("pFlags")});
   c.method("QUICKHELP", &C::QUICKHELP, {"pText", opt("pTitle", ""), opt("pFlags")});
   c.method("CONFIRM", &C::CONFIRM,
-           {opt("pText", ""), opt("pTitle", ""), opt("pIcon"), opt("pAskAgainShow", false), opt("pAskAgainID", ""),
+           {opt("pText", ""), opt("pTitle", ""), opt("pIcon", ""), opt("pAskAgainShow", false), opt("pAskAgainID", ""),
             opt("pFlags")});
   c.method("QUIT", &C::QUIT,
-           {opt("pText", ""), opt("pTitle", ""), opt("pIcon"), opt("pAskAgainShow", false), opt("pAskAgainID", ""),
+           {opt("pText", ""), opt("pTitle", ""), opt("pIcon", ""), opt("pAskAgainShow", false), opt("pAskAgainID", ""),
             opt("pFlags")});
   c.method("HELP", &C::HELP, {opt("pPage", "Start"), opt("pFile", ""), opt("pFlags")});
   c.method("INPUTMULTI", &C::INPUTMULTI,
-           {opt("pText", ""), opt("pTitle", ""), opt("pDefText", ""), opt("pIcon"), opt("pHelpHandler"), opt("pFlags")});
+           {opt("pText", ""), opt("pTitle", ""), opt("pDefText", ""), opt("pIcon", ""), opt("pHelpHandler"), opt("pFlags")});
   c.method("ICON", &C::ICON, {opt("pFile", ""), opt("pTitle", ""), opt("pSize", 0), opt("pFlags")});
   c.method("PASSWORDCHANGE", &C::PASSWORDCHANGE,
-           {opt("pText", ""), opt("pTitle", ""), opt("pOldPassword", ""), opt("pIcon"), opt("pHelpHandler"),
+           {opt("pText", ""), opt("pTitle", ""), opt("pOldPassword", ""), opt("pIcon", ""), opt("pHelpHandler"),
             opt("pFlags")});
   c.method("ACCESS", &C::ACCESS, {opt("pText", ""), opt("pTitle", ""), opt("pIcon", ""), opt("pFlags")});
   c.method("UNIVERSAL", &C::UNIVERSAL, {"pDialog"});

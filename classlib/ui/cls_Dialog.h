@@ -96,25 +96,25 @@ class cls_Dialog : public Object {
                        const ObjectRef& pPreview = nullptr, const ObjectRef& pFlags = nullptr);
   // The text entered, "" when not confirmed.
   std::string INPBOX(const std::string& pText = "", const std::string& pTitle = "", const std::string& pDefText = "",
-                     const Variant& pIcon = Variant(), const ObjectRef& pHelpHandler = nullptr,
+                     const Variant& pIcon = Variant(""), const ObjectRef& pHelpHandler = nullptr,
                      const ObjectRef& pFlags = nullptr);
   // After a confirmation exactly the two answers (trimmed, empty ones kept); otherwise empty.
   Ref<cls_Collection> INPUTDOUBLE(const std::string& pText1 = "", const std::string& pText2 = "",
                                   const std::string& pTitle = "", const std::string& pDefText1 = "",
-                                  const std::string& pDefText2 = "", const Variant& pIcon = Variant(),
+                                  const std::string& pDefText2 = "", const Variant& pIcon = Variant(""),
                                   const ObjectRef& pHelpHandler = nullptr, const ObjectRef& pFlags = nullptr);
   std::string PASSWORD(const std::string& pText = "", const std::string& pTitle = "", const std::string& pDefText = "",
-                       const Variant& pIcon = Variant(), const ObjectRef& pHelpHandler = nullptr,
+                       const Variant& pIcon = Variant(""), const ObjectRef& pHelpHandler = nullptr,
                        const ObjectRef& pFlags = nullptr);
   // The chosen folder, "" when cancelled.
   std::string FOLDER(const std::string& pTitle = "", const std::string& pPath = "", const std::string& pText = "",
-                     const Variant& pIcon = Variant(), const std::string& pRegKey = "", bool pAllowCreate = true,
+                     const Variant& pIcon = Variant(""), const std::string& pRegKey = "", bool pAllowCreate = true,
                      const ObjectRef& pHelpHandler = nullptr, const ObjectRef& pFlags = nullptr);
   // A long text in its own window; every error is ignored.
   void TEXT(const std::string& pText, const std::string& pTitle = "Info:", const ObjectRef& pHelpHandler = nullptr,
             bool pAskAgainShow = false, const std::string& pAskAgainID = "", const ObjectRef& pFlags = nullptr);
   // A new progress handle, its window already shown.
-  Ref<cls_DialogProcess> PROCESS(const std::string& pText, const std::string& pTitle, const Variant& pIcon = Variant(),
+  Ref<cls_DialogProcess> PROCESS(const std::string& pText, const std::string& pTitle, const Variant& pIcon = Variant(""),
                                  bool pCanAbort = true, const ObjectRef& pFlags = nullptr);
   // The chosen colour, pOldColor when cancelled.
   int32_t COLOR(const std::string& pTitle = "", int32_t pOldColor = 0, const std::string& pText = "",
@@ -125,23 +125,23 @@ class cls_Dialog : public Object {
             const std::string& pAskAgainID = "", const ObjectRef& pFlags = nullptr);
   void QUICKHELP(const std::string& pText, const std::string& pTitle = "", const ObjectRef& pFlags = nullptr);
   // Yes/No with the question sign: 6, 7, or 0 when closed without an answer.
-  int32_t CONFIRM(const std::string& pText = "", const std::string& pTitle = "", const Variant& pIcon = Variant(),
+  int32_t CONFIRM(const std::string& pText = "", const std::string& pTitle = "", const Variant& pIcon = Variant(""),
                   bool pAskAgainShow = false, const std::string& pAskAgainID = "", const ObjectRef& pFlags = nullptr);
   // True exactly for Yes.
-  bool QUIT(const std::string& pText = "", const std::string& pTitle = "", const Variant& pIcon = Variant(),
+  bool QUIT(const std::string& pText = "", const std::string& pTitle = "", const Variant& pIcon = Variant(""),
             bool pAskAgainShow = false, const std::string& pAskAgainID = "", const ObjectRef& pFlags = nullptr);
   // A new help handle, its window open at the page (a number names the page by its decimal text).
   Ref<cls_DialogHelp> HELP(const Variant& pPage = Variant("Start"), const std::string& pFile = "",
                            const ObjectRef& pFlags = nullptr);
   std::string INPUTMULTI(const std::string& pText = "", const std::string& pTitle = "",
-                         const std::string& pDefText = "", const Variant& pIcon = Variant(),
+                         const std::string& pDefText = "", const Variant& pIcon = Variant(""),
                          const ObjectRef& pHelpHandler = nullptr, const ObjectRef& pFlags = nullptr);
   // The chosen icon's resource path, "" when cancelled; pSize (enm_DialogIconSize) picks the folder.
   std::string ICON(const std::string& pFile = "", const std::string& pTitle = "", int32_t pSize = 0,
                    const ObjectRef& pFlags = nullptr);
   // The new password, pOldPassword when not confirmed.
   std::string PASSWORDCHANGE(const std::string& pText = "", const std::string& pTitle = "",
-                             const std::string& pOldPassword = "", const Variant& pIcon = Variant(),
+                             const std::string& pOldPassword = "", const Variant& pIcon = Variant(""),
                              const ObjectRef& pHelpHandler = nullptr, const ObjectRef& pFlags = nullptr);
   // The file-in-use window with its own fixed texts, shown modally: the user's choice
   // (enm_AccessSelect). Its parameters are accepted and not used.
