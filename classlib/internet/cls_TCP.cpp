@@ -215,7 +215,11 @@ void cls_TCPConnection::SEND() {
     const int16_t state = socket_->State();
     if (state == net::sckClosed) {
       buffer_ = QUEUE()->ITEM(Variant(int32_t{1}));
-      if (buffer_->DESTPORT > 0) socket_->Connect(Variant(buffer_->DESTIP), Variant(buffer_->DESTPORT));
+      if (buffer_->DESTPORT > 0) {
+        target_ = buffer_->DESTIP;
+        targetPort_ = buffer_->DESTPORT;
+        socket_->Connect(Variant(buffer_->DESTIP), Variant(buffer_->DESTPORT));
+      }
       return;  // the Connect event sends
     }
     if (state != net::sckConnected) return;  // still connecting: the Connect event sends
@@ -457,7 +461,11 @@ void cls_TCPSend::MESSAGE(const std::string& pIP, int32_t pPort, const std::stri
   if (prData.find(tcp_wire::closingSequence()) != std::string::npos)
     zrv::raise(4000, "NET.SEND", "Content contains the closing sequence.");
   if (!CONNECTIONS) zrv::raise(err::ObjectNotSet);
+  // A connection is known by the address it reached; one opened for a host name is known by that
+  // name too, from the start (while the name is still being looked up it has no address yet).
   auto con = CONNECTIONS->FIND(pIP, pPort);
+  for (int32_t i = 1; !con && i <= CONNECTIONS->count(); ++i)
+    if (CONNECTIONS->ITEM(i)->madeFor(pIP, pPort)) con = CONNECTIONS->ITEM(i);
   if (!con) con = CONNECTIONS->CREATE();
   auto msg = make<cls_TCPMessage>();
   msg->CONTENT = Variant(prData);

@@ -83,6 +83,10 @@ class cls_TCPConnection : public Object {
 
   // The largest frame a receiving connection assembles; a larger one ends the connection.
   void setMaxFrame(size_t pBytes) { framer_ = tcp_wire::StreamFramer(pBytes); }
+  // Whether this sending connection was opened for that host (name or address, as given) and port.
+  bool madeFor(const std::string& pHost, int32_t pPort) const {
+    return targetPort_ == pPort && targetPort_ > 0 && target_ == pHost;
+  }
 
  private:
   void wire();
@@ -102,6 +106,8 @@ class cls_TCPConnection : public Object {
   Ref<cls_TCPMessage> buffer_;
   Ref<cls_TCPMessages> queue_;
   tcp_wire::StreamFramer framer_;
+  std::string target_;  // the host the connection was opened for, as the first message named it
+  int32_t targetPort_ = 0;
   int32_t mode_ = 0;  // 0 new, 1 receiving, 2 sending
   bool pending_ = false;
   bool sendDone_ = false;

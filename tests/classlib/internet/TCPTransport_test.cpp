@@ -178,5 +178,65 @@ TEST(TCPTransport, FindMatchesThePeersAddressAndPortExactly) {
   ::close(fd);
 }
 
+TEST(TCPTransport, AHostNameKeepsToTheConnectionMadeForIt) {
+  TcpPair p;
+  p.tx->SEND->MESSAGE("localhost", p.port, "a");
+  p.tx->SEND->MESSAGE("localhost", p.port, "b");  // the name may still be in its lookup
+  ASSERT_TRUE(waitTcp([&] { return p.rx->INCOME()->count() == 2; }));
+  p.tx->SEND->MESSAGE("localhost", p.port, "c");
+  p.tx->SEND->MESSAGE("127.0.0.1", p.port, "d");  // the address the name reached
+  ASSERT_TRUE(waitTcp([&] { return p.rx->INCOME()->count() == 4; }));
+  EXPECT_EQ(incomeTexts(*p.rx), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(p.tx->SEND->CONNECTIONS->count(), 1);
+  EXPECT_EQ(p.rx->RECEIVE->CONNECTIONS->count(), 1);
+}
+
+// Two raw sockets sharing one local address and port, connected to the listening port through two
+// different local addresses: to the listener both come from the same peer address and port.
+TEST(TCPTransport, ASecondConnectionFromTheSamePeerReplacesTheFirst) {
+  TcpPair p;
+  p.rx->AUTO = false;
+  const int32_t peerPort = freeTcpPort();
+  auto peerFrom = [&](const char* to) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in me{};
+    me.sin_family = AF_INET;
+    me.sin_port = htons(static_cast<uint16_t>(peerPort));
+    me.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&me), sizeof me), 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(p.port));
+    ::inet_pton(AF_INET, to, &a.sin_addr);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    return fd;
+  };
+  const std::string frame = "first" + tcp_wire::closingSequence();
+  const int first = peerFrom("127.0.0.1");
+  ASSERT_EQ(::write(first, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+  auto cons = p.rx->RECEIVE->CONNECTIONS;
+  ASSERT_TRUE(waitTcp([&] { return cons->count() == 1 && cons->ITEM(1)->QUEUE()->count() == 1; }));
+  const auto old = cons->ITEM(1);
+
+  const int second = peerFrom("127.0.0.2");
+  ASSERT_TRUE(waitTcp([&] { return cons->count() == 1 && cons->ITEM(1) != old; }));
+  EXPECT_EQ(cons->ITEM(1)->REMOTEPORT(), peerPort);
+  EXPECT_EQ(cons->ITEM(1)->REMOTEIP(), "127.0.0.1");
+  // The first connection went with its uncollected message, and without events.
+  EXPECT_EQ(p.rx->RECEIVE->COLLECT(), 0);
+  EXPECT_TRUE(p.log.empty());
+  char byte = 0;
+  EXPECT_TRUE(waitTcp([&] { return ::recv(first, &byte, 1, MSG_DONTWAIT) == 0; }));  // closed by the listener
+  const std::string next = "second" + tcp_wire::closingSequence();
+  ASSERT_EQ(::write(second, next.data(), next.size()), static_cast<ssize_t>(next.size()));
+  ASSERT_TRUE(waitTcp([&] { return cons->ITEM(1)->QUEUE()->count() == 1; }));
+  EXPECT_EQ(p.rx->RECEIVE->COLLECT(), 1);
+  EXPECT_EQ(incomeTexts(*p.rx), (std::vector<std::string>{"second"}));
+  ::close(first);
+  ::close(second);
+}
+
 }  // namespace
 }  // namespace zrv::stavik
