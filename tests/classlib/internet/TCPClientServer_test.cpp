@@ -32,6 +32,9 @@ int32_t freeRequestPort() {
   return ntohs(a.sin_port);
 }
 
+// Runs the loop for the whole time (a single wait of the loop returns after one slice).
+void settleRequests(int ms) { EventLoop::current().waitForTrue([] { return false; }, std::chrono::milliseconds(ms)); }
+
 struct Exchange {
   Ref<cls_TCPServer> server = make<cls_TCPServer>();
   Ref<cls_TCPClient> client = make<cls_TCPClient>();
@@ -109,7 +112,7 @@ TEST(TCPRequests, BusyHoldsRecordsBackInArrivalOrderUntilProcessRuns) {
   EXPECT_EQ(x.seen, (std::vector<std::string>{"command m/one ", "command m/two ", "command m/three ",
                                                "request m/held q"}));
   // The late answer to the abandoned request is dropped, not stored.
-  EventLoop::current().waitFor(std::chrono::milliseconds(200));
+  settleRequests(200);
   EXPECT_EQ(x.client->answers()->count(), 0);
 }
 
@@ -118,7 +121,7 @@ TEST(TCPRequests, ARecordLeftUndoneIsOfferedAgainAndAnsweredOnce) {
   x.undoneOffers = 1;
   EXPECT_EQ(x.client->REQUEST("m", "t", Variant("x")).toString(), "re:x");
   EXPECT_EQ(x.seen, (std::vector<std::string>{"request m/t x", "request m/t x"}));
-  EventLoop::current().waitFor(std::chrono::milliseconds(100));
+  settleRequests(100);
   EXPECT_EQ(x.client->answers()->count(), 0);
 }
 
