@@ -224,15 +224,26 @@ void cls_TCPConnection::SEND() {
     }
     if (state != net::sckConnected) return;  // still connecting: the Connect event sends
     buffer_ = QUEUE()->takeFirst();
-    const std::string content = buffer_->CONTENT.toString();
+    // The frame is built once: contents may be large, and each copy of them shows.
+    const std::string& seq = tcp_wire::closingSequence();
+    std::string frame;
+    if (buffer_->CONTENT.isString()) {
+      const std::string& content = buffer_->CONTENT.stringRef();
+      frame.reserve(content.size() + seq.size());
+      frame.append(content);
+    } else {
+      frame = buffer_->CONTENT.toString();
+    }
+    const size_t contentSize = frame.size();
+    frame.append(seq);
     if (cls_TCPStats* s = stats()) {
       s->SENDCOUNT += 1;
-      s->SENDDATA += static_cast<double>(content.size() + tcp_wire::closingSequence().size());
+      s->SENDDATA += static_cast<double>(frame.size());
     }
     pending_ = true;
     sendDone_ = false;
-    DATACOUNT += static_cast<double>(content.size());
-    socket_->SendData(Variant(content + tcp_wire::closingSequence()));
+    DATACOUNT += static_cast<double>(contentSize);
+    socket_->SendData(Variant(std::move(frame)));
     EventLoop::current().waitUntilTrue([this] { return sendDone_ || over_; }, EventLoop::Clock::time_point::max());
   }
 }
