@@ -197,15 +197,16 @@ void cls_TCPConnection::raise(int32_t pEvent, const Ref<cls_TCPMessage>& pMessag
 void cls_TCPConnection::SEND() {
   wire();
   mode_ = 2;
-  // One loop sends the whole queue; a SEND that arrives while it runs (from an event inside its
-  // wait) leaves the new messages to it, so the waits never nest.
-  if (sending_) return;
+  // One loop sends the whole queue, each message after the control took the previous one, so the
+  // chain of SendComplete events never nests. A SEND from a handler running inside that wait (a
+  // message sent while another one is going out) runs a loop of its own: the outer loop is
+  // suspended below it, and a message left to it would not go out before the handler returns.
   auto keep = selfAs<cls_TCPConnection>();
-  sending_ = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{sending_};
+  ++sendDepth_;
+  struct Leave {
+    int32_t& depth;
+    ~Leave() { --depth; }
+  } leave{sendDepth_};
   for (;;) {
     if (pending_) {
       pending_ = false;
@@ -241,10 +242,12 @@ void cls_TCPConnection::SEND() {
       s->SENDDATA += static_cast<double>(frame.size());
     }
     pending_ = true;
-    sendDone_ = false;
     DATACOUNT += static_cast<double>(contentSize);
+    // The control reports once all it holds has gone, so any report after this hand-over will do.
+    const uint64_t ticket = completions_;
     socket_->SendData(Variant(std::move(frame)));
-    EventLoop::current().waitUntilTrue([this] { return sendDone_ || over_; }, EventLoop::Clock::time_point::max());
+    EventLoop::current().waitUntilTrue([this, ticket] { return completions_ > ticket || over_; },
+                                       EventLoop::Clock::time_point::max());
   }
 }
 
@@ -259,9 +262,14 @@ void cls_TCPConnection::onArrival(int32_t bytes) {
   if (mode_ != 1) return;  // no peer sends on a connection it was sent on: dropped
   std::vector<std::string> frames;
   const bool fits = framer_.append(data, frames);
+  for (std::string& frame : frames) arrived_.push_back(std::move(frame));
   auto keep = selfAs<cls_TCPConnection>();
-  for (std::string& frame : frames) {
+  // A handler of one frame may wait, and the next arrival is then handled inside it: whichever
+  // call runs takes the oldest frame first, so the frames are queued in the order they came.
+  while (!arrived_.empty()) {
     if (over_) return;
+    std::string frame = std::move(arrived_.front());
+    arrived_.pop_front();
     auto msg = BUFFER();
     msg->SOURCEIP = REMOTEIP();
     msg->SOURCEPORT = REMOTEPORT();
@@ -270,15 +278,14 @@ void cls_TCPConnection::onArrival(int32_t bytes) {
     msg->CONTENT = Variant(std::move(frame));
     QUEUE()->push(msg);
     buffer_ = make<cls_TCPMessage>();
-    sendDone_ = true;
     raise(ID_ConEvent_Received, msg);
   }
   if (!fits && !over_) onError(10040, "Message too long");
 }
 
 void cls_TCPConnection::onSendComplete() {
-  sendDone_ = true;
-  if (!sending_ && mode_ == 2) SEND();  // reports the last message delivered
+  ++completions_;
+  if (sendDepth_ == 0 && mode_ == 2) SEND();  // reports the last message delivered
 }
 
 void cls_TCPConnection::onConnect() {

@@ -10,10 +10,12 @@
 //
 // One thread. A connection sends its queue in a loop that waits on the thread's loop for each
 // SendComplete (or for the connection's end), so the socket events of every connection, and the
-// application's handlers of the root's events, run inside MESSAGE.
+// application's handlers of the root's events, run inside MESSAGE; a MESSAGE from such a handler
+// sends at once, in a loop of its own.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,12 +108,13 @@ class cls_TCPConnection : public Object {
   Ref<cls_TCPMessage> buffer_;
   Ref<cls_TCPMessages> queue_;
   tcp_wire::StreamFramer framer_;
+  std::deque<std::string> arrived_;  // complete frames not yet queued
   std::string target_;  // the host the connection was opened for, as the first message named it
   int32_t targetPort_ = 0;
   int32_t mode_ = 0;  // 0 new, 1 receiving, 2 sending
   bool pending_ = false;
-  bool sendDone_ = false;
-  bool sending_ = false;  // SEND's loop runs
+  uint64_t completions_ = 0;  // SendComplete reports so far
+  int32_t sendDepth_ = 0;     // SEND loops running, one inside the other
   bool over_ = false;     // closed or failed: SEND's wait ends
   bool deinitDone_ = false;
 };
