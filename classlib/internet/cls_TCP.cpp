@@ -49,6 +49,7 @@ ZRV_CLASS(cls_TCPConnections, kLibrary, ClassKind::NotCreatable, "") {
   c.method("count", &C::count);
   c.method("RAISE", &C::RAISE, {"pEvent", "pLocalPort", "pRemoteIP", "pRemotePort", "pMessage"});
   c.method("DEINIT", &C::DEINIT);
+  c.event("ConEvent", &C::ConEvent, {"pEvent", "pLocalPort", "pRemoteIP", "pRemotePort", "pMessage"});
 }
 
 ZRV_CLASS(cls_TCPReceive, kLibrary, ClassKind::NotCreatable, "") {
@@ -60,6 +61,7 @@ ZRV_CLASS(cls_TCPReceive, kLibrary, ClassKind::NotCreatable, "") {
   c.method("INIT", &C::INIT);
   c.method("COLLECT", &C::COLLECT);
   c.method("DEINIT", &C::DEINIT);
+  c.event("ConEvent", &C::ConEvent, {"pEvent", "pLocalPort", "pRemoteIP", "pRemotePort", "pMessage"});
 }
 
 ZRV_CLASS(cls_TCPSend, kLibrary, ClassKind::NotCreatable, "") {
@@ -67,6 +69,7 @@ ZRV_CLASS(cls_TCPSend, kLibrary, ClassKind::NotCreatable, "") {
   c.field("CONNECTIONS", &C::CONNECTIONS);
   c.method("MESSAGE", &C::MESSAGE, {"pIP", "pPort", "prData"});
   c.method("DEINIT", &C::DEINIT);
+  c.event("ConEvent", &C::ConEvent, {"pEvent", "pLocalPort", "pRemoteIP", "pRemotePort", "pMessage"});
 }
 
 ZRV_CLASS(cls_TCP, kLibrary, ClassKind::Creatable, "") {
@@ -78,6 +81,13 @@ ZRV_CLASS(cls_TCP, kLibrary, ClassKind::Creatable, "") {
   c.field("RECEIVE", &C::RECEIVE);
   c.method("STATS", &C::STATS);
   c.method("DEINIT", &C::DEINIT);
+  c.event("MessageUndeliverable", &C::MessageUndeliverable, {"pMessage"});
+  c.event("MessageDelivered", &C::MessageDelivered, {"pMessage"});
+  c.event("MessageReceived", &C::MessageReceived, {"pNewMessages"});
+  c.event("ConnectionClosed", &C::ConnectionClosed, {"pLocalPort"});
+  c.event("ConnectionEstablished", &C::ConnectionEstablished, {"pLocalPort", "pRemoteIP", "pRemotePort"});
+  c.event("ConnectionError", &C::ConnectionError,
+          {"pLocalPort", "pRemoteIP", "pRemotePort", "pErrorNumber", "pDescription"});
 }
 
 namespace {
@@ -412,6 +422,8 @@ void cls_TCPConnections::DEINIT() {
 // ---- cls_TCPReceive ---------------------------------------------------------------------------
 
 cls_TCPReceive::cls_TCPReceive() : CONNECTIONS(make<cls_TCPConnections>()) {
+  forward_ = CONNECTIONS->ConEvent.connect(
+      [this](int32_t e, int32_t lp, std::string ip, int32_t rp, Ref<cls_TCPMessage> m) { ConEvent.raise(e, lp, ip, rp, m); });
   listen_ = newTcpSocket(form_);
   request_ = listen_->ConnectionRequest.connect([this](int32_t id) { onConnectionRequest(id); });
 }
@@ -473,7 +485,10 @@ void cls_TCPReceive::DEINIT() {
 
 // ---- cls_TCPSend ------------------------------------------------------------------------------
 
-cls_TCPSend::cls_TCPSend() : CONNECTIONS(make<cls_TCPConnections>()) {}
+cls_TCPSend::cls_TCPSend() : CONNECTIONS(make<cls_TCPConnections>()) {
+  forward_ = CONNECTIONS->ConEvent.connect(
+      [this](int32_t e, int32_t lp, std::string ip, int32_t rp, Ref<cls_TCPMessage> m) { ConEvent.raise(e, lp, ip, rp, m); });
+}
 
 void cls_TCPSend::MESSAGE(const std::string& pIP, int32_t pPort, const std::string& prData) {
   if (prData.find(tcp_wire::closingSequence()) != std::string::npos)
@@ -518,8 +533,8 @@ cls_TCP::cls_TCP() : SEND(make<cls_TCPSend>()), RECEIVE(make<cls_TCPReceive>()) 
   auto dispatch = [this](int32_t e, int32_t lp, std::string ip, int32_t rp, Ref<cls_TCPMessage> m) {
     hDispatch(e, lp, ip, rp, m);
   };
-  links_.emplace_back(RECEIVE->CONNECTIONS->ConEvent.connect(dispatch));
-  links_.emplace_back(SEND->CONNECTIONS->ConEvent.connect(dispatch));
+  links_.emplace_back(RECEIVE->ConEvent.connect(dispatch));
+  links_.emplace_back(SEND->ConEvent.connect(dispatch));
 }
 
 Ref<cls_TCPMessages> cls_TCP::INCOME() {

@@ -165,8 +165,12 @@ class cls_TCPReceive : public Object {
   // The port actually listened on (the system's choice while PORT asks for none in particular).
   int32_t listeningPort();
 
+  // Every ConEvent of CONNECTIONS, passed on.
+  Event<int32_t, int32_t, std::string, int32_t, Ref<cls_TCPMessage>> ConEvent;
+
  private:
   void onConnectionRequest(int32_t requestID);
+  ScopedConnection forward_;
 
   int32_t port_ = 0;
   ObjectRef form_;
@@ -188,7 +192,11 @@ class cls_TCPSend : public Object {
   // The connection that the last MESSAGE went over (it may have ended since).
   Ref<cls_TCPConnection> lastConnection() const { return last_.lock(); }
 
+  // Every ConEvent of CONNECTIONS, passed on.
+  Event<int32_t, int32_t, std::string, int32_t, Ref<cls_TCPMessage>> ConEvent;
+
  private:
+  ScopedConnection forward_;
   std::weak_ptr<cls_TCPConnection> last_;
   bool deinitDone_ = false;
 };

@@ -26,6 +26,7 @@ ZRV_CLASS(cls_TCPClient, kLibrary, ClassKind::Creatable, "") {
   c.method("PROCESS", &C::PROCESS);
   c.field("RAISEERRORS", &C::RAISEERRORS);
   c.event("MessageReceived", &C::MessageReceived, {"pMsg"});
+  c.event("PROCESS", &C::PROCESSEvent, {"rDone", "rAnswer", "pMsg"});
   c.event("ERROR", &C::ERROR, {"pErrorNumber", "pErrorDescription"});
 }
 
@@ -39,6 +40,7 @@ ZRV_CLASS(cls_TCPServer, kLibrary, ClassKind::Creatable, "") {
   c.field("TIMEOUT", &C::TIMEOUT);
   c.method("REQUEST", &C::REQUEST, {"pSourceModule", "pTargetIP", "pPort", "pTopic", opt("pContent", "")});
   c.method("REQUESTA", &C::REQUESTA, {"pSourceModule", "pTargetIP", "pPort", "pTopic", "pPara"});
+  c.event("PROCESS", &C::PROCESSEvent, {"rDone", "rAnswer", "pMsg"});
 }
 
 namespace {
