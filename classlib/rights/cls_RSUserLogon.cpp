@@ -274,7 +274,9 @@ void cls_RSUserValid::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
   if (!other) raise(err::TypeMismatch);
   pcDone = true;
   if (other == this) return;
-  DATA()->letID(Variant(other->DATA()->ID().toString()));
+  // The identifier as held (not as the package would give it back), so that a LOAD, which copies
+  // what it read over its target, writes the file back as it was.
+  DATA()->letID(other->DATA()->ID());
   from_ = other->from_;
   to_ = other->to_;
 }
