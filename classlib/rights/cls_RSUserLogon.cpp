@@ -30,15 +30,15 @@ ZRV_CLASS(cls_RSUserValid, kLibrary, ClassKind::Creatable, "") {
   c.propSet("DATA", &C::DATA, ownedBy<C>(&C::setDATA));
   c.method("add", &C::add, {"pFrom", "pTo"});
   c.method("REACTIVATE", &C::REACTIVATE);
-  c.method("DEACTIVATE", &C::DEACTIVATE, {opt("pDate")});
-  c.method("ACTIVATE", &C::ACTIVATE, {opt("pDate")});
+  c.method("DEACTIVATE", &C::DEACTIVATE, {opt("pDate", Date())});
+  c.method("ACTIVATE", &C::ACTIVATE, {opt("pDate", Date())});
   c.method("CLEAR", &C::CLEAR);
   c.method("count", &C::count);
   c.prop("ITEMFROM", &C::ITEMFROM, &C::letITEMFROM, {"pIndex"});
   c.prop("ITEMTO", &C::ITEMTO, &C::letITEMTO, {"pIndex"});
   c.method("ACTIVATED", &C::ACTIVATED);
   c.method("EDIT", &C::EDIT);
-  c.method("VALID", &C::VALID, {opt("pCompare")});
+  c.method("VALID", &C::VALID, {opt("pCompare", Date())});
   c.method("REMOVE", &C::REMOVE, {"pIndex"});
   c.implements("tmp_Data");
 }

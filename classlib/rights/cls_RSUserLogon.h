@@ -79,9 +79,9 @@ class cls_RSUserValid : public DataRecord<cls_RSUserValid> {
   // Opens the last period again when every period is closed.
   void REACTIVATE();
   // Closes the open period at pDate (not compared with its start).
-  void DEACTIVATE(Date pDate = Date{});
+  void DEACTIVATE(Date pDate = Date());
   // Opens a new period at pDate when none is open.
-  void ACTIVATE(Date pDate = Date{});
+  void ACTIVATE(Date pDate = Date());
   void CLEAR();
   int32_t count() const { return static_cast<int32_t>(from_.size()) - 1; }
   // Index 0 reads the placeholder; an index outside the list raises 9.
@@ -96,7 +96,7 @@ class cls_RSUserValid : public DataRecord<cls_RSUserValid> {
   bool EDIT();
   // The open period counts from strictly after its start, a closed one includes both ends. Only
   // periods with both a start and an end are tried as closed ones.
-  bool VALID(Date pCompare = Date{}) const;
+  bool VALID(Date pCompare = Date()) const;
   // Removes period pIndex and gives True; an index outside 1..count changes nothing and gives False.
   bool REMOVE(int32_t pIndex);
 
