@@ -251,9 +251,12 @@ struct SolveTextHash {
 };
 
 // The scanned terms of this thread. Terms made while a script runs (texts that calls answer and
-// that are solved again) also land here, so the cache starts afresh when it grows large.
+// that are solved again) also land here, so the cache starts afresh when it grows large; a long
+// term is scanned each time, as statements are short and a cached copy of it would stay.
 std::shared_ptr<const SolvePlan> solvePlanFor(std::string_view term) {
   constexpr size_t kSolveCacheLimit = 4096;
+  constexpr size_t kSolveCachedTermSize = 1024;
+  if (term.size() > kSolveCachedTermSize) return solveScan(term);
   thread_local std::unordered_map<std::string, std::shared_ptr<const SolvePlan>, SolveTextHash, std::equal_to<>> cache;
   if (auto it = cache.find(term); it != cache.end()) return it->second;
   if (cache.size() >= kSolveCacheLimit) cache.clear();
