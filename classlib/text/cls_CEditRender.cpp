@@ -500,7 +500,9 @@ void cls_CEditRender::ROW(int32_t pLine, bool pAll, bool pForceScroll) {
   }
   auto& cursor = run.cursor;
   if (screen) {
-    if (cursor->ROW() < topRow_) {
+    // A caret above row 1 (placed there by SETPOS) cannot come into view; following it would
+    // redraw without end.
+    if (cursor->ROW() < topRow_ && cursor->ROW() >= 1) {
       topRow_ = cursor->ROW();
       cursor->MARK()->y += LINEHEIGHT;
       ALL(false);
