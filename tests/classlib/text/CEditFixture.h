@@ -102,6 +102,7 @@ Begin Form frmCEditHost
   ScaleMode = 3
   Begin PictureBox picCode
     BorderStyle = 0
+    ScaleMode = 3
     Left = 0
     Top = 0
     Width = 420
