@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -242,7 +243,12 @@ class cls_CEditRender : public Object {
   std::string codeList_;
   std::vector<CodeEntry> codes_;
   std::vector<CodeEntry> openCodes_;
-  std::unordered_map<std::string, size_t> firstCode_;  // code text -> first entry of codes_
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  // Code text -> its first entry in codes_: the whole-token lookup without a scan.
+  std::unordered_map<std::string, size_t, TextHash, std::equal_to<>> firstCode_;
   std::array<bool, 256> openFirst_{};                  // the first characters of the open codes
   bool foldCase_ = false;
 

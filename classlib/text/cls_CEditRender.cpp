@@ -93,7 +93,7 @@ ObjectRef cls_CEditRender::device() {
 Ref<cls_CEditStyle> cls_CEditRender::styleAt(int32_t index) {
   auto root = PARENT();
   if (!root) return nullptr;
-  return root->STYLES()->ITEM(Variant(index), true);
+  return std::static_pointer_cast<cls_CEditStyle>(root->STYLES()->at(index));
 }
 
 Ref<cls_CEditStyle> cls_CEditRender::defaultStyle() {
@@ -179,7 +179,7 @@ void cls_CEditRender::CACHE() {
   openFirst_.fill(false);
   const int32_t n = styles->count();
   for (int32_t j = 1; j <= n; ++j) {
-    auto style = styles->ITEM(Variant(j), true);
+    auto style = std::static_pointer_cast<cls_CEditStyle>(styles->at(j));
     if (!style) continue;
     auto list = style->CODE();
     for (int32_t c = 1; c <= list->count(); ++c) {
@@ -374,7 +374,7 @@ bool cls_CEditRender::drawRowText(RowRun& run, std::string_view text) {
     if (index < 1) return nullptr;
     if (static_cast<size_t>(index) >= run.styleCache.size()) run.styleCache.resize(static_cast<size_t>(index) + 1);
     auto& slot = run.styleCache[static_cast<size_t>(index)];
-    if (!slot) slot = run.styles->ITEM(Variant(index), true);
+    if (!slot) slot = std::static_pointer_cast<cls_CEditStyle>(run.styles->at(index));
     return slot;
   };
   auto fold = [&](std::string_view t) -> std::string_view {
@@ -401,7 +401,7 @@ bool cls_CEditRender::drawRowText(RowRun& run, std::string_view text) {
       Ref<cls_CEditStyle>& S = run.S;
       if (S->DURATION == ID_StyleDura_This) S = run.fallback;
       if (S->DURATION == ID_StyleDura_OtherCode || S->CODE()->count() == 0) {
-        auto hit = firstCode_.find(std::string(F));
+        auto hit = firstCode_.find(F);
         if (hit != firstCode_.end()) {
           auto style = styleFor(codes_[hit->second].StyleIndex);
           if (!style) {
