@@ -16,6 +16,7 @@ PACKAGES=(
   hunspell-de-de libhunspell-dev
   libdbus-1-dev dbus-daemon
   libcairo2-dev libpango1.0-dev poppler-utils zbar-tools
+  libkf5syntaxhighlighting-dev
   socat netcat-openbsd libzmq3-dev
   libfluidsynth-dev timgm6mb-soundfont
 )
