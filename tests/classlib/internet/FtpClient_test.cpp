@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "classlib/data/cls_Collection.h"
 #include "classlib/internet/FtpConsoleStandIn.h"
@@ -25,8 +24,12 @@ using testing::ScriptedFtpPeer;
 
 std::string ftpReadHost(const std::string& host) {
   std::ifstream in(host, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::error_code ec;
+  std::string s(static_cast<size_t>(fs::file_size(host, ec)), '\0');
+  in.read(s.data(), static_cast<std::streamsize>(s.size()));
+  return s;
 }
+
 void ftpWriteHost(const std::string& host, const std::string& content) {
   std::ofstream(host, std::ios::binary) << content;
 }
