@@ -17,6 +17,7 @@ PACKAGES=(
   libdbus-1-dev dbus-daemon
   libcairo2-dev libpango1.0-dev poppler-utils zbar-tools
   socat netcat-openbsd libzmq3-dev
+  dovecot-pop3d libxml2-dev
   libfluidsynth-dev timgm6mb-soundfont
 )
 missing=()
