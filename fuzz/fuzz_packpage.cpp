@@ -1,6 +1,7 @@
-// The page scanner of the page packing: any page, no crash; every literal handed to the packer
-// lies inside the page; with a packer that keeps each literal the result holds no blank at either
-// end and never grows beyond the page's lines with their added blanks.
+// The page scanner of the page packing: any page, no crash; the literals handed to the packer
+// together never exceed the page with its normalised line ends (each CR outside quotes becomes
+// " " CR LF); with a packer that keeps each literal the result holds no blank at either end and
+// never grows beyond that either; a renaming packer sees the same literals.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,15 +13,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using zrv::stavik::cls_InternetHTML;
   const std::string_view page(reinterpret_cast<const char*>(data), size);
+  const size_t bound = 3 * page.size() + 3;
   size_t handed = 0;
   const std::string out = cls_InternetHTML::packPage(page, [&](const std::string& literal) {
     handed += literal.size();
-    if (literal.size() > page.size()) std::abort();
     return literal;
   });
-  if (handed > page.size()) std::abort();
+  if (handed > bound) std::abort();
   if (!out.empty() && (out.front() == ' ' || out.back() == ' ')) std::abort();
-  if (out.size() > 3 * page.size() + 3) std::abort();
+  if (out.size() > bound) std::abort();
   // A packer that renames each literal sees the same literals.
   size_t again = 0;
   (void)cls_InternetHTML::packPage(page, [&](const std::string& literal) {
