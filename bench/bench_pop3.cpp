@@ -161,7 +161,6 @@ void BM_Pop3ReceiveCurl(benchmark::State& state) {
   std::string data;
   curl_easy_setopt(curl, CURLOPT_USERNAME, "anna");
   curl_easy_setopt(curl, CURLOPT_PASSWORD, "geheim");
-  curl_easy_setopt(curl, CURLOPT_LOGIN_OPTIONS, "AUTH=+LOGIN");
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &data);
   for (auto _ : state) {
