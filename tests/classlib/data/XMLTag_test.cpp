@@ -1,8 +1,8 @@
 // The XML tag tree: scanning (the historical rules, documents of other programs, malformed text,
 // deep and long documents, attributes kept packed until asked for), writing (layout, attribute
-// forms, entity round trip), links (PARENT, CONNECT, NEXTTAG chain),
-// drawing into a headless tree, copies, stored records and packages, and the HTML2TEXT stand-in
-// that decodes names and values.
+// forms, entity round trip), links (PARENT, CONNECT, NEXTTAG chain), drawing into a headless
+// tree, copies, stored records and packages, and the internet service's HTML2TEXT that decodes
+// names and values.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
