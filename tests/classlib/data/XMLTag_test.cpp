@@ -98,7 +98,7 @@ void expectError(const std::function<void()>& f, const std::string& source, cons
   }
 }
 
-TEST(InternetStandIn, Html2TextDecodesTheListOnceFromLeftToRight) {
+TEST(InternetService, Html2TextDecodesTheListOnceFromLeftToRight) {
   struct Case {
     const char* in;
     const char* out;
@@ -113,7 +113,7 @@ TEST(InternetStandIn, Html2TextDecodesTheListOnceFromLeftToRight) {
   };
   auto html = mdl_Global::hInternet()->HTML();
   for (const Case& c : cases) EXPECT_EQ(html->HTML2TEXT(c.in), c.out) << c.in;
-  EXPECT_TRUE(Services::isStandIn("INTERNET"));
+  EXPECT_FALSE(Services::isStandIn("INTERNET"));  // the real service took the stand-in's place
   EXPECT_EQ(html, mdl_Global::hInternet()->HTML());  // created once, kept
 }
 
