@@ -18,6 +18,7 @@ PACKAGES=(
   libcairo2-dev libpango1.0-dev poppler-utils zbar-tools
   libkf5syntaxhighlighting-dev
   socat netcat-openbsd libzmq3-dev
+  dovecot-pop3d libxml2-dev
   libfluidsynth-dev timgm6mb-soundfont
 )
 missing=()
