@@ -18,6 +18,7 @@ PACKAGES=(
   libcairo2-dev libpango1.0-dev poppler-utils zbar-tools
   socat netcat-openbsd libzmq3-dev
   libfluidsynth-dev timgm6mb-soundfont
+  mscompress libinih-dev icoutils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -36,6 +36,9 @@ ZRV_CLASS(cls_Dialog, kLibrary, ClassKind::NotCreatable, "") {
   c.method("MESSAGE", &cls_Dialog::MESSAGE,
            {"pText", "pButton", "pTitle", "pIcon", opt("pHelpHandler"), opt("pAskAgainShow", false),
             opt("pAskAgainID", ""), opt("pAskAgainSelect", 0), opt("pFlags")});
+  c.method("CONFIRM", &cls_Dialog::CONFIRM,
+           {opt("pText", ""), opt("pTitle", ""), opt("pIcon", ""), opt("pAskAgainShow", false), opt("pAskAgainID", ""),
+            opt("pFlags")});
 }
 ZRV_SERVICE_STANDIN("DIALOG", cls_Dialog);
 
@@ -138,6 +141,11 @@ int32_t cls_Dialog::MESSAGE(const std::string& pText, int32_t& /*pButton*/, std:
                             const std::string& /*pAskAgainID*/, int32_t /*pAskAgainSelect*/,
                             const ObjectRef& /*pFlags*/) {
   record("MESSAGE", pTitle, pText);
+  return dialogMessageAnswer();
+}
+int32_t cls_Dialog::CONFIRM(const std::string& pText, const std::string& pTitle, const Variant& /*pIcon*/,
+                            bool /*pAskAgainShow*/, const std::string& /*pAskAgainID*/, const ObjectRef& /*pFlags*/) {
+  record("CONFIRM", pTitle, pText);
   return dialogMessageAnswer();
 }
 void cls_Dialog::answerMessages(int32_t pAnswer) { dialogMessageAnswer() = pAnswer; }

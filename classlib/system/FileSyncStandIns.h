@@ -51,11 +51,14 @@ class cls_Dialog : public Object {
   int32_t MESSAGE(const std::string& pText, int32_t& pButton, std::string& pTitle, Variant& pIcon,
                   const ObjectRef& pHelpHandler = nullptr, bool pAskAgainShow = false,
                   const std::string& pAskAgainID = "", int32_t pAskAgainSelect = 0, const ObjectRef& pFlags = nullptr);
-  // The answer of every later MESSAGE on this thread.
+  // The yes/no question; answers at once as MESSAGE does (6 Yes, 7 No).
+  int32_t CONFIRM(const std::string& pText = "", const std::string& pTitle = "", const Variant& pIcon = Variant(""),
+                  bool pAskAgainShow = false, const std::string& pAskAgainID = "", const ObjectRef& pFlags = nullptr);
+  // The answer of every later MESSAGE and CONFIRM on this thread.
   static void answerMessages(int32_t pAnswer);
 
   struct Shown {
-    std::string kind;  // "ERRMSG", "DONE", "TEXT"
+    std::string kind;  // "ERRMSG", "DONE", "TEXT", "MESSAGE", "CONFIRM"
     std::string title;
     std::string text;
   };

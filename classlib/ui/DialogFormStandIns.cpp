@@ -23,6 +23,7 @@ ZRV_CLASS(StandInConnectFile, kLibrary, ClassKind::NotCreatable, "") { c.field("
 ZRV_CLASS(StandInConnect, kLibrary, ClassKind::NotCreatable, "") {
   c.field("DIALOG", &StandInConnect::DIALOG);
   c.field("FILE", &StandInConnect::FILE);
+  c.field("MORE", &StandInConnect::MORE);
 }
 
 ZRV_CLASS(frm_DialogProcessBar, kLibrary, ClassKind::NotCreatable, "") {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "classlib/data/cls_Propertylist.h"
 #include "platform/Declare.h"
 
 namespace zrv::stavik {
@@ -51,6 +52,8 @@ class StandInConnect : public Object {
  public:
   Ref<StandInConnectDialog> DIALOG = make<StandInConnectDialog>();
   Ref<StandInConnectFile> FILE = make<StandInConnectFile>();
+  // Further named settings (the folder listing reads CREATEINF, EXTRACTVERSION, EXTRACTCRC).
+  Ref<cls_Propertylist> MORE = make<cls_Propertylist>();
 };
 
 // The percent bar of the progress window: each setting is recorded in its form's steps.
