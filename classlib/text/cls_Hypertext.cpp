@@ -671,6 +671,14 @@ void cls_Hypertext::runGroup(Render& r, const std::string& group) {
   for (size_t i = 1; i < w.size(); ++i) w[i] = htUnbrace(w[i]);
   const std::string cmd = upper(w[0]);
   const bool drawing = !measuring_;
+  // Style switches change the font only when they change something, so a repeated switch keeps
+  // the measured widths.
+  auto setFontFlag = [&](bool (forms::Control::*get)() const, void (forms::Control::*set)(bool), bool on) {
+    forms::Control& surface = *out_;
+    if ((surface.*get)() == on) return;
+    (surface.*set)(on);
+    fontChanged();
+  };
   auto setAlign = [&](int32_t a) {
     if (drawing && a != align_) {
       out_->drawSurface().setCurrentX(lineStart(a, line_));
@@ -683,25 +691,13 @@ void cls_Hypertext::runGroup(Render& r, const std::string& group) {
   } else if (cmd == "HIDE-") {
     r.hidden = false;
   } else if (cmd == "B+" || cmd == "BOLD+") {
-    if (!out_->FontBold()) {
-      out_->setFontBold(true);
-      fontChanged();
-    }
+    setFontFlag(&forms::Control::FontBold, &forms::Control::setFontBold, true);
   } else if (cmd == "B-" || cmd == "BOLD-") {
-    if (out_->FontBold()) {
-      out_->setFontBold(false);
-      fontChanged();
-    }
+    setFontFlag(&forms::Control::FontBold, &forms::Control::setFontBold, false);
   } else if (cmd == "I+" || cmd == "ITALIC+") {
-    if (!out_->FontItalic()) {
-      out_->setFontItalic(true);
-      fontChanged();
-    }
+    setFontFlag(&forms::Control::FontItalic, &forms::Control::setFontItalic, true);
   } else if (cmd == "I-" || cmd == "ITALIC-") {
-    if (out_->FontItalic()) {
-      out_->setFontItalic(false);
-      fontChanged();
-    }
+    setFontFlag(&forms::Control::FontItalic, &forms::Control::setFontItalic, false);
   } else if (cmd == "FONT" || cmd == "FNT") {
     out_->setFontName(w[1]);
     fontChanged();
@@ -751,25 +747,13 @@ void cls_Hypertext::runGroup(Render& r, const std::string& group) {
   } else if (!drawing) {
     // The measuring pass knows only what changes the layout.
   } else if (cmd == "U+" || cmd == "UNDERLINE+") {
-    if (!out_->FontUnderline()) {
-      out_->setFontUnderline(true);
-      fontChanged();
-    }
+    setFontFlag(&forms::Control::FontUnderline, &forms::Control::setFontUnderline, true);
   } else if (cmd == "U-" || cmd == "UNDERLINE-") {
-    if (out_->FontUnderline()) {
-      out_->setFontUnderline(false);
-      fontChanged();
-    }
+    setFontFlag(&forms::Control::FontUnderline, &forms::Control::setFontUnderline, false);
   } else if (cmd == "S+" || cmd == "STRIKE+") {
-    if (!out_->FontStrikethru()) {
-      out_->setFontStrikethru(true);
-      fontChanged();
-    }
+    setFontFlag(&forms::Control::FontStrikethru, &forms::Control::setFontStrikethru, true);
   } else if (cmd == "S-" || cmd == "STRIKE-") {
-    if (out_->FontStrikethru()) {
-      out_->setFontStrikethru(false);
-      fontChanged();
-    }
+    setFontFlag(&forms::Control::FontStrikethru, &forms::Control::setFontStrikethru, false);
   } else if (const htColourName* c = htFindColour(cmd)) {
     if (out_->ForeColor() != c->value) out_->setForeColor(c->value);
   } else if (cmd == "C" || cmd == "COLOR" || cmd == "COLOUR") {

@@ -7,6 +7,7 @@
 #include "platform/draw/FontGdi.h"
 #include "platform/forms/ComboEngine.h"
 #include "platform/forms/ControlClasses.h"
+#include "platform/forms/KeyedElements.h"
 #include "platform/forms/Form.h"
 
 namespace zrv::forms {
@@ -101,35 +102,21 @@ class ImageComboListEngine : public ListEngine {
   const ImageCombo* owner_;
 };
 
-// A picture reference as ComboItems keep it: Empty for none, a number or a key.
-Variant pictureReference(const Variant& v) {
-  if (v.isMissing() || v.isEmpty() || v.isNull()) return Variant();
-  if (v.isString()) return v.toString().empty() ? Variant() : Variant(v.toString());
-  return Variant(v.toLong());
-}
 
 }  // namespace
 
 // ---- ComboItem ---------------------------------------------------------------------------------
 
-Ref<ImageCombo> ComboItem::owner() const {
-  Ref<ImageCombo> combo = owner_.get();
-  if (!combo) raise(err::ElementNotFound);
-  return combo;
-}
+Ref<ImageCombo> ComboItem::owner() const { return keyed::liveOwner(owner_, err::ElementNotFound); }
 
 int32_t ComboItem::Index() const {
   Ref<ImageCombo> combo = owner_.get();
-  if (!combo) return 0;
-  for (size_t i = 0; i < combo->items_.size(); ++i)
-    if (combo->items_[i].get() == this) return static_cast<int32_t>(i) + 1;
-  return 0;
+  return combo ? keyed::positionOfElement(combo->items_, this) : 0;
 }
 
 void ComboItem::setKey(const std::string& value) {
   if (value == key_) return;
-  if (Ref<ImageCombo> combo = owner_.get())
-    if (!value.empty() && combo->positionOfKey(value) > 0) raise(err::KeyNotUnique);
+  if (Ref<ImageCombo> combo = owner_.get()) keyed::checkNewKey(combo->items_, value);
   key_ = value;
 }
 
@@ -139,12 +126,12 @@ void ComboItem::setText(const std::string& value) {
 }
 
 void ComboItem::setImage(const Variant& value) {
-  image_ = pictureReference(value);
+  image_ = keyed::pictureReference(value);
   if (Ref<ImageCombo> combo = owner_.get()) combo->itemChanged(*this);
 }
 
 void ComboItem::setSelImage(const Variant& value) {
-  selImage_ = pictureReference(value);
+  selImage_ = keyed::pictureReference(value);
   if (Ref<ImageCombo> combo = owner_.get()) combo->itemChanged(*this);
 }
 
@@ -169,11 +156,7 @@ void ComboItem::setSelected(bool value) {
 
 // ---- ComboItems --------------------------------------------------------------------------------
 
-Ref<ImageCombo> ComboItems::owner() const {
-  Ref<ImageCombo> combo = owner_.get();
-  if (!combo) raise(err::ObjectNotSet);
-  return combo;
-}
+Ref<ImageCombo> ComboItems::owner() const { return keyed::liveOwner(owner_, err::ObjectNotSet); }
 
 int32_t ComboItems::Count() const { return owner()->count(); }
 
@@ -273,24 +256,9 @@ void ImageCombo::setIndentation(int16_t value) {
   indentation_ = value;
 }
 
-int32_t ImageCombo::positionOfKey(const std::string& key) const {
-  if (key.empty()) return 0;
-  for (size_t i = 0; i < items_.size(); ++i)
-    if (items_[i]->key_ == key) return static_cast<int32_t>(i) + 1;
-  return 0;
-}
+int32_t ImageCombo::positionOfKey(const std::string& key) const { return keyed::positionOfKey(items_, key); }
 
-int32_t ImageCombo::positionOf(const Variant& index) const {
-  int32_t position = 0;
-  if (index.isString()) {
-    position = positionOfKey(index.toString());
-  } else if (!index.isMissing() && !index.isEmpty() && !index.isObject()) {
-    const int32_t n = index.toLong();
-    if (n >= 1 && n <= count()) position = n;
-  }
-  if (position == 0) raise(err::ElementNotFound);
-  return position;
-}
+int32_t ImageCombo::positionOf(const Variant& index) const { return keyed::positionOf(items_, index); }
 
 Ref<ComboItem> ImageCombo::item(const Variant& index) const { return items_[static_cast<size_t>(positionOf(index) - 1)]; }
 
@@ -313,8 +281,8 @@ Ref<ComboItem> ImageCombo::add(const Variant& index, const Variant& key, const s
   auto entry = make<ComboItem>();
   entry->key_ = k;
   entry->text_ = text;
-  entry->image_ = pictureReference(image);
-  entry->selImage_ = pictureReference(selImage);
+  entry->image_ = keyed::pictureReference(image);
+  entry->selImage_ = keyed::pictureReference(selImage);
   entry->indentation_ = indent;
   entry->owner_ = selfAs<ImageCombo>();
   engine_->list().add(text, at - 1);  // the chosen entry moves with its place

@@ -6,6 +6,7 @@
 #include "platform/draw/PictureObject.h"
 #include "platform/draw/Surface.h"
 #include "platform/forms/ControlClasses.h"
+#include "platform/forms/KeyedElements.h"
 
 namespace zrv::forms {
 
@@ -59,25 +60,16 @@ gdi::COLORREF imageListColour(uint32_t ole) {
 
 // ---- ListImage ---------------------------------------------------------------------------------
 
-Ref<ImageList> ListImage::owner() const {
-  Ref<ImageList> list = owner_.get();
-  if (!list) raise(err::ElementNotFound);
-  return list;
-}
+Ref<ImageList> ListImage::owner() const { return keyed::liveOwner(owner_, err::ElementNotFound); }
 
 int32_t ListImage::Index() const {
   Ref<ImageList> list = owner_.get();
-  if (!list) return 0;
-  for (size_t i = 0; i < list->images_.size(); ++i)
-    if (list->images_[i].get() == this) return static_cast<int32_t>(i) + 1;
-  return 0;
+  return list ? keyed::positionOfElement(list->images_, this) : 0;
 }
 
 void ListImage::setKey(const std::string& value) {
   if (value == key_) return;
-  if (Ref<ImageList> list = owner_.get()) {
-    if (!value.empty() && list->positionOfKey(value) > 0) raise(err::KeyNotUnique);
-  }
+  if (Ref<ImageList> list = owner_.get()) keyed::checkNewKey(list->images_, value);
   key_ = value;
 }
 
@@ -101,11 +93,7 @@ ObjectRef ListImage::ExtractIcon() {
 
 // ---- ListImages --------------------------------------------------------------------------------
 
-Ref<ImageList> ListImages::owner() const {
-  Ref<ImageList> list = owner_.get();
-  if (!list) raise(err::ObjectNotSet);
-  return list;
-}
+Ref<ImageList> ListImages::owner() const { return keyed::liveOwner(owner_, err::ObjectNotSet); }
 
 int32_t ListImages::Count() const { return owner()->count(); }
 
@@ -164,24 +152,9 @@ ObjectRef ImageList::ListImagesObject() {
   return collection_;
 }
 
-int32_t ImageList::positionOfKey(const std::string& key) const {
-  if (key.empty()) return 0;
-  for (size_t i = 0; i < images_.size(); ++i)
-    if (images_[i]->key_ == key) return static_cast<int32_t>(i) + 1;
-  return 0;
-}
+int32_t ImageList::positionOfKey(const std::string& key) const { return keyed::positionOfKey(images_, key); }
 
-int32_t ImageList::positionOf(const Variant& index) const {
-  int32_t position = 0;
-  if (index.isString()) {
-    position = positionOfKey(index.toString());
-  } else if (!index.isMissing() && !index.isEmpty() && !index.isObject()) {
-    const int32_t n = index.toLong();
-    if (n >= 1 && n <= count()) position = n;
-  }
-  if (position == 0) raise(err::ElementNotFound);
-  return position;
-}
+int32_t ImageList::positionOf(const Variant& index) const { return keyed::positionOf(images_, index); }
 
 Ref<ListImage> ImageList::image(const Variant& index) const {
   return images_[static_cast<size_t>(positionOf(index) - 1)];

@@ -5,6 +5,7 @@
 
 #include "platform/Text.h"
 #include "platform/forms/ControlClasses.h"
+#include "platform/forms/KeyedElements.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/ImageList.h"
 #include "platform/forms/StylePainter.h"
@@ -65,37 +66,22 @@ namespace {
 constexpr int kToolbarPad = 2;   // around the rows
 constexpr int kSeparatorWidth = 8;
 
-// A picture reference as buttons keep it: Empty for none, a number or a key.
-Variant toolbarPicture(const Variant& v) {
-  if (v.isMissing() || v.isEmpty() || v.isNull()) return Variant();
-  if (v.isString()) return v.toString().empty() ? Variant() : Variant(v.toString());
-  return Variant(v.toLong());
-}
-
 bool gapStyle(int16_t style) { return style == tbrSeparator || style == tbrPlaceholder; }
 
 }  // namespace
 
 // ---- Button ------------------------------------------------------------------------------------
 
-Ref<Toolbar> Button::owner() const {
-  Ref<Toolbar> bar = owner_.get();
-  if (!bar) raise(err::ElementNotFound);
-  return bar;
-}
+Ref<Toolbar> Button::owner() const { return keyed::liveOwner(owner_, err::ElementNotFound); }
 
 int32_t Button::Index() const {
   Ref<Toolbar> bar = owner_.get();
-  if (!bar) return 0;
-  for (size_t i = 0; i < bar->buttons_.size(); ++i)
-    if (bar->buttons_[i].get() == this) return static_cast<int32_t>(i) + 1;
-  return 0;
+  return bar ? keyed::positionOfElement(bar->buttons_, this) : 0;
 }
 
 void Button::setKey(const std::string& value) {
   if (value == key_) return;
-  if (Ref<Toolbar> bar = owner_.get())
-    if (!value.empty() && bar->positionOfKey(value) > 0) raise(err::KeyNotUnique);
+  if (Ref<Toolbar> bar = owner_.get()) keyed::checkNewKey(bar->buttons_, value);
   key_ = value;
 }
 
@@ -105,7 +91,7 @@ void Button::setCaption(const std::string& value) {
 }
 
 void Button::setImage(const Variant& value) {
-  image_ = toolbarPicture(value);
+  image_ = keyed::pictureReference(value);
   if (Ref<Toolbar> bar = owner_.get()) bar->invalidate();
 }
 
@@ -171,11 +157,7 @@ float Button::Height() const {
 
 // ---- Buttons -----------------------------------------------------------------------------------
 
-Ref<Toolbar> Buttons::owner() const {
-  Ref<Toolbar> bar = owner_.get();
-  if (!bar) raise(err::ObjectNotSet);
-  return bar;
-}
+Ref<Toolbar> Buttons::owner() const { return keyed::liveOwner(owner_, err::ObjectNotSet); }
 
 int32_t Buttons::Count() const { return owner()->count(); }
 
@@ -279,24 +261,9 @@ void Toolbar::loadedFrom(Control& model) {
   relayout();
 }
 
-int32_t Toolbar::positionOfKey(const std::string& key) const {
-  if (key.empty()) return 0;
-  for (size_t i = 0; i < buttons_.size(); ++i)
-    if (buttons_[i]->key_ == key) return static_cast<int32_t>(i) + 1;
-  return 0;
-}
+int32_t Toolbar::positionOfKey(const std::string& key) const { return keyed::positionOfKey(buttons_, key); }
 
-int32_t Toolbar::positionOf(const Variant& index) const {
-  int32_t position = 0;
-  if (index.isString()) {
-    position = positionOfKey(index.toString());
-  } else if (!index.isMissing() && !index.isEmpty() && !index.isObject()) {
-    const int32_t n = index.toLong();
-    if (n >= 1 && n <= count()) position = n;
-  }
-  if (position == 0) raise(err::ElementNotFound);
-  return position;
-}
+int32_t Toolbar::positionOf(const Variant& index) const { return keyed::positionOf(buttons_, index); }
 
 Ref<Button> Toolbar::button(const Variant& index) const { return buttons_[static_cast<size_t>(positionOf(index) - 1)]; }
 
@@ -314,7 +281,7 @@ Ref<Button> Toolbar::add(const Variant& index, const Variant& key, const std::st
   b->key_ = k;
   b->caption_ = caption;
   b->style_ = style;
-  b->image_ = toolbarPicture(image);
+  b->image_ = keyed::pictureReference(image);
   b->owner_ = selfAs<Toolbar>();
   buttons_.insert(buttons_.begin() + (at - 1), b);
   relayout();

@@ -8,8 +8,8 @@
 #include "tests/support/Xvfb.h"
 #include "tests/window/WindowFixture.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
+// Last: Xlib defines macros (None, Bool, Status) that other headers use as names.
+#include "tests/support/XvfbMonitors.h"
 
 namespace zrv::user::testing {
 namespace {
@@ -24,44 +24,9 @@ int fail(const char* what) {
 
 std::vector<Logged> gClicks;
 
-// Splits the screen into two RandR 1.5 monitors: 1920x1080 (primary, on the screen's output)
-// and 1280x1024 to its right.
-bool splitScreen() {
-  ::Display* d = XOpenDisplay(nullptr);
-  if (!d) return false;
-  ::Window root = DefaultRootWindow(d);
-  XRRScreenResources* res = XRRGetScreenResources(d, root);
-  if (!res || res->noutput < 1) return false;
-  XRRMonitorInfo* a = XRRAllocateMonitor(d, 1);
-  a->name = XInternAtom(d, "ZRV-A", False);
-  a->primary = True;
-  a->x = 0;
-  a->y = 0;
-  a->width = 1920;
-  a->height = 1080;
-  a->mwidth = 508;
-  a->mheight = 286;
-  a->outputs[0] = res->outputs[0];
-  XRRSetMonitor(d, root, a);
-  XRRMonitorInfo* b = XRRAllocateMonitor(d, 0);
-  b->name = XInternAtom(d, "ZRV-B", False);
-  b->x = 1920;
-  b->y = 0;
-  b->width = 1280;
-  b->height = 1024;
-  b->mwidth = 338;
-  b->mheight = 270;
-  XRRSetMonitor(d, root, b);
-  XSync(d, False);
-  XFree(a);
-  XFree(b);
-  XRRFreeScreenResources(res);
-  XCloseDisplay(d);
-  return true;
-}
 
 int scenario() {
-  if (!splitScreen()) return fail("RandR monitors could not be set");
+  if (!test::splitIntoMonitors(test::kFullHd, test::kSxga)) return fail("RandR monitors could not be set");
   if (!useBackend("sdl")) return fail("the SDL back end did not start");
   if (GetSystemMetrics(SM_CMONITORS) != 2) return fail("not two monitors");
   HMONITOR second = MonitorFromPoint(POINT{2000, 500}, MONITOR_DEFAULTTONULL);

@@ -19,8 +19,8 @@
 #include "platform/window/User.h"
 #include "tests/support/Xvfb.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
+// Last: Xlib defines macros (None, Bool, Status) that other headers use as names.
+#include "tests/support/XvfbMonitors.h"
 
 namespace zrv::stavik {
 namespace {
@@ -30,37 +30,6 @@ int menuXFail(const char* what) {
   return 1;
 }
 
-// Two RandR monitors: 1920x1080 (primary) and 1280x1024 to its right.
-bool menuXSplitScreen() {
-  ::Display* d = XOpenDisplay(nullptr);
-  if (!d) return false;
-  ::Window root = DefaultRootWindow(d);
-  XRRScreenResources* res = XRRGetScreenResources(d, root);
-  if (!res || res->noutput < 1) return false;
-  XRRMonitorInfo* a = XRRAllocateMonitor(d, 1);
-  a->name = XInternAtom(d, "MENU-A", False);
-  a->primary = True;
-  a->width = 1920;
-  a->height = 1080;
-  a->mwidth = 508;
-  a->mheight = 286;
-  a->outputs[0] = res->outputs[0];
-  XRRSetMonitor(d, root, a);
-  XRRMonitorInfo* b = XRRAllocateMonitor(d, 0);
-  b->name = XInternAtom(d, "MENU-B", False);
-  b->x = 1920;
-  b->width = 1280;
-  b->height = 1024;
-  b->mwidth = 338;
-  b->mheight = 270;
-  XRRSetMonitor(d, root, b);
-  XSync(d, False);
-  XFree(a);
-  XFree(b);
-  XRRFreeScreenResources(res);
-  XCloseDisplay(d);
-  return true;
-}
 
 // Where the server has the pointer.
 std::pair<int, int> serverPointer() {
@@ -89,7 +58,7 @@ bool xdotool(const std::vector<std::string>& args) {
 }
 
 int menuScenario() {
-  if (!menuXSplitScreen()) return menuXFail("RandR monitors could not be set");
+  if (!test::splitIntoMonitors(test::kFullHd, test::kSxga)) return menuXFail("RandR monitors could not be set");
   if (!user::useBackend("sdl")) return menuXFail("the SDL back end did not start");
   EventLoop& loop = EventLoop::current();
   auto mouse = make<cls_Mouse>();

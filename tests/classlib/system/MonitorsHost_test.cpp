@@ -16,8 +16,8 @@
 #include "platform/window/Backend.h"
 #include "platform/window/User.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
+// Last: Xlib defines macros (None, Bool, Status) that other headers use as names.
+#include "tests/support/XvfbMonitors.h"
 
 namespace zrv::stavik {
 namespace {
@@ -33,30 +33,10 @@ int hostFail(const char* what) {
 ::Display* splitHostScreen() {
   ::Display* d = XOpenDisplay(nullptr);
   if (!d) return nullptr;
-  ::Window root = DefaultRootWindow(d);
-  XRRScreenResources* res = XRRGetScreenResources(d, root);
-  if (!res || res->noutput < 1) return nullptr;
-  XRRMonitorInfo* a = XRRAllocateMonitor(d, 1);
-  a->name = XInternAtom(d, "ZRV-LEFT", False);
-  a->primary = True;
-  a->width = 1024;
-  a->height = 768;
-  a->mwidth = 270;
-  a->mheight = 203;
-  a->outputs[0] = res->outputs[0];
-  XRRSetMonitor(d, root, a);
-  XRRMonitorInfo* b = XRRAllocateMonitor(d, 0);
-  b->name = XInternAtom(d, "ZRV-RIGHT", False);
-  b->x = 1024;
-  b->width = 1280;
-  b->height = 1024;
-  b->mwidth = 338;
-  b->mheight = 270;
-  XRRSetMonitor(d, root, b);
-  XSync(d, False);
-  XFree(a);
-  XFree(b);
-  XRRFreeScreenResources(res);
+  if (!test::splitIntoMonitors(d, {1024, 768, 270, 203}, test::kSxga)) {
+    XCloseDisplay(d);
+    return nullptr;
+  }
   return d;
 }
 
