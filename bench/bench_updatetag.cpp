@@ -1,5 +1,6 @@
-// Update tags and packed copies: reading a tag's key lines (beside inih reading the same lines
-// into the same fields, when Debian's libinih-dev is installed) and packing a large file into the
+// Update tags, descriptions and packed copies: reading a tag's key lines and a component
+// description (beside inih reading the same lines into the same fields, when Debian's libinih-dev
+// is installed; ours also decodes the description's icon) and packing a large file into the
 // SZDD form (beside Debian's mscompress packing the same file, when it is installed; its time
 // includes starting the program, ours reading and writing the files).
 #include <benchmark/benchmark.h>
@@ -10,6 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <strings.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +20,7 @@
 
 #include "bench/BenchSize.h"
 #include "classlib/components/cls_AppUpdateTag.h"
+#include "classlib/components/cls_COMInfo.h"
 #include "classlib/tools/SzddPack.h"
 #include "platform/DateTime.h"
 
@@ -120,6 +124,81 @@ void BM_TagKeyLines_Inih(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(lines.size()));
 }
 BENCHMARK(BM_TagKeyLines_Inih);
+#endif
+
+// A description of a component with three interfaces and two dependencies and a 1 x 1 icon.
+std::string benchDescriptionText() {
+  static const unsigned char icon[] = {
+      0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x20, 0x00, 0x30, 0x00, 0x00, 0x00,
+      0x16, 0x00, 0x00, 0x00, 0x28, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00,
+      0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x30, 0x60, 0x90, 0xFF, 0x00, 0x00, 0x00, 0x00};
+  auto info = make<cls_COMInfo>();
+  info->FILL("ZRV_Viewer", "ID={viewer};", "2.1.3", "Viewer", "Release viewer", "Talvor", Date{37806.0});
+  info->INTERFACES()->CREATE("QV3\\PRINT", ID_InfoIntSupport_Simple, "pages");
+  info->INTERFACES()->CREATE("QV3\\EXPORT", ID_InfoIntSupport_Normal, "html");
+  info->DEPENDS()->CREATE("ID={core};");
+  info->DEPENDS()->CREATE("ID={print};");
+  info->IMAGES()->ICON = make<draw::StdPicture>(draw::Picture::load(draw::Bytes(icon, sizeof icon)));
+  return info->fileText();
+}
+
+void BM_DescriptionLoad_Ours(benchmark::State& state) {
+  const std::string text = benchDescriptionText();
+  auto info = make<cls_COMInfo>();
+  for (auto _ : state) {
+    info->readText(text);
+    benchmark::DoNotOptimize(info->VERSION()->MAJOR);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_DescriptionLoad_Ours);
+
+#ifdef ZRV_HAVE_INIH
+// inih on the same text: the key lines go into the same kinds of fields (texts unquoted, numbers
+// converted); the section and icon lines, which it cannot read, it skips as bad lines.
+struct InihDescription {
+  std::string texts[16];
+  int32_t numbers[8] = {};
+  std::string items[12];
+};
+
+int inihDescriptionHandler(void* user, const char*, const char* key, const char* value) {
+  auto& d = *static_cast<InihDescription*>(user);
+  static const char* const kTexts[] = {"ID", "Name", "Project", "Node", "ActiveX", "Description",
+                                       "Copyright.Company", "Copyright.Author", "Copyright.Legal", "URL.Help",
+                                       "URL.Update", "URL.Homepage"};
+  static const char* const kNumbers[] = {"Version.Sort", "Version.Compat", "Version.Major", "Version.Minor",
+                                         "Version.Revision", "Version.Build", "Dependencies.Count", "Interfaces.Count"};
+  std::string v(value);
+  if (!v.empty() && v.back() == ';') v.pop_back();
+  for (size_t i = 0; i < std::size(kTexts); ++i)
+    if (strcasecmp(key, kTexts[i]) == 0) {
+      d.texts[i] = inihUnquoted(v.c_str());
+      return 1;
+    }
+  for (size_t i = 0; i < std::size(kNumbers); ++i)
+    if (strcasecmp(key, kNumbers[i]) == 0) {
+      d.numbers[i] = static_cast<int32_t>(std::strtol(v.c_str(), nullptr, 10));
+      return 1;
+    }
+  if (std::strchr(key, '[') != nullptr) {
+    const long index = std::strtol(std::strchr(key, '[') + 1, nullptr, 10);
+    if (index >= 1 && index <= 12) d.items[index - 1] = inihUnquoted(v.c_str());
+  }
+  return 1;
+}
+
+void BM_DescriptionLoad_Inih(benchmark::State& state) {
+  const std::string text = benchDescriptionText();
+  InihDescription d;
+  for (auto _ : state) {
+    ini_parse_string(text.c_str(), inihDescriptionHandler, &d);
+    benchmark::DoNotOptimize(d.numbers[2]);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_DescriptionLoad_Inih);
 #endif
 
 // A file of program-like bytes: text runs, repeats near and far, and noise.
