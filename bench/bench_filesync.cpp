@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "classlib/data/cls_Collection.h"
-#include "classlib/system/FileSyncStandIns.h"
 #include "classlib/system/cls_FileSyncBase.h"
 #include "classlib/system/cls_FileSyncOpt.h"
 #include "classlib/system/cls_FileTool.h"
@@ -69,7 +68,6 @@ const SyncTrees& syncTrees() {
 
 void BM_SyncNoChange(benchmark::State& state) {
   using namespace zrv::stavik;
-  FileSyncStandIns::setQuiet(true);
   // The synchronisation window comes from the dialog library's factory.
   zrv::NativeLibrary::open("ZRV_Gorvan");
   const std::string left = zrv::path::folderForm(zrv::path::toWindows(syncTrees().left().string()));

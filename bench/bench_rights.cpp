@@ -64,6 +64,23 @@ void BM_RightSetsItemById(benchmark::State& state) {
 }
 BENCHMARK(BM_RightSetsItemById);
 
+// Lookups by ID in collections of growing size: the time per lookup stays flat when the search
+// is not a walk over the entries.
+void BM_RightSetsItemByIdScaling(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto sets = make<cls_RSRightSets>();
+  for (int i = 0; i < n; ++i) sets->CREATE("SET." + std::to_string(i), i % 2);
+  std::vector<Variant> keys;
+  for (int i = 0; i < kLookups; ++i) keys.emplace_back("SET." + std::to_string(i * 7919 % n));
+  for (auto _ : state) {
+    int32_t sum = 0;
+    for (const Variant& k : keys) sum += sets->ITEM(k)->STATE;
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kLookups);
+}
+BENCHMARK(BM_RightSetsItemByIdScaling)->Arg(zrv::benchSize(300))->Arg(zrv::benchSize(3000))->Arg(zrv::benchSize(30000));
+
 // The model: the same operations on a hash map of ID to (state, value).
 struct ModelSet {
   int32_t state;

@@ -1,5 +1,6 @@
-// The rights readers on arbitrary bytes: a right catalogue, a right-set collection and a station
-// list read from a record file opened over memory, with and without a password. The first byte
+// The rights readers on arbitrary bytes: a right catalogue, a right-set collection, a station
+// list, an account (with its periods, grid and stations) and personal data, read from a record
+// file opened over memory, with and without a password. The first byte
 // picks the reader and the password. None may crash, hang or allocate beyond what the input holds
 // (counts from the stream only ever make as many entries as the stream has records for).
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include "classlib/data/ReadStop.h"
 #include "classlib/data/cls_File.h"
 #include "classlib/rights/cls_RSRights.h"
+#include "classlib/rights/cls_RSUserAccount.h"
 #include "classlib/rights/cls_RSUserStations.h"
 
 using zrv::Error;
@@ -24,9 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto f = make<cls_File>();
   FileAccess::openMemory(*f, input, (selector & 1) != 0 ? "fuzz" : "");
   Ref<tmp_Data> target;
-  switch ((selector >> 1) % 3) {
+  switch ((selector >> 1) % 5) {
     case 0: target = make<cls_RSRights>(); break;
     case 1: target = make<cls_RSRightSets>(); break;
+    case 2: target = make<cls_RSUserAccount>(); break;
+    case 3: target = make<cls_RSUserInfo>(); break;
     default: target = make<cls_RSUserStations>(); break;
   }
   readstop::Scope scope;
@@ -35,9 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const Error&) {
     return 0;
   }
-  // What was read stores again.
+  // What was read stores again (an account whose CURRENT names no station refuses with an error).
   auto out = make<cls_File>();
   FileAccess::openMemory(*out, std::string(), "");
-  target->DATA()->STORE(out);
+  try {
+    target->DATA()->STORE(out);
+  } catch (const Error&) {
+  }
   return 0;
 }

@@ -16,7 +16,9 @@ PACKAGES=(
   hunspell-de-de libhunspell-dev
   libdbus-1-dev dbus-daemon
   libcairo2-dev libpango1.0-dev poppler-utils zbar-tools
+  libkf5syntaxhighlighting-dev
   socat netcat-openbsd libzmq3-dev
+  dovecot-pop3d libxml2-dev
   libfluidsynth-dev timgm6mb-soundfont
   mscompress libinih-dev icoutils
 )

@@ -5,6 +5,7 @@
 #include "classlib/Library.h"
 #include "classlib/core/Services.h"
 #include "classlib/app/cls_Core.h"
+#include "platform/Dispatch.h"
 #include "platform/PathMap.h"
 
 namespace zrv::stavik {
@@ -30,7 +31,22 @@ std::string cls_Develop::CODEBASE() {
       if (firstStored.empty()) firstStored = folder;
     }
   }
-  return firstStored;
+  // Nothing usable stored: ask until a folder is chosen or the developer goes on without one.
+  const ObjectRef dialog = Services::get("DIALOG");
+  const std::string notice =
+      firstStored.empty()
+          ? std::string("Es ist kein Codebase-Ordner eingestellt.\r\n\r\nBitte w\xE4hlen Sie den Codebase-Ordner aus.")
+          : "Der eingestellte Codebase-Ordner existiert nicht:\r\n" + firstStored +
+                "\r\n\r\nBitte w\xE4hlen Sie den Codebase-Ordner aus.";
+  while (true) {
+    Variant message[] = {Variant(notice), Variant(int32_t{0}), Variant("Codebase"), Variant(std::string())};
+    dispatch::call(dialog, "MESSAGE", CallKind::Method, message);
+    Variant folder[] = {Variant("Codebase-Ordner ausw\xE4hlen"), Variant(firstStored)};
+    const std::string chosen = dispatch::call(dialog, "FOLDER", CallKind::Method, folder).toString();
+    if (!chosen.empty()) return chosen;
+    Variant question[] = {Variant("Wollen Sie ohne Codebase-Ordner fortfahren?"), Variant("Codebase")};
+    if (dispatch::call(dialog, "CONFIRM", CallKind::Method, question).toLong() == 6) return std::string();
+  }
 }
 
 namespace mdl_Global {

@@ -2,9 +2,9 @@
 //
 // CODEBASE is the developer's code-base folder, read from the values "Basepath" and then
 // "Codebase" of Software\Talvor\Core\Settings, in the user hive first, then in the machine hive;
-// the first stored folder that exists wins. When none exists the developer is to be asked for one
-// through the dialog front (German texts); until the dialog library is there, CODEBASE answers the
-// first stored folder even when it is missing, or "" when none is stored.
+// the first stored folder that exists wins. When none exists the developer is told so and asked for
+// a folder through the dialog front (German texts, reached by its service name from this layer),
+// again and again until one is chosen or the developer confirms going on without one ("").
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "classlib/data/mdl_package.h"
 #include "platform/Release.h"
@@ -24,6 +25,7 @@ DataOwner::DataOwner(std::string activeX) : activeX_(std::make_unique<const std:
 void DataOwner::bindData(Ref<int_Data> data, bool fresh) {
   dataConnections_.clear();
   data_ = std::move(data);
+  if (!fresh) identifiersChanged();  // another companion brings another identifier
   if (!data_) return;
   int_Data& d = *data_;
   if (fresh) d.letACTIVEX(activeX_ ? *activeX_ : dynamic_cast<const Object&>(*this).classInfo().progId());
@@ -73,6 +75,16 @@ bool identifierMatches(const Variant& searched, const Variant& id) {
 
 // ---- DataCollection ----------------------------------------------------------------------------
 
+// The first position of every text identifier (trimmed, upper case) and the positions of the
+// entries whose identifier is no text, as they were when the collection and every identifier last
+// stood as they do now.
+struct DataCollection::IdIndex {
+  uint64_t version = 0;
+  uint64_t epoch = 0;
+  std::unordered_map<std::string, int32_t> firstText;
+  std::vector<int32_t> others;
+};
+
 // Entries may be collections themselves, nested as deep as code builds them.
 DataCollection::~DataCollection() { releaseAllLater(items_); }
 
@@ -84,28 +96,73 @@ ObjectRef DataCollection::at(int32_t position) const {
 void DataCollection::append(const ObjectRef& entry, const Variant& id) {
   auto d = as<tmp_Data>(entry);
   if (!d) raise(err::TypeMismatch);
+  ++version_;
   items_.push_back(entry);
   if (!id.isMissing()) d->DATA()->letID(id);
 }
 
 void DataCollection::clearEntries() {
+  ++version_;
   std::vector<ObjectRef> gone;
   gone.swap(items_);
   releaseAllLater(gone);
 }
 
-void DataCollection::databaseSearch(int32_t& rRet, const Variant& pID) {
+DataCollection::DataCollection() = default;
+DataCollection::DataCollection(std::string activeX) : DatabaseOwner(std::move(activeX)) {}
+
+int32_t DataCollection::linearSearch(const Variant& pID) const {
   for (size_t i = 0; i < items_.size(); ++i) {
     auto d = as<tmp_Data>(items_[i]);
-    if (d && identifierMatches(pID, d->DATA()->ID())) {
-      rRet = static_cast<int32_t>(i + 1);
-      return;
+    if (d && identifierMatches(pID, d->DATA()->ID())) return static_cast<int32_t>(i + 1);
+  }
+  return 0;
+}
+
+void DataCollection::databaseSearch(int32_t& rRet, const Variant& pID) {
+  // Small collections, keys that are no text, and a first search after a change walk the entries;
+  // a second text search with nothing changed in between builds the index, and every further one
+  // until the next change is one look-up (plus the rare entries whose identifier is no text).
+  constexpr size_t kIndexFrom = 16;
+  const uint64_t epoch = identifierEpoch();
+  const bool current = index_ && index_->version == version_ && index_->epoch == epoch;
+  if (!pID.isString() || items_.size() < kIndexFrom || (!current && !(searchedAt_ == std::pair{version_, epoch}))) {
+    if (pID.isString()) searchedAt_ = {version_, epoch};
+    rRet = linearSearch(pID);
+    return;
+  }
+  if (!current) {
+    auto index = std::make_unique<IdIndex>();
+    index->firstText.reserve(items_.size());
+    for (size_t i = 0; i < items_.size(); ++i) {
+      auto d = as<tmp_Data>(items_[i]);
+      if (!d) continue;
+      const Variant id = d->DATA()->ID();
+      if (id.isString())
+        index->firstText.try_emplace(trimmedUpper(id.stringRef()), static_cast<int32_t>(i + 1));
+      else
+        index->others.push_back(static_cast<int32_t>(i + 1));
+    }
+    index->version = version_;
+    index->epoch = identifierEpoch();
+    index_ = std::move(index);
+  }
+  const auto hit = index_->firstText.find(trimmedUpper(pID.stringRef()));
+  int32_t found = hit == index_->firstText.end() ? 0 : hit->second;
+  for (int32_t pos : index_->others) {
+    if (found && pos > found) break;
+    auto d = as<tmp_Data>(items_[static_cast<size_t>(pos - 1)]);
+    if (identifierMatches(pID, d->DATA()->ID())) {
+      found = pos;
+      break;
     }
   }
+  rRet = found;
 }
 
 void DataCollection::databaseRemove(int32_t pIndex) {
   if (pIndex < 1 || pIndex > size()) return;
+  ++version_;
   ObjectRef gone = std::move(items_[static_cast<size_t>(pIndex - 1)]);
   items_[static_cast<size_t>(pIndex - 1)] = std::move(items_.back());
   items_.pop_back();
@@ -157,6 +214,7 @@ void DataCollection::takeEntryArray(const Variant& list) {
 
 void DataCollection::eraseEntry(int32_t position) {
   if (position < 1 || position > size()) return;
+  ++version_;
   ObjectRef gone = std::move(items_[static_cast<size_t>(position - 1)]);
   items_.erase(items_.begin() + (position - 1));
   releaseLater(std::move(gone));

@@ -13,8 +13,10 @@
 // package of the identifier and the entries.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "classlib/data/int_Data.h"
@@ -100,8 +102,8 @@ class DataCollection : public DatabaseOwner {
   const std::vector<ObjectRef>& entries() const { return items_; }
 
  protected:
-  DataCollection() = default;
-  explicit DataCollection(std::string activeX) : DatabaseOwner(std::move(activeX)) {}
+  DataCollection();
+  explicit DataCollection(std::string activeX);
   ~DataCollection() override;
   // Stores an entry (it must implement tmp_Data) without copying; sets its identifier when given.
   void append(const ObjectRef& entry, const Variant& id = Variant::missing());
@@ -134,7 +136,14 @@ class DataCollection : public DatabaseOwner {
   void databaseClear() override { clearEntries(); }
 
  private:
+  struct IdIndex;
+  int32_t linearSearch(const Variant& pID) const;
   std::vector<ObjectRef> items_;
+  // Raised by every change of the entries; with the identifier epoch it tells whether the index
+  // of identifiers still holds.
+  uint64_t version_ = 0;
+  std::pair<uint64_t, uint64_t> searchedAt_{UINT64_MAX, UINT64_MAX};
+  std::unique_ptr<IdIndex> index_;
 };
 
 // Whether an entry's identifier matches a searched one: texts trimmed and without regard to case,

@@ -29,7 +29,8 @@ bool readVersion(tmp_FileIO& pFile, const char* pVersion) {
   return false;
 }
 
-bool load(const Ref<tmp_Data>& pTarget, const std::string& pFile, const std::string& pPW) {
+bool load(const Ref<tmp_Data>& pTarget, const std::string& pFile, const std::string& pPW,
+          const std::function<bool(const Ref<tmp_Data>&)>& pTakeOver) {
   try {
     if (recordFileMissing(pFile)) return false;
     Ref<tmp_Data> fresh = pTarget->DATA()->SPAWN();
@@ -40,7 +41,7 @@ bool load(const Ref<tmp_Data>& pTarget, const std::string& pFile, const std::str
     fresh->DATA()->READ(file);
     file->CLOSEURL();
     if (scope.stopped()) return false;
-    pTarget->DATA()->COPY(fresh);
+    if (!pTakeOver || !pTakeOver(fresh)) pTarget->DATA()->COPY(fresh);
     return true;
   } catch (const Error&) {
     return false;

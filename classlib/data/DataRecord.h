@@ -35,9 +35,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "classlib/data/DataOwner.h"
@@ -53,8 +55,10 @@ namespace data_record {
 // Whether the version item read from the stream is the one the reader knows; marks the stop when
 // it is not.
 bool readVersion(tmp_FileIO& pFile, const char* pVersion);
-// LOAD of a whole object: a fresh instance (its SPAWN) reads the file and is copied over pTarget.
-bool load(const Ref<tmp_Data>& pTarget, const std::string& pFile, const std::string& pPW);
+// LOAD of a whole object: a fresh instance (its SPAWN) reads the file and is copied over pTarget,
+// or taken over by pTakeOver when that answers True.
+bool load(const Ref<tmp_Data>& pTarget, const std::string& pFile, const std::string& pPW,
+          const std::function<bool(const Ref<tmp_Data>&)>& pTakeOver = nullptr);
 // SAVE of a whole object: a cut-off write leaves the old file as it was. The new file replaces the
 // old one by a rename once written out; pOwnerOnly makes it mode 0600 (files that hold passwords).
 bool save(const Ref<tmp_Data>& pTarget, const std::string& pFile, const std::string& pPW, bool pOwnerOnly = false);
@@ -284,10 +288,25 @@ class RecordCollection : public Object, public DataCollection {
     return last();
   }
   bool LOAD(const std::string& pFile, const std::string& pPW = "") {
-    return data_record::load(selfAs<D>(), pFile, pPW);
+    return data_record::load(selfAs<D>(), pFile, pPW,
+                             [this](const Ref<tmp_Data>& fresh) { return takeOverLoaded(fresh); });
   }
   bool SAVE(const std::string& pFile, const std::string& pPW = "") {
     return data_record::save(selfAs<D>(), pFile, pPW, D::kOwnerOnly);
+  }
+
+ private:
+  // The entries a LOAD read are new objects that nobody else holds: they move over as they are
+  // instead of being copied one by one; the identifier and the own fields are copied as COPY does.
+  bool takeOverLoaded(const Ref<tmp_Data>& pFresh) {
+    D* fresh = dynamic_cast<D*>(objectOf(pFresh).get());
+    if (!fresh || fresh == &me() || typeid(*fresh) != typeid(me())) return false;
+    const std::vector<ObjectRef> items = fresh->entries();
+    DATA()->letID(fresh->DATA()->ID());
+    clearEntries();
+    for (const ObjectRef& item : items) append(item);
+    data_record::eachFieldPair(me(), *fresh, [](auto& mine, auto& theirs) { data_record::copyField(mine, theirs); });
+    return true;
   }
 
  protected:

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <climits>
 #include <optional>
 #include <string_view>
@@ -54,6 +55,13 @@ Variant deepCopy(const Variant& v) {
   return d;
 }
 
+namespace {
+std::atomic<uint64_t> tIdentifierEpoch{0};
+}  // namespace
+
+uint64_t identifierEpoch() noexcept { return tIdentifierEpoch.load(std::memory_order_relaxed); }
+void identifiersChanged() noexcept { tIdentifierEpoch.fetch_add(1, std::memory_order_relaxed); }
+
 // An identifier may be a data object with an identifier of its own, and so on.
 int_Data::~int_Data() { releaseLater(std::move(id_)); }
 
@@ -61,6 +69,7 @@ Variant int_Data::ID() const { return deepCopy(id_); }
 
 void int_Data::letID(const Variant& pValue) {
   id_ = deepCopy(pValue);
+  identifiersChanged();
   DataRenamed.raise();
 }
 

@@ -6,6 +6,7 @@
 // when the owner leaves an event unanswered. DataOwner (DataOwner.h) connects a class's handlers.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "classlib/core/Interfaces.h"
@@ -18,6 +19,11 @@ enum enm_DataCompare : int32_t {
   ID_DataCompare_Equal = 0,
   ID_DataCompare_Larger = 1,
 };
+
+// Raised by every change of any companion's identifier (and by a companion taking another's place):
+// an index of identifiers that saw the same count has seen every identifier as it still is.
+uint64_t identifierEpoch() noexcept;
+void identifiersChanged() noexcept;
 
 class int_Data : public Object {
   ZRV_OBJECT(int_Data)

@@ -27,6 +27,7 @@ class ReplyAssembler {
   // Sending a command forgets the codes queued before it.
   void clear() { codes_.clear(); lastCode_ = 0; }
   int32_t lastCode() const { return lastCode_; }
+  void setLastCode(int32_t code) { lastCode_ = code; }
   const std::string& lastReply() const { return lastReply_; }
   const std::string& partial() const { return buffer_; }
 

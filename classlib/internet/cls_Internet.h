@@ -1,42 +1,30 @@
-// STAND-IN for the shared internet service (sys_Global.INTERNET, mdl_Global::hInternet).
+// The shared internet service (sys_Global.INTERNET, mdl_Global::hInternet), one per thread.
 //
-// The real internet clients (HTTP, FTP, mail, HTML tools) come later and replace these files.
-// Until then the service answers the one tool the XML scanner needs: HTML, whose HTML2TEXT turns
-// the entities and line breaks of XML and HTML texts into plain characters. It registers as a
-// stand-in of the "INTERNET" service, so the real class wins whatever the order of registration.
+// It hands out three tools, each created on first use and kept for the service's life: HTML (the
+// text/HTML conversions and page packing), HTTP (the thread's downloads, mdl_Global::hInternetHTTP)
+// and FTP (the FTP client, made by its class name so this layer needs no link to it: Nothing while
+// that class is not registered).
 #pragma once
 
-#include <string>
-#include <string_view>
-
+#include "classlib/internet/cls_InternetHTML.h"
 #include "platform/Declare.h"
 
 namespace zrv::stavik {
 
-// The HTML text tool of the internet service.
-class cls_InternetHTML : public Object {
-  ZRV_OBJECT(cls_InternetHTML)
- public:
-  // "<BR>" and "<br>" become CR LF; the entities of the German umlauts, "&lt;", "&gt;", "&amp;",
-  // "&euro;" (byte 0x80), "&szlig;" and "&quot;" become their characters (code page 1252). Case
-  // matters; other entities stay. The text is read once from left to right, so a character that
-  // decoding produced is never decoded again ("&amp;lt;" gives "&lt;").
-  std::string HTML2TEXT(const std::string& pHTML);
-
-  // The same for C++ callers.
-  static std::string decode(std::string_view html);
-};
-
 class cls_Internet : public Object {
   ZRV_OBJECT(cls_Internet)
  public:
-  // The service's HTML tool, created on first use and kept.
   Ref<cls_InternetHTML> HTML();
-  // The thread's HTTP download tool (cls_InternetHTTP).
   ObjectRef HTTP();
+  ObjectRef FTP();
+
+  // The class name the FTP getter creates.
+  static constexpr const char* kFtpClass = "ZRV_Stavik.cls_InternetFTP";
 
  private:
   Ref<cls_InternetHTML> html_;
+  ObjectRef http_;
+  ObjectRef ftp_;
 };
 
 namespace mdl_Global {

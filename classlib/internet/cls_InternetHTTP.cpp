@@ -1,4 +1,4 @@
-// STAND-IN for the HTTP downloads of the internet service; see cls_InternetHTTP.h.
+// The HTTP downloads of the internet service; see cls_InternetHTTP.h.
 #include "classlib/internet/cls_InternetHTTP.h"
 
 #include <fcntl.h>
@@ -6,12 +6,17 @@
 #include <sys/sendfile.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdio>
 
 #include "classlib/Library.h"
 #include "classlib/core/Services.h"
 #include "classlib/data/cls_File.h"
 #include "classlib/internet/frm_ResourceInternet.h"
+#include "classlib/tools/mdl_Dialog.h"
+#include "platform/Dispatch.h"
 #include "platform/PathMap.h"
 #include "platform/TempFile.h"
 
@@ -36,7 +41,7 @@ ZRV_CLASS(cls_InternetHTTP, kLibrary, ClassKind::NotCreatable, "") {
            {"pDownloadURL", "pLocalURL", "pDownloadXMLFile", "pTitle", "pFileExtension", opt("pSubTitle", ""),
             opt("pIcon", ""), opt("pInterfaceTag"), opt("pFlags")});
 }
-ZRV_SERVICE_STANDIN("INTERNET.HTTP", cls_InternetHTTP);
+ZRV_SERVICE("INTERNET.HTTP", cls_InternetHTTP);
 
 namespace {
 
@@ -80,61 +85,97 @@ bool writeAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-// The local file receives the content as it came; failing to write it does not change the answer.
-void writeLocal(const std::string& localFile, const std::string& data) {
-  const std::string host = path::toHost(localFile);
-  if (host.empty()) return;
-  const int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return;
-  writeAll(fd, data.data(), data.size());
-  ::close(fd);
-}
-
 // Chunks written straight into fd, which each new attempt empties again.
 frm_ResourceInternet::Sink fdSink(int fd) {
   return {[fd](const char* data, size_t size) { return writeAll(fd, data, size); },
           [fd] { return ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0; }};
 }
 
-// Copies the whole of from into the local file (created, or emptied when it exists), in the kernel
-// where it can.
-void copyLocal(const std::string& localFile, int from) {
-  const std::string host = path::toHost(localFile);
-  if (host.empty()) return;
-  const int to = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (to < 0) return;
-  off_t offset = 0;
-  for (;;) {
-    const ssize_t n = ::sendfile(to, from, &offset, size_t{1} << 30);
-    if (n > 0) continue;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {  // no sendfile between these two: plain reads and writes
-      char buf[64 * 1024];
-      ssize_t got = 0;
-      while ((got = ::pread(from, buf, sizeof buf, offset)) > 0 && writeAll(to, buf, static_cast<size_t>(got)))
-        offset += got;
-    }
-    break;
-  }
-  ::close(to);
-}
-
-// DOWNLOAD and DOWNLOADPART: the content is collected in an anonymous memory file (no page faults
-// of our own, no copy in the heap) and copied into the local file only when the transfer succeeded,
-// so a failure never touches it.
+// DOWNLOAD and DOWNLOADPART: the content goes into an exclusive temporary file beside the local
+// file, which is renamed over it only when the transfer succeeded and every byte was written; a
+// failure of either kind removes the temporary file and leaves the old local file as it was. A
+// local file whose folder cannot take the temporary file fails before anything is fetched.
 bool fetchToLocal(const std::string& remote, const std::string& localFile, const std::string& user,
                   const std::string& password, const ObjectRef& process, const Request& r) {
-  std::string data;
-  const int mem = ::memfd_create("zrv-download", MFD_CLOEXEC);
-  if (mem < 0) {
-    if (!fetch(remote, user, password, process, r, data)) return false;
-    writeLocal(localFile, data);
-    return true;
+  const std::string host = path::toHost(localFile);
+  if (host.empty() || host.back() == '/') return false;
+  const size_t slash = host.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : host.substr(0, slash + 1);
+  temp::TempFile file;
+  try {
+    file = temp::createIn(folder, ".zrv-download-", ".part");
+  } catch (...) {
+    return false;
   }
-  const frm_ResourceInternet::Sink sink = fdSink(mem);
-  const bool ok = fetch(remote, user, password, process, r, data, &sink);
-  if (ok) copyLocal(localFile, mem);
-  ::close(mem);
+  const std::string part = file.host();
+  struct stat old {};
+  mode_t mode = 0;
+  if (::stat(host.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  bool written = true;
+  frm_ResourceInternet::Sink sink = fdSink(file.fd());
+  sink.write = [fd = file.fd(), &written](const char* data, size_t size) {
+    written = writeAll(fd, data, size);
+    return written;
+  };
+  std::string unused;
+  bool ok = fetch(remote, user, password, process, r, unused, &sink) && written;
+  ok = ok && ::fchmod(file.fd(), mode) == 0 && ::fsync(file.fd()) == 0;
+  file.close();
+  if (ok) ok = std::rename(part.c_str(), host.c_str()) == 0;
+  if (!ok) ::unlink(part.c_str());
+  return ok;
+}
+
+// Opens the dialog library's package window, sets its members in the window's order and shows it
+// modally; its vOK is the answer. Every step's failure is skipped: a window that cannot be opened
+// answers False.
+bool packageWindow(const std::string& downloadUrl, const std::string& localUrl, const std::string& xmlFile,
+                   const std::string& title, const std::string& extension, const std::string& subTitle,
+                   const std::string& icon, const std::string& version, const ObjectRef* tag,
+                   const char* versionMember) {
+  ObjectRef form;
+  try {
+    form = mdl_Dialog::hCreateDialog("frm_COMDownload");
+  } catch (...) {
+  }
+  if (!form) return false;
+  const auto let = [&form](const char* member, const Variant& value) {
+    try {
+      dispatch::let(form, member, value);
+    } catch (...) {
+    }
+  };
+  let("vBaseDownload", Variant(downloadUrl));
+  let("vXMLFile", Variant(xmlFile));
+  let("vBaseExt", Variant(extension));
+  let("vBaseIcon", Variant(icon.empty() ? std::string("Ico\\20\\Computer\\Install\\Package Open.ico") : icon));
+  let("vBaseLocal", Variant(localUrl));
+  if (tag) {
+    try {
+      dispatch::set(form, versionMember, *tag);
+    } catch (...) {
+    }
+  } else {
+    let(versionMember, Variant(version));
+  }
+  let("vSubTitle", Variant(subTitle.empty() ? std::string("Liste der Pakete") : subTitle));
+  let("vTitle", Variant(title));
+  bool ok = false;
+  try {
+    Variant modal[] = {Variant(int32_t{1})};
+    dispatch::call(form, "SHOW", CallKind::Method, modal);
+  } catch (...) {
+  }
+  try {
+    ok = dispatch::get(form, "vOK").toBool();
+  } catch (...) {
+  }
   return ok;
 }
 
@@ -180,10 +221,13 @@ bool cls_InternetHTTP::DOWNLOAD(const std::string& pRemoteFile, const std::strin
   return fetchToLocal(pRemoteFile, pLocalFile, pUserName, pPassword, pProcess, Request{});
 }
 
-bool cls_InternetHTTP::PACKAGEDOWNLOADER(const std::string&, const std::string&, const std::string&,
-                                         const std::string&, const std::string&, const std::string&,
-                                         const std::string&, const std::string&, const ObjectRef&) {
-  return false;  // the dialog library's package window cannot be opened yet
+bool cls_InternetHTTP::PACKAGEDOWNLOADER(const std::string& pDownloadURL, const std::string& pLocalURL,
+                                         const std::string& pDownloadXMLFile, const std::string& pTitle,
+                                         const std::string& pFileExtension, const std::string& pSubTitle,
+                                         const std::string& pIcon, const std::string& pInterfaceVersion,
+                                         const ObjectRef& /*pFlags*/) {
+  return packageWindow(pDownloadURL, pLocalURL, pDownloadXMLFile, pTitle, pFileExtension, pSubTitle, pIcon,
+                       pInterfaceVersion, nullptr, "vBaseVersion");
 }
 
 bool cls_InternetHTTP::DOWNLOADPART(const std::string& pRemoteFile, const std::string& pLocalFile,
@@ -219,10 +263,13 @@ std::string cls_InternetHTTP::DOWNLOADPARTDIRECT(const std::string& pRemoteFile,
   return fetch(pRemoteFile, pUserName, pPassword, pProcess, r, data) ? data : std::string();
 }
 
-bool cls_InternetHTTP::PACKAGEDOWNLOADERINTERFACE(const std::string&, const std::string&, const std::string&,
-                                                  const std::string&, const std::string&, const std::string&,
-                                                  const std::string&, const ObjectRef&, const ObjectRef&) {
-  return false;  // the dialog library's package window cannot be opened yet
+bool cls_InternetHTTP::PACKAGEDOWNLOADERINTERFACE(const std::string& pDownloadURL, const std::string& pLocalURL,
+                                                  const std::string& pDownloadXMLFile, const std::string& pTitle,
+                                                  const std::string& pFileExtension, const std::string& pSubTitle,
+                                                  const std::string& pIcon, const ObjectRef& pInterfaceTag,
+                                                  const ObjectRef& /*pFlags*/) {
+  return packageWindow(pDownloadURL, pLocalURL, pDownloadXMLFile, pTitle, pFileExtension, pSubTitle, pIcon,
+                       "", &pInterfaceTag, "vBaseInterfaceTag");
 }
 
 Ref<cls_InternetHTTP> mdl_Global::hInternetHTTP() { return Services::get<cls_InternetHTTP>("INTERNET.HTTP"); }

@@ -1,12 +1,14 @@
-// STAND-IN for the HTTP downloads of the internet service (cls_Internet.HTTP).
+// The HTTP downloads of the internet service (cls_Internet.HTTP, mdl_Global::hInternetHTTP).
 //
 // Fetches a resource by its address through its own hidden transfer form (frm_ResourceInternet):
 // the whole resource into a local file (DOWNLOAD), a part bounded by size and time into a local
 // file (DOWNLOADPART) or into a text (DOWNLOADPARTDIRECT), or the content of a "HEAD" answer
 // (HEADER). No member raises: failures answer False or "". An address without "://" is taken as
-// "http://" + address. The package download windows belong to the dialog library, which does not
-// exist yet: PACKAGEDOWNLOADER and PACKAGEDOWNLOADERINTERFACE answer False as they do when that
-// window cannot be opened.
+// "http://" + address. DOWNLOAD and DOWNLOADPART write the local file only when the whole transfer
+// succeeded, through a temporary file beside it that is renamed over it, and answer False when it
+// cannot be written (the old file then stays). PACKAGEDOWNLOADER and PACKAGEDOWNLOADERINTERFACE
+// open the dialog library's package window "frm_COMDownload" through the dialog bridge, modally,
+// and answer its vOK (False when it cannot be opened).
 //
 // Loading the library also connects the record file's "HTTP://" and "FTP://" names to
 // DOWNLOADPART (no size limit, 5 s), and the compact record file's to DOWNLOAD.

@@ -49,6 +49,7 @@ ZRV_CLASS(cls_TCPConnections, kLibrary, ClassKind::NotCreatable, "") {
   c.method("count", &C::count);
   c.method("RAISE", &C::RAISE, {"pEvent", "pLocalPort", "pRemoteIP", "pRemotePort", "pMessage"});
   c.method("DEINIT", &C::DEINIT);
+  c.event("ConEvent", &C::ConEvent, {"pEvent", "pLocalPort", "pRemoteIP", "pRemotePort", "pMessage"});
 }
 
 ZRV_CLASS(cls_TCPReceive, kLibrary, ClassKind::NotCreatable, "") {
@@ -60,6 +61,7 @@ ZRV_CLASS(cls_TCPReceive, kLibrary, ClassKind::NotCreatable, "") {
   c.method("INIT", &C::INIT);
   c.method("COLLECT", &C::COLLECT);
   c.method("DEINIT", &C::DEINIT);
+  c.event("ConEvent", &C::ConEvent, {"pEvent", "pLocalPort", "pRemoteIP", "pRemotePort", "pMessage"});
 }
 
 ZRV_CLASS(cls_TCPSend, kLibrary, ClassKind::NotCreatable, "") {
@@ -67,6 +69,7 @@ ZRV_CLASS(cls_TCPSend, kLibrary, ClassKind::NotCreatable, "") {
   c.field("CONNECTIONS", &C::CONNECTIONS);
   c.method("MESSAGE", &C::MESSAGE, {"pIP", "pPort", "prData"});
   c.method("DEINIT", &C::DEINIT);
+  c.event("ConEvent", &C::ConEvent, {"pEvent", "pLocalPort", "pRemoteIP", "pRemotePort", "pMessage"});
 }
 
 ZRV_CLASS(cls_TCP, kLibrary, ClassKind::Creatable, "") {
@@ -78,6 +81,13 @@ ZRV_CLASS(cls_TCP, kLibrary, ClassKind::Creatable, "") {
   c.field("RECEIVE", &C::RECEIVE);
   c.method("STATS", &C::STATS);
   c.method("DEINIT", &C::DEINIT);
+  c.event("MessageUndeliverable", &C::MessageUndeliverable, {"pMessage"});
+  c.event("MessageDelivered", &C::MessageDelivered, {"pMessage"});
+  c.event("MessageReceived", &C::MessageReceived, {"pNewMessages"});
+  c.event("ConnectionClosed", &C::ConnectionClosed, {"pLocalPort"});
+  c.event("ConnectionEstablished", &C::ConnectionEstablished, {"pLocalPort", "pRemoteIP", "pRemotePort"});
+  c.event("ConnectionError", &C::ConnectionError,
+          {"pLocalPort", "pRemoteIP", "pRemotePort", "pErrorNumber", "pDescription"});
 }
 
 namespace {
@@ -197,15 +207,16 @@ void cls_TCPConnection::raise(int32_t pEvent, const Ref<cls_TCPMessage>& pMessag
 void cls_TCPConnection::SEND() {
   wire();
   mode_ = 2;
-  // One loop sends the whole queue; a SEND that arrives while it runs (from an event inside its
-  // wait) leaves the new messages to it, so the waits never nest.
-  if (sending_) return;
+  // One loop sends the whole queue, each message after the control took the previous one, so the
+  // chain of SendComplete events never nests. A SEND from a handler running inside that wait (a
+  // message sent while another one is going out) runs a loop of its own: the outer loop is
+  // suspended below it, and a message left to it would not go out before the handler returns.
   auto keep = selfAs<cls_TCPConnection>();
-  sending_ = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{sending_};
+  ++sendDepth_;
+  struct Leave {
+    int32_t& depth;
+    ~Leave() { --depth; }
+  } leave{sendDepth_};
   for (;;) {
     if (pending_) {
       pending_ = false;
@@ -215,21 +226,38 @@ void cls_TCPConnection::SEND() {
     const int16_t state = socket_->State();
     if (state == net::sckClosed) {
       buffer_ = QUEUE()->ITEM(Variant(int32_t{1}));
-      if (buffer_->DESTPORT > 0) socket_->Connect(Variant(buffer_->DESTIP), Variant(buffer_->DESTPORT));
+      if (buffer_->DESTPORT > 0) {
+        target_ = buffer_->DESTIP;
+        targetPort_ = buffer_->DESTPORT;
+        socket_->Connect(Variant(buffer_->DESTIP), Variant(buffer_->DESTPORT));
+      }
       return;  // the Connect event sends
     }
     if (state != net::sckConnected) return;  // still connecting: the Connect event sends
     buffer_ = QUEUE()->takeFirst();
-    const std::string content = buffer_->CONTENT.toString();
+    // The frame is built once: contents may be large, and each copy of them shows.
+    const std::string& seq = tcp_wire::closingSequence();
+    std::string frame;
+    if (buffer_->CONTENT.isString()) {
+      const std::string& content = buffer_->CONTENT.stringRef();
+      frame.reserve(content.size() + seq.size());
+      frame.append(content);
+    } else {
+      frame = buffer_->CONTENT.toString();
+    }
+    const size_t contentSize = frame.size();
+    frame.append(seq);
     if (cls_TCPStats* s = stats()) {
       s->SENDCOUNT += 1;
-      s->SENDDATA += static_cast<double>(content.size() + tcp_wire::closingSequence().size());
+      s->SENDDATA += static_cast<double>(frame.size());
     }
     pending_ = true;
-    sendDone_ = false;
-    DATACOUNT += static_cast<double>(content.size());
-    socket_->SendData(Variant(content + tcp_wire::closingSequence()));
-    EventLoop::current().waitUntilTrue([this] { return sendDone_ || over_; }, EventLoop::Clock::time_point::max());
+    DATACOUNT += static_cast<double>(contentSize);
+    // The control reports once all it holds has gone, so any report after this hand-over will do.
+    const uint64_t ticket = completions_;
+    socket_->SendData(Variant(std::move(frame)));
+    EventLoop::current().waitUntilTrue([this, ticket] { return completions_ > ticket || over_; },
+                                       EventLoop::Clock::time_point::max());
   }
 }
 
@@ -244,9 +272,14 @@ void cls_TCPConnection::onArrival(int32_t bytes) {
   if (mode_ != 1) return;  // no peer sends on a connection it was sent on: dropped
   std::vector<std::string> frames;
   const bool fits = framer_.append(data, frames);
+  for (std::string& frame : frames) arrived_.push_back(std::move(frame));
   auto keep = selfAs<cls_TCPConnection>();
-  for (std::string& frame : frames) {
+  // A handler of one frame may wait, and the next arrival is then handled inside it: whichever
+  // call runs takes the oldest frame first, so the frames are queued in the order they came.
+  while (!arrived_.empty()) {
     if (over_) return;
+    std::string frame = std::move(arrived_.front());
+    arrived_.pop_front();
     auto msg = BUFFER();
     msg->SOURCEIP = REMOTEIP();
     msg->SOURCEPORT = REMOTEPORT();
@@ -255,15 +288,14 @@ void cls_TCPConnection::onArrival(int32_t bytes) {
     msg->CONTENT = Variant(std::move(frame));
     QUEUE()->push(msg);
     buffer_ = make<cls_TCPMessage>();
-    sendDone_ = true;
     raise(ID_ConEvent_Received, msg);
   }
   if (!fits && !over_) onError(10040, "Message too long");
 }
 
 void cls_TCPConnection::onSendComplete() {
-  sendDone_ = true;
-  if (!sending_ && mode_ == 2) SEND();  // reports the last message delivered
+  ++completions_;
+  if (sendDepth_ == 0 && mode_ == 2) SEND();  // reports the last message delivered
 }
 
 void cls_TCPConnection::onConnect() {
@@ -390,6 +422,8 @@ void cls_TCPConnections::DEINIT() {
 // ---- cls_TCPReceive ---------------------------------------------------------------------------
 
 cls_TCPReceive::cls_TCPReceive() : CONNECTIONS(make<cls_TCPConnections>()) {
+  forward_ = CONNECTIONS->ConEvent.connect(
+      [this](int32_t e, int32_t lp, std::string ip, int32_t rp, Ref<cls_TCPMessage> m) { ConEvent.raise(e, lp, ip, rp, m); });
   listen_ = newTcpSocket(form_);
   request_ = listen_->ConnectionRequest.connect([this](int32_t id) { onConnectionRequest(id); });
 }
@@ -451,13 +485,20 @@ void cls_TCPReceive::DEINIT() {
 
 // ---- cls_TCPSend ------------------------------------------------------------------------------
 
-cls_TCPSend::cls_TCPSend() : CONNECTIONS(make<cls_TCPConnections>()) {}
+cls_TCPSend::cls_TCPSend() : CONNECTIONS(make<cls_TCPConnections>()) {
+  forward_ = CONNECTIONS->ConEvent.connect(
+      [this](int32_t e, int32_t lp, std::string ip, int32_t rp, Ref<cls_TCPMessage> m) { ConEvent.raise(e, lp, ip, rp, m); });
+}
 
 void cls_TCPSend::MESSAGE(const std::string& pIP, int32_t pPort, const std::string& prData) {
   if (prData.find(tcp_wire::closingSequence()) != std::string::npos)
     zrv::raise(4000, "NET.SEND", "Content contains the closing sequence.");
   if (!CONNECTIONS) zrv::raise(err::ObjectNotSet);
+  // A connection is known by the address it reached; one opened for a host name is known by that
+  // name too, from the start (while the name is still being looked up it has no address yet).
   auto con = CONNECTIONS->FIND(pIP, pPort);
+  for (int32_t i = 1; !con && i <= CONNECTIONS->count(); ++i)
+    if (CONNECTIONS->ITEM(i)->madeFor(pIP, pPort)) con = CONNECTIONS->ITEM(i);
   if (!con) con = CONNECTIONS->CREATE();
   auto msg = make<cls_TCPMessage>();
   msg->CONTENT = Variant(prData);
@@ -492,8 +533,8 @@ cls_TCP::cls_TCP() : SEND(make<cls_TCPSend>()), RECEIVE(make<cls_TCPReceive>()) 
   auto dispatch = [this](int32_t e, int32_t lp, std::string ip, int32_t rp, Ref<cls_TCPMessage> m) {
     hDispatch(e, lp, ip, rp, m);
   };
-  links_.emplace_back(RECEIVE->CONNECTIONS->ConEvent.connect(dispatch));
-  links_.emplace_back(SEND->CONNECTIONS->ConEvent.connect(dispatch));
+  links_.emplace_back(RECEIVE->ConEvent.connect(dispatch));
+  links_.emplace_back(SEND->ConEvent.connect(dispatch));
 }
 
 Ref<cls_TCPMessages> cls_TCP::INCOME() {

@@ -10,10 +10,12 @@
 //
 // One thread. A connection sends its queue in a loop that waits on the thread's loop for each
 // SendComplete (or for the connection's end), so the socket events of every connection, and the
-// application's handlers of the root's events, run inside MESSAGE.
+// application's handlers of the root's events, run inside MESSAGE; a MESSAGE from such a handler
+// sends at once, in a loop of its own.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +85,10 @@ class cls_TCPConnection : public Object {
 
   // The largest frame a receiving connection assembles; a larger one ends the connection.
   void setMaxFrame(size_t pBytes) { framer_ = tcp_wire::StreamFramer(pBytes); }
+  // Whether this sending connection was opened for that host (name or address, as given) and port.
+  bool madeFor(const std::string& pHost, int32_t pPort) const {
+    return targetPort_ == pPort && targetPort_ > 0 && target_ == pHost;
+  }
 
  private:
   void wire();
@@ -102,10 +108,13 @@ class cls_TCPConnection : public Object {
   Ref<cls_TCPMessage> buffer_;
   Ref<cls_TCPMessages> queue_;
   tcp_wire::StreamFramer framer_;
+  std::deque<std::string> arrived_;  // complete frames not yet queued
+  std::string target_;  // the host the connection was opened for, as the first message named it
+  int32_t targetPort_ = 0;
   int32_t mode_ = 0;  // 0 new, 1 receiving, 2 sending
   bool pending_ = false;
-  bool sendDone_ = false;
-  bool sending_ = false;  // SEND's loop runs
+  uint64_t completions_ = 0;  // SendComplete reports so far
+  int32_t sendDepth_ = 0;     // SEND loops running, one inside the other
   bool over_ = false;     // closed or failed: SEND's wait ends
   bool deinitDone_ = false;
 };
@@ -156,8 +165,12 @@ class cls_TCPReceive : public Object {
   // The port actually listened on (the system's choice while PORT asks for none in particular).
   int32_t listeningPort();
 
+  // Every ConEvent of CONNECTIONS, passed on.
+  Event<int32_t, int32_t, std::string, int32_t, Ref<cls_TCPMessage>> ConEvent;
+
  private:
   void onConnectionRequest(int32_t requestID);
+  ScopedConnection forward_;
 
   int32_t port_ = 0;
   ObjectRef form_;
@@ -179,7 +192,11 @@ class cls_TCPSend : public Object {
   // The connection that the last MESSAGE went over (it may have ended since).
   Ref<cls_TCPConnection> lastConnection() const { return last_.lock(); }
 
+  // Every ConEvent of CONNECTIONS, passed on.
+  Event<int32_t, int32_t, std::string, int32_t, Ref<cls_TCPMessage>> ConEvent;
+
  private:
+  ScopedConnection forward_;
   std::weak_ptr<cls_TCPConnection> last_;
   bool deinitDone_ = false;
 };

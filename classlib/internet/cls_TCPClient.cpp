@@ -26,6 +26,7 @@ ZRV_CLASS(cls_TCPClient, kLibrary, ClassKind::Creatable, "") {
   c.method("PROCESS", &C::PROCESS);
   c.field("RAISEERRORS", &C::RAISEERRORS);
   c.event("MessageReceived", &C::MessageReceived, {"pMsg"});
+  c.event("PROCESS", &C::PROCESSEvent, {"rDone", "rAnswer", "pMsg"});
   c.event("ERROR", &C::ERROR, {"pErrorNumber", "pErrorDescription"});
 }
 
@@ -39,6 +40,7 @@ ZRV_CLASS(cls_TCPServer, kLibrary, ClassKind::Creatable, "") {
   c.field("TIMEOUT", &C::TIMEOUT);
   c.method("REQUEST", &C::REQUEST, {"pSourceModule", "pTargetIP", "pPort", "pTopic", opt("pContent", "")});
   c.method("REQUESTA", &C::REQUESTA, {"pSourceModule", "pTargetIP", "pPort", "pTopic", "pPara"});
+  c.event("PROCESS", &C::PROCESSEvent, {"rDone", "rAnswer", "pMsg"});
 }
 
 namespace {
@@ -140,8 +142,14 @@ int32_t TCPPeer::sendRecord(bool pRequest, const std::string& pUser, const std::
   rec->USER = pUser;
   rec->PACKED = forcePack_ || !pContent.isString();
   forcePack_ = false;
-  const std::string body = rec->PACKED ? packTcpValue(pContent) : pContent.toString();
-  subsystem_->SEND->MESSAGE(pIP, pPort, (pRequest ? "REQUEST:" : "COMMAND:") + rec->HEADER() + body);
+  std::string text = (pRequest ? "REQUEST:" : "COMMAND:") + rec->HEADER();
+  if (rec->PACKED)
+    text += packTcpValue(pContent);
+  else if (pContent.isString())
+    text += pContent.stringRef();
+  else
+    text += pContent.toString();
+  subsystem_->SEND->MESSAGE(pIP, pPort, text);
   return messageID_;
 }
 
@@ -208,7 +216,7 @@ void TCPPeer::sendQuietly(const std::string& pIP, int32_t pPort, const std::stri
 void TCPPeer::sendAnswer(const Ref<cls_TCPServerMsg>& pRecord, const Variant& pAnswer) {
   const std::string id = std::to_string(pRecord->ID());
   if (pAnswer.isString())
-    sendQuietly(pRecord->IP, pRecord->PORT, "ANSWER:[" + id + "/PLAIN]" + pAnswer.toString());
+    sendQuietly(pRecord->IP, pRecord->PORT, "ANSWER:[" + id + "/PLAIN]" + pAnswer.stringRef());
   else
     sendQuietly(pRecord->IP, pRecord->PORT, "ANSWER:[" + id + "/PACKED]" + packTcpValue(pAnswer));
 }
@@ -222,7 +230,8 @@ void TCPPeer::onIncome() {
 }
 
 void TCPPeer::handle(const Ref<cls_TCPMessage>& pMessage) {
-  const auto split = tcp_wire::splitText(pMessage->CONTENT.toString());
+  auto split = pMessage->CONTENT.isString() ? tcp_wire::splitText(pMessage->CONTENT.stringRef())
+                                            : tcp_wire::splitText(pMessage->CONTENT.toString());
   if (!split) return;
   switch (split->kind) {
     case tcp_wire::Kind::Request:
@@ -230,7 +239,7 @@ void TCPPeer::handle(const Ref<cls_TCPMessage>& pMessage) {
     case tcp_wire::Kind::Message: {
       auto rec = make<cls_TCPServerMsg>();
       rec->letHEADER(split->header);
-      rec->CONTENT = Variant(split->body);
+      if (!rec->PACKED) rec->CONTENT = Variant(std::move(split->body));
       if (rec->PACKED) {
         Variant v = unpackTcpBody(split->body);
         // A command keeps values only.
@@ -252,9 +261,10 @@ void TCPPeer::handle(const Ref<cls_TCPMessage>& pMessage) {
     case tcp_wire::Kind::Answer: {
       const auto head = tcp_wire::readAnswerHead(split->header);
       if (abandoned_.erase(head.id) > 0) return;  // its request gave up: nobody reads it
-      std::string text = split->body;
-      if (head.packed) {
-        text.clear();
+      std::string text;
+      if (!head.packed) {
+        text = std::move(split->body);
+      } else {
         try {
           Variant targets[] = {Variant::ref(text)};
           mdl_package::unpack(split->body, targets);

@@ -131,9 +131,7 @@ class Transfer {
     askLength_ = knownSize == -1;
     if (knownSize > 0) startLevel(knownSize);
     const auto limit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limitSeconds));
-    const Clock::time_point started = Clock::now();
-    const Clock::time_point attemptEnd = started + limit;
-    lastData_ = started;
+    lastData_ = Clock::now();
     curlDue_ = Clock::time_point::max();
     done_ = false;
     result_ = CURLE_OK;
@@ -146,7 +144,7 @@ class Transfer {
     while (!done_) {
       reportProgress();
       const Clock::time_point now = Clock::now();
-      if (sizeExceeded_ || aborted() || now >= attemptEnd || now >= lastData_ + limit) {
+      if (sizeExceeded_ || aborted() || now >= lastData_ + limit) {
         stop = Outcome::Stopped;
         break;
       }
@@ -155,7 +153,7 @@ class Transfer {
         act(CURL_SOCKET_TIMEOUT, 0);
         continue;
       }
-      loop.waitUntil(std::min({curlDue_, attemptEnd, lastData_ + limit}));
+      loop.waitUntil(std::min(curlDue_, lastData_ + limit));
     }
     reportProgress();
     detach();
@@ -186,6 +184,8 @@ class Transfer {
     if (!process_) return;
     process_->LEVEL()->START(text, "", -1, -1);
     reported_ = 0;
+    phase_ = 0;
+    detailed_ = 0;
   }
   void closeLevel() {
     if (process_) process_->LEVEL()->DONE();
@@ -194,9 +194,41 @@ class Transfer {
  private:
   bool aborted() const { return process_ && process_->ABORT(); }
 
+  // The steps of the connection as detail texts, each once per attempt and in this order, however
+  // many of them one pass of the loop saw pass.
+  void reportPhases() {
+    if (!process_) return;
+    curl_off_t lookup = 0, connect = 0, pretransfer = 0, start = 0;
+    curl_easy_getinfo(easy_, CURLINFO_NAMELOOKUP_TIME_T, &lookup);
+    curl_easy_getinfo(easy_, CURLINFO_CONNECT_TIME_T, &connect);
+    curl_easy_getinfo(easy_, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+    curl_easy_getinfo(easy_, CURLINFO_STARTTRANSFER_TIME_T, &start);
+    int reached = 0;
+    if (start > 0 || received_ > 0) reached = 5;
+    else if (pretransfer > 0) reached = 4;
+    else if (connect > 0) reached = 3;
+    else if (lookup > 0) reached = 2;
+    static constexpr const char* kPhases[] = {"Host gefunden", "Verbindung aufbauen...", "Verbunden",
+                                              "Sende Anforderung...", "Anforderung gesendet"};
+    // Host found and connecting are one step for libcurl: both are shown when the lookup ends.
+    const int shown = reached >= 2 ? reached : 0;
+    while (phase_ < shown) detail(kPhases[phase_++]);
+    if (phase_ == 5 && received_ != detailed_) {
+      detailed_ = received_;
+      detail("Daten empfangen (" + std::to_string(received_) + ")");
+    }
+  }
+
+  void detail(const std::string& text) {
+    Ref<cls_ProcessLevel> level = process_->LEVEL();
+    level->DETAILS = text;
+    level->UPDATE();
+  }
+
   // Progress is reported from the wait loop, never from inside libcurl, so a host that yields in
   // its handler cannot re-enter the multi handle.
   void reportProgress() {
+    reportPhases();
     if (askLength_ && received_ > 0) {
       askLength_ = false;
       curl_off_t length = -1;
@@ -287,6 +319,8 @@ class Transfer {
   int64_t limitSize_ = 0;
   uint64_t received_ = 0;
   uint64_t reported_ = 0;
+  uint64_t detailed_ = 0;
+  int phase_ = 0;
   CURLcode result_ = CURLE_OK;
   bool done_ = false;
   bool attached_ = false;

@@ -33,13 +33,15 @@ class frm_ResourceInternet : public Object {
   static constexpr int kRestartPauseMs = 100;
 
   // Progress object (cls_Process) or Nothing: a level is opened per attempt, its VALUE follows the
-  // bytes received (MAX the announced length when the server gives one); its ABORT stops the
-  // transfer.
+  // bytes received (MAX the announced length when the server gives one), its DETAILS follow the
+  // connection: "Host gefunden", "Verbindung aufbauen...", "Verbunden", "Sende Anforderung...",
+  // "Anforderung gesendet", then "Daten empfangen (<bytes>)"; its ABORT stops the transfer.
   ObjectRef PROCESS;
   // Stop and fail when more than this many bytes arrived (0: no limit).
   int32_t LIMITSIZE = 0;
-  // Seconds an attempt may run, and may go without data, before it is stopped and fails (0: 10).
-  // Rounded to whole seconds (at least 1) it is also the connection time-out.
+  // Seconds an attempt may go without receiving data (connecting included) before it is stopped
+  // and fails (0: 10); a slow transfer that keeps delivering runs on. Rounded to whole seconds (at
+  // least 1) it is also the connection time-out.
   double LIMITTIME = 0;
   // False sends "GET", True "HEAD" (CONTENT then stays empty: header lines are not content).
   bool HEADER = false;

@@ -40,10 +40,12 @@ ObjectRef makeRightsForm() {
 
 constexpr char kRightsForm[] = "frm_RSRights";
 constexpr char kRightsViewForm[] = "frm_RSRightsView";
+constexpr char kValidForm[] = "frm_RSValid";
 
 const bool rightsFormsRegistered =
     (mdl_Dialog::hRegisterStandIn(kRightsForm, &makeRightsForm<kRightsForm>),
-     mdl_Dialog::hRegisterStandIn(kRightsViewForm, &makeRightsForm<kRightsViewForm>), true);
+     mdl_Dialog::hRegisterStandIn(kRightsViewForm, &makeRightsForm<kRightsViewForm>),
+     mdl_Dialog::hRegisterStandIn(kValidForm, &makeRightsForm<kValidForm>), true);
 
 }  // namespace
 

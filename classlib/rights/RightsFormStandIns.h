@@ -1,6 +1,8 @@
 // STAND-INS of the rights windows of the dialog library, registered with the dialog bridge under
 // their form names (docs/STANDINS.md): "frm_RSRights" (edit right sets against a catalogue),
-// "frm_RSRightsView" (show them); vValid and vTimes are there for the period and grid editors. Each records the members set on it and its SHOW; a test steers what the "user" does
+// "frm_RSRightsView" (show them) and "frm_RSValid" (validity periods; vTimes waits for the grid
+// editor, which has no form yet). Each records the members set on it and its SHOW; a test steers
+// what the "user" does
 // (RightsFormStandIns::setUserAction) and whether the form closes with OK (setAnswer, True unless
 // set). The right-editing window keeps a copy of the right sets when it opens and puts it back when
 // the user cancels, as the real window does.

@@ -1,6 +1,8 @@
 // The statement runner, the call step and the term solver of cls_Script.
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,100 +87,230 @@ void cls_Script::SOLVE(const std::string& pTerm, Variant& rResult) {
   }
 }
 
-void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting) {
-  if (nesting > scriptdepth::kMaxNesting || scriptdepth::stackLow()) throw SolveTooDeep{};
-  std::vector<std::string> tokens(1);
+namespace {
+
+// One token of a term. A number token stands for the text the solver writes for a number
+// (scriptValueText) and holds the value that text reads back as, so numbers pass from step to step
+// without being written out and read in again; every test below answers for it what it would
+// answer for that text.
+struct SolveTok {
+  bool num = false;
+  double value = 0;
+  std::string text;
+
+  bool empty() const { return !num && text.empty(); }
+  bool is(std::string_view t) const { return !num && text == t; }
+  bool isOp() const { return !num && solveIsOp(text); }
+  bool within(std::string_view set) const { return !num && solveWithin(set, text); }
+  void clear() {
+    num = false;
+    text.clear();
+  }
+  double number() const { return num ? value : scriptNumber(text); }
+  std::string asText() const { return num ? scriptValueText(Variant(value)) : text; }
+};
+
+// What a finite number becomes when written as the solver writes it and read back: whole numbers
+// below 10^15 stay (a negative zero reads back as 0), others keep 15 significant digits.
+double solveRounded(double d) {
+  if (d == std::trunc(d) && std::fabs(d) < 1e15) return d + 0.0;
+  return scriptNumber(scriptValueText(Variant(d)));
+}
+
+SolveTok solveNumberTok(double d) {
+  if (!std::isfinite(d)) throw SolveFailed{};
+  SolveTok t;
+  t.num = true;
+  t.value = solveRounded(d);
+  return t;
+}
+
+// The token a bracket's value becomes: the value as scriptValueText writes it.
+SolveTok solveTokOf(const Variant& value) {
+  const Variant& v = value.deref();
+  switch (v.type()) {
+    case VarType::Empty:
+      return SolveTok{};
+    case VarType::String:
+      if (!v.isArray()) return SolveTok{false, 0, v.stringRef()};
+      break;
+    case VarType::Integer:
+    case VarType::Long:
+    case VarType::Byte:
+    case VarType::Single:
+    case VarType::Double:
+    case VarType::Currency:
+    case VarType::Decimal:
+      if (!v.isArray()) return solveNumberTok(v.toDouble());
+      break;
+    default:
+      break;
+  }
+  if (v.type() == VarType::Boolean && !v.isArray()) return solveNumberTok(v.toBool() ? 1 : 0);
+  throw SolveFailed{};
+}
+
+// A piece of a scanned term: a text token, or a bracket whose value takes the place of the token
+// before it (a call when that token begins like a name, else a group).
+struct SolvePiece {
+  SolveTok tok;
+  bool bracket = false;
+  bool call = false;
+  bool any = false;  // the bracket held at least one character
+  std::string name;
+  std::vector<std::string> args;  // as collected, spaces kept
+};
+
+// A term scanned once: the scan depends on the text alone; the brackets' values are taken anew
+// in every run.
+struct SolvePlan {
+  std::vector<SolvePiece> pieces;
+};
+
+std::shared_ptr<const SolvePlan> solveScan(std::string_view term) {
+  auto plan = std::make_shared<SolvePlan>();
+  std::vector<SolvePiece>& ps = plan->pieces;
+  ps.emplace_back();
   bool inText = false;
   const size_t n = term.size();
   for (size_t i = 0; i < n; ++i) {
     const char ch = term[i];
     if (ch != '"' && inText) {
-      tokens.back() += ch;
+      ps.back().tok.text += ch;
       continue;
     }
     if (ch == '"') {
       if (!inText) {
-        tokens.emplace_back(1, '"');
+        ps.emplace_back().tok.text = "\"";
         inText = true;
       } else {
-        tokens.back() += '"';
+        ps.back().tok.text += '"';
         inText = false;
-        tokens.emplace_back();
+        ps.emplace_back();
       }
     } else if (ch == '(') {
-      std::vector<std::string> args(1);
-      bool innerText = false, any = false;
+      SolvePiece& last = ps.back();
+      last.args.assign(1, std::string());
+      bool innerText = false;
       int count = 1;
       size_t j = i + 1;
       for (; j < n; ++j) {
         const char c = term[j];
         if (c == '"') {
           innerText = !innerText;
-          args.back() += c;
+          last.args.back() += c;
         } else if (innerText) {
-          args.back() += c;
+          last.args.back() += c;
         } else if (c == '(') {
           ++count;
-          args.back() += c;
+          last.args.back() += c;
         } else if (c == ')') {
           if (--count == 0) break;
-          args.back() += c;
+          last.args.back() += c;
         } else if ((c == ';' || c == ',') && count == 1) {
-          args.emplace_back();
+          last.args.emplace_back();
         } else {
-          args.back() += c;
+          last.args.back() += c;
         }
-        any = true;
+        last.any = true;
       }
       i = j;  // at the closing bracket, or past the end
-      std::vector<Variant> values(1);
-      if (any) {
-        for (const std::string& a : args) {
-          Variant v;
-          try {
-            solveAt(cls_ScriptTool::trim(a), v, nesting + 1);
-          } catch (const SolveFailed&) {
-            // An argument that cannot be solved is recorded and passes as Empty.
-            CONTROL()->ERRORRAISE(ID_ScriptErrorLevel_Solver, ID_ScriptError_CouldNotSolve, std::string(a));
-            v = Variant();
-          }
-          values.push_back(std::move(v));
-        }
-      }
-      std::string& last = tokens.back();
-      Variant value;
-      if (!last.empty() && std::string_view("1234567890,.").find(last[0]) == std::string_view::npos) {
-        Variant content("");
-        const std::string name(cls_ScriptTool::trim(last));
-        value = callCommand(ID_VarSort_None, name, values, content);
-      } else if (values.size() > 1) {
-        value = values[1];
-      }
-      try {
-        tokens.back() = scriptValueText(value);
-      } catch (const Error&) {
-        throw SolveFailed{};
-      }
-      tokens.emplace_back();
+      const std::string& prefix = last.tok.text;
+      last.call = !prefix.empty() && std::string_view("1234567890,.").find(prefix[0]) == std::string_view::npos;
+      if (last.call) last.name = std::string(cls_ScriptTool::trim(prefix));
+      last.bracket = true;
+      last.tok.clear();
+      ps.emplace_back();
     } else if ((ch >= '0' && ch <= '9') || ch == '.') {
-      tokens.back() += ch;
+      ps.back().tok.text += ch;
     } else if (solveIsOperatorChar(ch)) {
-      tokens.emplace_back(1, ch);
-      tokens.emplace_back();
+      ps.emplace_back().tok.text.assign(1, ch);
+      ps.emplace_back();
     } else if (ch == ' ') {
       // dropped: "1 2" reads as 12
     } else {
-      tokens.back() += ch;
+      ps.back().tok.text += ch;
     }
   }
+  // A number written as the solver writes numbers becomes a number token at once.
+  for (SolvePiece& p : ps) {
+    if (p.bracket || p.tok.text.empty() || p.tok.text[0] == '-' || !solvePlainNumber(p.tok.text)) continue;
+    const double v = scriptNumber(p.tok.text);
+    if (std::isfinite(v) && scriptValueText(Variant(v)) == p.tok.text) {
+      p.tok.num = true;
+      p.tok.value = v;
+      p.tok.text.clear();
+    }
+  }
+  return plan;
+}
 
-  // Join neighbouring operators ("<" ">" into "<>", "*" "-" into "*-").
-  std::vector<std::string> t;
-  t.reserve(tokens.size());
-  for (std::string& tok : tokens) {
+struct SolveTextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
+// The scanned terms of this thread. Terms made while a script runs (texts that calls answer and
+// that are solved again) also land here, so the cache starts afresh when it grows large; a long
+// term is scanned each time, as statements are short and a cached copy of it would stay.
+std::shared_ptr<const SolvePlan> solvePlanFor(std::string_view term) {
+  constexpr size_t kSolveCacheLimit = 4096;
+  constexpr size_t kSolveCachedTermSize = 1024;
+  if (term.size() > kSolveCachedTermSize) return solveScan(term);
+  thread_local std::unordered_map<std::string, std::shared_ptr<const SolvePlan>, SolveTextHash, std::equal_to<>> cache;
+  if (auto it = cache.find(term); it != cache.end()) return it->second;
+  if (cache.size() >= kSolveCacheLimit) cache.clear();
+  std::shared_ptr<const SolvePlan> plan = solveScan(term);
+  cache.emplace(std::string(term), plan);
+  return plan;
+}
+
+}  // namespace
+
+void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting) {
+  if (nesting > scriptdepth::kMaxNesting || scriptdepth::stackLow()) throw SolveTooDeep{};
+  const std::shared_ptr<const SolvePlan> plan = solvePlanFor(term);
+
+  // The scan's tokens, each bracket replaced by its value (left to right, as the scan met them).
+  std::vector<SolveTok> t;
+  t.reserve(plan->pieces.size());
+  for (const SolvePiece& p : plan->pieces) {
+    if (!p.bracket) {
+      if (!p.tok.empty()) {
+        // Join neighbouring operators ("<" ">" into "<>", "*" "-" into "*-").
+        if (!t.empty() && p.tok.isOp() && t.back().isOp())
+          t.back().text += p.tok.text;
+        else
+          t.push_back(p.tok);
+      }
+      continue;
+    }
+    std::vector<Variant> values(1);
+    if (p.any) {
+      values.reserve(p.args.size() + 1);
+      for (const std::string& a : p.args) {
+        Variant v;
+        try {
+          solveAt(cls_ScriptTool::trim(a), v, nesting + 1);
+        } catch (const SolveFailed&) {
+          // An argument that cannot be solved is recorded and passes as Empty.
+          CONTROL()->ERRORRAISE(ID_ScriptErrorLevel_Solver, ID_ScriptError_CouldNotSolve, a);
+          v = Variant();
+        }
+        values.push_back(std::move(v));
+      }
+    }
+    Variant value;
+    if (p.call) {
+      Variant content("");
+      value = callCommand(ID_VarSort_None, p.name, values, content);
+    } else if (values.size() > 1) {
+      value = values[1];
+    }
+    SolveTok tok = solveTokOf(value);
     if (tok.empty()) continue;
-    if (!t.empty() && solveIsOp(tok) && solveIsOp(t.back()))
-      t.back() += tok;
+    if (!t.empty() && tok.isOp() && t.back().isOp())
+      t.back().text += tok.text;
     else
       t.push_back(std::move(tok));
   }
@@ -188,10 +320,11 @@ void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting) {
     for (bool changed = true; changed;) {
       changed = false;
       for (size_t i = 0; i + 1 < t.size(); ++i) {
-        if (t[i] != "+" && t[i] != "-") continue;
-        if (i > 0 && !t[i - 1].empty() && std::string_view("*/+-").find(t[i - 1]) == std::string_view::npos) continue;
-        const double v = scriptNumber(t[i + 1]) * scriptNumber(t[i] + "1");
-        t[i + 1] = scriptValueText(Variant(v));
+        if (!t[i].is("+") && !t[i].is("-")) continue;
+        if (i > 0 && !t[i - 1].empty() && (t[i - 1].num || std::string_view("*/+-").find(t[i - 1].text) == std::string_view::npos))
+          continue;
+        const double sign = t[i].is("-") ? -1.0 : 1.0;
+        t[i + 1] = solveNumberTok(t[i + 1].number() * sign);
         t[i].clear();
         changed = true;
       }
@@ -200,11 +333,12 @@ void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting) {
     throw SolveFailed{};
   }
 
-  auto operand = [&](const std::string& text) {
+  auto operand = [&](const SolveTok& tok) {
+    if (tok.num) return Variant(tok.value);
     // A plain number solves to its value: the scan would give the same one token.
-    if (solvePlainNumber(text)) return Variant(scriptNumber(text));
+    if (solvePlainNumber(tok.text)) return Variant(scriptNumber(tok.text));
     Variant v;
-    solveAt(text, v, nesting + 1);
+    solveAt(tok.text, v, nesting + 1);
     return v;
   };
   auto compact = [&] {
@@ -223,21 +357,22 @@ void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting) {
     int cls = -1;
     for (int c = 0; c < 5 && cls < 0; ++c)
       for (size_t i = 0; i < t.size(); ++i)
-        if (solveWithin(kClasses[c], t[i])) {
+        if (t[i].within(kClasses[c])) {
           k = i;
           cls = c;
           break;
         }
     if (cls < 0 || k == 0 || k + 1 >= t.size()) throw SolveFailed{};
-    const std::string& op = t[k];
-    std::string result = op;
+    const std::string& op = t[k].text;
+    SolveTok result = t[k];
     try {
       if (cls == 2 && op == "+" &&
-          (cls_ScriptTool::classify(t[k - 1]) == ID_VarSort_String || cls_ScriptTool::classify(t[k + 1]) == ID_VarSort_String)) {
-        result = cls_ScriptTool::quote(std::string(cls_ScriptTool::unquote(t[k - 1])) +
-                                       std::string(cls_ScriptTool::unquote(t[k + 1])));
+          ((!t[k - 1].num && cls_ScriptTool::classify(t[k - 1].text) == ID_VarSort_String) ||
+           (!t[k + 1].num && cls_ScriptTool::classify(t[k + 1].text) == ID_VarSort_String))) {
+        result.text = cls_ScriptTool::quote(std::string(cls_ScriptTool::unquote(t[k - 1].asText())) +
+                                            std::string(cls_ScriptTool::unquote(t[k + 1].asText())));
       } else if (cls == 2 && op == "+") {
-        result = scriptValueText(Variant(scriptNumber(t[k - 1]) + scriptNumber(t[k + 1])));
+        result = solveNumberTok(t[k - 1].number() + t[k + 1].number());
       } else if (cls <= 2 || op == "<" || op == ">" || op == "=" || op == "<>" || op == "&" || op == "|") {
         const Variant a = operand(t[k - 1]);
         const Variant b = operand(t[k + 1]);
@@ -264,12 +399,8 @@ void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting) {
         } else if (cls == 2) {
           r = Variant(a.toDouble() - b.toDouble());
         }
-        if (r.isEmpty()) {
-          result = op;  // an operator of the class that computes nothing stays
-        } else {
-          if (r.type() == VarType::Double && !std::isfinite(r.toDouble())) throw SolveFailed{};
-          result = scriptValueText(r);
-        }
+        // An operator of the class that computes nothing stays.
+        if (!r.isEmpty()) result = solveNumberTok(r.toDouble());
       }
     } catch (const Error&) {
       throw SolveFailed{};
@@ -280,14 +411,16 @@ void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting) {
     compact();
   }
   if (t.empty()) return;
-  const std::string& last = t[0];
-  if (cls_ScriptTool::isValue(last)) {
-    rResult = Variant(scriptNumber(last));
-  } else if (cls_ScriptTool::isQuoted(cls_ScriptTool::trim(last))) {
-    rResult = Variant(last);
+  const SolveTok& last = t[0];
+  if (last.num) {
+    rResult = Variant(last.value);
+  } else if (cls_ScriptTool::isValue(last.text)) {
+    rResult = Variant(scriptNumber(last.text));
+  } else if (cls_ScriptTool::isQuoted(cls_ScriptTool::trim(last.text))) {
+    rResult = Variant(last.text);
   } else {
     makeCurrent();
-    const std::string name(cls_ScriptTool::trim(last));
+    const std::string name(cls_ScriptTool::trim(last.text));
     if (Ref<cls_ScriptVar> v = VAR(Variant(name))) rResult = Variant(ObjectRef(v->SUBSCRIPT()));
   }
 }
@@ -351,7 +484,10 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
     body->letDEPTH(depth_ + 1);
     body->setLIBRARY(LIBRARY());
     body->setPARENT(me());
-    body->setLOCALS(make<cls_ScriptVarspace>());
+    // A fresh empty space; the one the last run left is as good when it is empty and nobody else
+    // holds it.
+    if (!(body->locals_ && body->locals_.use_count() == 1 && body->locals_->count() == 0))
+      body->setLOCALS(make<cls_ScriptVarspace>());
     content = Variant(ObjectRef(body));
   } else if (!(params.size() == 2 && params[1].isString() && params[1].stringRef() == " ")) {
     if (sort != ID_VarSort_None) {

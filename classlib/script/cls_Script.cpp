@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "classlib/Library.h"
 #include "classlib/data/ReadStop.h"
@@ -44,16 +45,27 @@ ZRV_CLASS(cls_Script, kLibrary, ClassKind::Creatable, "") {
 
 namespace {
 
-WeakLink<cls_Script>& scriptCurrent() {
-  thread_local WeakLink<cls_Script> current;
+// The current script, with its address: making the same script current again is only a compare.
+struct ScriptCurrent {
+  std::weak_ptr<cls_Script> link;
+  const cls_Script* address = nullptr;
+
+  void set(const Ref<cls_Script>& script) {
+    link = script;
+    address = script.get();
+  }
+};
+
+ScriptCurrent& scriptCurrent() {
+  thread_local ScriptCurrent current;
   return current;
 }
 
 }  // namespace
 
 namespace mdl_Global {
-Ref<cls_Script> vCurrentScript() { return scriptCurrent().get(); }
-void setCurrentScript(const Ref<cls_Script>& script) { scriptCurrent() = script; }
+Ref<cls_Script> vCurrentScript() { return scriptCurrent().link.lock(); }
+void setCurrentScript(const Ref<cls_Script>& script) { scriptCurrent().set(script); }
 }  // namespace mdl_Global
 
 void scriptReport(int32_t level, int32_t id, const std::string& message) {
@@ -157,7 +169,12 @@ Ref<cls_ScriptLibManager> cls_Script::LIBRARY() {
   return library_;
 }
 
-void cls_Script::makeCurrent() { scriptCurrent() = me(); }
+void cls_Script::makeCurrent() {
+  ScriptCurrent& c = scriptCurrent();
+  // A living script at this address is this script.
+  if (c.address == this && !c.link.expired()) return;
+  c.set(me());
+}
 
 Ref<cls_ScriptVar> cls_Script::find(const std::string& name) {
   cls_ScriptVar::Lookup l(name);

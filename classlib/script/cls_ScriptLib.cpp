@@ -119,6 +119,11 @@ void cls_ScriptLibManager::SORT(int32_t pLibSortMode) {
 
 bool cls_ScriptLibManager::EXECUTE(const Ref<cls_Script>& pScript, int32_t pType, const std::string& pCmd,
                                    Variant& pPara, Variant& pContent, Variant& rResult) {
+  if (libs_.size() == 1) {
+    const Ref<tmp_ScriptLib> only = libs_.front();
+    Ref<int_ScriptLib> lib = only ? only->LIB() : nullptr;
+    return lib && lib->EXECUTE(pScript, pType, pCmd, pPara, pContent, rResult);
+  }
   // A copy of the list: a command may include or remove libraries while it runs.
   const std::vector<Ref<tmp_ScriptLib>> libs = libs_;
   for (const auto& l : libs) {

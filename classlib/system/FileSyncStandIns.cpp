@@ -1,46 +1,14 @@
-// STAND-INS of the dialog library's synchronisation windows and of the dialog front; see
-// FileSyncStandIns.h.
+// STAND-INS of the dialog library's synchronisation windows; see FileSyncStandIns.h.
 #include "classlib/system/FileSyncStandIns.h"
 
-#include <cstdio>
 #include <map>
 
 #include "classlib/Library.h"
-#include "classlib/core/ErrorReport.h"
 #include "classlib/core/Services.h"
-#include "classlib/core/frm_DialogAccess.h"
-#include "classlib/core/frm_DialogError.h"
 #include "classlib/data/cls_Collection.h"
-#include "platform/AppInfo.h"
 #include "platform/Dispatch.h"
-#include "platform/PathMap.h"
-#include "platform/Text.h"
 
 namespace zrv::stavik {
-
-namespace {
-// An address inside the class library, for finding the library's own file.
-void dialogModuleAnchor() {}
-}  // namespace
-
-ZRV_CLASS(cls_Dialog, kLibrary, ClassKind::NotCreatable, "") {
-  c.method("ERRMSG", &cls_Dialog::ERRMSG, {opt("pText", ""), opt("pTitle", ""), opt("pHelpHandler"), opt("pFlags")});
-  c.method("DONE", &cls_Dialog::DONE,
-           {opt("pText", ""), opt("pTitle", ""), opt("pAskAgainShow", false), opt("pAskAgainID", ""), opt("pFlags")});
-  c.method("TEXT", &cls_Dialog::TEXT,
-           {opt("pText", ""), opt("pTitle", "Info:"), opt("pHelpHandler"), opt("pAskAgainShow", false),
-            opt("pAskAgainID", ""), opt("pFlags")});
-  c.method("ERRDEBUG", &cls_Dialog::ERRDEBUG,
-           {"pErrorMessage", "pErrorCode", "pSource", "pModule", "pProc", "pInstruction", opt("pFlags")});
-  c.method("ACCESS", &cls_Dialog::ACCESS, {opt("pText", ""), opt("pTitle", ""), opt("pIcon", ""), opt("pFlags")});
-  c.method("MESSAGE", &cls_Dialog::MESSAGE,
-           {"pText", "pButton", "pTitle", "pIcon", opt("pHelpHandler"), opt("pAskAgainShow", false),
-            opt("pAskAgainID", ""), opt("pAskAgainSelect", 0), opt("pFlags")});
-  c.method("CONFIRM", &cls_Dialog::CONFIRM,
-           {opt("pText", ""), opt("pTitle", ""), opt("pIcon", ""), opt("pAskAgainShow", false), opt("pAskAgainID", ""),
-            opt("pFlags")});
-}
-ZRV_SERVICE_STANDIN("DIALOG", cls_Dialog);
 
 ZRV_CLASS(frm_DialogFileSyncBar, kLibrary, ClassKind::NotCreatable, "") {
   c.field("VISIBLE", &frm_DialogFileSyncBar::VISIBLE);
@@ -106,7 +74,6 @@ struct SyncStandInState {
   bool confirmOk = true;
   std::set<std::string> unchecked;
   int32_t confirmShown = 0;
-  bool quiet = false;
   Ref<frm_DialogFileSync> last;
 };
 
@@ -118,78 +85,6 @@ SyncStandInState& syncStandIns() {
 }  // namespace
 
 // ---- dialog front ----
-
-void cls_Dialog::record(const char* kind, const std::string& title, const std::string& text) {
-  if (shown_.size() >= 200) shown_.erase(shown_.begin());
-  shown_.push_back({kind, title, text});
-  if (!syncStandIns().quiet) std::fprintf(stderr, "[%s] %s: %s\n", kind, toUtf8(title).c_str(), toUtf8(text).c_str());
-}
-
-void cls_Dialog::ERRMSG(const std::string& pText, const std::string& pTitle, const ObjectRef& /*pHelpHandler*/,
-                        const ObjectRef& /*pFlags*/) {
-  record("ERRMSG", pTitle, pText);
-}
-namespace {
-int32_t& dialogMessageAnswer() {
-  thread_local int32_t answer = 6;
-  return answer;
-}
-}  // namespace
-
-int32_t cls_Dialog::MESSAGE(const std::string& pText, int32_t& /*pButton*/, std::string& pTitle, Variant& /*pIcon*/,
-                            const ObjectRef& /*pHelpHandler*/, bool /*pAskAgainShow*/,
-                            const std::string& /*pAskAgainID*/, int32_t /*pAskAgainSelect*/,
-                            const ObjectRef& /*pFlags*/) {
-  record("MESSAGE", pTitle, pText);
-  return dialogMessageAnswer();
-}
-int32_t cls_Dialog::CONFIRM(const std::string& pText, const std::string& pTitle, const Variant& /*pIcon*/,
-                            bool /*pAskAgainShow*/, const std::string& /*pAskAgainID*/, const ObjectRef& /*pFlags*/) {
-  record("CONFIRM", pTitle, pText);
-  return dialogMessageAnswer();
-}
-void cls_Dialog::answerMessages(int32_t pAnswer) { dialogMessageAnswer() = pAnswer; }
-
-void cls_Dialog::DONE(const std::string& pText, const std::string& pTitle, bool /*pAskAgainShow*/,
-                      const std::string& /*pAskAgainID*/, const ObjectRef& /*pFlags*/) {
-  record("DONE", pTitle, pText);
-}
-void cls_Dialog::TEXT(const std::string& pText, const std::string& pTitle, const ObjectRef& /*pHelpHandler*/,
-                      bool /*pAskAgainShow*/, const std::string& /*pAskAgainID*/, const ObjectRef& /*pFlags*/) {
-  record("TEXT", pTitle, pText);
-}
-
-int32_t cls_Dialog::ERRDEBUG(const std::string& pErrorMessage, int32_t pErrorCode, const std::string& pSource,
-                             const std::string& pModule, const std::string& pProc, int32_t pInstruction,
-                             const ObjectRef& /*pFlags*/) {
-  try {
-    if (!errorForm_) errorForm_ = make<frm_DialogError>();
-  } catch (const Error&) {
-    return 0;
-  }
-  // The window names the class library itself (this file's module), not the program using it.
-  ErrorReport r;
-  const app::Module library = app::moduleOf(reinterpret_cast<const void*>(&dialogModuleAnchor));
-  r.application = fromUtf8(library.name);
-  r.appPath = path::toWindows(library.hostFolder);
-  r.code = std::to_string(pErrorCode);
-  r.error = pErrorMessage;
-  r.instruction = std::to_string(pInstruction);
-  r.module = pModule;
-  r.procedure = pProc;
-  r.source = pSource;
-  try {
-    errorForm_->fill(r);
-  } catch (const Error&) {
-    // A label that cannot be set leaves the others; the window is shown all the same.
-  }
-  return errorForm_->showModal();
-}
-
-int32_t cls_Dialog::ACCESS(const std::string& /*pText*/, const std::string& /*pTitle*/, const std::string& /*pIcon*/,
-                           const ObjectRef& /*pFlags*/) {
-  return make<frm_DialogAccess>()->showModal();
-}
 
 // ---- lists ----
 
@@ -298,12 +193,7 @@ void confirmAnswer(bool pOk, std::set<std::string> pUnchecked) {
 }
 int32_t confirmShown() { return syncStandIns().confirmShown; }
 Ref<frm_DialogFileSync> lastWindow() { return syncStandIns().last; }
-void setQuiet(bool pQuiet) { syncStandIns().quiet = pQuiet; }
-void reset() {
-  const bool quiet = syncStandIns().quiet;
-  syncStandIns() = SyncStandInState{};
-  syncStandIns().quiet = quiet;
-}
+void reset() { syncStandIns() = SyncStandInState{}; }
 }  // namespace FileSyncStandIns
 
 }  // namespace zrv::stavik

@@ -1,14 +1,12 @@
-// STAND-INS for what the folder synchronisation opens in the dialog library and the dialog front:
-// the progress window "frm_DialogFileSync", the confirmation window "frm_DialogFileSyncConfirm"
-// (both registered with the dialog bridge, mdl_Dialog::hRegisterStandIn, for the stand-in factory
-// to make) and the dialog front cls_Dialog (service "DIALOG": ERRMSG, DONE, TEXT, and the real
-// ERRDEBUG and ACCESS, which show the library's own windows without the bridge). The real windows
-// come with the dialog library and the real front with the menus and dialog front; they replace
-// these under the same names (docs/STANDINS.md).
+// STAND-INS for what the folder synchronisation opens in the dialog library: the progress window
+// "frm_DialogFileSync" and the confirmation window "frm_DialogFileSyncConfirm" (both registered
+// with the dialog bridge, mdl_Dialog::hRegisterStandIn, for the stand-in factory to make). The
+// real windows come with the dialog library and replace these under the same names
+// (docs/STANDINS.md).
 //
 // The windows keep the entry protocol of the real ones: SHOW 1 on the progress window is its first
 // paint, which calls sys_Global.FILE.SYNC with its four values and keeps the result in OK. Nothing
-// is drawn; messages are recorded (and written to standard error unless quiet) instead of shown.
+// is drawn.
 // Tests steer them through FileSyncStandIns: set ABORT when a chosen task starts, uncheck rows of
 // the confirmation or refuse it, and read the last window's protocol and error rows.
 #pragma once
@@ -25,52 +23,6 @@
 namespace zrv::stavik {
 
 class cls_Collection;
-class frm_DialogError;
-
-// The dialog front: message boxes that return at once; the error and file-in-use windows shown.
-class cls_Dialog : public Object {
-  ZRV_OBJECT(cls_Dialog)
- public:
-  void ERRMSG(const std::string& pText = "", const std::string& pTitle = "", const ObjectRef& pHelpHandler = nullptr,
-              const ObjectRef& pFlags = nullptr);
-  void DONE(const std::string& pText = "", const std::string& pTitle = "", bool pAskAgainShow = false,
-            const std::string& pAskAgainID = "", const ObjectRef& pFlags = nullptr);
-  void TEXT(const std::string& pText = "", const std::string& pTitle = "Info:", const ObjectRef& pHelpHandler = nullptr,
-            bool pAskAgainShow = false, const std::string& pAskAgainID = "", const ObjectRef& pFlags = nullptr);
-  // The error window (frm_DialogError, one per thread's dialog front, kept between calls) filled
-  // with the class library's own file and folder and these values, shown modally: the user's
-  // choice (enm_ErrorHandling), 0 when it could not be shown. Every step's errors are ignored.
-  int32_t ERRDEBUG(const std::string& pErrorMessage, int32_t pErrorCode, const std::string& pSource,
-                   const std::string& pModule, const std::string& pProc, int32_t pInstruction,
-                   const ObjectRef& pFlags = nullptr);
-  // The file-in-use window (frm_DialogAccess) with its own fixed texts, shown modally: the user's
-  // choice (enm_AccessSelect). Its parameters are accepted and not used.
-  int32_t ACCESS(const std::string& pText = "", const std::string& pTitle = "", const std::string& pIcon = "",
-                 const ObjectRef& pFlags = nullptr);
-  // Answers at once with the answer set by answerMessages (6, Yes, unless set otherwise).
-  int32_t MESSAGE(const std::string& pText, int32_t& pButton, std::string& pTitle, Variant& pIcon,
-                  const ObjectRef& pHelpHandler = nullptr, bool pAskAgainShow = false,
-                  const std::string& pAskAgainID = "", int32_t pAskAgainSelect = 0, const ObjectRef& pFlags = nullptr);
-  // The yes/no question; answers at once as MESSAGE does (6 Yes, 7 No).
-  int32_t CONFIRM(const std::string& pText = "", const std::string& pTitle = "", const Variant& pIcon = Variant(""),
-                  bool pAskAgainShow = false, const std::string& pAskAgainID = "", const ObjectRef& pFlags = nullptr);
-  // The answer of every later MESSAGE and CONFIRM on this thread.
-  static void answerMessages(int32_t pAnswer);
-
-  struct Shown {
-    std::string kind;  // "ERRMSG", "DONE", "TEXT", "MESSAGE", "CONFIRM"
-    std::string title;
-    std::string text;
-  };
-  // What was "shown", oldest first (the last 200).
-  const std::vector<Shown>& shown() const { return shown_; }
-  void clearShown() { shown_.clear(); }
-
- private:
-  void record(const char* kind, const std::string& title, const std::string& text);
-  std::vector<Shown> shown_;
-  Ref<frm_DialogError> errorForm_;
-};
 
 // A progress bar of the window (bar_ProgressSub).
 class frm_DialogFileSyncBar : public Object {
@@ -166,8 +118,6 @@ void confirmAnswer(bool pOk, std::set<std::string> pUnchecked = {});
 int32_t confirmShown();
 // The progress window last made (kept after it closed).
 Ref<frm_DialogFileSync> lastWindow();
-// Whether messages are also written to standard error (default yes).
-void setQuiet(bool pQuiet);
 // Back to the defaults.
 void reset();
 }  // namespace FileSyncStandIns

@@ -4,27 +4,10 @@
 #include "classlib/Library.h"
 #include "classlib/app/cls_Process.h"
 #include "classlib/tools/mdl_Dialog.h"
+#include "classlib/ui/cls_Connect.h"
 #include "platform/NumberText.h"
 
 namespace zrv::stavik {
-
-ZRV_CLASS(StandInConnectDialog, kLibrary, ClassKind::NotCreatable, "") {
-  c.field("TITLE", &StandInConnectDialog::TITLE);
-  c.field("MESSAGE", &StandInConnectDialog::MESSAGE);
-  c.field("PARAMETER", &StandInConnectDialog::PARAMETER);
-  c.field("ICON", &StandInConnectDialog::ICON);
-  c.field("FLAGS", &StandInConnectDialog::FLAGS);
-  c.field("CHOICE", &StandInConnectDialog::CHOICE);
-  c.field("MODE", &StandInConnectDialog::MODE);
-}
-
-ZRV_CLASS(StandInConnectFile, kLibrary, ClassKind::NotCreatable, "") { c.field("NAME", &StandInConnectFile::NAME); }
-
-ZRV_CLASS(StandInConnect, kLibrary, ClassKind::NotCreatable, "") {
-  c.field("DIALOG", &StandInConnect::DIALOG);
-  c.field("FILE", &StandInConnect::FILE);
-  c.field("MORE", &StandInConnect::MORE);
-}
 
 ZRV_CLASS(frm_DialogProcessBar, kLibrary, ClassKind::NotCreatable, "") {
   c.prop("ValueMin", &frm_DialogProcessBar::ValueMin, &frm_DialogProcessBar::setValueMin);
@@ -133,7 +116,7 @@ void frm_DialogProcessLabel::setCAPTION(const std::string& v) {
 }
 
 frm_DialogProcess::frm_DialogProcess()
-    : connect_(make<StandInConnect>()), bar_(make<frm_DialogProcessBar>()), details_(make<frm_DialogProcessLabel>()) {
+    : connect_(make<cls_Connect>()), bar_(make<frm_DialogProcessBar>()), details_(make<frm_DialogProcessLabel>()) {
   bar_->log = log_;
   details_->log = log_;
 }
@@ -141,7 +124,7 @@ frm_DialogProcess::frm_DialogProcess()
 void frm_DialogProcess::SHOW(const Variant& pModal) {
   // The load handler, as the window's first showing runs it.
   if (!loaded) {
-    const auto& d = connect_->DIALOG;
+    const auto& d = connect_->DIALOG();
     caption = d->TITLE;
     description = d->MESSAGE;
     iconPath = d->PARAMETER;
@@ -160,7 +143,7 @@ void frm_DialogProcess::UNLOAD() {
 }
 
 void frm_DialogProcess::pressAbort() {
-  connect_->DIALOG->CHOICE = 2;
+  connect_->DIALOG()->CHOICE = 2;
   if (process_) process_->setABORT(true);
 }
 
@@ -170,14 +153,16 @@ void frm_DialogHelpHyper::FULLSELECT(int32_t pSource, const std::string& pData, 
   engine_->PAGE = pPage;
 }
 
-frm_DialogHelp::frm_DialogHelp() : connect_(make<StandInConnect>()), hyper_(make<frm_DialogHelpHyper>()) {}
+bool frm_DialogProcess::PROCESS_ABORT() const { return connect_->DIALOG()->CHOICE == 2; }
+
+frm_DialogHelp::frm_DialogHelp() : connect_(make<cls_Connect>()), hyper_(make<frm_DialogHelpHyper>()) {}
 
 void frm_DialogHelp::SHOW(const Variant& pModal) {
   steps_.push_back(pModal.isMissing() ? "SHOW" : "SHOW " + pModal.toString());
 }
 
 void frm_DialogHelp::Form_Load() {
-  hyper_->FULLSELECT(connect_->DIALOG->MODE, connect_->FILE->NAME, connect_->DIALOG->MESSAGE);
+  hyper_->FULLSELECT(connect_->DIALOG()->MODE, connect_->FILE()->NAME, connect_->DIALOG()->MESSAGE);
   icon = "Ico\\32\\Computer\\Signs\\help.ico";
   topmost = true;
   vVisible = true;

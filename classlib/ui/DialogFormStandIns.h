@@ -6,9 +6,8 @@
 // They have the public members their callers use and nothing drawn. Instead they record, in order,
 // what was done to them (`steps`), so tests see the order of bar settings, the detail line, the
 // showing and the unloading; and they answer what a user would through DialogFormStandIns (the
-// Abort button, closing the help window). The parameter block of the progress and help windows
-// (CONNECT, the dialog front's cls_Connect) is a stand-in too: the parts DIALOG and FILE with the
-// fields these windows read and write.
+// Abort button, closing the help window). The progress and help windows own the dialog front's
+// parameter block (CONNECT, cls_Connect).
 #pragma once
 
 #include <cstdint>
@@ -16,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "classlib/data/cls_Propertylist.h"
 #include "platform/Declare.h"
 
 namespace zrv::stavik {
 
+class cls_Connect;
 class cls_Process;
 
 // What a stand-in form records: one line per step, "ValueMax=50", "CAPTION=copying", "SHOW" ...
@@ -28,33 +27,6 @@ class cls_Process;
 // write.
 using FormSteps = std::vector<std::string>;
 using FormStepLog = std::shared_ptr<FormSteps>;
-
-class StandInConnectDialog : public Object {
-  ZRV_OBJECT(StandInConnectDialog)
- public:
-  std::string TITLE;
-  std::string MESSAGE;
-  std::string PARAMETER;
-  Variant ICON;
-  int32_t FLAGS = 0;
-  int32_t CHOICE = 0;
-  int32_t MODE = 0;
-};
-
-class StandInConnectFile : public Object {
-  ZRV_OBJECT(StandInConnectFile)
- public:
-  std::string NAME;
-};
-
-class StandInConnect : public Object {
-  ZRV_OBJECT(StandInConnect)
- public:
-  Ref<StandInConnectDialog> DIALOG = make<StandInConnectDialog>();
-  Ref<StandInConnectFile> FILE = make<StandInConnectFile>();
-  // Further named settings (the folder listing reads CREATEINF, EXTRACTVERSION, EXTRACTCRC).
-  Ref<cls_Propertylist> MORE = make<cls_Propertylist>();
-};
 
 // The percent bar of the progress window: each setting is recorded in its form's steps.
 class frm_DialogProcessBar : public Object {
@@ -90,10 +62,10 @@ class frm_DialogProcess : public Object {
   ZRV_OBJECT(frm_DialogProcess)
  public:
   frm_DialogProcess();
-  Ref<StandInConnect> CONNECT() const { return connect_; }
+  Ref<cls_Connect> CONNECT() const { return connect_; }
   Ref<cls_Process> PROCESS() const { return process_; }
   void setPROCESS(const Ref<cls_Process>& pValue) { process_ = pValue; }
-  bool PROCESS_ABORT() const { return connect_->DIALOG->CHOICE == 2; }
+  bool PROCESS_ABORT() const;
   // Without argument: shown without waiting. Runs the load handler first.
   void SHOW(const Variant& pModal = Variant::missing());
   void UNLOAD();
@@ -111,7 +83,7 @@ class frm_DialogProcess : public Object {
 
  private:
   FormStepLog log_ = std::make_shared<FormSteps>();
-  Ref<StandInConnect> connect_;
+  Ref<cls_Connect> connect_;
   Ref<cls_Process> process_;
   Ref<frm_DialogProcessBar> bar_;
   Ref<frm_DialogProcessLabel> details_;
@@ -142,7 +114,7 @@ class frm_DialogHelp : public Object {
   ZRV_OBJECT(frm_DialogHelp)
  public:
   frm_DialogHelp();
-  Ref<StandInConnect> CONNECT() const { return connect_; }
+  Ref<cls_Connect> CONNECT() const { return connect_; }
   void SHOW(const Variant& pModal = Variant::missing());
   // Opens the page in the hypertext control, sets the icon, stays on top, marks itself visible.
   void Form_Load();
@@ -160,7 +132,7 @@ class frm_DialogHelp : public Object {
 
  private:
   FormSteps steps_;
-  Ref<StandInConnect> connect_;
+  Ref<cls_Connect> connect_;
   Ref<frm_DialogHelpHyper> hyper_;
 };
 

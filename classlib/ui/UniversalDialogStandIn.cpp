@@ -2,7 +2,7 @@
 #include "classlib/ui/UniversalDialogStandIn.h"
 
 #include "classlib/Library.h"
-#include "classlib/system/FileSyncStandIns.h"
+#include "classlib/tools/mdl_Dialog.h"
 
 namespace zrv::stavik {
 

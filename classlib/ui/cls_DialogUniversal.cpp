@@ -6,7 +6,7 @@
 #include "classlib/data/cls_Collection.h"
 #include "classlib/data/int_Database.h"
 #include "classlib/data/mdl_package.h"
-#include "classlib/system/FileSyncStandIns.h"
+#include "classlib/tools/mdl_Dialog.h"
 #include "platform/Dispatch.h"
 #include "platform/Text.h"
 

@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Format.h"
+#include "platform/draw/FontGdi.h"
 #include "platform/forms/ControlClasses.h"
 #include "platform/forms/StylePainter.h"
 

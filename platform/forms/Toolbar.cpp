@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Dispatch.h"
 #include "platform/Text.h"
 #include "platform/forms/ControlClasses.h"
 #include "platform/forms/KeyedElements.h"

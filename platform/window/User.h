@@ -236,6 +236,9 @@ int32_t RemovePropA(HWND hwnd, const char* name);
 
 // ---- messages ----------------------------------------------------------------------------------
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
+// The list box entry (from 0) at a screen point, -1 when the point is over none (common controls'
+// drag-list helper; scrolling while dragging is not done).
+int LBItemFromPt(HWND listBox, POINT screenPoint, BOOL autoScroll);
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM w, LPARAM l);

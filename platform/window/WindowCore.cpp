@@ -1808,4 +1808,17 @@ void resetForTests() {
   detail::resetShell();
 }
 
+int LBItemFromPt(HWND listBox, POINT screenPoint, BOOL /*autoScroll*/) {
+  if (!IsWindow(listBox)) return -1;
+  POINT p = screenPoint;
+  if (!ScreenToClient(listBox, &p)) return -1;
+  RECT client{};
+  GetClientRect(listBox, &client);
+  if (p.x < client.left || p.y < client.top || p.x >= client.right || p.y >= client.bottom) return -1;
+  const auto answer = static_cast<uint32_t>(SendMessageA(listBox, LB_ITEMFROMPOINT, 0, MAKELPARAM(p.x, p.y)));
+  // The high word says the point lies beyond the last entry.
+  if (HIWORD(answer) != 0) return -1;
+  return static_cast<int>(LOWORD(answer));
+}
+
 }  // namespace zrv::user

@@ -63,8 +63,8 @@ TEST(DialogBridgeFactory, NoFactoryGivesBoxAEachTimeARegisteredOneIsFoundThrough
   // A name the library knows but has no form for yet: the factory says nothing, box B alone, with
   // no error text, since nothing raised.
   const Case registered[] = {
-      {"en-US", "frm_RSValid", "DIALOG TYPE 'frm_RSValid' COULD NOT BE CREATED! ", "CRITICAL ERROR"},
-      {"de-DE", "frm_RSValid", "DIALOG VOM TYP 'frm_RSValid' KONNTE NICHT ERZEUGT WERDEN! ", "KRITISCHER FEHLER"},
+      {"en-US", "frm_RSUserTimes", "DIALOG TYPE 'frm_RSUserTimes' COULD NOT BE CREATED! ", "CRITICAL ERROR"},
+      {"de-DE", "frm_RSUserTimes", "DIALOG VOM TYP 'frm_RSUserTimes' KONNTE NICHT ERZEUGT WERDEN! ", "KRITISCHER FEHLER"},
   };
   for (const Case& c : registered) {
     test::LocaleScope lang(c.locale);

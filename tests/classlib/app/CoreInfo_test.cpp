@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "classlib/Library.h"
 #include "classlib/data/cls_CoreObjects.h"
@@ -20,7 +21,10 @@
 #include "classlib/app/cls_CorePerformance.h"
 #include "classlib/app/cls_CoreVersion.h"
 #include "classlib/app/cls_Develop.h"
+#include "classlib/data/cls_Collection.h"
 #include "classlib/tools/mdl_Tools.h"
+#include "classlib/ui/DialogFrontStandIns.h"
+#include "classlib/ui/cls_Connect.h"
 #include "platform/AppInfo.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dispatch.h"
@@ -197,18 +201,35 @@ TEST_F(CoreInfo, ApplicationFoldersAndRegistryBaseAfterFill) {
 }
 
 TEST_F(CoreInfo, CodebaseIsTheFirstStoredFolderThatExists) {
+  DialogFrontStandIns::reset();
   ObjectRef g = ClassRegistry::instance().create("ZRV_Stavik.sys_Global");
   ObjectRef develop = dispatch::get(g, "DEVELOP").toObject();
   EXPECT_TRUE(same(develop, mdl_Global::hDevelop()));
+  // Nothing stored: the developer is told, declines to pick a folder and confirms going on without.
   EXPECT_EQ(dispatch::invoke(develop, "CODEBASE").toString(), "");
+  std::vector<std::string> forms;
+  for (const auto& f : DialogFrontStandIns::shown()) forms.push_back(f->name());
+  EXPECT_EQ(forms, (std::vector<std::string>{"frm_DialogMessage", "frm_DialogFolder", "frm_DialogMessage"}));
+  DialogFrontStandIns::reset();
 
   const std::filesystem::path userBase = dir() / "userbase", userCode = dir() / "usercode", machine = dir() / "machine";
   for (const auto& d : {userBase, userCode, machine}) std::filesystem::create_directories(d);
   const std::string missing = path::toWindows((dir() / "missing").string());
   auto develop2 = mdl_Global::hDevelop();
-  // Stored but missing: answered until someone can be asked.
+  // Stored but missing: asked again until a folder is chosen (the missing one is proposed); the
+  // choice is answered, not stored.
   setValue(reg::LocalMachine, "Settings", "Codebase", missing);
-  EXPECT_EQ(develop2->CODEBASE(), missing);
+  const std::string chosen = path::toWindows(userCode.string());
+  std::string proposed;
+  DialogFrontStandIns::answer([](frm_DialogFrontStandIn& f) { f.CONNECT()->DIALOG()->CHOICE = 1; });
+  DialogFrontStandIns::answer([&](frm_DialogFrontStandIn& f) { proposed = f.block()->FILE()->ITEMS()->ITEM(1); });
+  DialogFrontStandIns::answer([](frm_DialogFrontStandIn& f) { f.CONNECT()->DIALOG()->CHOICE = 7; });  // No
+  DialogFrontStandIns::answer([](frm_DialogFrontStandIn& f) { f.CONNECT()->DIALOG()->CHOICE = 1; });
+  DialogFrontStandIns::answer([&](frm_DialogFrontStandIn& f) { f.choose(chosen); });
+  EXPECT_EQ(develop2->CODEBASE(), chosen);
+  EXPECT_EQ(proposed, missing);
+  EXPECT_EQ(DialogFrontStandIns::shown().size(), 5u);
+  DialogFrontStandIns::reset();
   // An existing folder wins over a missing one stored earlier in the order.
   setValue(reg::LocalMachine, "Settings", "Basepath", path::toWindows(machine.string()));
   setValue(reg::CurrentUser, "Settings", "Basepath", missing);

@@ -18,13 +18,12 @@
 #include "classlib/app/cls_Process.h"
 #include "classlib/components/cls_AppUpdateTag.h"
 #include "classlib/components/cls_XMLTools.h"
-#include "classlib/core/Services.h"
 #include "classlib/data/cls_Propertylist.h"
 #include "classlib/data/cls_XMLTags.h"
-#include "classlib/system/FileSyncStandIns.h"
 #include "classlib/system/VersionInfo.h"
 #include "classlib/tools/SzddPack.h"
-#include "classlib/ui/DialogFormStandIns.h"
+#include "classlib/ui/DialogFrontStandIns.h"
+#include "classlib/ui/cls_Connect.h"
 #include "platform/EventLoop.h"
 #include "platform/PathMap.h"
 #include "tests/classlib/system/VersionFixtures.h"
@@ -81,10 +80,8 @@ std::string mixedBytes(size_t n, uint32_t seed) {
 
 class FolderListingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    front_ = Services::get<cls_Dialog>("DIALOG");
-    front_->clearShown();
-  }
+  void SetUp() override { DialogFrontStandIns::reset(); }
+  void TearDown() override { DialogFrontStandIns::reset(); }
   std::string w(const std::string& name) const { return path::toWindows(dir_.file(name)); }
   std::string host(const std::string& name) const { return dir_.file(name); }
   void write(const std::string& name, const std::string& content) {
@@ -129,14 +126,20 @@ class FolderListingTest : public ::testing::Test {
       if (t->attribute("filename").toString() == name) return t;
     return nullptr;
   }
-  static Ref<StandInConnect> flags(std::initializer_list<const char*> set) {
-    auto f = make<StandInConnect>();
-    for (const char* name : set) f->MORE->add(name, Variant(true));
+  static Ref<cls_Connect> flags(std::initializer_list<const char*> set) {
+    auto f = make<cls_Connect>();
+    for (const char* name : set) f->MORE()->add(name, Variant(true));
     return f;
+  }
+  // The texts of the messages the dialog front showed, in order.
+  static std::vector<std::string> messages() {
+    std::vector<std::string> out;
+    for (const auto& form : DialogFrontStandIns::shown())
+      if (form->name() == "frm_DialogMessage") out.push_back(form->CONNECT()->TEXT()->TEXT);
+    return out;
   }
 
   test::TempFolder dir_;
-  Ref<cls_Dialog> front_;
   cls_XMLTools tools_;
 };
 
@@ -200,8 +203,8 @@ TEST_F(FolderListingTest, TemplatesAndChecksumsOnRequest) {
   tools_.DIRECTORY(w("src") + "\\", "", "*.*", true, false, false, true, false, nullptr, flags({"EXTRACTVERSION"}));
   EXPECT_FALSE(fs::exists(host("src/sub/c.inf")));
   // A value other than True does not count.
-  auto notTrue = make<StandInConnect>();
-  notTrue->MORE->add("CREATEINF", Variant("yes"));
+  auto notTrue = make<cls_Connect>();
+  notTrue->MORE()->add("CREATEINF", Variant("yes"));
   tools_.DIRECTORY(w("src") + "\\", "", "*.*", true, false, false, true, false, nullptr, notTrue);
   EXPECT_FALSE(fs::exists(host("src/sub/c.inf")));
 }
@@ -263,11 +266,11 @@ TEST_F(FolderListingTest, InvalidFoldersAreReportedOrRaised) {
   write("src/a.txt", "a");
   const std::string missing = w("nowhere") + "\\";
   EXPECT_FALSE(tools_.DIRECTORY(missing));
-  ASSERT_EQ(front_->shown().size(), 1u);
-  EXPECT_EQ(front_->shown().back().text,
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages().back(),
             "Sie m\xFCssen einen g\xFCltigen Quell-Ordner w\xE4hlen! Der Ordner '" + missing +
                 "' existiert nicht oder nicht mehr!");
-  front_->clearShown();
+  DialogFrontStandIns::reset();
   EXPECT_FALSE(tools_.DIRECTORY(""));
 
   try {
@@ -278,13 +281,13 @@ TEST_F(FolderListingTest, InvalidFoldersAreReportedOrRaised) {
     EXPECT_EQ(e.source(), "XMLTOOLS.DIRECTORY");
     EXPECT_EQ(e.description(), "Source folder invalid");
   }
-  EXPECT_EQ(front_->shown().size(), 1u) << "only the empty source was shown";
+  EXPECT_EQ(messages().size(), 1u) << "only the empty source was shown";
 
-  front_->clearShown();
+  DialogFrontStandIns::reset();
   EXPECT_EQ(test::errorOf([&] { tools_.DIRECTORY(w("src") + "\\", missing, "*.*", false, true, false, true, true); }),
             err::Framework);
-  ASSERT_EQ(front_->shown().size(), 1u);
-  EXPECT_NE(front_->shown().back().text.find("Ziel-Ordner"), std::string::npos);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_NE(messages().back().find("Ziel-Ordner"), std::string::npos);
 }
 
 TEST(SzddPack, HeaderAndRingPositions) {

@@ -12,9 +12,10 @@
 #include "classlib/app/cls_CoreVersion.h"
 #include "classlib/components/UpdateDialogStandIn.h"
 #include "classlib/components/cls_AppUpdateTag.h"
-#include "classlib/core/Services.h"
-#include "classlib/system/FileSyncStandIns.h"
 #include "classlib/system/VersionInfo.h"
+#include "classlib/ui/DialogFrontStandIns.h"
+#include "classlib/ui/cls_Connect.h"
+#include "classlib/ui/cls_Dialog.h"
 #include "platform/DateTime.h"
 #include "platform/PathMap.h"
 #include "platform/forms/App.h"
@@ -278,12 +279,12 @@ TEST(UpdateTagApp, ReadsTheApplicationObjectByName) {
 class UpdateCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    front_ = Services::get<cls_Dialog>("DIALOG");
-    front_->clearShown();
-    cls_Dialog::answerMessages(7);
+    DialogFrontStandIns::reset();
+    // Every question is answered No, so no test opens the maker's page on the desktop.
+    DialogFrontStandIns::answerMessages(ID_MessageSel_No);
     UpdateDialogStandIn::reset();
   }
-  void TearDown() override { cls_Dialog::answerMessages(6); }
+  void TearDown() override { DialogFrontStandIns::reset(); }
 
   static std::string served(const std::string& name, int32_t build) {
     auto t = make<cls_AppUpdateTag>();
@@ -300,11 +301,15 @@ class UpdateCheckTest : public ::testing::Test {
     t->TAGURL = server_.url(path);
     return t;
   }
-  std::string lastKind() const { return front_->shown().empty() ? "" : front_->shown().back().kind; }
+  // The block of the last message form the dialog front showed; Nothing when none was shown.
+  static Ref<cls_Connect> lastMessage() {
+    const auto form = DialogFrontStandIns::last("frm_DialogMessage");
+    return form ? form->CONNECT() : nullptr;
+  }
+  static bool nothingShown() { return DialogFrontStandIns::shown().empty(); }
   static int16_t pointer() { return forms::screenObject()->MousePointer(); }
 
   testing::HttpServer server_;
-  Ref<cls_Dialog> front_;
 };
 
 TEST_F(UpdateCheckTest, FetchesThePublishedTagWithOrWithoutCredentials) {
@@ -343,7 +348,7 @@ TEST_F(UpdateCheckTest, FailedFetchesAreTriedTwiceWithAPauseAfterEach) {
     EXPECT_EQ(t->NAME, "Local");
     EXPECT_EQ(pointer(), 0);
   }
-  EXPECT_TRUE(front_->shown().empty()) << "a failed fetch shows nothing";
+  EXPECT_TRUE(nothingShown()) << "a failed fetch shows nothing";
 }
 
 TEST_F(UpdateCheckTest, APageThatIsNoTagReadsNothing) {
@@ -366,8 +371,10 @@ TEST_F(UpdateCheckTest, NoAddressAtAllIsReported) {
   auto t = make<cls_AppUpdateTag>();
   t->NAME = "Nameless";
   EXPECT_FALSE(t->GETNEWTAG());
-  ASSERT_EQ(lastKind(), "ERRMSG");
-  EXPECT_EQ(front_->shown().back().text, "Es wurde f\xFCr 'Nameless' keine Update-Quelle angegeben!");
+  const auto error = lastMessage();
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->DIALOG()->PARAMETER.find("Critical"), std::string::npos) << "shown as an error";
+  EXPECT_EQ(error->TEXT()->TEXT, "Es wurde f\xFCr 'Nameless' keine Update-Quelle angegeben!");
   EXPECT_EQ(pointer(), 0);
   // An address given to the call is taken over the tag's own.
   server_.put("/files/tag.xml", served("Given", 3));
@@ -382,23 +389,29 @@ TEST_F(UpdateCheckTest, TheAvailabilityCheckLeavesTheTagAsItWas) {
   const std::string before = t->XMLDATA();
   EXPECT_TRUE(t->GETAVAILABLE());
   EXPECT_EQ(t->XMLDATA(), before);
-  EXPECT_TRUE(front_->shown().empty());
+  EXPECT_TRUE(nothingShown());
 
   t->TAGURL = server_.url("/files/same.xml");
   const std::string same = t->XMLDATA();
   EXPECT_FALSE(t->GETAVAILABLE());
   EXPECT_EQ(t->XMLDATA(), same);
-  ASSERT_EQ(lastKind(), "MESSAGE");
-  EXPECT_EQ(front_->shown().back().title, "Info");
-  front_->clearShown();
+  const auto info = lastMessage();
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->DIALOG()->TITLE, "Info");
+  EXPECT_EQ(info->DIALOG()->BUTTONS, ID_Message_OK);
+  DialogFrontStandIns::reset();
+  DialogFrontStandIns::answerMessages(ID_MessageSel_No);
   EXPECT_FALSE(t->GETAVAILABLE(false));
-  EXPECT_TRUE(front_->shown().empty());
+  EXPECT_TRUE(nothingShown());
 
   // A fetch that fails asks whether to visit the maker's page (answered No here).
   t->TAGURL = server_.url("/files/gone.xml");
   const std::string gone = t->XMLDATA();
   EXPECT_FALSE(t->GETAVAILABLE());
-  EXPECT_EQ(lastKind(), "CONFIRM");
+  const auto question = lastMessage();
+  ASSERT_TRUE(question);
+  EXPECT_EQ(question->DIALOG()->BUTTONS, ID_Message_YesNo);
+  EXPECT_NE(question->TEXT()->TEXT.find("ebsite"), std::string::npos);
   EXPECT_EQ(t->XMLDATA(), gone);
   EXPECT_EQ(pointer(), 0);
 }

@@ -1,8 +1,8 @@
 // The XML tag tree: scanning (the historical rules, documents of other programs, malformed text,
 // deep and long documents, attributes kept packed until asked for), writing (layout, attribute
-// forms, entity round trip), links (PARENT, CONNECT, NEXTTAG chain),
-// drawing into a headless tree, copies, stored records and packages, and the HTML2TEXT stand-in
-// that decodes names and values.
+// forms, entity round trip), links (PARENT, CONNECT, NEXTTAG chain), drawing into a headless
+// tree, copies, stored records and packages, and the internet service's HTML2TEXT that decodes
+// names and values.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -98,7 +98,7 @@ void expectError(const std::function<void()>& f, const std::string& source, cons
   }
 }
 
-TEST(InternetStandIn, Html2TextDecodesTheListOnceFromLeftToRight) {
+TEST(InternetService, Html2TextDecodesTheListOnceFromLeftToRight) {
   struct Case {
     const char* in;
     const char* out;
@@ -113,7 +113,7 @@ TEST(InternetStandIn, Html2TextDecodesTheListOnceFromLeftToRight) {
   };
   auto html = mdl_Global::hInternet()->HTML();
   for (const Case& c : cases) EXPECT_EQ(html->HTML2TEXT(c.in), c.out) << c.in;
-  EXPECT_TRUE(Services::isStandIn("INTERNET"));
+  EXPECT_FALSE(Services::isStandIn("INTERNET"));  // the real service took the stand-in's place
   EXPECT_EQ(html, mdl_Global::hInternet()->HTML());  // created once, kept
 }
 

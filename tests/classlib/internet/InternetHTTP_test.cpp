@@ -20,6 +20,7 @@
 #include "platform/PathMap.h"
 #include "platform/TempFile.h"
 #include "tests/classlib/internet/LoopbackServers.h"
+#include "tests/support/MessageBoxRecorder.h"
 
 namespace zrv::stavik {
 namespace {
@@ -211,6 +212,7 @@ TEST_F(Transfer, ServiceAndLateBoundMembers) {
   EXPECT_EQ(mdl_Global::hInternetHTTP(), mdl_Global::hInternetHTTP());
   const Variant got = dispatch::invoke(mdl_Global::hInternetHTTP(), "downloadpartdirect", server_.url("/files/a.txt"));
   EXPECT_EQ(got.toString(), kText);
+  test::MessageBoxRecorder boxes;  // no package window: the bridge says so
   EXPECT_FALSE(http_->PACKAGEDOWNLOADER("http://x/", "C:\\x\\", "p.xml", "t", "zip"));
 }
 

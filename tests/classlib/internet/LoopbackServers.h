@@ -53,7 +53,7 @@ class RefusingPort {
 // HTTP/1.1 on loopback, one thread per connection, every answer closes its connection.
 // Routes: files put() under their path (GET and HEAD); "/auth/<name>" the file "/files/<name>"
 // only with the basic credentials user/secret; "/stall" announces 100000 bytes, sends 10 and then
-// holds the connection; "/truncated" announces 1000 and sends 500; "/flaky" truncates every
+// holds the connection; "/trickle" sends 20 bytes one by one 150 ms apart; "/truncated" announces 1000 and sends 500; "/flaky" truncates every
 // odd-numbered answer and answers the next one whole; "/redirect?<location>" redirects there; anything else 404.
 class HttpServer {
  public:
@@ -104,6 +104,7 @@ class HttpServer {
     for (const Seen& s : seen_) n += s.target == target;
     return n;
   }
+  static std::string trickleBody() { return "twenty bytes slowly."; }
   static std::string flakyBody() {
     std::string b;
     for (int i = 0; i < 400; ++i) b += "flaky line " + std::to_string(i) + "\r\n";
@@ -180,6 +181,13 @@ class HttpServer {
       send(fd, head("200 OK", 100000) + "0123456789");
       for (int i = 0; i < 600 && !stop_; ++i) {  // hold until the client gives up (at most 30 s)
         if (readable(fd, 50) && ::recv(fd, buf, sizeof buf, 0) <= 0) return;
+      }
+    } else if (s.target == "/trickle") {
+      const std::string body = trickleBody();
+      send(fd, head("200 OK", body.size()));
+      for (char c : body) {  // one byte every 150 ms, 3 s in all
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        send(fd, std::string(1, c));
       }
     } else if (s.target == "/truncated" || (s.target == "/flaky" && hitsSoFar % 2 == 1)) {
       send(fd, head("200 OK", 1000) + std::string(500, 'x'));

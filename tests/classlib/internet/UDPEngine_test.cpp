@@ -16,7 +16,8 @@
 #include "classlib/internet/UDPDatagram.h"
 #include "classlib/internet/UDPSettingsStandIn.h"
 #include "classlib/internet/cls_UDP.h"
-#include "classlib/system/FileSyncStandIns.h"
+#include "classlib/ui/DialogFrontStandIns.h"
+#include "classlib/ui/cls_Connect.h"
 #include "classlib/tools/cls_StringCode.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
@@ -98,7 +99,7 @@ class UdpEngine : public ::testing::Test {
  protected:
   void SetUp() override {
     udp_settings::setPortBase(20000);
-    FileSyncStandIns::setQuiet(true);
+    DialogFrontStandIns::reset();
     server = make<cls_UDP>();
     client = make<cls_UDP>();
     // Distinct fixed ports whatever the random pick was.
@@ -121,7 +122,7 @@ class UdpEngine : public ::testing::Test {
     client->SHUTDOWN();
     handler->net.reset();
     clock::resetSource();
-    cls_Dialog::answerMessages(6);
+    DialogFrontStandIns::reset();
     UDPSettingsStandIn::answer(nullptr);
     udp_settings::setPortBase(120);
   }
@@ -385,7 +386,7 @@ TEST_F(UdpEngine, SilentServerTimings) {
 
   // A client that warns asks once ABORT seconds are counted; No closes the engine.
   client->CONFIG()->SETTINGS()->NOWARN = false;
-  cls_Dialog::answerMessages(7);
+  DialogFrontStandIns::answerMessages(7);
   EXPECT_EQ(client->REQUEST("T", Variant("x")).toString(), "ERROR:4000 Double server access detected!");
   EXPECT_FALSE(client->socket());
   EXPECT_EQ(client->REQUEST("T", Variant("x")).toString().rfind("ERROR:", 0), 0U);
@@ -556,10 +557,10 @@ TEST_F(UdpEngine, BusyEngineRefusesASecondRequest) {
     return client->REQUEST("inner", Variant("x"));
   };
   EXPECT_EQ(client->REQUEST("outer", Variant("y")).toString(), "ERROR");
-  const auto& shown = Services::get<cls_Dialog>("DIALOG")->shown();
-  ASSERT_FALSE(shown.empty());
-  EXPECT_EQ(shown.back().kind, "ERRMSG");
-  EXPECT_EQ(shown.back().title, "Fehler");
+  const auto shown = DialogFrontStandIns::last("frm_DialogMessage");
+  ASSERT_TRUE(shown);
+  EXPECT_NE(shown->CONNECT()->DIALOG()->PARAMETER.find("Critical.ico"), std::string::npos) << "an error message";
+  EXPECT_EQ(shown->CONNECT()->DIALOG()->TITLE, "Fehler");
 }
 
 }  // namespace

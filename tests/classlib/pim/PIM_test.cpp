@@ -293,6 +293,14 @@ TEST(PIMRecords, SaveAndLoadEveryClassWithAndWithoutPassword) {
   auto boxBack = make<cls_PIMMailbox>();
   ASSERT_TRUE(boxBack->LOAD(file, "pw"));
   EXPECT_EQ(storedItems(boxBack), storedItems(box));
+  // A list that holds entries of its own is replaced whole: entries, own fields and identifier.
+  auto filled = make<cls_PIMMailbox>();
+  filled->NAME = "other";
+  filled->CREATE(Variant("x1"));
+  filled->CREATE(Variant("x2"));
+  filled->DATA()->letID(Variant("old"));
+  ASSERT_TRUE(filled->LOAD(file, "pw"));
+  EXPECT_EQ(storedItems(filled), storedItems(box));
   auto mail = box->ITEM(Variant(1));
   ASSERT_TRUE(mail->SAVE(file));
   auto mailBack = make<cls_PIMMail>();

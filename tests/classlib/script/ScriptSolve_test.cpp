@@ -89,6 +89,41 @@ TEST(ScriptSolve, TextsCallsAndNames) {
   EXPECT_TRUE(plain.isObject() && !plain.objectRef());
 }
 
+// A term is scanned once and solved many times: every solve takes the values of its calls anew,
+// and a number between two steps still behaves as the text it is written as (15 significant
+// digits), so sums of decimals land where the written form puts them.
+TEST(ScriptSolve, RepeatedTermsTakeNewValuesAndKeepTheWrittenPrecision) {
+  auto s = scripttest::ran(
+      "double x = 0;\r\n"
+      "long n = 0;\r\n"
+      "WHILE(n() < 10) = (x = x() + 0.1; n = n() + 1;);\r\n"
+      "double third = 1/3*3;\r\n");
+  ASSERT_EQ(scripttest::errorId(s), 0) << s->CONTROL()->ERRORMESSAGE;
+  EXPECT_EQ(scripttest::global(s, "n").toDouble(), 10);
+  EXPECT_EQ(scripttest::global(s, "x").toDouble(), 1.0);  // 0.1 added ten times as doubles is 0.9999999999999999
+  EXPECT_EQ(scripttest::global(s, "third").toDouble(), 0.999999999999999);
+
+  auto other = scripttest::ran("long n = 7;\r\n");
+  struct Case {
+    const Ref<cls_Script>* script;
+    const char* term;
+    const char* text;
+  } cases[] = {
+      {&s, "n() + 1", "11"},
+      {&other, "n() + 1", "8"},
+      {&s, "\"v\" + 1/4", "\"v0.25\""},
+      {&s, "\"v\" + 2.50", "\"v2.50\""},
+      {&s, "\"v\" + 1/3", "\"v0.333333333333333\""},
+      {&s, "-n()", "-10"},
+      {&s, "2*(-n())", "-20"},
+  };
+  for (const Case& c : cases) {
+    Variant r;
+    (*c.script)->SOLVE(c.term, r);
+    EXPECT_EQ(scriptValueText(r), c.text) << c.term;
+  }
+}
+
 TEST(ScriptSolve, NumbersWrittenBackScanAsOneNumber) {
   struct Case {
     double v;

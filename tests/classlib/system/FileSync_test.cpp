@@ -22,6 +22,9 @@
 #include "classlib/system/cls_FileSyncOpt.h"
 #include "classlib/system/cls_FileTool.h"
 #include "classlib/tools/mdl_Tools.h"
+#include "classlib/ui/DialogFrontStandIns.h"
+#include "classlib/ui/cls_Connect.h"
+#include "classlib/ui/cls_Dialog.h"
 #include "platform/Dispatch.h"
 #include "platform/PathMap.h"
 #include "tests/support/MemoryStream.h"
@@ -185,13 +188,15 @@ TEST(FileSyncData, UnknownVersionLeavesEverythingAsItWas) {
 class FileSyncRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    FileSyncStandIns::setQuiet(true);
     FileSyncStandIns::reset();
+    DialogFrontStandIns::reset();
     fs::create_directories(left());
     fs::create_directories(right());
-    dialog()->clearShown();
   }
-  void TearDown() override { FileSyncStandIns::reset(); }
+  void TearDown() override {
+    FileSyncStandIns::reset();
+    DialogFrontStandIns::reset();
+  }
 
   fs::path left() const { return dir_.path() / "left"; }
   fs::path right() const { return dir_.path() / "right"; }
@@ -221,7 +226,22 @@ class FileSyncRun : public ::testing::Test {
   }
 
   bool sync() { return mdl_Global::hFile()->SYNC(leftW(), rightW(), base_, opt_); }
-  static Ref<cls_Dialog> dialog() { return std::dynamic_pointer_cast<cls_Dialog>(Services::get("DIALOG")); }
+  // What the dialog front showed: the long texts, the error messages (critical sign) and the
+  // notices, each with the title and text its form received.
+  struct Shown {
+    std::string kind, title, text;
+  };
+  static std::vector<Shown> shownMessages() {
+    std::vector<Shown> out;
+    for (const auto& form : DialogFrontStandIns::shown()) {
+      const auto block = form->CONNECT();
+      const std::string kind = form->name() == "frm_DialogText" ? "TEXT"
+                               : block->DIALOG()->PARAMETER.find("Critical") != std::string::npos ? "ERRMSG"
+                                                                                                   : "DONE";
+      out.push_back({kind, block->DIALOG()->TITLE, block->TEXT()->TEXT});
+    }
+    return out;
+  }
   static std::vector<std::string> errorRows() {
     std::vector<std::string> rows;
     for (const auto& row : FileSyncStandIns::lastWindow()->lst_Errors->ListItems()->rows)
@@ -229,7 +249,7 @@ class FileSyncRun : public ::testing::Test {
     return rows;
   }
   static std::string lastMessage() {
-    const auto& shown = dialog()->shown();
+    const auto shown = shownMessages();
     return shown.empty() ? std::string() : shown.back().kind + " " + shown.back().title + ": " + shown.back().text;
   }
 
@@ -253,7 +273,7 @@ TEST_F(FileSyncRun, FirstRunCopiesBothWaysAndRecordsTheFirstFolder) {
   EXPECT_EQ(syncSorted(base_->FILES()), (std::vector<std::string>{"\\a.txt", "\\c.txt", "\\sub\\b.txt"}));
   EXPECT_EQ(syncSorted(base_->FOLDERS()), (std::vector<std::string>{"\\empty\\", "\\sub\\"}));
   EXPECT_NE(base_->SYNCDATE().serial, 0.0);
-  EXPECT_EQ(lastMessage(), "DONE : Synchronisation fehlerfrei abgeschlossen");
+  EXPECT_EQ(lastMessage(), "DONE " + cls_Dialog::localDefault("Fertig", "Done") + ": Synchronisation fehlerfrei abgeschlossen");
   EXPECT_EQ(FileSyncStandIns::lastWindow()->tasks, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
   // The sub-progress bar ends full: the last listing of task 6 reached its end.
   const auto bar = FileSyncStandIns::lastWindow()->bar_ProgressSub;
@@ -265,7 +285,7 @@ TEST_F(FileSyncRun, FirstRunCopiesBothWaysAndRecordsTheFirstFolder) {
   base_->letSYNCDATE(Date{1.0});
   ASSERT_TRUE(sync());
   EXPECT_EQ(FileSyncStandIns::lastWindow()->tasks, (std::vector<int32_t>{1, 2, 3, 4, 6}));
-  EXPECT_EQ(dialog()->shown().back().title, "Fertig");
+  EXPECT_EQ(shownMessages().back().title, "Fertig");
   EXPECT_EQ(base_->SYNCDATE().serial, 1.0);
 }
 
@@ -432,7 +452,7 @@ TEST_F(FileSyncRun, AbortEndsTheRunAndLeavesTheSnapshot) {
   EXPECT_FALSE(sync());
   EXPECT_TRUE(fs::exists(right() / "a.txt"));
   EXPECT_EQ(base_->FILES()->items(), std::vector<std::string>{"\\before.txt"});
-  EXPECT_TRUE(dialog()->shown().empty());
+  EXPECT_TRUE(shownMessages().empty());
 }
 
 TEST_F(FileSyncRun, FailedCopyIsReportedAndNeverRecorded) {
@@ -444,7 +464,7 @@ TEST_F(FileSyncRun, FailedCopyIsReportedAndNeverRecorded) {
   const std::string message = mdl_Tools::hLocalText("Datei konnte nicht kopiert werden", "File could not be copied");
   ASSERT_EQ(errorRows().size(), 1u);
   EXPECT_EQ(errorRows()[0], leftW() + "pipe.dat | " + message + " | \xDC" "bersprungen");
-  const auto& shown = dialog()->shown();
+  const auto shown = shownMessages();
   ASSERT_GE(shown.size(), 2u);
   EXPECT_EQ(shown[shown.size() - 2].text, "Synchronisation teilweise abgeschlossen. Insgesamt sind 1 Fehler aufgetreten!");
   EXPECT_EQ(shown.back().title, "Fehlerliste:");
@@ -512,12 +532,12 @@ TEST_F(FileSyncRun, MissingFoldersEndTheRunWithTheMessageWhenAsked) {
   const std::string local = path::toWindows((dir_.path() / "blocker").string()) + "\\";
   opt_->letSHOWERRORS(true);
   EXPECT_FALSE(mdl_Global::hFile()->SYNC(local, rightW(), base_, opt_));
-  EXPECT_EQ(lastMessage(), "ERRMSG : Der lokale Ordner ('" + local +
+  EXPECT_EQ(lastMessage(), "ERRMSG " + cls_Dialog::localDefault("Fehler!", "Error!") + ": Der lokale Ordner ('" + local +
                                "') existiert nicht. Daher kann der Abgleich NICHT durchgef\xFC" "hrt werden!");
-  dialog()->clearShown();
+  DialogFrontStandIns::reset();
   opt_->letSHOWERRORS(false);
   EXPECT_FALSE(mdl_Global::hFile()->SYNC(leftW(), local, base_, opt_));
-  EXPECT_TRUE(dialog()->shown().empty());
+  EXPECT_TRUE(shownMessages().empty());
   // Both objects must be given.
   EXPECT_THROW(mdl_Global::hFile()->SYNC(leftW(), rightW(), nullptr, opt_), Error);
 }

@@ -8,6 +8,7 @@
 
 #include "classlib/app/cls_Process.h"
 #include "classlib/ui/DialogFormStandIns.h"
+#include "classlib/ui/cls_Connect.h"
 #include "classlib/ui/cls_DialogHelp.h"
 #include "classlib/ui/cls_DialogProcess.h"
 #include "platform/Dispatch.h"
@@ -70,7 +71,7 @@ TEST_F(DialogHandles, ProgressCreateFillsTheWindowAndShowsItWithoutWaiting) {
     EXPECT_EQ(w->iconPicture != nullptr, c.picture);
     EXPECT_EQ(w->iconShown, c.shown);
     EXPECT_EQ(w->canAbort, c.canAbort);
-    EXPECT_EQ(w->CONNECT()->DIALOG->FLAGS, c.canAbort ? -1 : 0);
+    EXPECT_EQ(w->CONNECT()->DIALOG()->FLAGS, c.canAbort ? -1 : 0);
     EXPECT_TRUE(same(w->PROCESS(), handle->PROCESS())) << "the window holds the handle's progress object";
     EXPECT_EQ(w->steps(), Steps{"SHOW"}) << "modeless: SHOW without an argument";
     EXPECT_EQ(handle->MIN(), 0);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -502,4 +503,60 @@ TEST(RecordTemplate, EveryModelIsMadeByNameAndComesBackFromAPackageAsItsOwnClass
 }
 
 }  // namespace
+// The key search answers from an index once a collection is searched twice without a change; it
+// must give what a walk over the entries gives after every kind of change: entries renamed from
+// outside (any case, blanks, numbers, Empty), added, removed, cleared, and given another companion.
+TEST(RecordTemplate, TheKeySearchStaysRightAcrossRenamesRemovalsAndNewCompanions) {
+  auto tabs = numberedSteps(40);
+  std::mt19937 random(20261217);
+  auto pick = [&](int n) { return static_cast<int32_t>(random() % static_cast<unsigned>(n)); };
+  const Variant keys[] = {Variant("K1"), Variant(" k7 "), Variant("K39"), Variant("NEW"), Variant("k20"),
+                          Variant(""), Variant("5"), Variant("  "), Variant("none")};
+  auto walk = [&](const Variant& key) {
+    for (int32_t i = 1; i <= tabs->count(); ++i)
+      if (identifierMatches(key, tabs->ITEM(Variant(i))->DATA()->ID())) return i;
+    return 0;
+  };
+  for (int step = 0; step < 600; ++step) {
+    const int32_t n = tabs->count();
+    switch (pick(8)) {
+      case 0:
+        if (n) tabs->ITEM(Variant(1 + pick(n)))->DATA()->letID(Variant(pick(2) ? " new " : "new"));
+        break;
+      case 1:
+        if (n) tabs->ITEM(Variant(1 + pick(n)))->DATA()->letID(Variant("k" + std::to_string(1 + pick(40))));
+        break;
+      case 2:
+        if (n) tabs->ITEM(Variant(1 + pick(n)))->DATA()->letID(pick(2) ? Variant(5) : Variant());
+        break;
+      case 3:
+        if (n) tabs->REMOVE(Variant(1 + pick(n)), true);
+        break;
+      case 4:
+        tabs->CREATE(pick(2) ? "NEW" : "K" + std::to_string(1 + pick(40)), "page", "added", "", "");
+        break;
+      case 5:
+        if (n) {
+          auto other = make<int_Data>();
+          other->letID(Variant("K7"));
+          tabs->ITEM(Variant(1 + pick(n)))->setDATA(other);
+        }
+        break;
+      case 6:
+        if (pick(20) == 0) {
+          tabs->DATABASE()->CLEAR();
+          for (int i = 0; i < 30; ++i) tabs->CREATE("K" + std::to_string(1 + pick(40)), "page", "refilled", "", "");
+        }
+        break;
+      default:
+        break;  // searches with nothing changed in between
+    }
+    for (const Variant& key : keys) {
+      const int32_t expected = walk(key);
+      EXPECT_EQ(tabs->DATABASE()->SEARCH(key), expected) << "step " << step << " key '" << key.toString() << "'";
+      EXPECT_EQ(tabs->DATABASE()->SEARCH(key), expected) << "step " << step << " again";
+    }
+  }
+}
+
 }  // namespace zrv::stavik

@@ -7,7 +7,7 @@
 
 #include "classlib/core/Enums.h"
 #include "classlib/core/Errors.h"
-#include "classlib/system/FileSyncStandIns.h"
+#include "classlib/ui/cls_Dialog.h"
 #include "platform/Dispatch.h"
 #include "platform/forms/StdControls.h"
 #include "platform/forms/TestDriver.h"
@@ -17,13 +17,13 @@ namespace {
 
 using forms::TestDriver;
 
-class DialogFront : public ::testing::Test {
+class DialogFrontWindows : public ::testing::Test {
  protected:
   void SetUp() override { forms::resetFormsForTests(); }
   void TearDown() override { forms::resetFormsForTests(); }
 };
 
-TEST_F(DialogFront, ErrorReportAndFileInUseWindowsAnswerTheButtonPressed) {
+TEST_F(DialogFrontWindows, ErrorReportAndFileInUseWindowsAnswerTheButtonPressed) {
   auto dialog = make<cls_Dialog>();
   TestDriver d;
   forms::Form* first = nullptr;

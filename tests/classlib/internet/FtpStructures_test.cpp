@@ -1,0 +1,274 @@
+// The FTP client's bookkeeping without a server: the socket table's slots, the queues' numbers and
+// removals, the job's names and texts, the path tools, and the folder-entry records (parsing,
+// NEWER, growth steps, the search cursor, stored and packed forms).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "classlib/data/cls_Collection.h"
+#include "classlib/internet/cls_InternetFTP.h"
+#include "classlib/internet/cls_InternetFTPTools.h"
+#include "platform/ClassRegistry.h"
+#include "platform/PathMap.h"
+#include "platform/TempFile.h"
+
+namespace zrv::stavik {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FtpSockets, SlotsAreNumberedGrownByFiveAndReused) {
+  auto client = make<cls_InternetFTP>();
+  auto table = client->SOCKETS();
+  auto first = table->CREATE("Control channel");
+  EXPECT_EQ(first->ID(), "1");
+  EXPECT_EQ(table->MAXIMUM(), 5);
+  for (int i = 2; i <= 5; ++i) table->CREATE("x");
+  auto sixth = table->CREATE("x");
+  EXPECT_EQ(sixth->ID(), "6");
+  EXPECT_EQ(table->MAXIMUM(), 10);
+  EXPECT_TRUE(table->REMOVE(Variant("2")));
+  EXPECT_EQ(table->count(), 5);
+  EXPECT_EQ(table->CREATE("again")->ID(), "2");
+  EXPECT_TRUE(table->REMOVE(Variant("99")));  // unknown: nothing happens, still True
+  EXPECT_EQ(table->count(), 6);
+  EXPECT_EQ(table->FIND(Variant(int32_t{6})), 6);  // a number finds the socket of that ID
+  EXPECT_EQ(table->FIND(Variant(int32_t{8}), true), 8);  // a slot, empty or not
+  EXPECT_EQ(table->FIND(Variant(int32_t{11}), true), 0);
+  EXPECT_FALSE(table->ITEM(Variant(int32_t{8}), true));
+  EXPECT_EQ(table->ITEM(Variant("1"))->DESCRIPTION, "Control channel");
+}
+
+TEST(FtpQueues, NumbersComeFromTheClientCounter) {
+  auto client = make<cls_InternetFTP>();
+  auto queue = client->QUEUES()->CREATE();
+  EXPECT_EQ(queue->ID, 0);
+  EXPECT_EQ(queue->UPLOAD("C:\\data\\a.txt", "\\pub\\a.txt"), 2);
+  EXPECT_EQ(queue->DOWNLOAD("/pub/a.txt", "C:\\data\\a.txt"), 3);
+  EXPECT_EQ(queue->LIST("\\pub\\*.*"), 4);
+  auto up = queue->ITEM(Variant(int32_t{1}), true);
+  EXPECT_EQ(up->LOCALFOLDER, "C:\\data\\");
+  EXPECT_EQ(up->LOCALFILE, "a.txt");
+  EXPECT_EQ(up->REMOTEFOLDER, "\\pub\\");
+  EXPECT_EQ(up->REMOTEFILE, "a.txt");
+  EXPECT_EQ(up->REMOTEFILEFULL(), "/pub/a.txt");
+  EXPECT_EQ(up->LOCALFILEFULL(), "C:\\data\\\\a.txt");
+  auto down = queue->ITEM(Variant(int32_t{3}), false);
+  EXPECT_EQ(down->REMOTEFOLDER, "");
+  EXPECT_EQ(down->REMOTEFILE, "/pub/a.txt");
+  EXPECT_EQ(down->REMOTEFILEFULL(), "/pub/a.txt");
+  EXPECT_EQ(client->QUEUES()->JOB(4)->SORTTEXT(), "Auflisten");
+  EXPECT_FALSE(client->QUEUES()->JOB(99));
+  EXPECT_FALSE(queue->REMOVE(Variant(int32_t{99})));
+  EXPECT_TRUE(queue->REMOVE(Variant(int32_t{1}), true));
+  EXPECT_EQ(queue->ITEM(Variant(int32_t{1}), true)->ID, 3);
+  EXPECT_EQ(queue->ITEM(Variant(int32_t{2}), true)->ID, 4);
+
+  auto empty1 = client->QUEUES()->CREATE();
+  auto filled = client->QUEUES()->CREATE();
+  filled->LIST("\\x");
+  client->QUEUES()->CREATE();
+  queue->REMOVE(Variant(int32_t{1}), true);
+  queue->REMOVE(Variant(int32_t{1}), true);
+  client->QUEUES()->FLUSH();
+  ASSERT_EQ(client->QUEUES()->count(), 1);
+  EXPECT_TRUE(same(client->QUEUES()->ITEM(Variant(int32_t{1})), filled));
+}
+
+TEST(FtpQueues, JobTextsAndNestedPasses) {
+  auto job = make<cls_InternetFTPJob>();
+  const std::pair<int32_t, const char*> states[] = {{0, "Wartet"}, {1, "Arbeitet"}, {4, "Empfange"},
+                                                    {2, "Fertig"}, {3, "Fehler"}, {5, ""}};
+  for (auto [s, t] : states) {
+    job->STATUS = s;
+    EXPECT_EQ(job->STATUSTEXT(), t) << s;
+  }
+  job->SORT = 103;
+  EXPECT_EQ(job->SORTTEXT(), "");
+  // A pass while another runs changes nothing.
+  job->STATUS = ID_InternetFTPJobStat_Waiting;
+  job->BLOCKED = true;
+  job->EXECUTE();
+  EXPECT_EQ(job->STATUS, ID_InternetFTPJobStat_Waiting);
+  EXPECT_TRUE(job->BLOCKED);
+  // Without a control connection to be had the job stays Waiting at step 0 and holds the queue.
+  auto client = make<cls_InternetFTP>();
+  auto queue = client->QUEUES()->CREATE();
+  queue->LIST("\\a\\*.*");
+  queue->LIST("\\b\\*.*");
+  queue->EXECUTE();
+  EXPECT_EQ(queue->ITEM(Variant(int32_t{1}))->STATUS, ID_InternetFTPJobStat_Waiting);
+  EXPECT_EQ(queue->ITEM(Variant(int32_t{1}))->CURSTEP, 0);
+  EXPECT_EQ(queue->COUNTSTATUS(ID_InternetFTPJobStat_Waiting), 2);
+}
+
+TEST(FtpClient, DefaultsAndCreatableByName) {
+  auto client = std::dynamic_pointer_cast<cls_InternetFTP>(ClassRegistry::instance().create("ZRV_Stavik.cls_InternetFTP"));
+  ASSERT_TRUE(client);
+  EXPECT_TRUE(client->PASSIVE);
+  EXPECT_EQ(client->TIMEOUT, 20);
+  EXPECT_EQ(client->SOCKETMAX, 10);
+  EXPECT_FALSE(client->GLOBALABORT);
+  EXPECT_EQ(client->JOBIDCOUNTER, 0);
+  EXPECT_TRUE(same(client->CONTROL()->FTP(), client));
+  EXPECT_TRUE(same(client->SOCKETS()->PARENT(), client));
+  EXPECT_TRUE(same(client->QUEUES()->PARENT(), client));
+  EXPECT_TRUE(same(client->ASYNC()->PARENT(), client));
+  EXPECT_FALSE(client->PASSIVESOCKET);
+  EXPECT_TRUE(ClassRegistry::instance().create("ZRV_Stavik.cls_InternetFTPTools"));
+  int32_t handling = 0;
+  client->DOERROR(nullptr, "x", handling);
+  EXPECT_EQ(handling, ID_InternetFTPError_Skip);
+}
+
+TEST(FtpTools, PathsAndListingStyle) {
+  auto t = make<cls_InternetFTPTools>();
+  EXPECT_EQ(t->MAKEREMOTEPATH("\\").toString(), "/");
+  EXPECT_EQ(t->MAKEREMOTEPATH("\\readme.txt").toString(), "");
+  EXPECT_EQ(t->MAKEREMOTEPATH("\\pub\\docs\\readme.txt").toString(), "pub/docs");
+  EXPECT_EQ(t->MAKEREMOTEROOTPATH("\\readme.txt"), "/");
+  EXPECT_EQ(t->MAKEREMOTEROOTPATH("docs"), "/docs/");
+  EXPECT_EQ(t->MAKELOCALPATH("/pub/docs/").toString(), "\\pub\\docs\\");
+  EXPECT_EQ(t->DIRSORT("-rw-r--r--    1 user     group        1234 Jan 12 10:30 a.txt"), 1);
+  EXPECT_EQ(t->DIRSORT("total 12"), -1);
+}
+
+// ---- folder entries -------------------------------------------------------------------------------
+
+TEST(FtpFiles, EntryParsesColumnsAndNewerComparesSizesAndSyncDate) {
+  auto e = make<cls_InternetFTPFile>();
+  EXPECT_TRUE(e->PARSE("drwxr-xr-x    2 user     group        4096 Jan 12  2023 docs"));
+  EXPECT_EQ(e->MODE, 755);
+  EXPECT_TRUE(e->DIRECTORY());
+  EXPECT_EQ(e->FILENAME(), "docs\\");
+  EXPECT_EQ(e->USER, "user");
+  EXPECT_EQ(e->SIZE, 4096);
+  EXPECT_FALSE(e->PARSE("drwxr-xr-x    2 user     group        4096 Jan 12  2023 .."));
+  EXPECT_FALSE(e->PARSE("total 12"));
+  EXPECT_EQ(e->FILENAME(), "..\\");  // the dot line still set the fields; "total" changed nothing
+
+  auto a = make<cls_InternetFTPFile>(), b = make<cls_InternetFTPFile>();
+  const Date sync{40000}, before{39999}, after{40001};
+  struct Case {
+    int32_t sizeA, sizeB;
+    Date dateA, dateB, since;
+    bool preferFirst, preferLast;
+    int32_t expected;
+  } cases[] = {
+      {10, 10, {}, {}, {}, false, false, 0},
+      {10, 20, {}, {}, {}, false, false, 1},
+      {10, 20, {}, {}, {}, true, false, -1},
+      {20, 10, {}, {}, {}, false, true, 1},
+      {10, 20, after, after, sync, false, false, 1},
+      {20, 10, after, before, sync, false, false, -1},
+      {20, 10, before, after, sync, false, false, 1},
+      {20, 10, after, after, sync, false, true, 1},
+  };
+  for (const Case& c : cases) {
+    a->SIZE = c.sizeA;
+    b->SIZE = c.sizeB;
+    a->DATETIME = c.dateA;
+    b->DATETIME = c.dateB;
+    EXPECT_EQ(a->NEWER(b, c.since, c.preferFirst, c.preferLast), c.expected) << c.sizeA << " " << c.sizeB;
+  }
+}
+
+Ref<cls_InternetFTPFiles> ftpNamedList(int n) {
+  auto list = make<cls_InternetFTPFiles>();
+  for (int i = 1; i <= n; ++i) list->CREATE(Variant("f" + std::to_string(i)));
+  return list;
+}
+
+TEST(FtpFiles, ListGrowsInStepsSearchesFromTheCursorAndKeepsOrder) {
+  auto list = ftpNamedList(1000);
+  EXPECT_TRUE(list->EXISTS(Variant("F500 ")));
+  EXPECT_EQ(list->cursor(), 500);
+  EXPECT_FALSE(list->ITEM(Variant("f7")));  // a name is no position unless asked for a key
+  EXPECT_EQ(list->ITEM(Variant("F7 "), false)->FILENAME(), "f7");
+  EXPECT_TRUE(list->REMOVE(Variant(int32_t{1}), true));
+  EXPECT_EQ(list->ITEM(Variant(int32_t{1}))->FILENAME(), "f2");
+
+  auto small = ftpNamedList(2);
+  auto three = ftpNamedList(3);
+  small->MERGE(three);
+  EXPECT_EQ(small->count(), 5);
+  EXPECT_EQ(small->LIST(), "f1\r\nf2\r\nf1\r\nf2\r\nf3\r\n");
+  EXPECT_EQ(make<cls_InternetFTPFiles>()->LIST(), "");
+  small->CLEAR();
+  EXPECT_EQ(small->count(), 0);
+}
+
+class FtpFileStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = temp::folder().host + "ftp-files-" + std::to_string(::getpid()) + "/";
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string local(const std::string& leaf) const { return path::toWindows(dir_ + leaf); }
+  std::string dir_;
+};
+
+TEST_F(FtpFileStore, SaveAndLoadRestoreEveryFieldAndGrowFromTheLoadedCount) {
+  auto list = make<cls_InternetFTPFiles>();
+  auto lines = make<cls_Collection>();
+  lines->RULE = ID_CollRule_AllowEmpty;
+  lines->add("total 8");
+  lines->add("drwxr-xr-x    2 user     group        4096 Jan 12  2023 docs");
+  lines->add("-rw-r-----    1 anna     group         123 May  3  2020 a.txt");
+  list->PARSE(lines, -1, "/pub/");
+  ASSERT_EQ(list->count(), 2);
+  list->ITEM(Variant(int32_t{2}))->PATH = "somewhere";
+  ASSERT_TRUE(list->SAVE(local("list.dat")));
+  auto back = make<cls_InternetFTPFiles>();
+  ASSERT_TRUE(back->LOAD(local("list.dat")));
+  ASSERT_EQ(back->count(), 2);
+  auto f = back->ITEM(Variant(int32_t{2}));
+  EXPECT_EQ(f->FILENAME(), "\\pub\\a.txt");
+  EXPECT_EQ(f->MODE, 640);
+  EXPECT_EQ(f->SIZE, 123);
+  EXPECT_EQ(f->USER, "anna");
+  EXPECT_EQ(f->PATH, "somewhere");
+  EXPECT_EQ(datetime::toParts(f->DATETIME).year, 2020);
+  EXPECT_EQ(back->ITEM(Variant(int32_t{1}))->FILENAME(), "\\pub\\docs\\");
+  EXPECT_FALSE(back->LOAD(local("missing.dat")));
+  EXPECT_EQ(back->count(), 2);
+
+  for (auto [n, grown] : {std::pair{100, 151}, std::pair{1000, 1201}}) {
+    ASSERT_TRUE(ftpNamedList(n)->SAVE(local("n.dat")));
+    auto loaded = make<cls_InternetFTPFiles>();
+    ASSERT_TRUE(loaded->LOAD(local("n.dat")));
+    EXPECT_EQ(loaded->capacity(), n);
+    loaded->CREATE(Variant("one more"));
+    EXPECT_EQ(loaded->capacity(), grown);
+  }
+}
+
+TEST(FtpFiles, PackedEntryAndCursorStart) {
+  auto e = make<cls_InternetFTPFile>();
+  e->letFILENAME("a.txt");
+  e->PATH = "p";
+  e->ATTRIBUTES = 2;
+  e->SIZE = 9;
+  e->USER = "u";
+  e->MODE = 644;
+  auto copy = make<cls_InternetFTPFile>();
+  std::string package = e->DATA()->PACKAGE();
+  copy->DATA()->letPACKAGE(package);
+  EXPECT_EQ(copy->FILENAME(), "a.txt");
+  EXPECT_EQ(copy->MODE, 644);
+  EXPECT_EQ(copy->SIZE, 9);
+  EXPECT_EQ(copy->USER, "u");
+
+  auto list = ftpNamedList(1000);
+  list->EXISTS(Variant("f500"));
+  // 500 - 1000/400 - 5 = 492.5, to the even neighbour: the search begins at 492, so a name just
+  // before it is found only by the wrap-round and the one at 492 first.
+  list->ITEM(Variant(int32_t{492}))->letFILENAME("dup");
+  list->ITEM(Variant(int32_t{491}))->letFILENAME("dup");
+  EXPECT_TRUE(list->EXISTS(Variant("dup")));
+  EXPECT_EQ(list->cursor(), 492);
+}
+
+}  // namespace
+}  // namespace zrv::stavik

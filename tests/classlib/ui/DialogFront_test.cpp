@@ -1,0 +1,393 @@
+// The dialog front through the dialog library's stand-in forms and the platform's own boxes:
+// what each member puts into the form's parameter block, what it answers for each way the form
+// closes, the platform test's thresholds and fallbacks, and the recent lists in the registry.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "classlib/core/Services.h"
+#include "classlib/data/cls_Collection.h"
+#include "classlib/system/cls_APISystem.h"
+#include "classlib/system/cls_Registry.h"
+#include "classlib/system/cls_RegistryRead.h"
+#include "classlib/system/cls_RegistryStore.h"
+#include "classlib/tools/mdl_Registry.h"
+#include "classlib/ui/DialogFormStandIns.h"
+#include "classlib/ui/DialogFrontStandIns.h"
+#include "classlib/ui/cls_Connect.h"
+#include "classlib/ui/cls_Dialog.h"
+#include "classlib/ui/cls_DialogHelp.h"
+#include "classlib/ui/frm_ResourceDialog.h"
+#include "platform/Dispatch.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/TestDriver.h"
+#include "tests/support/ScratchRegistry.h"
+
+namespace zrv::stavik {
+namespace {
+
+using forms::TestDriver;
+using Front = frm_DialogFrontStandIn;
+
+class DialogFront : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    forms::resetFormsForTests();
+    DialogFrontStandIns::reset();
+  }
+  void TearDown() override {
+    DialogFrontStandIns::reset();
+    forms::resetFormsForTests();
+  }
+  static void setOverride(const char* key, int32_t value) {
+    mdl_Global::hReg()->STORE()->LONGVAL(ID_RegKey_User, key, value);
+  }
+  static std::vector<std::string> recent(const std::string& key) {
+    std::vector<std::string> out;
+    if (const auto list = mdl_Global::hReg()->READ()->COLLECTION(ID_RegKey_User, key)) out = list->items();
+    return out;
+  }
+  static void storeRecent(const std::string& key, const std::vector<std::string>& entries) {
+    auto list = make<cls_Collection>();
+    for (const auto& e : entries) list->add(e);
+    mdl_Global::hReg()->STORE()->COLLECTION(ID_RegKey_User, key, list);
+  }
+  static Ref<cls_ConnectDialog> dialogOf(const char* form) { return DialogFrontStandIns::last(form)->CONNECT()->DIALOG(); }
+
+  test::ScratchRegistry registry;
+  Ref<cls_Dialog> front = make<cls_Dialog>();
+};
+
+TEST_F(DialogFront, IsTheSharedDialogService) {
+  EXPECT_TRUE(same(Services::get("DIALOG"), mdl_Global::hdialog()));
+  EXPECT_FALSE(Services::isStandIn("DIALOG"));
+}
+
+TEST_F(DialogFront, MessageFillsTheFormAndAnswersItsChoiceWithThePointerRestored) {
+  forms::screenObject()->setMousePointer(11);  // the hourglass
+  DialogFrontStandIns::answer([](Front& f) { f.CONNECT()->DIALOG()->CHOICE = 7; });
+  int32_t buttons = ID_Message_YesNo;
+  std::string title = "Frage";
+  Variant icon("Ico\\32\\Computer\\Signs\\Critical.ico");
+  EXPECT_EQ(front->MESSAGE("Weiter?", buttons, title, icon), ID_MessageSel_No);
+  const auto form = DialogFrontStandIns::last("frm_DialogMessage");
+  ASSERT_TRUE(form);
+  const auto d = form->CONNECT()->DIALOG();
+  EXPECT_EQ(form->CONNECT()->TEXT()->TEXT, "Weiter?");
+  EXPECT_EQ(d->TITLE, "Frage");
+  EXPECT_EQ(d->BUTTONS, ID_Message_YesNo);
+  EXPECT_EQ(d->PARAMETER, "Ico\\32\\Computer\\Signs\\Critical.ico") << "a path goes to PARAMETER";
+  EXPECT_TRUE(d->ICON.isEmpty());
+  EXPECT_EQ(form->pointerWhileShown, 0) << "the default pointer while the form is up";
+  EXPECT_EQ(forms::screenObject()->MousePointer(), 11) << "the hourglass again afterwards";
+  EXPECT_EQ(buttons, ID_Message_YesNo);
+  EXPECT_EQ(title, "Frage");
+
+  // A picture (any object) goes to ICON and leaves PARAMETER empty; a closed form answers 0.
+  DialogFrontStandIns::answer([](Front& f) { f.CONNECT()->DIALOG()->CHOICE = 0; });
+  Variant picture(ObjectRef(make<cls_Collection>()));
+  EXPECT_EQ(front->MESSAGE("x", buttons, title, picture), 0);
+  EXPECT_TRUE(dialogOf("frm_DialogMessage")->ICON.isObject());
+  EXPECT_EQ(dialogOf("frm_DialogMessage")->PARAMETER, "");
+  forms::screenObject()->setMousePointer(0);
+}
+
+TEST_F(DialogFront, PlatformTestPicksTheFormOrThePlainBox) {
+  struct Case {
+    int32_t ram;
+    bool force95, forceNT;
+    bool form;
+  };
+  const Case cases[] = {
+      {64, false, false, true},   // exactly 64 MB carries the form
+      {63, false, false, false},  // one less: the plain box
+      {200, true, false, false},  // not NT
+      {200, true, true, true},    // ForceNT wins over Force95
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ram << " MB, Force95 " << c.force95 << ", ForceNT " << c.forceNT);
+    DialogFrontStandIns::reset();
+    setOverride(cls_APISystem::kRamKey, c.ram);
+    setOverride(cls_APISystem::kForce95Key, c.force95 ? 1 : 0);
+    setOverride(cls_APISystem::kForceNTKey, c.forceNT ? 1 : 0);
+    TestDriver d;
+    if (!c.form) d.answerMsgBox(forms::vbNo);
+    DialogFrontStandIns::answer([](Front& f) { f.CONNECT()->DIALOG()->CHOICE = 6; });
+    int32_t buttons = ID_Message_YesNo;
+    std::string title = "T";
+    Variant icon;
+    EXPECT_EQ(front->MESSAGE("Frage", buttons, title, icon), c.form ? ID_MessageSel_Yes : ID_MessageSel_No);
+    EXPECT_TRUE(d.finished()) << d.failures();
+    // The form is asked for on both paths, so a missing dialog library is reported either way.
+    EXPECT_EQ(DialogFrontStandIns::shown().size(), c.form ? 1u : 0u);
+  }
+}
+
+TEST_F(DialogFront, PlainBoxShowsOkAloneForAnUnknownButtonSet) {
+  setOverride(cls_APISystem::kRamKey, 32);
+  TestDriver d;
+  d.answerMsgBox(forms::vbOK);
+  int32_t buttons = 9;
+  std::string title = "Titel";
+  Variant icon;
+  EXPECT_EQ(front->MESSAGE("Nur OK", buttons, title, icon), ID_MessageSel_OK);
+  EXPECT_TRUE(d.finished()) << d.failures();
+  EXPECT_EQ(d.lastPrompt(), "Nur OK");
+}
+
+TEST_F(DialogFront, MembersBuiltOnMessageUseTheirDefaultsIconsAndButtons) {
+  const std::string critical = "Ico\\32\\Computer\\Signs\\Critical.ico";
+  front->ERRMSG();
+  auto d = dialogOf("frm_DialogMessage");
+  EXPECT_EQ(DialogFrontStandIns::last("frm_DialogMessage")->CONNECT()->TEXT()->TEXT,
+            cls_Dialog::localDefault("Es ist ein Fehler aufgetreten", "An error has occured"));
+  EXPECT_EQ(d->TITLE, cls_Dialog::localDefault("Fehler!", "Error!"));
+  EXPECT_EQ(d->PARAMETER, critical);
+  EXPECT_EQ(d->BUTTONS, ID_Message_OK);
+
+  // ERRHANDLER: Abort, Retry or Ignore as answered; anything else 0.
+  for (const auto& [answer, expected] : std::vector<std::pair<int32_t, int32_t>>{{3, 3}, {4, 4}, {5, 5}, {0, 0}, {1, 0}}) {
+    DialogFrontStandIns::answer([a = answer](Front& f) { f.CONNECT()->DIALOG()->CHOICE = a; });
+    EXPECT_EQ(front->ERRHANDLER("kaputt", "T"), expected) << answer;
+  }
+  EXPECT_EQ(dialogOf("frm_DialogMessage")->BUTTONS, ID_Message_AbortRetryIgnore);
+
+  front->QUICKHELP("Hilfetext");
+  EXPECT_EQ(dialogOf("frm_DialogMessage")->TITLE, cls_Dialog::localDefault("Hilfe", "Help"));
+  EXPECT_EQ(dialogOf("frm_DialogMessage")->PARAMETER, "Ico\\32\\Computer\\Signs\\Help.ico");
+
+  // CONFIRM keeps its question sign whatever icon the caller gives.
+  DialogFrontStandIns::answer([](Front& f) { f.CONNECT()->DIALOG()->CHOICE = 7; });
+  EXPECT_EQ(front->CONFIRM("", "", Variant(critical)), ID_MessageSel_No);
+  d = dialogOf("frm_DialogMessage");
+  EXPECT_EQ(d->BUTTONS, ID_Message_YesNo);
+  EXPECT_NE(d->PARAMETER, critical);
+  EXPECT_EQ(d->TITLE, cls_Dialog::localDefault("Sicher?", "Sure?"));
+
+  // QUIT is True for Yes only.
+  for (const auto& [answer, expected] : std::vector<std::pair<int32_t, bool>>{{6, true}, {7, false}, {0, false}}) {
+    DialogFrontStandIns::answer([a = answer](Front& f) { f.CONNECT()->DIALOG()->CHOICE = a; });
+    EXPECT_EQ(front->QUIT(), expected) << answer;
+  }
+}
+
+TEST_F(DialogFront, LongTextAndSafetyQuestion) {
+  dispatch::invoke(front, "TEXT", "Zeile 1\r\nZeile 2");
+  const auto text = DialogFrontStandIns::last("frm_DialogText");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->CONNECT()->TEXT()->TEXT, "Zeile 1\r\nZeile 2");
+  EXPECT_EQ(text->CONNECT()->DIALOG()->TITLE, "Info:");
+
+  auto choices = make<cls_Collection>();
+  choices->add("Behalten");
+  choices->add("L\xF6schen");
+  DialogFrontStandIns::answer([](Front& f) {
+    f.OK = true;
+    f.RESULT = 2;
+  });
+  EXPECT_EQ(front->CRITICAL("Wirklich?", "Achtung", choices, nullptr, 5), 2);
+  const auto critical = DialogFrontStandIns::last("frm_DialogCritical");
+  EXPECT_EQ(critical->WAIT, 5);
+  EXPECT_EQ(critical->TEXT, "Wirklich?");
+  EXPECT_EQ(critical->TITLE, "Achtung");
+  EXPECT_EQ(critical->CHOICES->items(), choices->items());
+  EXPECT_EQ(critical->Icons->count(), 0);
+  // Not confirmed: -1, whatever the form's RESULT shows.
+  DialogFrontStandIns::answer([](Front& f) { f.RESULT = 1; });
+  EXPECT_EQ(front->CRITICAL("Wirklich?"), -1);
+}
+
+TEST_F(DialogFront, TextInputsAnswerWhatWasEnteredOnlyWhenConfirmed) {
+  auto confirmWith = [](std::string text) {
+    DialogFrontStandIns::answer([text](Front& f) {
+      f.CONNECT()->TEXT()->ENTERED = text;
+      f.CONNECT()->DIALOG()->CHOICE = 1;
+    });
+  };
+  confirmWith("Anna");
+  EXPECT_EQ(front->INPBOX("Name?", "", "Bert", Variant(int32_t{7})), "Anna");
+  auto form = DialogFrontStandIns::last("frm_DialogInput");
+  EXPECT_FALSE(form->vPW);
+  EXPECT_EQ(form->CONNECT()->TEXT()->TEXT, "Name?");
+  EXPECT_EQ(form->CONNECT()->DIALOG()->TITLE, cls_Dialog::localDefault("Eingabe", "Input"));
+  EXPECT_EQ(form->CONNECT()->DIALOG()->ICON.toLong(), 7) << "a whole number goes to ICON";
+
+  // Cancelled: empty even with a preset answer.
+  DialogFrontStandIns::answer([](Front& f) { f.CONNECT()->DIALOG()->CHOICE = 2; });
+  EXPECT_EQ(front->INPBOX("Name?", "", "Bert"), "");
+  EXPECT_EQ(DialogFrontStandIns::last("frm_DialogInput")->CONNECT()->TEXT()->ENTERED, "Bert");
+
+  confirmWith("geheim");
+  EXPECT_EQ(front->PASSWORD(), "geheim");
+  form = DialogFrontStandIns::last("frm_DialogInput");
+  EXPECT_TRUE(form->vPW);
+  EXPECT_EQ(form->CONNECT()->TEXT()->TEXT,
+            cls_Dialog::localDefault("Bitte geben Sie das Passwort ein:", "Please enter the password:"));
+
+  confirmWith("a\r\nb");
+  EXPECT_EQ(front->INPUTMULTI("Text", "T", "", Variant("Ico\\32\\x.ico")), "a\r\nb");
+  EXPECT_EQ(DialogFrontStandIns::last("frm_DialogInputMulti")->CONNECT()->DIALOG()->PARAMETER, "Ico\\32\\x.ico");
+
+  // The password change: the old password preset in DEFAULT, answered back when not confirmed.
+  confirmWith("neu");
+  EXPECT_EQ(front->PASSWORDCHANGE("", "", "alt"), "neu");
+  EXPECT_EQ(DialogFrontStandIns::last("frm_DialogPassword")->CONNECT()->TEXT()->DEFAULT, "alt");
+  EXPECT_EQ(front->PASSWORDCHANGE("", "", "alt"), "alt");
+}
+
+TEST_F(DialogFront, InputBoxOnASmallMachineIsThePlatformsOwn) {
+  setOverride(cls_APISystem::kRamKey, 32);
+  TestDriver d;
+  d.answerInputBox("getippt");
+  EXPECT_EQ(front->INPBOX("Wert?", "Titel", "vorgabe"), "getippt");
+  EXPECT_TRUE(d.finished()) << d.failures();
+  EXPECT_TRUE(DialogFrontStandIns::shown().empty());
+}
+
+TEST_F(DialogFront, TwoFieldInputAnswersTwoTrimmedEntriesOrNone) {
+  DialogFrontStandIns::answer([](Front& f) {
+    f.CONNECT()->TEXT()->ENTERED = f.CONNECT()->TEXT()->ENTERED;  // the presets, as shown
+    f.CONNECT()->DIALOG()->CHOICE = 1;
+  });
+  auto both = front->INPUTDOUBLE("Eins", "Zwei", "T", "  a ", "");
+  EXPECT_EQ(both->items(), (std::vector<std::string>{"a", ""}));
+  EXPECT_EQ(front->INPUTDOUBLE("Eins", "Zwei", "T", "a", "b")->count(), 0) << "closed without OK";
+}
+
+TEST_F(DialogFront, ColourAnswersTheOldColourUnlessConfirmed) {
+  EXPECT_EQ(front->COLOR("Farbe", 0x123456), 0x123456);
+  EXPECT_EQ(dialogOf("frm_DialogColor")->COLOR, 0x123456);
+  DialogFrontStandIns::answer([](Front& f) {
+    f.CONNECT()->DIALOG()->COLOR = 0xFF;
+    f.CONNECT()->DIALOG()->CHOICE = 1;
+  });
+  EXPECT_EQ(front->QUICKCOLOR("Farbe", 0x123456), 0xFF);
+}
+
+TEST_F(DialogFront, RecentListsUnderTheCallersKey) {
+  const std::string key = "Software\\Talvor\\Test\\Recent";
+  // "A" is the first stored entry already: no second one.
+  storeRecent(key, {"a", "b", "c"});
+  std::vector<std::string> proposed;
+  DialogFrontStandIns::answer([&](Front& f) { proposed = f.block()->FILE()->ITEMS()->items(); });
+  EXPECT_EQ(front->FILELOAD("A", "", "All|*.*", 1, key), "");
+  EXPECT_EQ(proposed, (std::vector<std::string>{"a", "b", "c"}));
+  DialogFrontStandIns::answer([&](Front& f) { proposed = f.block()->FILE()->ITEMS()->items(); });
+  front->FILELOAD("d", "", "All|*.*", 1, key);
+  EXPECT_EQ(proposed, (std::vector<std::string>{"d", "a", "b", "c"}));
+  EXPECT_EQ(recent(key), (std::vector<std::string>{"a", "b", "c"})) << "a cancel stores nothing";
+
+  // 25 stored: all proposed; cut to 20 only after a confirmed choice.
+  std::vector<std::string> many;
+  for (int i = 1; i <= 25; ++i) many.push_back("f" + std::to_string(i));
+  storeRecent(key, many);
+  DialogFrontStandIns::answer([&](Front& f) { proposed = f.block()->FILE()->ITEMS()->items(); });
+  front->FILESAVE("", "", "All|*.*", 1, "", false, key);
+  EXPECT_EQ(proposed.size(), 25u);
+  EXPECT_EQ(recent(key).size(), 25u);
+  DialogFrontStandIns::answer([](Front& f) { f.choose("neu.txt"); });
+  EXPECT_EQ(front->FILESAVE("", "Speichern", "Text|*.txt|All|*.*", 2, "txt", true, key), "neu.txt");
+  const auto stored = recent(key);
+  ASSERT_EQ(stored.size(), 20u);
+  EXPECT_EQ(stored.front(), "neu.txt");
+  EXPECT_EQ(stored.back(), "f19");
+  const auto save = DialogFrontStandIns::last("frm_DialogFile")->block();
+  EXPECT_EQ(save->DIALOG()->MODE, ID_DialogMode_Save);
+  EXPECT_TRUE(save->DIALOG()->WARNING);
+  EXPECT_EQ(save->DIALOG()->TITLE, "Speichern");
+  EXPECT_EQ(save->DIALOG()->FILTER()->items(), (std::vector<std::string>{"Text", "*.txt", "All", "*.*"}));
+  EXPECT_EQ(save->DIALOG()->FILTERINDEX, 2);
+  EXPECT_EQ(save->FILE()->DEFEXT, "txt");
+}
+
+TEST_F(DialogFront, CallersBlockKeepsTheResults) {
+  auto block = make<cls_Connect>();
+  block->POSITION()->MODE = ID_ConPos_Manual;
+  DialogFrontStandIns::answer([](Front& f) { f.choose("C:\\Daten\\"); });
+  EXPECT_EQ(front->FOLDER("Ordner", "C:\\", "", Variant(), "", true, nullptr, block), "C:\\Daten\\");
+  EXPECT_TRUE(same(DialogFrontStandIns::last("frm_DialogFolder")->vConnect(), block));
+  EXPECT_EQ(block->FILE()->ITEMS()->items(), (std::vector<std::string>{"C:\\Daten\\", "C:\\"}));
+  EXPECT_EQ(block->DIALOG()->CHOICE, ID_DialogChoice_OK);
+  EXPECT_EQ(block->DIALOG()->MODE, ID_DialogMode_Load);
+}
+
+TEST_F(DialogFront, CommonDialogPathPresetsTheSecondEntryAndADotExtension) {
+  setOverride(cls_APISystem::kRamKey, 127);  // not above 127: the platform's dialog
+  auto block = make<cls_Connect>();
+  for (const char* e : {"C:\\eins\\d.txt", "C:\\zwei\\a.txt", "C:\\drei\\b.txt"}) block->FILE()->ITEMS()->add(e);
+  TestDriver d;
+  std::string fileName, initDir, defaultExt;
+  d.whenModal(forms::kCommonDialogFormName, [&](forms::Form&) {
+    const auto& common = frm_ResourceDialog::current()->ctl_Dialog();
+    fileName = common.FileName();
+    initDir = common.InitDir();
+    defaultExt = common.DefaultExt();
+    TestDriver::close(forms::kCommonDialogFormName);
+  });
+  EXPECT_EQ(front->FILESAVE("", "", "All|*.*", 1, "", false, "", nullptr, nullptr, block), "") << "cancelled";
+  EXPECT_TRUE(d.finished()) << d.failures();
+  EXPECT_EQ(fileName, "C:\\zwei\\a.txt");
+  EXPECT_EQ(initDir, "C:\\zwei\\");
+  EXPECT_EQ(defaultExt, ".");
+  EXPECT_EQ(block->FILE()->DEFEXT, ".");
+  EXPECT_EQ(block->FILE()->ITEMS()->count(), 3);
+}
+
+TEST_F(DialogFront, OlderPathFormUsesThePlainRegistryValue) {
+  setOverride(cls_APISystem::kRamKey, 100);
+  const std::string key = "Software\\Talvor\\Test\\LastFolder";
+  mdl_Global::hReg()->STORE()->STRINGVAL(ID_RegKey_User, key, "D:\\alt\\");
+  std::string start;
+  DialogFrontStandIns::answer([&](Front& f) {
+    start = f.CONNECT()->FILE()->PATH;
+    f.CONNECT()->FILE()->PATH = "D:\\neu\\";
+    f.CONNECT()->DIALOG()->CHOICE = 1;
+  });
+  EXPECT_EQ(front->FOLDER("", "C:\\", "", Variant(), key), "D:\\neu\\");
+  EXPECT_EQ(start, "D:\\alt\\");
+  EXPECT_EQ(DialogFrontStandIns::last("frm_DialogPath")->CONNECT()->DIALOG()->TITLE,
+            cls_Dialog::localDefault("Pfad ausw\xE4hlen", "Path selection"));
+  EXPECT_EQ(mdl_Global::hReg()->READ()->STRINGVAL(ID_RegKey_User, key), "D:\\neu\\");
+  EXPECT_FALSE(mdl_Global::hReg()->READ()->EXISTS(ID_RegKey_User, key + ".COUNT")) << "never the recent list";
+}
+
+TEST_F(DialogFront, ResourceAndIconChoice) {
+  struct Case {
+    bool icon;
+    int32_t size;
+    const char* base;
+    const char* pattern;
+  };
+  for (const Case& c : {Case{true, 20, "Ico\\20\\", "*.ico"}, Case{true, 0, "Ico\\", "*.ico"},
+                        Case{false, 0, "", "*.*"}}) {
+    DialogFrontStandIns::answer([](Front& f) {
+      f.CONNECT()->FILE()->NAME = "Ico\\20\\Neu.ico";
+      f.CONNECT()->DIALOG()->CHOICE = 1;
+    });
+    const std::string chosen = c.icon ? front->ICON("Ico\\20\\Alt.ico", "", c.size)
+                                      : front->FILERESOURCE("Ico\\20\\Alt.ico");
+    EXPECT_EQ(chosen, "Ico\\20\\Neu.ico");
+    const auto form = DialogFrontStandIns::last("frm_DialogFileResource");
+    EXPECT_EQ(form->vBase, c.base);
+    EXPECT_EQ(form->vPattern, c.pattern);
+    EXPECT_EQ(form->vPath, "Ico\\20\\");
+    EXPECT_EQ(form->vFile, "Ico\\20\\Alt.ico");
+    EXPECT_EQ(form->CONNECT()->DIALOG()->TITLE, c.icon ? cls_Dialog::localDefault("Symbol ausw\xE4hlen", "Select icon")
+                                                       : cls_Dialog::localDefault("Ressource w\xE4hlen", "Select resource"));
+  }
+  EXPECT_EQ(front->ICON("x"), "") << "closed without a choice";
+}
+
+TEST_F(DialogFront, HelpOpensThePageNamedByANumber) {
+  const auto help = front->HELP(Variant(int32_t{3}), "Handbuch.hlp");
+  ASSERT_TRUE(help);
+  const auto window = DialogFormStandIns::lastHelpWindow();
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->CONNECT()->DIALOG()->MESSAGE, "3");
+  EXPECT_EQ(window->CONNECT()->FILE()->NAME, "Handbuch.hlp");
+}
+
+}  // namespace
+}  // namespace zrv::stavik
