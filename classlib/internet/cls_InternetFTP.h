@@ -537,6 +537,8 @@ class cls_InternetFTP : public Object {
                                          bool pIncludeFullPathes, bool& rAborted);
   bool transfer(bool upload, const std::string& pLocal, const std::string& pRemote, bool pRaiseErrors);
   Ref<cls_InternetFTPFiles> serial(const std::string& pSearchPattern, bool pDirectories, bool pCascade);
+  template <class T>
+  const Ref<T>& madeWithParent(Ref<T>& pSlot);
 
   Ref<cls_InternetFTPSockets> sockets_;
   Ref<cls_InternetFTPQueues> failed_, queues_, done_;

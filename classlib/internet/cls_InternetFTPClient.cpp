@@ -129,37 +129,23 @@ cls_InternetFTP::~cls_InternetFTP() {
   if (sockets_) sockets_->setPARENT(nullptr);
 }
 
-Ref<cls_InternetFTPSockets> cls_InternetFTP::SOCKETS() {
-  if (!sockets_) {
-    sockets_ = make<cls_InternetFTPSockets>();
-    sockets_->setPARENT(selfAs<cls_InternetFTP>());
+// The parts made on first read, each knowing the client as its PARENT.
+template <class T>
+const Ref<T>& cls_InternetFTP::madeWithParent(Ref<T>& pSlot) {
+  if (!pSlot) {
+    pSlot = make<T>();
+    pSlot->setPARENT(selfAs<cls_InternetFTP>());
   }
-  return sockets_;
+  return pSlot;
 }
 
-Ref<cls_InternetFTPQueues> cls_InternetFTP::QUEUES() {
-  if (!queues_) {
-    queues_ = make<cls_InternetFTPQueues>();
-    queues_->setPARENT(selfAs<cls_InternetFTP>());
-  }
-  return queues_;
-}
+Ref<cls_InternetFTPSockets> cls_InternetFTP::SOCKETS() { return madeWithParent(sockets_); }
 
-Ref<cls_InternetFTPQueues> cls_InternetFTP::FAILED() {
-  if (!failed_) {
-    failed_ = make<cls_InternetFTPQueues>();
-    failed_->setPARENT(selfAs<cls_InternetFTP>());
-  }
-  return failed_;
-}
+Ref<cls_InternetFTPQueues> cls_InternetFTP::QUEUES() { return madeWithParent(queues_); }
 
-Ref<cls_InternetFTPQueues> cls_InternetFTP::DONE() {
-  if (!done_) {
-    done_ = make<cls_InternetFTPQueues>();
-    done_->setPARENT(selfAs<cls_InternetFTP>());
-  }
-  return done_;
-}
+Ref<cls_InternetFTPQueues> cls_InternetFTP::FAILED() { return madeWithParent(failed_); }
+
+Ref<cls_InternetFTPQueues> cls_InternetFTP::DONE() { return madeWithParent(done_); }
 
 Ref<cls_InternetFTPControl> cls_InternetFTP::CONTROL() {
   if (!control_) {
@@ -169,13 +155,7 @@ Ref<cls_InternetFTPControl> cls_InternetFTP::CONTROL() {
   return control_;
 }
 
-Ref<cls_InternetFTPAsync> cls_InternetFTP::ASYNC() {
-  if (!async_) {
-    async_ = make<cls_InternetFTPAsync>();
-    async_->setPARENT(selfAs<cls_InternetFTP>());
-  }
-  return async_;
-}
+Ref<cls_InternetFTPAsync> cls_InternetFTP::ASYNC() { return madeWithParent(async_); }
 
 // ---- connecting -----------------------------------------------------------------------------------
 

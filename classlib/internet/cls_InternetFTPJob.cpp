@@ -573,33 +573,53 @@ void cls_InternetFTPJob::downloadReceiving(double now) {
   PROGRESS = 100;
 }
 
+namespace {
+
+// Jobs and queues carry a number: they are found by it, or by position when forced; 0 for none.
+template <class T>
+int32_t ftpNumberedFind(const std::vector<Ref<T>>& pItems, int32_t pID) {
+  for (size_t i = 0; i < pItems.size(); ++i)
+    if (pItems[i]->ID == pID) return static_cast<int32_t>(i + 1);
+  return 0;
+}
+
+template <class T>
+int32_t ftpNumberedPosition(const std::vector<Ref<T>>& pItems, const Variant& pID, bool pForceIndex) {
+  const int32_t at = pForceIndex ? pID.toLong() : ftpNumberedFind(pItems, pID.toLong());
+  return at >= 1 && at <= static_cast<int32_t>(pItems.size()) ? at : 0;
+}
+
+// A negative number keeps the entry's own.
+template <class T>
+void ftpNumberedAdd(std::vector<Ref<T>>& pItems, const Ref<T>& pEntry, int32_t pID) {
+  if (!pEntry) raise(err::ObjectRequired);
+  pItems.push_back(pEntry);
+  if (pID >= 0) pEntry->ID = pID;
+}
+
+}  // namespace
+
 // ---- a queue --------------------------------------------------------------------------------------
 
 Ref<cls_InternetFTPJob> cls_InternetFTPQueue::ITEM(const Variant& pID, bool pForceIndex) {
-  int32_t at = pForceIndex ? pID.toLong() : FIND(pID.toLong());
-  if (at < 1 || at > count()) return nullptr;
+  const int32_t at = ftpNumberedPosition(jobs_, pID, pForceIndex);
+  if (at == 0) return nullptr;
   Ref<cls_InternetFTPJob> job = jobs_[static_cast<size_t>(at - 1)];
   job->setPARENT(selfAs<cls_InternetFTPQueue>());
   return job;
 }
 
-int32_t cls_InternetFTPQueue::FIND(int32_t pID) {
-  for (size_t i = 0; i < jobs_.size(); ++i)
-    if (jobs_[i]->ID == pID) return static_cast<int32_t>(i + 1);
-  return 0;
-}
+int32_t cls_InternetFTPQueue::FIND(int32_t pID) { return ftpNumberedFind(jobs_, pID); }
 
 bool cls_InternetFTPQueue::REMOVE(const Variant& pID, bool pForceIndex) {
-  const int32_t at = pForceIndex ? pID.toLong() : FIND(pID.toLong());
-  if (at < 1 || at > count()) return false;
+  const int32_t at = ftpNumberedPosition(jobs_, pID, pForceIndex);
+  if (at == 0) return false;
   jobs_.erase(jobs_.begin() + (at - 1));
   return true;
 }
 
 Ref<cls_InternetFTPJob> cls_InternetFTPQueue::add(const Ref<cls_InternetFTPJob>& pEntry, int32_t pID) {
-  if (!pEntry) raise(err::ObjectRequired);
-  jobs_.push_back(pEntry);
-  if (pID >= 0) pEntry->ID = pID;
+  ftpNumberedAdd(jobs_, pEntry, pID);
   return nullptr;
 }
 
@@ -663,30 +683,24 @@ int32_t cls_InternetFTPQueue::COUNTSTATUS(int32_t pStatus) {
 // ---- the collection of queues -----------------------------------------------------------------------
 
 Ref<cls_InternetFTPQueue> cls_InternetFTPQueues::ITEM(const Variant& pID, bool pForceIndex) {
-  const int32_t at = pForceIndex ? pID.toLong() : FIND(pID.toLong());
-  if (at < 1 || at > count()) return nullptr;
+  const int32_t at = ftpNumberedPosition(queues_, pID, pForceIndex);
+  if (at == 0) return nullptr;
   Ref<cls_InternetFTPQueue> q = queues_[static_cast<size_t>(at - 1)];
   q->setPARENT(selfAs<cls_InternetFTPQueues>());
   return q;
 }
 
-int32_t cls_InternetFTPQueues::FIND(int32_t pID) {
-  for (size_t i = 0; i < queues_.size(); ++i)
-    if (queues_[i]->ID == pID) return static_cast<int32_t>(i + 1);
-  return 0;
-}
+int32_t cls_InternetFTPQueues::FIND(int32_t pID) { return ftpNumberedFind(queues_, pID); }
 
 bool cls_InternetFTPQueues::REMOVE(const Variant& pID, bool pForceIndex) {
-  const int32_t at = pForceIndex ? pID.toLong() : FIND(pID.toLong());
-  if (at < 1 || at > count()) return false;
+  const int32_t at = ftpNumberedPosition(queues_, pID, pForceIndex);
+  if (at == 0) return false;
   queues_.erase(queues_.begin() + (at - 1));
   return true;
 }
 
 Ref<cls_InternetFTPQueue> cls_InternetFTPQueues::add(const Ref<cls_InternetFTPQueue>& pEntry, int32_t pID) {
-  if (!pEntry) raise(err::ObjectRequired);
-  queues_.push_back(pEntry);
-  if (pID >= 0) pEntry->ID = pID;
+  ftpNumberedAdd(queues_, pEntry, pID);
   return nullptr;
 }
 
