@@ -25,6 +25,7 @@
 #include "classlib/internet/cls_InternetHTTP.h"
 #include "platform/PathMap.h"
 #include "platform/TempFile.h"
+#include "tests/support/LoopbackListener.h"
 
 extern char** environ;
 
@@ -43,15 +44,9 @@ class BodyServer {
   explicit BodyServer(size_t bytes) : body_(bytes, '\0') {
     for (size_t i = 0; i < bytes; ++i) body_[i] = static_cast<char>((i * 131) >> 3);
     head_ = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bytes) + "\r\nConnection: close\r\n\r\n";
-    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listen_, 16);
-    socklen_t len = sizeof a;
-    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-    url_ = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/big.bin";
+    int port = 0;
+    listen_ = zrv::test::listenOnLoopback(16, port);
+    url_ = "http://127.0.0.1:" + std::to_string(port) + "/big.bin";
     acceptor_ = std::thread([this] {
       while (!stop_) {
         pollfd p{listen_, POLLIN, 0};

@@ -15,6 +15,7 @@
 
 #include "bench/BenchSize.h"
 #include "classlib/internet/cls_InternetPOP3.h"
+#include "tests/support/LoopbackListener.h"
 
 #ifdef ZRV_HAVE_CURL
 #include <curl/curl.h>
@@ -48,15 +49,7 @@ class MailboxServer {
       i = end;
     }
     reply_ = "+OK " + std::to_string(one.size()) + " octets\r\n" + stuffed + ".\r\n";
-    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listen_, 16);
-    socklen_t len = sizeof a;
-    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    listen_ = zrv::test::listenOnLoopback(16, port_);
     acceptor_ = std::thread([this] {
       while (!stop_) {
         pollfd p{listen_, POLLIN, 0};

@@ -20,6 +20,7 @@ PACKAGES=(
   socat netcat-openbsd libzmq3-dev
   dovecot-pop3d libxml2-dev
   libfluidsynth-dev timgm6mb-soundfont
+  mscompress libinih-dev icoutils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -40,6 +40,11 @@ ZRV_CLASS(cls_AppUpdateTag, kLibrary, ClassKind::Creatable, "") {
   c.method("COMPARE", &C::COMPARE, {"pOther"});
   c.prop("XMLDATA", &C::XMLDATA, &C::letXMLDATA);
   c.propSet("XML", &C::XML, &C::setXML);
+  c.method("LOAD", &C::LOAD, {"pFile"});
+  c.method("SAVE", &C::SAVE, {"pFile"});
+  c.method("READAPP", &C::READAPP, {"pApp"});
+  c.method("GETUPDATE", &C::GETUPDATE, {opt("pAsk", true), opt("pInterfaceBuild", 0), opt("pInterfaceTagURL", "")});
+  c.method("GETNEWTAG", &C::GETNEWTAG, {opt("pURL", "")});
   c.field("FILENAME", &C::FILENAME);
   c.field("Source", &C::Source);
   c.field("PACKED", &C::PACKED);
@@ -47,11 +52,13 @@ ZRV_CLASS(cls_AppUpdateTag, kLibrary, ClassKind::Creatable, "") {
   c.field("CRC", &C::CRC);
   c.field("USERNAME", &C::USERNAME);
   c.field("PASSWORD", &C::PASSWORD);
+  c.method("GETAVAILABLE", &C::GETAVAILABLE, {opt("pShowInfo", true)});
   c.field("RELATEDEXE", &C::RELATEDEXE);
   c.field("RELATEDXML", &C::RELATEDXML);
   c.field("BUILDTERM", &C::BUILDTERM);
   c.field("RELATEDPACKAGE", &C::RELATEDPACKAGE);
   c.field("RELATEDINTERFACE", &C::RELATEDINTERFACE);
+  c.method("GETUPDATEINTERFACE", &C::GETUPDATEINTERFACE, {"pInterfaceTag"});
   c.implements("tmp_Data");
 }
 
@@ -67,17 +74,17 @@ constexpr double kCompareFrom = 35796.0;
 
 std::string decimal(int32_t v) { return std::to_string(v); }
 
+}  // namespace
+
 // The setter's date reading: the forms the XML texts write, with "T" or without a time, and
 // whatever the platform's date reading accepts.
-Date tagDate(const Variant& v) {
+Date cls_AppUpdateTag::tagDate(const Variant& v) {
   if (v.type() == VarType::Date) return v.toDate();
   std::string t = v.toString();
   if (t.size() > 10 && t[10] == 'T') t[10] = ' ';
   if (auto d = datetime::parse(t)) return *d;
   return mdl_Tools::hParseDate(Variant(t));
 }
-
-}  // namespace
 
 cls_AppUpdateTag::cls_AppUpdateTag() { DATA()->letID(Variant(newTagId())); }
 

@@ -16,18 +16,14 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "classlib/data/DataOwner.h"
 #include "classlib/data/cls_XMLTag.h"
+#include "classlib/system/cls_FileTool.h"
 #include "platform/Declare.h"
 
 namespace zrv::stavik {
-
-enum enm_FileCompare : int32_t {
-  ID_FileCompare_FirstIsNewer = -1,
-  ID_FileCompare_BothAreEqual = 0,
-  ID_FileCompare_FirstIsOlder = 1,
-};
 
 class cls_AppUpdateTag : public Object, public DataOwner {
   ZRV_OBJECT(cls_AppUpdateTag)
@@ -81,9 +77,36 @@ class cls_AppUpdateTag : public Object, public DataOwner {
   // Takes the attributes the element has (names in any case); nothing is cleared first.
   void setXML(const Ref<cls_XMLTag>& pValue);
 
+  // Tag files by extension: ".zrv-udt" the stored record, ".xml" the XML text, ".ini"/".inf" the
+  // key lines; program files (".exe", ".dll" ...) are read only, from their version block. LOAD
+  // clears the tag first (not for a missing file) and answers False for an unknown extension.
+  bool LOAD(const std::string& pFile);
+  bool SAVE(const std::string& pFile);
+  // Name, description, copyright and version from an application object, by member name.
+  void READAPP(const ObjectRef& pApp);
+  // The update window for this tag; True when it reports a finished update. pAsk is not used.
+  bool GETUPDATE(bool pAsk = true, int32_t pInterfaceBuild = 0, const std::string& pInterfaceTagURL = "");
+  // Replaces the fields the published tag at pURL (TAGURL when empty) holds; True when an
+  // "updatetag" element was read and NAME is then not empty. Two tries of at most 10000 bytes and
+  // 10 s each, 1 s apart.
+  bool GETNEWTAG(const std::string& pURL = "");
+  // True when the published tag is newer than this one; the tag is left as it was.
+  bool GETAVAILABLE(bool pShowInfo = true);
+  bool GETUPDATEINTERFACE(const ObjectRef& pInterfaceTag);
+
+  // The key lines of ".ini" and ".inf" files, each ended by CR LF. Line breaks inside a value are
+  // written as blanks, so a value never adds key lines.
+  std::string iniText();
+  // Applies key lines in order (a later line wins); unknown keys, comments and lines without "="
+  // are skipped. A bad date or a number beyond 32 bits raises, keeping what was read before.
+  void readIniText(std::string_view pContent);
+
   // The leading decimal number of a text (0 when there is none), rounded half to even; raises the
   // overflow error beyond 32 bits.
   static int32_t leadingNumber(const std::string& pText);
+  // A date of the text forms: "yyyy-mm-dd HH:MM:SS", the same with "T", "yyyy-mm-dd", and what the
+  // platform's date reading accepts; raises 13 for anything else.
+  static Date tagDate(const Variant& pValue);
 
  private:
   void dataStore(const Ref<tmp_FileIO>& pFile) override;

@@ -306,11 +306,15 @@ class RecordCollection : public Object, public DataCollection {
     clearEntries();
     for (const ObjectRef& item : items) append(item);
     data_record::eachFieldPair(me(), *fresh, [](auto& mine, auto& theirs) { data_record::copyField(mine, theirs); });
+    entriesTakenOver();
     return true;
   }
 
  protected:
   RecordCollection() = default;
+  // After a LOAD took its entries over without a copy: a class that keeps state derived from its
+  // entries (which its dataCopy would set) sets it here.
+  virtual void entriesTakenOver() {}
 
   // What a class's CREATE ends with: a copy of the record it built, stored under its key.
   Ref<Item> store(const Ref<Item>& pMade, const std::string& pKey) {

@@ -220,6 +220,8 @@ void cls_InternetFTPFiles::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
   capacity_ = size();
 }
 
+void cls_InternetFTPFiles::entriesTakenOver() { capacity_ = size(); }
+
 void cls_InternetFTPFiles::dataUnpack(std::string& prPackage) {
   RecordCollection::dataUnpack(prPackage);
   capacity_ = size();

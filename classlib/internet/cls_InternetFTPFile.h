@@ -86,6 +86,7 @@ class cls_InternetFTPFiles : public RecordCollection<cls_InternetFTPFiles, cls_I
   void dataRead(const Ref<tmp_FileIO>& pFile) override;
   void dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) override;
   void dataUnpack(std::string& prPackage) override;
+  void entriesTakenOver() override;
 
  private:
   void grow(int32_t newCount);

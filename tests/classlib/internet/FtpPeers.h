@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/LoopbackListener.h"
+
 extern char** environ;
 
 namespace zrv::testing {
@@ -115,15 +117,7 @@ class ScriptedFtpPeer {
   };
 
   explicit ScriptedFtpPeer(std::vector<Step> steps) : steps_(std::move(steps)) {
-    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listen_, 4);
-    socklen_t len = sizeof a;
-    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    listen_ = zrv::test::listenOnLoopback(4, port_);
     thread_ = std::thread([this] { run(); });
   }
   ScriptedFtpPeer(const ScriptedFtpPeer&) = delete;

@@ -9,7 +9,8 @@
 
 #include "classlib/core/Services.h"
 #include "classlib/internet/cls_InternetPOP3.h"
-#include "classlib/system/FileSyncStandIns.h"
+#include "classlib/ui/DialogFrontStandIns.h"
+#include "classlib/ui/cls_Connect.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dispatch.h"
 #include "platform/EventLoop.h"
@@ -59,14 +60,12 @@ TEST_F(Pop3Peer, LoginSendsCrLfCommandsAndLogsNoPassword) {
             ">+OK ready\r\n\r\n< USER anna\r\n>+OK\r\n\r\n< PASS\r\n>+OK Logged in.\r\n\r\n< NOOP\r\n>+OK\r\n\r\n< QUIT");
 
   // DEBUGINFO shows that log through the dialog front.
-  auto dialog = std::dynamic_pointer_cast<cls_Dialog>(Services::get("DIALOG"));
-  ASSERT_TRUE(dialog);
-  dialog->clearShown();
+  DialogFrontStandIns::reset();
   client_->DEBUGINFO();
-  ASSERT_FALSE(dialog->shown().empty());
-  EXPECT_EQ(dialog->shown().back().kind, "TEXT");
-  EXPECT_EQ(dialog->shown().back().title, "Info:");
-  EXPECT_EQ(dialog->shown().back().text, client_->logText());
+  const auto shown = DialogFrontStandIns::last("frm_DialogText");
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->CONNECT()->DIALOG()->TITLE, "Info:");
+  EXPECT_EQ(shown->CONNECT()->TEXT()->TEXT, client_->logText());
 }
 
 TEST_F(Pop3Peer, RefusalsAndTriesEndTheLoginAndCloseTheConnection) {

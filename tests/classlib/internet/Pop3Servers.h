@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/LoopbackListener.h"
+
 namespace zrv::testing {
 
 // One answer of the scripted peer: its pieces, each sent after pauseMs; close ends the connection
@@ -41,15 +43,7 @@ class ScriptedPop3 {
   using Script = std::function<Pop3Answer(const std::string& line)>;
 
   ScriptedPop3(std::string greeting, Script script) : greeting_(std::move(greeting)), script_(std::move(script)) {
-    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listen_, 8);
-    socklen_t len = sizeof a;
-    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    listen_ = zrv::test::listenOnLoopback(8, port_);
     thread_ = std::thread([this] { run(); });
   }
   ScriptedPop3(const ScriptedPop3&) = delete;
