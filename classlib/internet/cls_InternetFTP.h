@@ -142,6 +142,10 @@ class cls_InternetFTPSocket : public Object, public DataOwner {
   // Bytes handed to SENDDATA that the kernel has not taken yet.
   bool sendPending() const { return sendPending_; }
   void showWindow();
+  // The hidden window; it learns its owner from bindWindow once the socket is held by a
+  // reference (the constructor cannot hand out one).
+  ObjectRef window() const { return form_; }
+  void bindWindow();
 
  protected:
   void dataStore(const Ref<tmp_FileIO>& pFile) override;
@@ -348,7 +352,6 @@ class cls_InternetFTPJob : public Object {
   bool finalOk_ = false;
   bool finalRefused_ = false;
   size_t seenBytes_ = 0;
-  bool dataClosed_ = false;
 };
 
 class cls_InternetFTPQueue : public Object {
