@@ -139,6 +139,8 @@ class cls_InternetFTPSocket : public Object, public DataOwner {
   std::string peerAddress() const;
   // The socket's log window text.
   std::string logText() const;
+  // SENDDATA of a large text that the socket takes over instead of copying.
+  void sendBytes(std::string pT);
   // Bytes handed to SENDDATA that the kernel has not taken yet.
   bool sendPending() const { return sendPending_; }
   void showWindow();

@@ -536,14 +536,14 @@ void cls_InternetFTPJob::uploadReceiving(double now) {
   }
   const std::string local = LOCALFILEFULL();
   Socket->EXPECTEDSIZE = mdl_Global::hFile()->SIZE(local);
-  const std::string bytes = mdl_Global::hFile()->READBINARY(local, true);
+  std::string bytes = mdl_Global::hFile()->READBINARY(local, true);
   PROGRESS = 1;
   WAITTIME = now;
   if (bytes.empty()) {
     Socket->SENDED = true;  // nothing to send: the closed data connection is the whole file
     return;
   }
-  Socket->SENDDATA(bytes);
+  Socket->sendBytes(std::move(bytes));
 }
 
 void cls_InternetFTPJob::downloadReceiving(double now) {

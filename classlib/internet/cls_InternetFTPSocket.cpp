@@ -332,19 +332,28 @@ void cls_InternetFTPSocket::LOGADD(const std::string& pT, bool pCR) {
   log.setSelStart(static_cast<int32_t>(text.size()));
 }
 
-void cls_InternetFTPSocket::SENDDATA(const std::string& pT) {
+void cls_InternetFTPSocket::SENDDATA(const std::string& pT) { sendBytes(pT); }
+
+void cls_InternetFTPSocket::sendBytes(std::string pT) {
   LOGADD(ftpSocketLogText(pT));
   if (!winsock_) return;
   sendPending_ = !pT.empty();
-  winsock_->SendData(Variant(pT));
+  winsock_->sendText(std::move(pT));
 }
 
 void cls_InternetFTPSocket::onArrival(int32_t total) {
   if (!winsock_) return;
   auto keep = self();
   ++arrivalDepth_;
-  std::string data = winsock_->takeText();
-  BUFFER += data;
+  // A data socket has no listener for the text itself: it goes straight into BUFFER then.
+  const bool heard = DATAARRIVAL.hasSubscribers();
+  std::string data;
+  if (heard) {
+    data = winsock_->takeText();
+    BUFFER += data;
+  } else {
+    winsock_->appendTextTo(BUFFER);
+  }
   auto table = parent_.get();
   auto client = table ? table->PARENT() : nullptr;
   if (EXPECTEDSIZE > 0 && client) {
@@ -353,7 +362,7 @@ void cls_InternetFTPSocket::onArrival(int32_t total) {
                        ID_InternetFTPIndicator_Download);
   }
   if (form_) setCaption("vSocket [" + ID() + "]" + std::to_string(BUFFER.size()));
-  DATAARRIVAL.raise(data, total);
+  if (heard) DATAARRIVAL.raise(data, total);
   if (arrivalDepth_ < 2) EventLoop::current().yield();
   --arrivalDepth_;
 }
