@@ -354,6 +354,14 @@ class cls_InternetFTPJob : public Object {
   bool finalOk_ = false;
   bool finalRefused_ = false;
   size_t seenBytes_ = 0;
+  // A download's bytes go to a temporary file beside the target while they arrive; it replaces
+  // the target only once the download is complete.
+  bool partWrite(const std::string& bytes);
+  bool partFinish();
+  void partDiscard() noexcept;
+  int partFd_ = -1;
+  std::string partHost_;
+  size_t partWritten_ = 0;
 };
 
 class cls_InternetFTPQueue : public Object {
