@@ -4,7 +4,6 @@
 #include <array>
 #include <chrono>
 #include <map>
-#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
