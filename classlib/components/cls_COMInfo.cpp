@@ -1,10 +1,12 @@
 #include "classlib/components/cls_COMInfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "classlib/Library.h"
+#include "classlib/components/frm_COMSplash.h"
 #include "classlib/components/frm_ResourceCOM.h"
 #include "classlib/data/cls_File.h"
 #include "classlib/tools/cls_StringCode.h"
@@ -84,6 +86,7 @@ ZRV_CLASS(cls_COMInfoDependencies, kLibrary, ClassKind::Creatable, "") {
 ZRV_CLASS(cls_COMInfoDialog, kLibrary, ClassKind::Creatable, "") {
   c.propSet("hParent", &cls_COMInfoDialog::hParent, &cls_COMInfoDialog::sethParent);
   c.method("PROPERTIES", &cls_COMInfoDialog::PROPERTIES, {opt("pFlags")});
+  c.method("SPLASH", &cls_COMInfoDialog::SPLASH, {opt("pModal", false), opt("pUnloadTime", 5), opt("pFlags")});
 }
 
 ZRV_CLASS(cls_COMInfo, kLibrary, ClassKind::Creatable, "") {
@@ -304,6 +307,27 @@ void cls_COMInfoDialog::PROPERTIES(const ObjectRef& /*pFlags*/) {
   ObjectRef form = mdl_Dialog::hDialog("frm_COMProperties");
   dispatch::set(form, "vInfo", hParent());
   dispatch::invoke(form, "SHOW", 1);
+}
+
+void cls_COMInfoDialog::SPLASH(bool pModal, int32_t pUnloadTime, const ObjectRef& /*pFlags*/) {
+  auto info = hParent();
+  if (!info) raise(err::ObjectNotSet);
+  auto splash = frm_COMSplash::current();
+  const int64_t interval = std::min<int64_t>(int64_t{pUnloadTime} * 1000, 65535);
+  forms::Timer& unload = splash->tmr_AutoUnload();
+  unload.setEnabled(false);
+  unload.setInterval(static_cast<int32_t>(std::max<int64_t>(interval, 0)));
+  unload.setEnabled(interval > 0);
+  splash->lab_Component().setCaption(info->NAME);
+  splash->lab_Copyright().setCaption(info->COPYRIGHT()->LEGAL);
+  splash->lab_Project().setCaption(info->PROJECT);
+  splash->lab_Version().setCaption("Version " + info->VERSION()->COMPLETE());
+  const bool texts = !info->IMAGES()->OWNSPLASH;
+  for (forms::Label* label : {&splash->lab_Component(), &splash->lab_Copyright(), &splash->lab_Project(),
+                              &splash->lab_Version()})
+    label->setVisible(texts);
+  splash->setPicture(info->IMAGES()->SPLASH);
+  splash->show(pModal);
 }
 
 // ---- the description ----

@@ -150,6 +150,9 @@ class cls_COMInfoDialog : public Object {
   void sethParent(const Ref<cls_COMInfo>& pValue) { parent_ = pValue; }
   // The dialog library's properties window for the description, shown modally.
   void PROPERTIES(const ObjectRef& pFlags = nullptr);
+  // The thread's splash form filled with this description; it closes after pUnloadTime seconds
+  // (at most 65; 0: only by a click, Escape or Enter) and returns at once unless pModal.
+  void SPLASH(bool pModal = false, int32_t pUnloadTime = 5, const ObjectRef& pFlags = nullptr);
 
  private:
   std::weak_ptr<cls_COMInfo> parent_;

@@ -142,9 +142,15 @@ class cls_InternetFTPSocket : public Object, public DataOwner {
   std::string peerAddress() const;
   // The socket's log window text.
   std::string logText() const;
+  // SENDDATA of a large text that the socket takes over instead of copying.
+  void sendBytes(std::string pT);
   // Bytes handed to SENDDATA that the kernel has not taken yet.
   bool sendPending() const { return sendPending_; }
   void showWindow();
+  // The hidden window; it learns its owner from bindWindow once the socket is held by a
+  // reference (the constructor cannot hand out one).
+  ObjectRef window() const { return form_; }
+  void bindWindow();
 
  protected:
   void dataStore(const Ref<tmp_FileIO>& pFile) override;
@@ -351,6 +357,14 @@ class cls_InternetFTPJob : public Object {
   bool finalOk_ = false;
   bool finalRefused_ = false;
   size_t seenBytes_ = 0;
+  // A download's bytes go to a temporary file beside the target while they arrive; it replaces
+  // the target only once the download is complete.
+  bool partWrite(const std::string& bytes);
+  bool partFinish();
+  void partDiscard() noexcept;
+  int partFd_ = -1;
+  std::string partHost_;
+  size_t partWritten_ = 0;
 };
 
 class cls_InternetFTPQueue : public Object {

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "classlib/Library.h"
@@ -104,43 +105,13 @@ std::string ftpJobReplaceAll(std::string s, std::string_view from, std::string_v
   return s;
 }
 
-// Writes the bytes to a new file beside the target and renames it over the target only once it is
-// whole, so a failed write leaves the old file as it was.
-bool ftpJobWriteWhole(const std::string& windowsPath, const std::string& bytes) {
-  const std::string host = path::toHost(windowsPath);
-  if (host.empty()) return false;
-  const size_t slash = host.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : host.substr(0, slash + 1);
-  temp::TempFile part;
-  try {
-    part = temp::createIn(folder, ".ftp-", ".part");
-  } catch (const Error&) {
-    return false;
-  }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(part.fd(), bytes.data() + done, bytes.size() - done);
-    if (n <= 0) {
-      part.close();
-      ::unlink(part.host().c_str());
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  part.close();
-  if (::rename(part.host().c_str(), host.c_str()) != 0) {
-    ::unlink(part.host().c_str());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 // ---- a job ----------------------------------------------------------------------------------------
 
 cls_InternetFTPJob::~cls_InternetFTPJob() {
   // A job dropped before its clean-up pass still hands its connection back.
+  partDiscard();
   try {
     if (Socket) Socket->DESTROY();
     if (CONTROLCHANNEL) CONTROLCHANNEL->DESTROY();
@@ -216,7 +187,51 @@ void cls_InternetFTPJob::EXECUTE() {
   BLOCKED = false;
 }
 
-void cls_InternetFTPJob::fail() { STATUS = ID_InternetFTPJobStat_Failed; }
+void cls_InternetFTPJob::fail() {
+  STATUS = ID_InternetFTPJobStat_Failed;
+  partDiscard();
+}
+
+bool cls_InternetFTPJob::partWrite(const std::string& bytes) {
+  if (partFd_ < 0) {
+    const std::string host = path::toHost(LOCALFILEFULL());
+    if (host.empty()) return false;
+    const size_t slash = host.rfind('/');
+    try {
+      temp::TempFile part =
+          temp::createIn(slash == std::string::npos ? std::string(".") : host.substr(0, slash + 1), ".ftp-", ".part");
+      partHost_ = part.host();
+      partFd_ = part.release();
+    } catch (const Error&) {
+      return false;
+    }
+    partWritten_ = 0;
+  }
+  while (partWritten_ < bytes.size()) {
+    const ssize_t n = ::write(partFd_, bytes.data() + partWritten_, bytes.size() - partWritten_);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    partWritten_ += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool cls_InternetFTPJob::partFinish() {
+  const int fd = std::exchange(partFd_, -1);
+  if (fd < 0) return false;
+  const bool closed = ::close(fd) == 0;
+  if (!closed || ::rename(partHost_.c_str(), path::toHost(LOCALFILEFULL()).c_str()) != 0) {
+    ::unlink(partHost_.c_str());
+    return false;
+  }
+  return true;
+}
+
+void cls_InternetFTPJob::partDiscard() noexcept {
+  if (partFd_ < 0) return;
+  ::close(std::exchange(partFd_, -1));
+  ::unlink(partHost_.c_str());
+}
 
 bool cls_InternetFTPJob::timedOut(double now) const {
   const double limit = CONTROLCHANNEL ? CONTROLCHANNEL->TIMEOUT : 20;
@@ -536,14 +551,14 @@ void cls_InternetFTPJob::uploadReceiving(double now) {
   }
   const std::string local = LOCALFILEFULL();
   Socket->EXPECTEDSIZE = mdl_Global::hFile()->SIZE(local);
-  const std::string bytes = mdl_Global::hFile()->READBINARY(local, true);
+  std::string bytes = mdl_Global::hFile()->READBINARY(local, true);
   PROGRESS = 1;
   WAITTIME = now;
   if (bytes.empty()) {
     Socket->SENDED = true;  // nothing to send: the closed data connection is the whole file
     return;
   }
-  Socket->SENDDATA(bytes);
+  Socket->sendBytes(std::move(bytes));
 }
 
 void cls_InternetFTPJob::downloadReceiving(double now) {
@@ -556,13 +571,18 @@ void cls_InternetFTPJob::downloadReceiving(double now) {
     fail();
     return;
   }
+  // What came so far goes to disk now, so the disk works while the network does.
+  if (!partWrite(Socket->BUFFER)) {
+    fail();
+    return;
+  }
   if (!(Socket->CLOSED() && finalOk_)) {
     if (timedOut(now) || (!CONTROLCHANNEL->CONNECTED() && !finalOk_)) fail();
     return;
   }
   if (auto client = FTP())
     client->DOACTION(selfAs<cls_InternetFTPJob>(), "Schreibe Datei ", LOCALFILEFULL(), ID_InternetFTPIndicator_Check);
-  const bool written = ftpJobWriteWhole(LOCALFILEFULL(), Socket->BUFFER);
+  const bool written = partWrite(Socket->BUFFER) && partFinish();
   Socket->BUFFER.clear();
   std::exchange(Socket, nullptr)->DESTROY();
   if (!written) {

@@ -7,6 +7,7 @@
 #include "classlib/internet/cls_InternetFTP.h"
 #include "platform/Dispatch.h"
 #include "platform/EventLoop.h"
+#include "platform/Random.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/StdControls.h"
 #include "platform/net/Winsock.h"
@@ -24,6 +25,10 @@ class frm_InternetFTPSocket : public forms::Form {
   forms::TextBox& txt_Log() { return control<forms::TextBox>("txt_Log"); }
   ObjectRef vOwner() const { return owner_.get(); }
   void setvOwner(const ObjectRef& pValue) { owner_ = pValue; }
+
+ protected:
+  void Form_Resize() override;
+  void Form_Unload(int16_t& Cancel) override;
 
  private:
   WeakLink<Object> owner_;
@@ -56,6 +61,49 @@ ZRV_CLASS(frm_InternetFTPSocket, kLibrary, ClassKind::NotCreatable, "") {
 }
 
 frm_InternetFTPSocket::frm_InternetFTPSocket() : Form(kFtpSocketDesign) {}
+
+void frm_InternetFTPSocket::Form_Resize() {
+  try {
+    txt_Log().Move(0, Variant(0), Variant(ScaleWidth()), Variant(ScaleHeight()));
+  } catch (const Error&) {
+    // A minimised window has no inner area to fill.
+  }
+}
+
+// Closing the window (by the user or by the socket's DESTROY) closes the connection first and
+// then ends the socket; when the socket is the one unloading its window, its DESTROY is already
+// running and the call does nothing.
+void frm_InternetFTPSocket::Form_Unload(int16_t& /*Cancel*/) {
+  auto keep = self();
+  Ref<net::Winsock> sock;
+  try {
+    sock = ctl_Socket();
+  } catch (const Error&) {
+  }
+  auto stateOf = [&sock]() -> int32_t {
+    try {
+      return sock ? sock->State() : 0;
+    } catch (const Error&) {
+      return 0;
+    }
+  };
+  try {
+    if (stateOf() != 0) {
+      sock->Close();
+      while (stateOf() != 0) {
+        setCaption("CLOSING " + std::to_string(static_cast<int>(random::next() * 100.0f)));
+        EventLoop::current().waitFor(EventLoop::kSlice);
+      }
+    }
+  } catch (const Error&) {
+  }
+  if (auto owner = std::dynamic_pointer_cast<cls_InternetFTPSocket>(vOwner())) {
+    try {
+      owner->DESTROY();
+    } catch (const Error&) {
+    }
+  }
+}
 
 ZRV_CLASS(cls_InternetFTPSocket, kLibrary, ClassKind::NotCreatable, "") {
   using C = cls_InternetFTPSocket;
@@ -162,6 +210,10 @@ void cls_InternetFTPSocket::hook() {
 }
 
 ObjectRef cls_InternetFTPSocket::winsockObject() const { return winsock_; }
+
+void cls_InternetFTPSocket::bindWindow() {
+  if (auto form = std::dynamic_pointer_cast<frm_InternetFTPSocket>(form_)) form->setvOwner(self());
+}
 
 void cls_InternetFTPSocket::showWindow() {
   if (auto form = std::dynamic_pointer_cast<forms::Form>(form_)) form->Show(Variant(0), Variant::missing());
@@ -280,19 +332,28 @@ void cls_InternetFTPSocket::LOGADD(const std::string& pT, bool pCR) {
   log.setSelStart(static_cast<int32_t>(text.size()));
 }
 
-void cls_InternetFTPSocket::SENDDATA(const std::string& pT) {
+void cls_InternetFTPSocket::SENDDATA(const std::string& pT) { sendBytes(pT); }
+
+void cls_InternetFTPSocket::sendBytes(std::string pT) {
   LOGADD(ftpSocketLogText(pT));
   if (!winsock_) return;
   sendPending_ = !pT.empty();
-  winsock_->SendData(Variant(pT));
+  winsock_->sendText(std::move(pT));
 }
 
 void cls_InternetFTPSocket::onArrival(int32_t total) {
   if (!winsock_) return;
   auto keep = self();
   ++arrivalDepth_;
-  std::string data = winsock_->takeText();
-  BUFFER += data;
+  // A data socket has no listener for the text itself: it goes straight into BUFFER then.
+  const bool heard = DATAARRIVAL.hasSubscribers();
+  std::string data;
+  if (heard) {
+    data = winsock_->takeText();
+    BUFFER += data;
+  } else {
+    winsock_->appendTextTo(BUFFER);
+  }
   auto table = parent_.get();
   auto client = table ? table->PARENT() : nullptr;
   if (EXPECTEDSIZE > 0 && client) {
@@ -301,7 +362,7 @@ void cls_InternetFTPSocket::onArrival(int32_t total) {
                        ID_InternetFTPIndicator_Download);
   }
   if (form_) setCaption("vSocket [" + ID() + "]" + std::to_string(BUFFER.size()));
-  DATAARRIVAL.raise(data, total);
+  if (heard) DATAARRIVAL.raise(data, total);
   if (arrivalDepth_ < 2) EventLoop::current().yield();
   --arrivalDepth_;
 }
@@ -400,7 +461,11 @@ void cls_InternetFTPSocket::dataUnpack(std::string& prPackage) {
   DATA()->letID(Variant(id.toString()));
 }
 
-void cls_InternetFTPSocket::dataSpawn(Ref<tmp_Data>& pcNewInstance) { pcNewInstance = make<cls_InternetFTPSocket>(); }
+void cls_InternetFTPSocket::dataSpawn(Ref<tmp_Data>& pcNewInstance) {
+  auto s = make<cls_InternetFTPSocket>();
+  s->bindWindow();
+  pcNewInstance = s;
+}
 
 // ---- the table ----------------------------------------------------------------------------------
 
@@ -449,6 +514,7 @@ Ref<cls_InternetFTPSocket> cls_InternetFTPSockets::CREATE(const std::string& pDe
   while (slot < slots_.size() && slots_[slot]) ++slot;
   if (slot == slots_.size()) slots_.resize(slots_.size() + 5);
   auto s = make<cls_InternetFTPSocket>();
+  s->bindWindow();
   slots_[slot] = s;
   s->setPARENT(selfAs<cls_InternetFTPSockets>());
   s->DESCRIPTION = pDescription;

@@ -46,6 +46,12 @@ ZRV_CLASS(Screen, "VB", ClassKind::NotCreatable, "") {
 
 namespace {
 
+// The image of a form's picture object; empty for none.
+draw::Picture formPictureImage(const ObjectRef& picture) {
+  auto p = std::dynamic_pointer_cast<draw::StdPicture>(picture);
+  return p ? p->picture() : draw::Picture();
+}
+
 // The thread's loaded forms in load order (a loaded form lives while it is loaded, even when its
 // code dropped every reference, as a form shown and forgotten must), and the forms running modal
 // loops, innermost last.
@@ -557,13 +563,18 @@ LRESULT Form::classMessage(UINT msg, WPARAM w, LPARAM l) {
 
 void Form::paint(HDC dc, const RECT& client) {
   style::fill(dc, client, static_cast<uint32_t>(BackColor()));
+  // The picture lies at the top left under the drawing (a persistent image holds it already).
+  if (picture_ && !(surface_ && surface_->autoRedraw())) formPictureImage(picture_).render(dc, 0, 0);
   paintSurface(dc, client);
   paintWindowlessChildren(dc);
 }
 
 DrawSurface& Form::drawSurface() {
   touch();
-  if (!surface_) surface_ = std::make_unique<Surface>(*this);
+  if (!surface_) {
+    surface_ = std::make_unique<Surface>(*this);
+    surface_->setBackgroundPicture(formPictureImage(picture_));
+  }
   return *surface_;
 }
 
@@ -954,8 +965,14 @@ void Form::setShowInTaskbar(bool value) {
 void Form::setPicture(const ObjectRef& value) {
   touch();
   picture_ = value;
+  if (surface_) {
+    surface_->setBackgroundPicture(formPictureImage(picture_));
+    // As in a picture box: a persistent image starts again from the new picture.
+    if (surface_->autoRedraw()) surface_->cls();
+  }
   if (hwnd_ != 0) InvalidateRect(hwnd_, nullptr, 1);
 }
+
 
 uint32_t Form::windowStyle() const {
   uint32_t s = WS_CLIPCHILDREN;

@@ -628,12 +628,27 @@ void Winsock::SendData(const Variant& data) {
     }
     return;
   }
+  sendStream(std::move(bytes));
+}
+
+void Winsock::sendText(std::string bytes) {
+  if (protocol_ == sckUDPProtocol) {
+    SendData(Variant(std::move(bytes)));
+    return;
+  }
+  sendStream(std::move(bytes));
+}
+
+void Winsock::sendStream(std::string bytes) {
   if (state_ != sckConnected && state_ != sckClosing) raiseSocketError(sck::BadState);
   if (txOffset_ > 0 && txOffset_ == tx_.size()) {
     tx_.clear();
     txOffset_ = 0;
   }
-  tx_ += bytes;
+  if (tx_.empty())
+    tx_ = std::move(bytes);
+  else
+    tx_ += bytes;
   const size_t sent = writeStream();
   if (state_ != sckConnected && state_ != sckClosing) return;  // failed: the Error event is queued
   const size_t left = tx_.size() - txOffset_;
@@ -700,6 +715,17 @@ void Winsock::PeekData(Variant& data, const Variant& type, const Variant& maxLen
 
 std::string Winsock::takeText(int32_t maxLen) {
   return take(maxLen > 0 ? Variant(maxLen) : Variant::missing(), true);
+}
+
+void Winsock::appendTextTo(std::string& target) {
+  if (protocol_ == sckUDPProtocol) {
+    target += takeText();
+    return;
+  }
+  const bool wasFull = rx_.size() >= kStreamBacklog;
+  target += rx_;
+  rx_.clear();  // keeps its room for the next reads
+  if (wasFull) updateWatch();
 }
 
 void Winsock::Close() {

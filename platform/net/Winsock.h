@@ -105,6 +105,11 @@ class Winsock : public forms::Control {
 
   // C++ callers: the received bytes as text (GetData without a type).
   std::string takeText(int32_t maxLen = -1);
+  // C++ callers: every received byte appended to `target` (takeText without a string of its own,
+  // for a caller that collects a large transfer).
+  void appendTextTo(std::string& target);
+  // C++ callers: SendData of text the control takes over instead of copying.
+  void sendText(std::string bytes);
 
   // ---- events ---------------------------------------------------------------------------------
   Event<> CloseEvent;                      // "Close": the peer closed the connection
@@ -156,6 +161,7 @@ class Winsock : public forms::Control {
   void readDatagrams();
   void flushDatagrams();
   void sendDatagram(const sockaddr_in& to, const std::string& bytes);
+  void sendStream(std::string bytes);
   void fail(int32_t number);
   void requireClosed() const;
   std::string take(const Variant& maxLen, bool remove);

@@ -89,6 +89,31 @@ TEST_F(SurfaceOwners, FormWithoutAutoRedrawLosesTheDrawingUnlessPaintDrawsIt) {
   EXPECT_EQ(shownPixel(f->window(), 10, 20), kOwnerBlue) << "the Paint handler draws it again";
 }
 
+// A form's Picture is drawn at its top left under everything drawn on it, on every paint and
+// after Cls of a persistent image.
+TEST_F(SurfaceOwners, FormShowsItsPictureAtTheTopLeft) {
+  auto f = make<frmCanvas>();
+  f->show();
+  pump();
+  draw::Image red;
+  red.width = 20;
+  red.height = 10;
+  red.pixels.assign(200, 0xFFFF0000u);  // ARGB
+  f->setPicture(make<draw::StdPicture>(draw::Picture::fromBitmap(red)));
+  pump();
+  EXPECT_EQ(shownPixel(f->window(), 5, 5), kOwnerRed);
+  EXPECT_EQ(shownPixel(f->window(), 30, 5), 0xFFFFFFu) << "the back colour beside it";
+  repaintWindow(f->window());
+  EXPECT_EQ(shownPixel(f->window(), 19, 9), kOwnerRed);
+  f->letAutoRedraw(true);
+  f->Cls();
+  pump();
+  EXPECT_EQ(shownPixel(f->window(), 5, 5), kOwnerRed) << "Cls clears to the picture";
+  f->setPicture(nullptr);
+  pump();
+  EXPECT_EQ(shownPixel(f->window(), 5, 5), 0xFFFFFFu);
+}
+
 // What a text engine relies on of the picture box, late-bound as it reaches it: each row sets a
 // member and reads back what it must give.
 TEST_F(SurfaceOwners, PictureBoxMembersATextEngineDrawsWith) {

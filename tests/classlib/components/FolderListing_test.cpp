@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,36 @@ TEST_F(FolderListingTest, TemplatesAndChecksumsOnRequest) {
   notTrue->MORE()->add("CREATEINF", Variant("yes"));
   tools_.DIRECTORY(w("src") + "\\", "", "*.*", true, false, false, true, false, nullptr, notTrue);
   EXPECT_FALSE(fs::exists(host("src/sub/c.inf")));
+}
+
+// An existing description side file is the author's: with CREATEINF it is neither rewritten nor
+// read, so whatever it holds (keys the tag knows, a bad date, bytes that are no text) changes
+// nothing in the listing and never ends it.
+TEST_F(FolderListingTest, AnExistingDescriptionIsLeftAloneAndNotRead) {
+  tree();
+  fs::remove(host("src/b.inf"));
+  auto without = tools_.DIRECTORY(w("src") + "\\", "", "b.dll");
+  ASSERT_TRUE(without);
+  // Every cleared tag gets a new id; the rest must not change.
+  auto withoutId = [](const Ref<cls_XMLTag>& element) {
+    return std::regex_replace(element->XMLDATA(), std::regex(" id=\"[^\"]*\""), "");
+  };
+  const std::string expected = withoutId(child(without, "b.dll"));
+  const std::vector<std::string> contents = {
+      "TITLE = Viewer\r\nVERSION = 9.9.9\r\nDESCRIPTION = \"<b>&amp;\"\r\nTEXT = x\r\n",
+      "DATETIME = not a date\r\nSIZE = many\r\n",
+      std::string("\0\xFF\xFE=\r\n=\r\nVERSION\r\n", 18),
+  };
+  for (const std::string& content : contents) {
+    write("src/b.inf", content);
+    auto listing = tools_.DIRECTORY(w("src") + "\\", "", "b.dll", false, false, false, true, false, nullptr,
+                                    flags({"CREATEINF", "EXTRACTVERSION"}));
+    ASSERT_TRUE(listing);
+    auto b = child(listing, "b.dll");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(withoutId(b), expected);
+    EXPECT_EQ(read("src/b.inf"), content);
+  }
 }
 
 TEST_F(FolderListingTest, PackedCopiesInMirroredFoldersExpandToTheOriginals) {

@@ -161,6 +161,23 @@ TEST_F(FtpLive, WrongPasswordIsRefusedAndTheConnectionStays) {
   EXPECT_TRUE(client_->RECONNECT());  // connected: nothing to do
 }
 
+// RECONNECT logs in again with what the last CONNECT was given; a refused password stays
+// refused, so it gives up after three tries.
+TEST_F(FtpLive, ReconnectWithARefusedLoginTriesThreeTimesAndFails) {
+  FTP_START();
+  EXPECT_FALSE(login("user", "wrong"));
+  client_->QUIT();
+  ASSERT_FALSE(client_->CONTROL()->CONNECTED());
+  const size_t before = console_->text().size();
+  EXPECT_FALSE(client_->RECONNECT());
+  const std::string tries = console_->text().substr(before);
+  size_t logins = 0;
+  for (size_t at = tries.find("> PASS "); at != std::string::npos; at = tries.find("> PASS ", at + 1)) ++logins;
+  EXPECT_EQ(logins, 3u) << tries;
+  EXPECT_EQ(client_->CONTROL()->LASTCODE(), 530);
+  EXPECT_EQ(tries.find("wrong"), std::string::npos);  // the password never reaches the console
+}
+
 TEST_F(FtpLive, TransfersAreByteExact) {
   FTP_START();
   ASSERT_TRUE(login());

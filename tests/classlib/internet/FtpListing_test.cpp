@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "classlib/internet/FtpFileList.h"
 #include "classlib/internet/FtpListing.h"
 #include "platform/DateTime.h"
 
@@ -184,6 +186,56 @@ TEST(FtpListingLine, CapturedFromPyftpdlib) {
     EXPECT_EQ(e->size, want[i].size);
     EXPECT_EQ(e->date, want[i].date) << lines[i];
     EXPECT_EQ(e->user, "root");
+  }
+}
+
+// Listings of one folder captured from vsftpd, proftpd and pure-ftpd (fixtures/ftp-listings, with
+// how they were captured). Each server lays the columns out its own way; all must give the same
+// entries.
+TEST(FtpListingLine, CapturedFromRealServers) {
+  const Date now = lstDate(2026, 12, 17, 21, 7);  // the capture; most files are that new
+  struct Want {
+    std::string name;
+    int32_t size;
+    int32_t mode;
+    Date date;
+  };
+  const std::vector<Want> want = {
+      {"Gr\xC3\xBC\xC3\x9F" "e.txt", 1, 644, now},
+      {"a b.txt", 3, 644, now},
+      {"big.iso", 2147483647, 644, now},  // 5 GiB: the largest Long, the listing goes on
+      {"docs\\", 4096, 755, lstDate(2026, 3, 12)},
+      {"link -> readme.txt", 10, 777, now},
+      {"old.txt", 0, 644, lstDate(2020, 5, 3)},
+      {"readme.txt", 12, 644, now},
+      {"recent.txt", 5, 644, lstDate(2026, 8, 1, 14, 5)},
+      {"run.sh", 10, 755, now},
+  };
+  struct Server {
+    std::string file;
+    std::string owner;
+  };
+  const std::vector<Server> servers = {{"vsftpd.txt", "0"}, {"proftpd.txt", "root"}, {"pureftpd.txt", "0"}};
+  for (const auto& server : servers) {
+    SCOPED_TRACE(server.file);
+    std::ifstream in(std::string(ZRV_INTERNET_FIXTURES) + "/ftp-listings/" + server.file, std::ios::binary);
+    ASSERT_TRUE(in) << server.file;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), want.size());
+    FileList list;
+    list.parse(lines, kDirSortUnknown, "", now);
+    ASSERT_EQ(list.count(), static_cast<int32_t>(want.size()));
+    for (size_t i = 0; i < want.size(); ++i) {
+      const ListingEntry* e = list.item(static_cast<int32_t>(i + 1));
+      SCOPED_TRACE(lines[i]);
+      EXPECT_EQ(e->name, want[i].name);
+      EXPECT_EQ(e->size, want[i].size);
+      EXPECT_EQ(e->mode, want[i].mode);
+      EXPECT_EQ(e->date, want[i].date);
+      EXPECT_EQ(e->user, server.owner);
+      EXPECT_EQ(e->attributes, want[i].name.ends_with('\\') ? kAttDirectory : 0);
+    }
   }
 }
 

@@ -3,14 +3,21 @@
 // NEWER, growth steps, the search cursor, stored and packed forms).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 
 #include "classlib/data/cls_Collection.h"
+#include "classlib/internet/FtpConsoleStandIn.h"
 #include "classlib/internet/cls_InternetFTP.h"
 #include "classlib/internet/cls_InternetFTPTools.h"
 #include "platform/ClassRegistry.h"
+#include "platform/Dispatch.h"
 #include "platform/PathMap.h"
 #include "platform/TempFile.h"
+#include "platform/forms/Form.h"
+#include "tests/support/LoopbackListener.h"
 
 namespace zrv::stavik {
 namespace {
@@ -37,6 +44,42 @@ TEST(FtpSockets, SlotsAreNumberedGrownByFiveAndReused) {
   EXPECT_EQ(table->FIND(Variant(int32_t{11}), true), 0);
   EXPECT_FALSE(table->ITEM(Variant(int32_t{8}), true));
   EXPECT_EQ(table->ITEM(Variant("1"))->DESCRIPTION, "Control channel");
+}
+
+// A socket's window belongs to it: closing the window (as a user closes a shown one) closes the
+// connection and ends the socket, and the socket's own end unloads the window exactly once.
+TEST(FtpSockets, ClosingTheWindowClosesTheConnectionAndEndsTheSocket) {
+  int port = 0;
+  const int listener = zrv::test::listenOnLoopback(4, port);
+  auto client = make<cls_InternetFTP>();
+  auto console = make<ctl_ConsoleStandIn>();
+  client->CONTROL()->letCONSOLE(console);
+  for (const bool byUser : {true, false}) {
+    SCOPED_TRACE(byUser ? "window closed" : "socket destroyed");
+    auto socket = client->SOCKETS()->CREATE("Passive data channel for job 1");
+    const std::string id = socket->ID();
+    auto window = std::dynamic_pointer_cast<forms::Form>(socket->window());
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(same(dispatch::get(window, "vOwner").toObject(), socket));
+    socket->CONNECT("127.0.0.1", port);
+    ASSERT_TRUE(socket->WAITFORCONNECT());
+    const int peer = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    if (byUser)
+      EXPECT_TRUE(window->unloadForm(forms::vbFormControlMenu));
+    else
+      socket->DESTROY();
+    EXPECT_FALSE(window->loaded());
+    EXPECT_TRUE(socket->CLOSED());
+    EXPECT_FALSE(client->SOCKETS()->EXISTS(Variant(id)));
+    char byte = 0;
+    EXPECT_EQ(::recv(peer, &byte, 1, 0), 0);  // the peer sees the connection end
+    ::close(peer);
+    const auto& lines = console->lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "vSocket terminate " + id + " closed"), 1);
+    console->CLEAR();
+  }
+  ::close(listener);
 }
 
 TEST(FtpQueues, NumbersComeFromTheClientCounter) {

@@ -30,6 +30,9 @@ Handler.use_gmt_times = False
 Handler.unicode_errors = "surrogateescape"
 Handler.passive_ports = range(1024, 65536)
 Handler.banner = "test server ready"
+# A refused login is answered after a fifth of a second, not pyftpdlib's three, so the tests that
+# log in with a wrong password (RECONNECT makes three tries) stay short.
+Handler.auth_failed_timeout = 0.2
 if rate > 0:
     class Throttled(ThrottledDTPHandler):
         pass
