@@ -177,6 +177,18 @@ void cls_Script::makeCurrent() {
 }
 
 Ref<cls_ScriptVar> cls_Script::find(const std::string& name) {
+  if (name.find_first_of(".[]") == std::string::npos) {
+    // A plain name: only a variable of that very name resolves it, so the spaces are searched by
+    // name alone.
+    for (cls_Script* s = this;;) {
+      if (s->locals_)
+        if (Ref<cls_ScriptVar> v = s->locals_->findPlain(name)) return v;
+      Ref<cls_Script> p = s->parent_.get();
+      if (!p) return s->GLOBALS()->findPlain(name);
+      if (p.get() == this) return nullptr;
+      s = p.get();
+    }
+  }
   cls_ScriptVar::Lookup l(name);
   for (cls_Script* s = this;;) {
     if (s->locals_)
