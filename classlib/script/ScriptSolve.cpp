@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "classlib/collections/CollectionSupport.h"
@@ -39,7 +40,9 @@ bool solveNeedsTerm(const Variant& v) {
 }
 
 bool solveIsScript(const Variant& v) {
-  return v.isObject() && std::dynamic_pointer_cast<cls_Script>(v.objectRef()) != nullptr;
+  if (!v.isObject() || !v.objectRef()) return false;
+  const Object& o = *v.objectRef();
+  return typeid(o) == typeid(cls_Script) || dynamic_cast<const cls_Script*>(&o) != nullptr;
 }
 
 bool solveIsEmptyText(const Variant& v) { return v.isEmpty() || (v.isString() && v.stringRef().empty()); }
