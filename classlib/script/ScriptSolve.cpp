@@ -839,17 +839,26 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
     else
       args[j] = params[j];
   }
-  const int32_t sort = step->sort;
-  Ref<cls_Script> body = e->SUBSCRIPT();
   Variant content;
   const Variant& stored = step->content;
+  bool contentLeft = false;
   if (!stored.isObject()) {
     makeCurrent();
     if (step->contentTerm)
       solveTerm(stored.stringRef(), *step->contentTerm, content);
-    else if (!body || sort != ID_VarSort_None)  // a body takes the content's place below
+    else if (e->ISOBJECT() && e->SORT() == ID_VarSort_None)  // a body takes the content's place below
+      contentLeft = true;
+    else
       content = stored;
   }
+  // Sort, name and body as the entry has them now: a term above may have run a command that
+  // changed them.
+  const int32_t sort = e->SORT();
+  const std::string& name = e->name();
+  int otherCode = -2;
+  int& libCode = name == step->name ? step->libCode : otherCode;
+  Ref<cls_Script> body = e->SUBSCRIPT();
+  if (contentLeft && (!body || sort != ID_VarSort_None)) content = stored;
   if (body) {
     if (sort != ID_VarSort_None) {
       if (sort == ID_VarSort_Class) {
@@ -859,7 +868,7 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
         }
         body->execute(true);
       }
-      DEFINE(sort, step->name, Variant(ObjectRef(body)));
+      DEFINE(sort, name, Variant(ObjectRef(body)));
       rResult = content;
       return;
     }
@@ -873,16 +882,16 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
     content = Variant(ObjectRef(std::move(body)));
   } else if (!step->emptyParamList) {
     if (sort != ID_VarSort_None) {
-      DEFINE(sort, step->name, content);
+      DEFINE(sort, name, content);
       rResult = content;
       return;
     }
     if (!step->contentEmptyText) {
-      ASSIGN(step->name, content);
+      ASSIGN(name, content);
       return;
     }
   }
-  callCommand(sort, step->name, args.span(), content, step->libCode);
+  callCommand(sort, name, args.span(), content, libCode);
 }
 
 Variant cls_Script::callCommand(int32_t sort, const std::string& name, std::span<Variant> args, Variant& content,
