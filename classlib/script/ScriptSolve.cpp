@@ -1,10 +1,14 @@
 // The statement runner, the call step and the term solver of cls_Script.
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <memory>
 #include <unordered_map>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "classlib/collections/CollectionSupport.h"
@@ -36,7 +40,9 @@ bool solveNeedsTerm(const Variant& v) {
 }
 
 bool solveIsScript(const Variant& v) {
-  return v.isObject() && std::dynamic_pointer_cast<cls_Script>(v.objectRef()) != nullptr;
+  if (!v.isObject() || !v.objectRef()) return false;
+  const Object& o = *v.objectRef();
+  return typeid(o) == typeid(cls_Script) || dynamic_cast<const cls_Script*>(&o) != nullptr;
 }
 
 bool solveIsEmptyText(const Variant& v) { return v.isEmpty() || (v.isString() && v.stringRef().empty()); }
@@ -84,6 +90,25 @@ void cls_Script::SOLVE(const std::string& pTerm, Variant& rResult) {
       CONTROL()->ERRORRAISE(ID_ScriptErrorLevel_Internal, ID_ScriptError_Unknown, "Scripts nest too deeply.");
     else
       CONTROL()->ERRORRAISE(ID_ScriptErrorLevel_Solver, ID_ScriptError_CouldNotSolve, pTerm);
+  }
+}
+
+void cls_Script::solveTerm(const std::string& term, const ScriptSolvePlan& plan, Variant& rResult) {
+  // The runner holds this script for the statement.
+  try {
+    solveAt(term, rResult, 0, &plan);
+  } catch (const SolveTooDeep&) {
+    makeCurrent();
+    CONTROL()->ERRORRAISE(ID_ScriptErrorLevel_Internal, ID_ScriptError_Unknown, "Scripts nest too deeply.");
+  } catch (const SolveFailed&) {
+    CONTROL()->ERRORRAISE(ID_ScriptErrorLevel_Solver, ID_ScriptError_CouldNotSolve, term);
+  } catch (const SolveLibraryFailure& f) {
+    throw f.error;
+  } catch (const Error& e) {
+    if (e.number() == 28)
+      CONTROL()->ERRORRAISE(ID_ScriptErrorLevel_Internal, ID_ScriptError_Unknown, "Scripts nest too deeply.");
+    else
+      CONTROL()->ERRORRAISE(ID_ScriptErrorLevel_Solver, ID_ScriptError_CouldNotSolve, term);
   }
 }
 
@@ -159,16 +184,41 @@ struct SolvePiece {
   bool any = false;  // the bracket held at least one character
   std::string name;
   std::vector<std::string> args;  // as collected, spaces kept
+  std::vector<std::string> trimmed;  // the same without spaces at both ends
+  // Made on first use: the scan of each trimmed argument, and the default library's number for
+  // the name (-2 while not looked up).
+  mutable std::vector<std::shared_ptr<const ScriptSolvePlan>> argPlans;
+  mutable int libCode = -2;
 };
+
+// One step of a term's numeric program (below).
+struct SolveStep {
+  enum Kind : uint8_t { Const, Slot, Sign, Binary } kind = Const;
+  char op = 0;  // '+', '-', '*', '/', '%', '\\', '^', '<', '>', '=', 'n' (<>), '&', '|'
+  double value = 0;  // Const: the value; Sign: the sign
+  int a = 0, b = 0;  // Slot: the bracket; Sign: the operand step; Binary: the operand steps
+};
+
+}  // namespace
 
 // A term scanned once: the scan depends on the text alone; the brackets' values are taken anew
 // in every run.
-struct SolvePlan {
+struct ScriptSolvePlan {
   std::vector<SolvePiece> pieces;
+  size_t brackets = 0;
+  // How the term reduces when every bracket gives a number: made on first need by running the
+  // reduction on stand-ins. The reduction then depends on nothing else, so it runs as a fixed list
+  // of steps; a term whose reduction looks at more (names, texts, operators that compute nothing,
+  // a failure) has none and takes the general way. 0: not made yet, 1: made, 2: none.
+  mutable int programState = 0;
+  mutable std::vector<SolveStep> program;
+  mutable bool programEmpty = false;  // no token is left: the result stays unchanged
 };
 
-std::shared_ptr<const SolvePlan> solveScan(std::string_view term) {
-  auto plan = std::make_shared<SolvePlan>();
+namespace {
+
+std::shared_ptr<const ScriptSolvePlan> solveScan(std::string_view term) {
+  auto plan = std::make_shared<ScriptSolvePlan>();
   std::vector<SolvePiece>& ps = plan->pieces;
   ps.emplace_back();
   bool inText = false;
@@ -219,7 +269,10 @@ std::shared_ptr<const SolvePlan> solveScan(std::string_view term) {
       last.call = !prefix.empty() && std::string_view("1234567890,.").find(prefix[0]) == std::string_view::npos;
       if (last.call) last.name = std::string(cls_ScriptTool::trim(prefix));
       last.bracket = true;
+      for (const std::string& a : last.args) last.trimmed.emplace_back(cls_ScriptTool::trim(a));
+      last.argPlans.resize(last.args.size());
       last.tok.clear();
+      ++plan->brackets;
       ps.emplace_back();
     } else if ((ch >= '0' && ch <= '9') || ch == '.') {
       ps.back().tok.text += ch;
@@ -245,6 +298,177 @@ std::shared_ptr<const SolvePlan> solveScan(std::string_view term) {
   return plan;
 }
 
+// A token of the stand-in reduction: a number made by a step, an operator, or nothing.
+struct SolveStandIn {
+  bool num = false;
+  int step = 0;
+  std::string text;
+  bool empty() const { return !num && text.empty(); }
+  bool is(std::string_view t) const { return !num && text == t; }
+  bool isOp() const { return !num && solveIsOp(text); }
+  bool within(std::string_view set) const { return !num && solveWithin(set, text); }
+  void clear() {
+    num = false;
+    text.clear();
+  }
+};
+
+// Runs the general reduction below on stand-ins for the bracket values and records its steps;
+// False when the reduction would depend on more than the numbers.
+bool solveMakeProgram(const ScriptSolvePlan& plan) {
+  std::vector<SolveStep>& prog = plan.program;
+  prog.clear();
+  auto add = [&](SolveStep st) {
+    prog.push_back(st);
+    return static_cast<int>(prog.size() - 1);
+  };
+  std::vector<SolveStandIn> t;
+  int slot = 0;
+  for (const SolvePiece& p : plan.pieces) {
+    if (p.bracket) {
+      SolveStandIn x;
+      x.num = true;
+      x.step = add({SolveStep::Slot, 0, 0, slot++, 0});
+      t.push_back(std::move(x));
+      continue;
+    }
+    if (p.tok.empty()) continue;
+    if (p.tok.num) {
+      SolveStandIn x;
+      x.num = true;
+      x.step = add({SolveStep::Const, 0, p.tok.value, 0, 0});
+      t.push_back(std::move(x));
+    } else if (p.tok.isOp()) {
+      if (!t.empty() && t.back().isOp()) {
+        t.back().text += p.tok.text;
+      } else {
+        SolveStandIn x;
+        x.text = p.tok.text;
+        t.push_back(std::move(x));
+      }
+    } else if (solvePlainNumber(p.tok.text) && p.tok.text[0] != '-') {
+      // Every step reads such a text as its value.
+      SolveStandIn x;
+      x.num = true;
+      x.step = add({SolveStep::Const, 0, scriptNumber(p.tok.text), 0, 0});
+      t.push_back(std::move(x));
+    } else {
+      return false;
+    }
+  }
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (size_t i = 0; i + 1 < t.size(); ++i) {
+      if (!t[i].is("+") && !t[i].is("-")) continue;
+      if (i > 0 && !t[i - 1].empty() && (t[i - 1].num || std::string_view("*/+-").find(t[i - 1].text) == std::string_view::npos))
+        continue;
+      if (!t[i + 1].num) return false;
+      const double sign = t[i].is("-") ? -1.0 : 1.0;
+      t[i + 1].step = add({SolveStep::Sign, 0, sign, t[i + 1].step, 0});
+      t[i].clear();
+      changed = true;
+    }
+  }
+  auto compact = [&] {
+    std::erase_if(t, [](const SolveStandIn& x) { return x.empty(); });
+  };
+  compact();
+  while (t.size() > 1) {
+    static constexpr std::string_view kClasses[] = {"^", "*/%\\", "+-", "<>=", "&|"};
+    size_t k = t.size();
+    int cls = -1;
+    for (int c = 0; c < 5 && cls < 0; ++c)
+      for (size_t i = 0; i < t.size(); ++i)
+        if (t[i].within(kClasses[c])) {
+          k = i;
+          cls = c;
+          break;
+        }
+    if (cls < 0 || k == 0 || k + 1 >= t.size()) return false;
+    if (!t[k - 1].num || !t[k + 1].num) return false;
+    const std::string& op = t[k].text;
+    char code = 0;
+    if (cls == 0) code = '^';
+    else if (cls == 1 && (op == "*" || op == "/" || op == "%" || op == "\\")) code = op[0];
+    else if (cls == 2) code = op == "+" ? '+' : '-';
+    else if (cls == 3 && (op == "<" || op == ">" || op == "=")) code = op[0];
+    else if (cls == 3 && op == "<>") code = 'n';
+    else if (cls == 4 && (op == "&" || op == "|")) code = op[0];
+    if (code == 0) return false;  // an operator that computes nothing stays
+    SolveStandIn r;
+    r.num = true;
+    r.step = add({SolveStep::Binary, code, 0, t[k - 1].step, t[k + 1].step});
+    t[k] = std::move(r);
+    t[k - 1].clear();
+    t[k + 1].clear();
+    compact();
+  }
+  plan.programEmpty = t.empty();
+  return t.empty() || t[0].num;
+}
+
+// The steps of a program on the brackets' numbers; the last step's value is the term's.
+double solveRunProgram(const std::vector<SolveStep>& prog, const double* slots) {
+  double stackValues[32];
+  std::vector<double> heapValues;
+  double* v = stackValues;
+  if (prog.size() > 32) {
+    heapValues.resize(prog.size());
+    v = heapValues.data();
+  }
+  try {
+    for (size_t i = 0; i < prog.size(); ++i) {
+      const SolveStep& st = prog[i];
+      switch (st.kind) {
+        case SolveStep::Const:
+          v[i] = st.value;
+          break;
+        case SolveStep::Slot:
+          v[i] = slots[st.a];
+          break;
+        case SolveStep::Sign:
+          v[i] = solveNumberTok(v[st.a] * st.value).value;
+          break;
+        case SolveStep::Binary: {
+          const double a = v[st.a], b = v[st.b];
+          double r = 0;
+          switch (st.op) {
+            case '+': r = a + b; break;
+            case '-': r = a - b; break;
+            case '*': r = a * b; break;
+            case '/': r = a / b; break;
+            case '^': r = std::pow(a, b); break;
+            case '%':
+            case '\\': {
+              const int32_t x = Variant(a).toLong(), y = Variant(b).toLong();
+              if (y == 0) throw SolveFailed{};
+              r = static_cast<double>(st.op == '%' ? int64_t{x} % y : int64_t{x} / y);
+              break;
+            }
+            case '&':
+            case '|': {
+              const int32_t x = Variant(a).toLong(), y = Variant(b).toLong();
+              r = static_cast<double>(std::llabs(st.op == '&' ? (x & y) : (x | y)));
+              break;
+            }
+            default: {
+              const int c = collections::compareValues(Variant(a), Variant(b));
+              const bool yes = st.op == '<' ? c < 0 : st.op == '>' ? c > 0 : st.op == '=' ? c == 0 : c != 0;
+              r = yes ? 1 : 0;
+              break;
+            }
+          }
+          v[i] = solveNumberTok(r).value;
+          break;
+        }
+      }
+    }
+  } catch (const Error&) {
+    throw SolveFailed{};
+  }
+  return v[prog.size() - 1];
+}
+
 struct SolveTextHash {
   using is_transparent = void;
   size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
@@ -253,62 +477,150 @@ struct SolveTextHash {
 // The scanned terms of this thread. Terms made while a script runs (texts that calls answer and
 // that are solved again) also land here, so the cache starts afresh when it grows large; a long
 // term is scanned each time, as statements are short and a cached copy of it would stay.
-std::shared_ptr<const SolvePlan> solvePlanFor(std::string_view term) {
+std::shared_ptr<const ScriptSolvePlan> solvePlanFor(std::string_view term) {
   constexpr size_t kSolveCacheLimit = 4096;
   constexpr size_t kSolveCachedTermSize = 1024;
   if (term.size() > kSolveCachedTermSize) return solveScan(term);
-  thread_local std::unordered_map<std::string, std::shared_ptr<const SolvePlan>, SolveTextHash, std::equal_to<>> cache;
+  thread_local std::unordered_map<std::string, std::shared_ptr<const ScriptSolvePlan>, SolveTextHash, std::equal_to<>> cache;
   if (auto it = cache.find(term); it != cache.end()) return it->second;
   if (cache.size() >= kSolveCacheLimit) cache.clear();
-  std::shared_ptr<const SolvePlan> plan = solveScan(term);
+  std::shared_ptr<const ScriptSolvePlan> plan = solveScan(term);
   cache.emplace(std::string(term), plan);
   return plan;
 }
 
+// A few values kept in place, more on the heap.
+template <size_t N>
+struct SolveBuffer {
+  std::array<Variant, N> local;
+  std::vector<Variant> heap;
+  size_t n = 0;
+  void resize(size_t k) {
+    if (k > N) heap.resize(k);
+    n = k;
+  }
+  Variant* data() { return n > N ? heap.data() : local.data(); }
+  Variant& operator[](size_t i) { return data()[i]; }
+  std::span<Variant> span() { return {data(), n}; }
+};
+
+// A bracket's value as the reduction sees it: a number, or the value itself.
+struct SolveBracketValue {
+  bool num = false;
+  double value = 0;
+  Variant other;
+};
+
 }  // namespace
 
-void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting) {
+void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting, const ScriptSolvePlan* given) {
   if (nesting > scriptdepth::kMaxNesting || scriptdepth::stackLow()) throw SolveTooDeep{};
-  const std::shared_ptr<const SolvePlan> plan = solvePlanFor(term);
+  std::shared_ptr<const ScriptSolvePlan> held;
+  if (!given) {
+    held = solvePlanFor(term);
+    given = held.get();
+  }
+  const ScriptSolvePlan& plan = *given;
 
-  // The scan's tokens, each bracket replaced by its value (left to right, as the scan met them).
-  std::vector<SolveTok> t;
-  t.reserve(plan->pieces.size());
-  for (const SolvePiece& p : plan->pieces) {
-    if (!p.bracket) {
-      if (!p.tok.empty()) {
-        // Join neighbouring operators ("<" ">" into "<>", "*" "-" into "*-").
-        if (!t.empty() && p.tok.isOp() && t.back().isOp())
-          t.back().text += p.tok.text;
-        else
-          t.push_back(p.tok);
-      }
-      continue;
-    }
-    std::vector<Variant> values(1);
+  // The brackets' values, left to right as the scan met them; each is turned into its token at
+  // once (a value that has none fails the term before the next bracket is asked).
+  std::array<SolveBracketValue, 4> localValues;
+  std::vector<SolveBracketValue> heapValues;
+  SolveBracketValue* bv = localValues.data();
+  if (plan.brackets > localValues.size()) {
+    heapValues.resize(plan.brackets);
+    bv = heapValues.data();
+  }
+  bool allNumbers = true;
+  size_t slot = 0;
+  for (const SolvePiece& p : plan.pieces) {
+    if (!p.bracket) continue;
+    SolveBuffer<4> values;
+    values.resize(p.any ? p.args.size() + 1 : 1);
     if (p.any) {
-      values.reserve(p.args.size() + 1);
-      for (const std::string& a : p.args) {
+      for (size_t a = 0; a < p.args.size(); ++a) {
         Variant v;
         try {
-          solveAt(cls_ScriptTool::trim(a), v, nesting + 1);
+          if (!p.argPlans[a]) p.argPlans[a] = solvePlanFor(p.trimmed[a]);
+          const std::shared_ptr<const ScriptSolvePlan> argPlan = p.argPlans[a];
+          solveAt(p.trimmed[a], v, nesting + 1, argPlan.get());
         } catch (const SolveFailed&) {
           // An argument that cannot be solved is recorded and passes as Empty.
-          CONTROL()->ERRORRAISE(ID_ScriptErrorLevel_Solver, ID_ScriptError_CouldNotSolve, a);
+          CONTROL()->ERRORRAISE(ID_ScriptErrorLevel_Solver, ID_ScriptError_CouldNotSolve, p.args[a]);
           v = Variant();
         }
-        values.push_back(std::move(v));
+        values[a + 1] = std::move(v);
       }
     }
     Variant value;
     if (p.call) {
       Variant content("");
-      value = callCommand(ID_VarSort_None, p.name, values, content);
-    } else if (values.size() > 1) {
-      value = values[1];
+      value = callCommand(ID_VarSort_None, p.name, values.span(), content, p.libCode);
+    } else if (values.n > 1) {
+      value = std::move(values[1]);
     }
-    SolveTok tok = solveTokOf(value);
-    if (tok.empty()) continue;
+    SolveBracketValue& out = bv[slot++];
+    const Variant& d = value.deref();
+    switch (d.isArray() ? VarType::Empty : d.type()) {
+      case VarType::Integer:
+      case VarType::Long:
+      case VarType::Byte:
+      case VarType::Single:
+      case VarType::Double:
+      case VarType::Currency:
+      case VarType::Decimal:
+        out.num = true;
+        out.value = solveNumberTok(d.toDouble()).value;
+        break;
+      case VarType::Boolean:
+        out.num = true;
+        out.value = solveNumberTok(d.toBool() ? 1 : 0).value;
+        break;
+      default:
+        (void)solveTokOf(value);  // fails for a value that has no token
+        out.other = std::move(value);
+        allNumbers = false;
+        break;
+    }
+  }
+
+  if (allNumbers) {
+    if (plan.programState == 0) plan.programState = solveMakeProgram(plan) ? 1 : 2;
+    if (plan.programState == 1) {
+      if (plan.programEmpty) return;
+      double slots[4];
+      std::vector<double> heapSlots;
+      double* sv = slots;
+      if (plan.brackets > 4) {
+        heapSlots.resize(plan.brackets);
+        sv = heapSlots.data();
+      }
+      for (size_t i = 0; i < plan.brackets; ++i) sv[i] = bv[i].value;
+      rResult = Variant(solveRunProgram(plan.program, sv));
+      return;
+    }
+  }
+
+  // The scan's tokens, each bracket replaced by its value.
+  std::vector<SolveTok> t;
+  t.reserve(plan.pieces.size());
+  slot = 0;
+  for (const SolvePiece& p : plan.pieces) {
+    SolveTok tok;
+    if (!p.bracket) {
+      if (p.tok.empty()) continue;
+      tok = p.tok;
+    } else {
+      SolveBracketValue& b = bv[slot++];
+      if (b.num) {
+        tok.num = true;
+        tok.value = b.value;
+      } else {
+        tok = solveTokOf(b.other);
+        if (tok.empty()) continue;
+      }
+    }
+    // Join neighbouring operators ("<" ">" into "<>", "*" "-" into "*-").
     if (!t.empty() && tok.isOp() && t.back().isOp())
       t.back().text += tok.text;
     else
@@ -425,6 +737,71 @@ void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting) {
   }
 }
 
+// What the runner makes of a statement entry once: which of its texts are terms (and their scans),
+// whether it has the empty parameter list, and the default library's number for its name. It
+// holds while the entry's sort, name, parameters and content are those it was made from.
+struct ScriptStepCache {
+  int32_t sort = 0;
+  std::string name;
+  std::vector<Variant> params;
+  Variant content;
+  std::vector<std::shared_ptr<const ScriptSolvePlan>> paramTerms;  // index j: null when no term
+  std::shared_ptr<const ScriptSolvePlan> contentTerm;
+  bool emptyParamList = false;
+  bool contentEmptyText = false;
+  int libCode = -2;
+};
+
+namespace {
+
+// The same value, as far as the runner's view of a statement goes.
+bool stepSame(const Variant& a, const Variant& b) {
+  if (a.isByRef() || b.isByRef() || a.isArray() || b.isArray() || a.type() != b.type()) return false;
+  switch (a.type()) {
+    case VarType::Empty:
+      return true;
+    case VarType::String:
+      return a.stringRef() == b.stringRef();
+    case VarType::Integer:
+    case VarType::Long:
+    case VarType::Byte:
+    case VarType::Single:
+    case VarType::Double:
+    case VarType::Boolean:
+      return a.toDouble() == b.toDouble();
+    case VarType::Object:
+      return a.objectRef().get() == b.objectRef().get();
+    default:
+      return false;
+  }
+}
+
+bool stepHolds(const ScriptStepCache& c, const cls_ScriptVar& e) {
+  if (c.sort != e.SORT() || c.name != e.name()) return false;
+  const std::vector<Variant>& params = e.params();
+  if (params.size() != c.params.size()) return false;
+  for (size_t j = 0; j < params.size(); ++j)
+    if (!stepSame(params[j], c.params[j])) return false;
+  return stepSame(e.value(), c.content);
+}
+
+std::shared_ptr<ScriptStepCache> stepMake(const cls_ScriptVar& e) {
+  auto c = std::make_shared<ScriptStepCache>();
+  c->sort = e.SORT();
+  c->name = e.name();
+  c->params = e.params();
+  c->content = e.value();
+  c->paramTerms.resize(c->params.size());
+  for (size_t j = 1; j < c->params.size(); ++j)
+    if (solveNeedsTerm(c->params[j])) c->paramTerms[j] = solvePlanFor(c->params[j].stringRef());
+  if (!c->content.isObject() && solveNeedsTerm(c->content)) c->contentTerm = solvePlanFor(c->content.stringRef());
+  c->emptyParamList = c->params.size() == 2 && c->params[1].isString() && c->params[1].stringRef() == " ";
+  c->contentEmptyText = c->content.isString() && c->content.stringRef().empty();
+  return c;
+}
+
+}  // namespace
+
 void cls_Script::runStatement(int32_t i, Variant& rResult) {
   // No failure of the interpreter's own leaves a run; what a command library raised does.
   try {
@@ -441,34 +818,48 @@ void cls_Script::runStatement(int32_t i, Variant& rResult) {
 }
 
 void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
-  Ref<cls_ScriptVarspace> code = CODE();
-  if (i < 1 || i > code->count()) {
+  if (!code_) code_ = make<cls_ScriptVarspace>();
+  cls_ScriptVarspace& code = *code_;
+  if (i < 1 || i > code.count()) {
     CONTROL()->ERRORRAISE(ID_ScriptErrorLevel_Internal, ID_ScriptError_CommandIndexInvalid,
-                          "Was " + std::to_string(i) + ". Command count is " + std::to_string(code->count()));
+                          "Was " + std::to_string(i) + ". Command count is " + std::to_string(code.count()));
     return;
   }
-  Ref<cls_ScriptVar> e = code->entry(i);
-  const std::vector<Variant>& params = e->params();
-  std::vector<Variant> args(params.size());
+  Ref<cls_ScriptVar> e = code.entry(i);
+  if (!e->step_ || !stepHolds(*e->step_, *e)) e->step_ = stepMake(*e);
+  // Held for the run: a command may change the entry, and the next run looks again.
+  const std::shared_ptr<ScriptStepCache> step = e->step_;
+  const std::vector<Variant>& params = step->params;
+  SolveBuffer<4> args;
+  args.resize(params.size());
   for (size_t j = 1; j < params.size(); ++j) {
     makeCurrent();
-    if (solveNeedsTerm(params[j])) {
-      SOLVE(params[j].stringRef(), args[j]);
-    } else {
+    if (step->paramTerms[j])
+      solveTerm(params[j].stringRef(), *step->paramTerms[j], args[j]);
+    else
       args[j] = params[j];
-    }
   }
   Variant content;
-  const Variant& stored = e->content();
+  const Variant& stored = step->content;
+  bool contentLeft = false;
   if (!stored.isObject()) {
     makeCurrent();
-    if (solveNeedsTerm(stored))
-      SOLVE(stored.stringRef(), content);
+    if (step->contentTerm)
+      solveTerm(stored.stringRef(), *step->contentTerm, content);
+    else if (e->ISOBJECT() && e->SORT() == ID_VarSort_None)  // a body takes the content's place below
+      contentLeft = true;
     else
       content = stored;
   }
+  // Sort, name and body as the entry has them now: a term above may have run a command that
+  // changed them.
   const int32_t sort = e->SORT();
-  if (Ref<cls_Script> body = e->SUBSCRIPT()) {
+  const std::string& name = e->name();
+  int otherCode = -2;
+  int& libCode = name == step->name ? step->libCode : otherCode;
+  Ref<cls_Script> body = e->SUBSCRIPT();
+  if (contentLeft && (!body || sort != ID_VarSort_None)) content = stored;
+  if (body) {
     if (sort != ID_VarSort_None) {
       if (sort == ID_VarSort_Class) {
         if (body->PARAMETERS()->count() > 0) {
@@ -477,33 +868,34 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
         }
         body->execute(true);
       }
-      DEFINE(sort, e->name(), Variant(ObjectRef(body)));
+      DEFINE(sort, name, Variant(ObjectRef(body)));
       rResult = content;
       return;
     }
     body->letDEPTH(depth_ + 1);
-    body->setLIBRARY(LIBRARY());
-    body->setPARENT(me());
+    if (body->library_ != library_ || !library_) body->setLIBRARY(LIBRARY());
+    if (body->parent_.get().get() != this) body->setPARENT(me());
     // A fresh empty space; the one the last run left is as good when it is empty and nobody else
     // holds it.
     if (!(body->locals_ && body->locals_.use_count() == 1 && body->locals_->count() == 0))
       body->setLOCALS(make<cls_ScriptVarspace>());
-    content = Variant(ObjectRef(body));
-  } else if (!(params.size() == 2 && params[1].isString() && params[1].stringRef() == " ")) {
+    content = Variant(ObjectRef(std::move(body)));
+  } else if (!step->emptyParamList) {
     if (sort != ID_VarSort_None) {
-      DEFINE(sort, e->name(), content);
+      DEFINE(sort, name, content);
       rResult = content;
       return;
     }
-    if (!(stored.isString() && stored.stringRef().empty())) {
-      ASSIGN(e->name(), content);
+    if (!step->contentEmptyText) {
+      ASSIGN(name, content);
       return;
     }
   }
-  callCommand(sort, e->name(), args, content);
+  callCommand(sort, name, args.span(), content, libCode);
 }
 
-Variant cls_Script::callCommand(int32_t sort, const std::string& name, std::vector<Variant>& args, Variant& content) {
+Variant cls_Script::callCommand(int32_t sort, const std::string& name, std::span<Variant> args, Variant& content,
+                                int& libCode) {
   makeCurrent();
   if (Ref<cls_ScriptVar> v = find(name)) {
     if (content.isObject() || !solveIsEmptyText(content)) {
@@ -515,14 +907,40 @@ Variant cls_Script::callCommand(int32_t sort, const std::string& name, std::vect
     return cls_VAR::copy(value);
   }
   Variant result;
-  Array list(VarType::Variant, 0, static_cast<int32_t>(args.size() > 0 ? args.size() - 1 : 0));
-  for (size_t j = 1; j < args.size(); ++j) list.set(static_cast<int32_t>(j), args[j]);
-  Variant para(std::move(list));
+  const Ref<cls_ScriptLibManager> manager = LIBRARY();
   bool taken = false;
-  try {
-    taken = LIBRARY()->EXECUTE(me(), sort, name, para, content, result);
-  } catch (const Error& e) {
-    throw SolveLibraryFailure{e};
+  size_t firstOffered = 0;
+  std::vector<Ref<tmp_ScriptLib>> offered;
+  if (libCode == -2) libCode = cls_ScriptLibDefault::commandCode(name);
+  if (cls_ScriptLibDefault* direct = libCode >= 0 ? manager->directDefault() : nullptr) {
+    // The default library stands first and nobody else hears its requests: it gets this one
+    // directly, and the libraries after it (as the manager saw them before) get it when it fails.
+    if (manager->count() > 1) offered = manager->libraries();
+    const Ref<tmp_ScriptLib> hold = manager->libraries().front();
+    try {
+      taken = direct->runDirect(me(), libCode, args, content, result);
+    } catch (const Error& e) {
+      throw SolveLibraryFailure{e};
+    }
+    firstOffered = 1;
+  }
+  if (!taken && (firstOffered == 0 || offered.size() > 1)) {
+    Array list(VarType::Variant, 0, static_cast<int32_t>(args.size() > 0 ? args.size() - 1 : 0));
+    for (size_t j = 1; j < args.size(); ++j) list.set(static_cast<int32_t>(j), args[j]);
+    Variant para(std::move(list));
+    try {
+      if (firstOffered == 0) {
+        taken = manager->EXECUTE(me(), sort, name, para, content, result);
+      } else {
+        for (size_t k = 1; k < offered.size() && !taken; ++k) {
+          if (!offered[k]) continue;
+          Ref<int_ScriptLib> lib = offered[k]->LIB();
+          taken = lib && lib->EXECUTE(me(), sort, name, para, content, result);
+        }
+      }
+    } catch (const Error& e) {
+      throw SolveLibraryFailure{e};
+    }
   }
   if (!taken) {
     CONTROL()->ERRORRAISE(ID_ScriptErrorLevel_Interpreter, ID_ScriptError_CommandOrVarUnknown,
@@ -531,7 +949,7 @@ Variant cls_Script::callCommand(int32_t sort, const std::string& name, std::vect
   return result;
 }
 
-Variant cls_Script::callProcedure(const Ref<cls_Script>& body, std::vector<Variant>& args) {
+Variant cls_Script::callProcedure(const Ref<cls_Script>& body, std::span<Variant> args) {
   auto s = make<cls_Script>();
   s->depth_ = body->DEPTH();
   s->locals_ = make<cls_ScriptVarspace>();

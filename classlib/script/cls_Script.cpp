@@ -127,11 +127,24 @@ std::string scriptValueText(const Variant& value) {
 
 cls_Script::cls_Script() = default;
 
+namespace {
+
+// A space that others hold as well goes nowhere now: only the last holder hands it over.
+void scriptLetGo(Ref<cls_ScriptVarspace>& space) {
+  if (!space) return;
+  if (space.use_count() == 1)
+    releaseLater(std::move(space));
+  else
+    space.reset();
+}
+
+}  // namespace
+
 cls_Script::~cls_Script() {
-  if (code_) releaseLater(std::move(code_));
-  if (locals_) releaseLater(std::move(locals_));
-  if (parameters_) releaseLater(std::move(parameters_));
-  if (globals_) releaseLater(std::move(globals_));
+  scriptLetGo(code_);
+  scriptLetGo(locals_);
+  scriptLetGo(parameters_);
+  scriptLetGo(globals_);
 }
 
 Ref<cls_ScriptVarspace> cls_Script::LOCALS() {
@@ -177,6 +190,18 @@ void cls_Script::makeCurrent() {
 }
 
 Ref<cls_ScriptVar> cls_Script::find(const std::string& name) {
+  if (name.find_first_of(".[]") == std::string::npos) {
+    // A plain name: only a variable of that very name resolves it, so the spaces are searched by
+    // name alone.
+    for (cls_Script* s = this;;) {
+      if (s->locals_)
+        if (Ref<cls_ScriptVar> v = s->locals_->findPlain(name)) return v;
+      Ref<cls_Script> p = s->parent_.get();
+      if (!p) return s->GLOBALS()->findPlain(name);
+      if (p.get() == this) return nullptr;
+      s = p.get();
+    }
+  }
   cls_ScriptVar::Lookup l(name);
   for (cls_Script* s = this;;) {
     if (s->locals_)

@@ -16,6 +16,8 @@
 // Stored: "1.0", DEPTH, the GLOBALS record when DEPTH is 0, then LOCALS, PARAMETERS and CODE.
 #pragma once
 
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,7 @@ class cls_ScriptControl;
 class cls_ScriptVar;
 class cls_ScriptVarspace;
 class cls_ScriptLibManager;
+struct ScriptSolvePlan;
 
 class cls_Script : public Object, public DataOwner {
   ZRV_OBJECT(cls_Script)
@@ -104,12 +107,17 @@ class cls_Script : public Object, public DataOwner {
   void runStatement(int32_t i, Variant& rResult);
   void runStatementAt(int32_t i, Variant& rResult);
   // The call step: a variable is assigned, read or called; anything else goes to the libraries.
-  Variant callCommand(int32_t sort, const std::string& name, std::vector<Variant>& args, Variant& content);
-  Variant callProcedure(const Ref<cls_Script>& body, std::vector<Variant>& args);
+  // args[0] carries nothing; libCode keeps the default library's number for the name (-2: not
+  // looked up yet).
+  Variant callCommand(int32_t sort, const std::string& name, std::span<Variant> args, Variant& content,
+                      int& libCode);
+  Variant callProcedure(const Ref<cls_Script>& body, std::span<Variant> args);
   void addStatement(const std::string& type, const std::string& name, const std::string& params,
                     const std::string& content);
   void parseAt(const std::string& source, int nesting);
-  void solveAt(std::string_view term, Variant& rResult, int nesting);
+  // SOLVE with the term's scan at hand.
+  void solveTerm(const std::string& term, const ScriptSolvePlan& plan, Variant& rResult);
+  void solveAt(std::string_view term, Variant& rResult, int nesting, const ScriptSolvePlan* plan = nullptr);
 
   WeakLink<cls_Script> parent_;
   int32_t depth_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "classlib/Library.h"
@@ -66,13 +67,29 @@ ScriptLibSettings& scriptLibSettings() {
 bool int_ScriptLib::EXECUTE(const Ref<cls_Script>& pScript, int32_t pType, const std::string& pCmd, Variant& pPara,
                             Variant& pContent, Variant& rResult) {
   bool done = false;
+  if (owner_) owner_->handle(pScript, pCmd, pPara, pContent, rResult, done);
   ExecuteEvent.raise(pScript, pType, pCmd, pPara, pContent, rResult, done);
   return done;
 }
 
 // ---- manager ----
 
-cls_ScriptLibManager::cls_ScriptLibManager() { libs_.push_back(make<cls_ScriptLibDefault>()); }
+cls_ScriptLibManager::cls_ScriptLibManager() {
+  libs_.push_back(make<cls_ScriptLibDefault>());
+  listChanged();
+}
+
+void cls_ScriptLibManager::listChanged() {
+  first_ = nullptr;
+  if (libs_.empty() || !libs_.front()) return;
+  tmp_ScriptLib* front = libs_.front().get();
+  // Only the library itself: a class built on it may answer otherwise.
+  if (typeid(*front) == typeid(cls_ScriptLibDefault)) first_ = static_cast<cls_ScriptLibDefault*>(front);
+}
+
+cls_ScriptLibDefault* cls_ScriptLibManager::directDefault() const {
+  return first_ && first_->answersAlone() ? first_ : nullptr;
+}
 
 cls_ScriptLibManager::~cls_ScriptLibManager() {
   for (auto& l : libs_) {
@@ -84,7 +101,10 @@ cls_ScriptLibManager::~cls_ScriptLibManager() {
   }
 }
 
-void cls_ScriptLibManager::INCLUDE(const Ref<tmp_ScriptLib>& pLibObject) { libs_.push_back(pLibObject); }
+void cls_ScriptLibManager::INCLUDE(const Ref<tmp_ScriptLib>& pLibObject) {
+  libs_.push_back(pLibObject);
+  listChanged();
+}
 
 ObjectRef cls_ScriptLibManager::ITEM(const Variant& pID, bool pForceIndex) {
   const Variant& id = pID.deref();
@@ -115,6 +135,7 @@ void cls_ScriptLibManager::SORT(int32_t pLibSortMode) {
       if (swap) std::swap(libs_[i], libs_[j]);
     }
   }
+  listChanged();
 }
 
 bool cls_ScriptLibManager::EXECUTE(const Ref<cls_Script>& pScript, int32_t pType, const std::string& pCmd,
@@ -176,14 +197,6 @@ Variant libArgument(const Variant& pPara) {
   return cls_VAR::copy(p.array().get(1));
 }
 
-// Entry k of the list itself; a missing entry fails.
-Variant libArgumentAt(const Variant& pPara, int32_t k) {
-  const Variant& p = pPara.deref();
-  if (!p.isArray() || p.array().dimensions() != 1 || k > p.array().ubound() || k < p.array().lbound())
-    raise(err::Subscript);
-  return p.array().get(k);
-}
-
 std::string libText(const Variant& v) { return std::string(cls_ScriptTool::unquote(v.toString())); }
 
 double libFinite(double d) {
@@ -226,6 +239,35 @@ std::string libNumberText(const Variant& v) {
 
 }  // namespace
 
+// The arguments of a request: entries 1 to n of the companion's array, or of the interpreter's list.
+struct cls_ScriptLibDefault::Args {
+  const Variant* para = nullptr;  // null: the list
+  std::span<const Variant> list;
+
+  // Exactly one argument.
+  bool one() const {
+    if (!para) return list.size() == 2;
+    const Variant& p = para->deref();
+    return p.isArray() && p.array().dimensions() == 1 && p.array().ubound() == 1;
+  }
+  // The argument: a deep copy of the only entry, else Empty.
+  Variant argument() const {
+    if (!one()) return Variant();
+    return cls_VAR::copy(para ? para->deref().array().get(1) : list[1]);
+  }
+  // Entry k itself; a missing entry fails.
+  Variant at(int32_t k) const {
+    if (!para) {
+      if (k < 0 || static_cast<size_t>(k) >= list.size()) raise(err::Subscript);
+      return list[static_cast<size_t>(k)];
+    }
+    const Variant& p = para->deref();
+    if (!p.isArray() || p.array().dimensions() != 1 || k > p.array().ubound() || k < p.array().lbound())
+      raise(err::Subscript);
+    return p.array().get(k);
+  }
+};
+
 cls_ScriptLibDefault::cls_ScriptLibDefault() {
   auto lib = make<int_ScriptLib>();
   lib->NAME = "QTX Default Library";
@@ -236,30 +278,61 @@ cls_ScriptLibDefault::cls_ScriptLibDefault() {
   setLIB(lib);
 }
 
+cls_ScriptLibDefault::~cls_ScriptLibDefault() {
+  if (lib_ && lib_->owner_ == this) lib_->owner_ = nullptr;
+}
+
 void cls_ScriptLibDefault::setLIB(const Ref<int_ScriptLib>& pValue) {
   connection_ = ScopedConnection();
+  if (lib_ && lib_->owner_ == this) lib_->owner_ = nullptr;
   lib_ = pValue;
   if (!lib_) return;
+  // A companion nobody answers yet is answered through its owner link, first as a first
+  // connection would be; one that others answer already gets an ordinary connection after theirs.
+  if (!lib_->owner_ && !lib_->ExecuteEvent.hasSubscribers()) {
+    lib_->owner_ = this;
+    return;
+  }
   connection_ = lib_->ExecuteEvent.connect([this](const Ref<cls_Script>& s, int32_t, const std::string& cmd,
                                                   Variant& para, Variant& content, Variant& result, bool& done) {
     handle(s, cmd, para, content, result, done);
   });
 }
 
+int cls_ScriptLibDefault::commandCode(const std::string& name) {
+  const auto& table = libCommands();
+  const auto it = table.find(upper(name));
+  return it == table.end() ? -1 : static_cast<int>(it->second);
+}
+
 void cls_ScriptLibDefault::handle(const Ref<cls_Script>& pScript, const std::string& pCmd, Variant& pPara,
                                   Variant& pContent, Variant& rResult, bool& rDone) {
+  Args args;
+  args.para = &pPara;
+  run(pScript, commandCode(pCmd), args, pContent, rResult, rDone);
+}
+
+bool cls_ScriptLibDefault::runDirect(const Ref<cls_Script>& pScript, int code, std::span<const Variant> args,
+                                     Variant& pContent, Variant& rResult) {
+  Args a;
+  a.list = args;
+  bool done = false;
+  run(pScript, code, a, pContent, rResult, done);
+  return done;
+}
+
+void cls_ScriptLibDefault::run(const Ref<cls_Script>& pScript, int code, const Args& pArgs, Variant& pContent,
+                               Variant& rResult, bool& rDone) {
   try {
-    Variant arg = libArgument(pPara);
+    Variant arg = pArgs.argument();
     rDone = true;
-    const auto& table = libCommands();
-    const auto it = table.find(upper(pCmd));
-    if (it == table.end()) {
+    if (code < 0) {
       rResult = arg;
       rDone = false;
       return;
     }
     Ref<cls_ScriptControl> control = pScript ? pScript->CONTROL() : make<cls_ScriptControl>();
-    const double right = 2 * std::atan(1.0);
+    auto right = [] { return 2 * std::atan(1.0); };
     auto x = [&] { return arg.toDouble(); };
     auto runLoop = [&]() -> Variant {
       Variant r = libBlock(pContent)->execute(false);
@@ -271,15 +344,13 @@ void cls_ScriptLibDefault::handle(const Ref<cls_Script>& pScript, const std::str
     };
     auto truth = [&] { return !arg.isEmpty() && !arg.isNull() && arg.toBool(); };
     Variant work = arg;
-    switch (it->second) {
+    switch (static_cast<LibCmd>(code)) {
       case LibCmd::Return:
         control->BREAKS = 1;
         control->RESULT = arg;
         break;
       case LibCmd::Break: {
-        const Variant& p = pPara.deref();
-        const bool one = p.isArray() && p.array().dimensions() == 1 && p.array().ubound() == 1;
-        control->BREAKS = one ? arg.toLong() : 1;
+        control->BREAKS = pArgs.one() ? arg.toLong() : 1;
         break;
       }
       case LibCmd::Goto:
@@ -306,9 +377,9 @@ void cls_ScriptLibDefault::handle(const Ref<cls_Script>& pScript, const std::str
         work = Variant(scriptNumber(libText(arg)));
         break;
       case LibCmd::Chr: {
-        const int32_t code = arg.toLong();
-        if (code < 0 || code > 255) raise(err::InvalidCall);
-        work = Variant(cls_ScriptTool::quote(std::string(1, static_cast<char>(code))));
+        const int32_t charCode = arg.toLong();
+        if (charCode < 0 || charCode > 255) raise(err::InvalidCall);
+        work = Variant(cls_ScriptTool::quote(std::string(1, static_cast<char>(charCode))));
         break;
       }
       case LibCmd::Asc: {
@@ -321,7 +392,7 @@ void cls_ScriptLibDefault::handle(const Ref<cls_Script>& pScript, const std::str
         work = Variant(cls_ScriptTool::quote(forms::InputBox(libText(arg))));
         break;
       case LibCmd::Message:
-        forms::MsgBox(libText(libArgumentAt(pPara, 1)));
+        forms::MsgBox(libText(pArgs.at(1)));
         break;
       case LibCmd::Time: {
         const datetime::Parts p = datetime::toParts(clock::now());
@@ -340,19 +411,19 @@ void cls_ScriptLibDefault::handle(const Ref<cls_Script>& pScript, const std::str
         work = Variant(static_cast<int32_t>(libText(arg).size()));
         break;
       case LibCmd::Mid: {
-        const std::string t = libText(libArgumentAt(pPara, 1));
-        const int32_t start = libArgumentAt(pPara, 2).toLong();
-        const int32_t len = libArgumentAt(pPara, 3).toLong();
+        const std::string t = libText(pArgs.at(1));
+        const int32_t start = pArgs.at(2).toLong();
+        const int32_t len = pArgs.at(3).toLong();
         if (start < 1 || len < 0) raise(err::InvalidCall);
         const size_t from = static_cast<size_t>(start - 1);
         work = Variant(cls_ScriptTool::quote(from >= t.size() ? std::string() : t.substr(from, static_cast<size_t>(len))));
         break;
       }
       case LibCmd::UCase:
-        work = Variant(upper(libArgumentAt(pPara, 1).toString()));
+        work = Variant(upper(pArgs.at(1).toString()));
         break;
       case LibCmd::LCase:
-        work = Variant(lower(libArgumentAt(pPara, 1).toString()));
+        work = Variant(lower(pArgs.at(1).toString()));
         break;
       case LibCmd::Sin: work = Variant(libFinite(std::sin(x()))); break;
       case LibCmd::Cos: work = Variant(libFinite(std::cos(x()))); break;
@@ -372,15 +443,15 @@ void cls_ScriptLibDefault::handle(const Ref<cls_Script>& pScript, const std::str
       case LibCmd::Cotan: work = Variant(libFinite(1 / std::tan(x()))); break;
       case LibCmd::ArcSin: work = Variant(libFinite(std::atan(x() / libFinite(std::sqrt(1 - x() * x()))))); break;
       case LibCmd::ArcCos:
-        work = Variant(libFinite(std::atan(-x() / libFinite(std::sqrt(1 - x() * x()))) + right));
+        work = Variant(libFinite(std::atan(-x() / libFinite(std::sqrt(1 - x() * x()))) + right()));
         break;
       case LibCmd::ArcSec:
-        work = Variant(libFinite(std::atan(x() / libFinite(std::sqrt(x() * x() - 1))) + libSgn(x() - 1) * right));
+        work = Variant(libFinite(std::atan(x() / libFinite(std::sqrt(x() * x() - 1))) + libSgn(x() - 1) * right()));
         break;
       case LibCmd::ArcCosec:
-        work = Variant(libFinite(std::atan(x() / libFinite(std::sqrt(x() * x() - 1))) + (libSgn(x()) - 1) * right));
+        work = Variant(libFinite(std::atan(x() / libFinite(std::sqrt(x() * x() - 1))) + (libSgn(x()) - 1) * right()));
         break;
-      case LibCmd::ArcCotan: work = Variant(libFinite(std::atan(x()) + right)); break;
+      case LibCmd::ArcCotan: work = Variant(libFinite(std::atan(x()) + right())); break;
       case LibCmd::HypSin: work = Variant(libFinite((std::exp(x()) - std::exp(-x())) / 2)); break;
       case LibCmd::HypCos: work = Variant(libFinite((std::exp(x()) + std::exp(-x())) / 2)); break;
       case LibCmd::HypTan:

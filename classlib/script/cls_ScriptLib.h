@@ -12,6 +12,7 @@
 // includes it by itself.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 namespace zrv::stavik {
 
 class cls_Script;
+class cls_ScriptLibDefault;
 
 class int_ScriptLib : public Object {
   ZRV_OBJECT(int_ScriptLib)
@@ -36,6 +38,13 @@ class int_ScriptLib : public Object {
   bool EXECUTE(const Ref<cls_Script>& pScript, int32_t pType, const std::string& pCmd, Variant& pPara,
                Variant& pContent, Variant& rResult);
   Event<const Ref<cls_Script>&, int32_t, const std::string&, Variant&, Variant&, Variant&, bool&> ExecuteEvent;
+
+ private:
+  friend class cls_ScriptLibDefault;
+  // The default library that made this companion its own while nobody listened to it: it answers
+  // each request first, where its connection, the first one made, would have, and the interpreter
+  // can tell that no subscriber misses a request it hands the library directly.
+  cls_ScriptLibDefault* owner_ = nullptr;
 };
 
 class cls_ScriptLibManager : public Object {
@@ -44,7 +53,10 @@ class cls_ScriptLibManager : public Object {
   // A new manager includes a new default library.
   cls_ScriptLibManager();
   ~cls_ScriptLibManager() override;
-  void CLEAR() { libs_.clear(); }
+  void CLEAR() {
+    libs_.clear();
+    listChanged();
+  }
   int32_t count() const { return static_cast<int32_t>(libs_.size()); }
   // Appends the library; the same library may be included twice.
   void INCLUDE(const Ref<tmp_ScriptLib>& pLibObject);
@@ -57,20 +69,42 @@ class cls_ScriptLibManager : public Object {
   bool EXECUTE(const Ref<cls_Script>& pScript, int32_t pType, const std::string& pCmd, Variant& pPara,
                Variant& pContent, Variant& rResult);
 
+  // The default library when it stands first and answers its companion alone, else null: the
+  // commands of its table may then be handed to it directly (it takes every one it can run).
+  cls_ScriptLibDefault* directDefault() const;
+  const std::vector<Ref<tmp_ScriptLib>>& libraries() const { return libs_; }
+
  private:
+  void listChanged();
   std::vector<Ref<tmp_ScriptLib>> libs_;
+  cls_ScriptLibDefault* first_ = nullptr;
 };
 
 class cls_ScriptLibDefault : public Object, public tmp_ScriptLib {
   ZRV_OBJECT(cls_ScriptLibDefault)
  public:
   cls_ScriptLibDefault();
+  ~cls_ScriptLibDefault() override;
   Ref<int_ScriptLib> LIB() override { return lib_; }
   void setLIB(const Ref<int_ScriptLib>& pValue);
 
+  // Whether a request handed here directly is one nobody else would have seen: the library answers
+  // its companion alone.
+  bool answersAlone() const { return lib_ && lib_->owner_ == this && !lib_->ExecuteEvent.hasSubscribers(); }
+  // The number of a command of the table (the name in any case), or -1.
+  static int commandCode(const std::string& name);
+  // A request as the companion's EXECUTE brings it, with the arguments as args[1 ..] and the
+  // command already looked up; answers rDone.
+  bool runDirect(const Ref<cls_Script>& pScript, int code, std::span<const Variant> args, Variant& pContent,
+                 Variant& rResult);
+
  private:
+  friend class int_ScriptLib;
+  struct Args;
   void handle(const Ref<cls_Script>& pScript, const std::string& pCmd, Variant& pPara, Variant& pContent,
               Variant& rResult, bool& rDone);
+  void run(const Ref<cls_Script>& pScript, int code, const Args& args, Variant& pContent, Variant& rResult,
+           bool& rDone);
   Ref<int_ScriptLib> lib_;
   ScopedConnection connection_;
 };

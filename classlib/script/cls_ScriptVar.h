@@ -25,6 +25,7 @@
 namespace zrv::stavik {
 
 class cls_Script;
+struct ScriptStepCache;
 
 class cls_ScriptVar : public Object, public DataOwner {
   ZRV_OBJECT(cls_ScriptVar)
@@ -91,6 +92,10 @@ class cls_ScriptVar : public Object, public DataOwner {
   void dataSpawn(Ref<tmp_Data>& pcNewInstance) override;
 
  private:
+  friend class cls_Script;
+  // What the runner made of this entry as a statement, kept while the entry's fields stay as they
+  // were when it was made (the runner compares them each time).
+  std::shared_ptr<ScriptStepCache> step_;
   int32_t sort_ = 0;
   std::string name_;
   Variant plain_;

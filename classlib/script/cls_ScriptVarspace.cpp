@@ -65,6 +65,14 @@ Ref<cls_ScriptVar> cls_ScriptVarspace::find(const std::string& name) {
   return find(l);
 }
 
+Ref<cls_ScriptVar> cls_ScriptVarspace::findPlain(std::string_view name) const {
+  for (const ObjectRef& o : entries()) {
+    auto* v = static_cast<cls_ScriptVar*>(o.get());
+    if (v && v->name() == name) return std::static_pointer_cast<cls_ScriptVar>(o);
+  }
+  return nullptr;
+}
+
 Ref<cls_ScriptVar> cls_ScriptVarspace::find(cls_ScriptVar::Lookup& l) {
   for (int32_t i = 1; i <= size(); ++i) {
     bool found = false;

@@ -51,6 +51,9 @@ class cls_ScriptVarspace : public ItemCollection<cls_ScriptVarspace, cls_ScriptV
   bool has(const std::string& name);
   // The first variable that resolves the lookup; the lookup keeps an element index evaluated once.
   Ref<cls_ScriptVar> find(cls_ScriptVar::Lookup& lookup);
+  // The first variable of that name, for a name without ".", "[" and "]" (which only the variable
+  // of that very name resolves); null when none.
+  Ref<cls_ScriptVar> findPlain(std::string_view name) const;
   // ASSIGN's kind check and store on a variable already found; reports 1068 on a mismatch.
   static void assignTo(const Ref<cls_ScriptVar>& target, const Variant& pContent);
 

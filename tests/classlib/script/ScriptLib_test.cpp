@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "classlib/collections/cls_PointerLong.h"
@@ -166,6 +167,51 @@ TEST(ScriptLib, PointerReachesTheScriptVariable) {
     EXPECT_EQ(global(s, "x").toLong(), 42);
   }
   EXPECT_EQ(lib->pointer->CONTENT(), 0);  // the variable is gone with its script
+}
+
+// The built-in commands reach whoever listens to the default library, and a command the default
+// library fails on goes on to the libraries after it.
+TEST(ScriptLib, ListenersAndLaterLibrariesSeeBuiltInCommands) {
+  auto m = make<cls_ScriptLibManager>();
+  Ref<int_ScriptLib> defaults = as<tmp_ScriptLib>(m->ITEM(Variant(int32_t{1})))->LIB();
+  std::vector<std::string> heard;
+  ScopedConnection listen(defaults->ExecuteEvent.connect(
+      [&](const Ref<cls_Script>&, int32_t, const std::string& cmd, Variant&, Variant&, Variant&, bool&) {
+        heard.push_back(cmd);
+      }));
+  auto backup = make<int_ScriptLib>();
+  struct Backup : tmp_ScriptLib {
+    Ref<int_ScriptLib> lib;
+    Ref<int_ScriptLib> LIB() override { return lib; }
+  };
+  auto fallback = std::make_shared<Backup>();
+  fallback->lib = backup;
+  ScopedConnection takeMid(backup->ExecuteEvent.connect(
+      [](const Ref<cls_Script>&, int32_t, const std::string& cmd, Variant&, Variant&, Variant& result, bool& done) {
+        if (cmd != "MID") return;
+        result = Variant(int32_t{99});
+        done = true;
+      }));
+  m->INCLUDE(fallback);
+  auto s = make<cls_Script>();
+  s->setLIBRARY(m);
+  s->PARSE("long n = 0; WHILE(n() < 2) = (n = n() + 1;); long r = MID(1);");
+  s->execute(true);
+  EXPECT_EQ(global(s, "n").toLong(), 2);
+  EXPECT_EQ(global(s, "r").toLong(), 99);
+  EXPECT_EQ(errorId(s), ID_ScriptError_ParameterNotOptional);  // the default library's failure stays recorded
+  const std::vector<std::string> expected = {"WHILE", "WHILE", "WHILE", "MID"};
+  EXPECT_EQ(heard, expected);
+  // Without the listener the same script gives the same answers.
+  listen.disconnect();
+  auto t = make<cls_Script>();
+  t->setLIBRARY(m);
+  t->PARSE("long n = 0; WHILE(n() < 2) = (n = n() + 1;); long r = MID(1);");
+  t->execute(true);
+  EXPECT_EQ(global(t, "n").toLong(), 2);
+  EXPECT_EQ(global(t, "r").toLong(), 99);
+  EXPECT_EQ(errorId(t), ID_ScriptError_ParameterNotOptional);
+  EXPECT_EQ(heard.size(), 4u);
 }
 
 TEST(ScriptLib, FileLibraryIncludeAndExecute) {

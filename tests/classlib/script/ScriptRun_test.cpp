@@ -170,6 +170,31 @@ TEST(ScriptRun, DeepBracketsAndBodiesAreLimited) {
   EXPECT_EQ(global(q, "x").toDouble(), 0) << "x lives in the innermost body's locals";
 }
 
+// A statement changed after a run means its new text on the next run.
+TEST(ScriptRun, ChangedStatementsRunAsChanged) {
+  auto s = ran("long x = 1; long y = x() + 1;");
+  ASSERT_EQ(global(s, "y").toDouble(), 2);
+  Ref<cls_ScriptVar> first = s->CODE()->entry(1);
+  Ref<cls_ScriptVar> second = s->CODE()->entry(2);
+  first->letCONTENT(Variant("2*5"));
+  second->letCONTENT(Variant("x() - 1"));
+  s->execute(true);
+  EXPECT_EQ(global(s, "x").toDouble(), 10);
+  EXPECT_EQ(global(s, "y").toDouble(), 9);
+  // Another name, another sort, another parameter.
+  second->letNAME("z");
+  s->execute(true);
+  EXPECT_EQ(global(s, "z").toDouble(), 9);
+  first->letSORT(ID_VarSort_Double);
+  s->execute(true);
+  EXPECT_EQ(errorId(s), ID_ScriptError_RedefinitionWithWrongType);
+  auto w = ran("long n = 0; WHILE(n() < 3) = (n = n() + 1;);");
+  ASSERT_EQ(global(w, "n").toDouble(), 3);
+  w->CODE()->entry(2)->letPARAMETER(1, Variant("n() < 7"));
+  w->execute(true);
+  EXPECT_EQ(global(w, "n").toDouble(), 7);
+}
+
 // The console's contract: one script, a new CODE per line, PARSE, EXECUTE(False), the flags
 // reset before each line, CONTROL read after it.
 TEST(ScriptRun, ConsoleSessionFollowsTheContract) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "classlib/script/cls_Script.h"
 #include "classlib/script/cls_ScriptControl.h"
@@ -87,6 +88,43 @@ TEST(ScriptSolve, TextsCallsAndNames) {
   Variant plain(int32_t{1});
   s->SOLVE("n", plain);  // a plain variable has no sub-script: Nothing
   EXPECT_TRUE(plain.isObject() && !plain.objectRef());
+}
+
+// Brackets that give numbers and brackets that give texts take different ways through the
+// reduction; one term must answer alike whichever it met before.
+TEST(ScriptSolve, NumberAndTextBracketsAgree) {
+  auto numbers = scripttest::ran("long v = 3;");
+  auto texts = scripttest::ran("string v = \"a\";");
+  ASSERT_EQ(numbers->CONTROL()->ERRORID, 0);
+  ASSERT_EQ(texts->CONTROL()->ERRORID, 0);
+  struct Case {
+    const char* term;
+    const char* withNumber;
+    const char* withText;
+  } cases[] = {
+      {"v() + 1", "4", "\"a1\""},
+      {"1 + v()", "4", "\"1a\""},
+      {"-v() * 2 + 10", "4", "10"},  // a sign reads a text as 0
+      {"v() < 4", "1", "0"},      // numbers sort before texts
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      Variant n, t;
+      numbers->SOLVE(c.term, n);
+      texts->SOLVE(c.term, t);
+      EXPECT_EQ(scriptValueText(n), c.withNumber) << c.term;
+      EXPECT_EQ(scriptValueText(t), c.withText) << c.term;
+    }
+  }
+  // A call that answers a number as text reduces as the number would.
+  for (const char* term : {"UCASE(v()) + 1", "-UCASE(v()) * 2 + 10", "2 ^ UCASE(v())"}) {
+    Variant viaText, viaNumber;
+    numbers->SOLVE(term, viaText);
+    std::string plain(term);
+    plain.replace(plain.find("UCASE(v())"), 10, "v()");
+    numbers->SOLVE(plain, viaNumber);
+    EXPECT_EQ(scriptValueText(viaText), scriptValueText(viaNumber)) << term;
+  }
 }
 
 // A term is scanned once and solved many times: every solve takes the values of its calls anew,
