@@ -348,7 +348,6 @@ class cls_InternetFTPJob : public Object {
   bool finalOk_ = false;
   bool finalRefused_ = false;
   size_t seenBytes_ = 0;
-  bool dataClosed_ = false;
 };
 
 class cls_InternetFTPQueue : public Object {

@@ -37,6 +37,11 @@ bool isReadOnly(const std::string& host);
 // process's), so that it may not be changed now.
 bool isHeld(const std::string& host);
 
+// Copies a file (Windows names) over the target, with the source's permission bits and last-write
+// time. The copy is made beside the target and renamed over it, so a failed copy leaves the target
+// as it was; a link at the target is replaced, never written through. False when it failed.
+bool copyFile(const std::string& fromWindows, const std::string& toWindows);
+
 // The name of the extended attribute that keeps hidden, system, archive and read-only.
 inline constexpr const char* kAttribName = "user.zrv.attrib";
 
