@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!host.empty() && host.rfind(root, 0) != 0 && host + "/" != root) std::abort();
   if (zrv::stavik::cls_AIPTools::hIsInside(rest)) {
     const std::string dest = zrv::path::toHost("P:\\dest\\" + rest);
-    if (!dest.empty() && dest.rfind("/zrv-fuzz/project/dest/", 0) != 0) std::abort();
+    if (!dest.empty() && dest.rfind("/zrv-fuzz/project/dest/", 0) != 0 && dest != "/zrv-fuzz/project/dest")
+      std::abort();
   }
   return 0;
 }
