@@ -105,7 +105,7 @@ class cls_AIPInstallerJobs : public ItemCollection<cls_AIPInstallerJobs, cls_AIP
   void CREATEREG(int32_t pPosition, const std::string& pKey, const std::string& pValue);
   void CLEAR();
   // Writes a listing of the jobs to the file testListing() names.
-  void TEST();
+  void(TEST)();  // in parentheses: test frameworks define a TEST macro
 
   // Where TEST writes: a setting of the process; by default a new file in the user's temporary
   // folder, made the first time TEST runs.
