@@ -216,6 +216,15 @@ std::string cls_AIPTools::FILE(const std::string& pFile) {
   return target;
 }
 
+bool cls_AIPTools::hExtractTo(const std::string& pFile, const std::string& pDestination) {
+  if (trimmedBlanks(pFile).empty() || !startsWithPackagePrefix(upper(pFile))) return false;
+  if (!EXISTS(pFile) || !ARCHIVED()) return false;
+  std::string rest;
+  hPackagePath(pFile, rest);
+  ARCHIVE()->EXTRACT(rest, pDestination);
+  return true;
+}
+
 Ref<cls_Collection> cls_AIPTools::CONTENT(const std::string& pPath, bool pCascade) {
   if (trimmedBlanks(pPath).empty()) return nullptr;
   std::string rest;

@@ -76,6 +76,10 @@ class cls_AIPTools : public Object {
   // root, no empty text. Destinations formed from package paths are checked with it.
   static bool hIsInside(std::string_view pRelative);
 
+  // Writes an archived package file straight to pDestination (as FILE and a copy would, with the
+  // entry's times); False, with nothing written, when pFile is no entry of an archive package.
+  bool hExtractTo(const std::string& pFile, const std::string& pDestination);
+
   // The tools of a project (any object with a TOOLS member); error 91 when pProject is Nothing.
   static Ref<cls_AIPTools> hOf(const ObjectRef& pProject);
 
