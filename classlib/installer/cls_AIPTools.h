@@ -69,7 +69,8 @@ class cls_AIPTools : public Object {
   std::string PARSEFNC(const std::string& pText);
   void PARSE(std::string& pText);
 
-  // The path below the package root that a package path names ("AIP:\" cut away, upper-cased);
+  // The path below the package root that a package path names ("AIP:\" cut away in any case,
+  // the rest as written);
   // False when the path is not in the package: a ".." segment, a drive or a root below "AIP:\".
   static bool hPackagePath(std::string_view pFile, std::string& rRest);
   // Whether a path, taken relative to a folder, stays inside it: no ".." segment, no drive, no

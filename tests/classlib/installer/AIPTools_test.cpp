@@ -173,11 +173,11 @@ TEST_F(AIPToolsTest, PackagePathCheck) {
     bool inside;
     const char* rest;
   } cases[] = {
-      {"AIP:\\bin\\tool.dll", true, "BIN\\TOOL.DLL"},
-      {"aip:\\Bin\\Tool.dll", true, "BIN\\TOOL.DLL"},
-      {"x AIP:\\\\a.txt", true, "A.TXT"},
+      {"AIP:\\bin\\tool.dll", true, "bin\\tool.dll"},
+      {"aip:\\Bin\\Tool.dll", true, "Bin\\Tool.dll"},
+      {"x AIP:\\\\a.txt", true, "a.txt"},
       {"AIP:\\", true, ""},
-      {"readme.txt", true, "README.TXT"},
+      {"readme.txt", true, "readme.txt"},
       {"AIP:\\..\\demo.aip", false, ""},
       {"AIP:\\bin\\..\\..\\x", false, ""},
       {"AIP:\\bin/../../x", false, ""},
