@@ -250,6 +250,7 @@ TEST(AIPPartsRecords, StoredLayoutsKeepTheirOwnOrders) {
   EXPECT_EQ(aipItems(aipStored(make<cls_AIPTexts>())).size(), 10u);
   EXPECT_EQ(aipItems(aipStored(make<cls_AIPInfo>())).size(), 16u);
   EXPECT_EQ(aipItems(aipStored(make<cls_AIPVisual>())).size(), 2u + 14u + 6u);
+  EXPECT_EQ(aipItems(aipStored(make<cls_AIPOption>())).size(), 30u);
 }
 
 TEST(AIPPartsRecords, OptionPackageOrder) {
