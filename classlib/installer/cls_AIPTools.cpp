@@ -98,8 +98,6 @@ ObjectRef cls_AIPTools::info() const {
 
 std::string cls_AIPTools::dataFolder() const { return dispatch::get(info(), "DATAPATH").toString(); }
 
-std::string cls_AIPTools::packageFolder() const { return dataFolder() + "package\\"; }
-
 Ref<cls_AIPTools> cls_AIPTools::hOf(const ObjectRef& pProject) {
   if (!pProject) raise(err::ObjectNotSet);
   auto tools = std::dynamic_pointer_cast<cls_AIPTools>(dispatch::get(pProject, "TOOLS").objectRef());
@@ -175,20 +173,33 @@ std::string cls_AIPTools::RESOURCEFILE() {
 
 bool cls_AIPTools::ARCHIVED() { return mdl_Global::hFile()->EXISTS(dataFolder() + RESOURCEFILE()); }
 
-bool cls_AIPTools::VALID() { return ARCHIVED() || mdl_Global::hFile()->EXISTS(packageFolder() + "root.zrv-ini"); }
+bool cls_AIPTools::VALID() { return formOf(dataFolder()) != Form::None; }
+
+cls_AIPTools::Form cls_AIPTools::formOf(const std::string& pDataFolder) {
+  auto files = mdl_Global::hFile();
+  if (files->EXISTS(pDataFolder + RESOURCEFILE())) return Form::Archive;
+  if (files->EXISTS(pDataFolder + "package\\root.zrv-ini")) return Form::Folder;
+  return Form::None;
+}
 
 // ---- package files ----
 
-bool cls_AIPTools::EXISTS(const std::string& pFile) {
-  if (trimmedBlanks(pFile).empty()) return false;
-  std::string rest;
-  if (!hPackagePath(pFile, rest) || rest.empty()) return false;
-  if (!VALID()) return false;
-  if (ARCHIVED()) {
+cls_AIPTools::Form cls_AIPTools::locate(const std::string& pFile, std::string& rRest, std::string& rDataFolder) {
+  if (trimmedBlanks(pFile).empty()) return Form::None;
+  if (!hPackagePath(pFile, rRest) || rRest.empty()) return Form::None;
+  rDataFolder = dataFolder();
+  const Form form = formOf(rDataFolder);
+  if (form == Form::Archive) {
     ARCHIVEOPEN();
-    return ARCHIVE()->EXISTS(rest);
+    return ARCHIVE()->EXISTS(rRest) ? Form::Archive : Form::None;
   }
-  return mdl_Global::hFile()->EXISTS(packageFolder() + rest);
+  if (form == Form::Folder && mdl_Global::hFile()->EXISTS(rDataFolder + "package\\" + rRest)) return Form::Folder;
+  return Form::None;
+}
+
+bool cls_AIPTools::EXISTS(const std::string& pFile) {
+  std::string rest, folder;
+  return locate(pFile, rest, folder) != Form::None;
 }
 
 std::string cls_AIPTools::extractionFolder() {
@@ -211,10 +222,10 @@ std::string cls_AIPTools::FILE(const std::string& pFile) {
   auto files = mdl_Global::hFile();
   if (trimmedBlanks(pFile).empty()) return std::string();
   if (!startsWithPackagePrefix(upper(pFile)) && files->EXISTS(pFile)) return pFile;
-  if (!EXISTS(pFile)) return std::string();
-  std::string rest;
-  hPackagePath(pFile, rest);
-  if (!ARCHIVED()) return packageFolder() + rest;
+  std::string rest, folder;
+  const Form form = locate(pFile, rest, folder);
+  if (form == Form::None) return std::string();
+  if (form == Form::Folder) return folder + "package\\" + rest;
   std::string target = extractionFolder() + kExtractionName;
   if (files->EXISTS(target) && !files->ACCESS(target))
     target = temp::createIn(extractHost_, "zrv-setup-extraction", ".tmp").windows();
@@ -223,10 +234,9 @@ std::string cls_AIPTools::FILE(const std::string& pFile) {
 }
 
 bool cls_AIPTools::hExtractTo(const std::string& pFile, const std::string& pDestination) {
-  if (trimmedBlanks(pFile).empty() || !startsWithPackagePrefix(upper(pFile))) return false;
-  if (!EXISTS(pFile) || !ARCHIVED()) return false;
-  std::string rest;
-  hPackagePath(pFile, rest);
+  if (!startsWithPackagePrefix(upper(pFile))) return false;
+  std::string rest, folder;
+  if (locate(pFile, rest, folder) != Form::Archive) return false;
   ARCHIVE()->EXTRACT(rest, pDestination);
   return true;
 }
@@ -235,10 +245,12 @@ Ref<cls_Collection> cls_AIPTools::CONTENT(const std::string& pPath, bool pCascad
   if (trimmedBlanks(pPath).empty()) return nullptr;
   std::string rest;
   if (!hPackagePath(pPath, rest)) return nullptr;
-  if (!VALID()) return nullptr;
+  const std::string data = dataFolder();
+  const Form form = formOf(data);
+  if (form == Form::None) return nullptr;
   auto result = make<cls_Collection>();
   result->RULE = ID_CollRule_AllowEmpty;
-  if (ARCHIVED()) {
+  if (form == Form::Archive) {
     ARCHIVEOPEN();
     Ref<cls_Collection> entries = ARCHIVE()->CONTENT(rest, false, true, true);
     if (!entries) return result;
@@ -246,7 +258,7 @@ Ref<cls_Collection> cls_AIPTools::CONTENT(const std::string& pPath, bool pCascad
       if (hIsInside(name)) result->appendAsIs("AIP:\\" + name);
     return result;
   }
-  const std::string root = dataFolder() + "package";
+  const std::string root = data + "package";
   Ref<cls_Collection> found = mdl_Global::hFile()->CONTENT(root + "\\" + rest + "*.*", false, pCascade, true);
   if (!found) return result;
   for (const std::string& full : found->items()) {
@@ -261,28 +273,36 @@ double cls_AIPTools::FILESIZE(const std::string& pFile) {
   auto files = mdl_Global::hFile();
   if (trimmedBlanks(pFile).empty()) return 0;
   if (!startsWithPackagePrefix(upper(pFile)) && files->EXISTS(pFile)) return files->SIZE(pFile);
-  if (!EXISTS(pFile)) return 0;
-  std::string rest;
-  hPackagePath(pFile, rest);
-  if (ARCHIVED()) {
-    Ref<cls_ArchiveFile> entry = ARCHIVE()->FILEINFO(rest);
-    return entry ? entry->SIZE : 0;
+  std::string rest, folder;
+  switch (locate(pFile, rest, folder)) {
+    case Form::Archive: {
+      Ref<cls_ArchiveFile> entry = ARCHIVE()->FILEINFO(rest);
+      return entry ? entry->SIZE : 0;
+    }
+    case Form::Folder:
+      return files->SIZE(folder + "package\\" + rest);
+    case Form::None:
+      break;
   }
-  return files->SIZE(packageFolder() + rest);
+  return 0;
 }
 
 Date cls_AIPTools::FILETIME(const std::string& pFile) {
   auto files = mdl_Global::hFile();
   if (trimmedBlanks(pFile).empty()) return Date{};
   if (!startsWithPackagePrefix(upper(pFile)) && files->EXISTS(pFile)) return files->DATETIME(pFile, true);
-  if (!EXISTS(pFile)) return Date{};
-  std::string rest;
-  hPackagePath(pFile, rest);
-  if (ARCHIVED()) {
-    Ref<cls_ArchiveFile> entry = ARCHIVE()->FILEINFO(rest);
-    return entry ? entry->DATETIME : Date{};
+  std::string rest, folder;
+  switch (locate(pFile, rest, folder)) {
+    case Form::Archive: {
+      Ref<cls_ArchiveFile> entry = ARCHIVE()->FILEINFO(rest);
+      return entry ? entry->DATETIME : Date{};
+    }
+    case Form::Folder:
+      return files->DATETIME(folder + "package\\" + rest, true);
+    case Form::None:
+      break;
   }
-  return files->DATETIME(packageFolder() + rest, true);
+  return Date{};
 }
 
 // ---- variables ----

@@ -85,10 +85,15 @@ class cls_AIPTools : public Object {
   static Ref<cls_AIPTools> hOf(const ObjectRef& pProject);
 
  private:
+  enum class Form { None, Archive, Folder };
+  // Which form the package in a data folder has: the archive wins over the folder.
+  Form formOf(const std::string& pDataFolder);
+  // Where a package file lies: its form (None when the package does not hold it), its path below
+  // the package root and the data folder, each found once.
+  Form locate(const std::string& pFile, std::string& rRest, std::string& rDataFolder);
   ObjectRef project() const;
   ObjectRef info() const;
   std::string dataFolder() const;
-  std::string packageFolder() const;
   std::string lookup(const std::string& pName, bool& pcKnown);
   std::string extractionFolder();
   void removeExtractionFolder() noexcept;
