@@ -434,7 +434,13 @@ TEST_F(AIPInstallEdgeTest, EntriesThatClimbWriteNothingOutside) {
 
 // A project file written by an earlier build loads with every part.
 TEST(AIPFixture, ProjectFileOfAnEarlierBuildLoads) {
-  const fs::path fixture = fs::path(__FILE__).parent_path() / "fixtures" / "demo-1.1.aip";
+  // The source file's name may be relative to the build folder; the tests run from elsewhere.
+  fs::path fixture = fs::path(__FILE__).parent_path() / "fixtures" / "demo-1.1.aip";
+  for (fs::path up = fs::current_path(); fixture.is_relative() && !fs::exists(fixture) && up.has_relative_path();
+       up = up.parent_path()) {
+    const fs::path candidate = up / "tests" / "classlib" / "installer" / "fixtures" / "demo-1.1.aip";
+    if (fs::exists(candidate)) fixture = candidate;
+  }
   test::TempFolder dir;
   path::setDrive('T', dir.path().string());
   // Made once, by a build that sets ZRV_WRITE_FIXTURES, and kept in the sources from then on.
