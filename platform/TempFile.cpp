@@ -1,5 +1,6 @@
 #include "platform/TempFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -184,6 +185,47 @@ TempFile create(std::string_view prefix, std::string_view suffix) {
 Name createName(std::string_view prefix, std::string_view suffix) {
   TempFile file = create(prefix, suffix);
   return Name{file.host(), file.windows()};
+}
+
+Folder createFolder(std::string_view prefix) {
+  checkPart(prefix);
+  const std::string head = hostFolder() + toUtf8(prefix);
+  int lastError = EEXIST;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    std::string name = head + randomPart();
+    if (::mkdir(name.c_str(), 0700) == 0) {
+      if (!isOurs(name, true)) {
+        lastError = EACCES;
+        break;
+      }
+      Folder f;
+      f.host = withSlash(name);
+      f.windows = path::toWindows(f.host);
+      if (!f.windows.empty()) f.windows = path::folderForm(f.windows);
+      return f;
+    }
+    lastError = errno;
+    if (lastError != EEXIST) break;
+  }
+  raise(errorNumber(lastError), path::toWindows(head));
+}
+
+void removeFolder(const std::string& hostFolder) noexcept {
+  if (hostFolder.empty()) return;
+  const int fd = openFolder(hostFolder);
+  if (fd < 0) return;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return;
+  }
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name(e->d_name);
+    if (name == "." || name == "..") continue;
+    ::unlinkat(::dirfd(dir), e->d_name, 0);  // a folder inside refuses: it stays
+  }
+  ::closedir(dir);
+  ::rmdir(hostFolder.c_str());
 }
 
 }  // namespace zrv::temp

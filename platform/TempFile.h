@@ -73,4 +73,12 @@ struct Name {
 };
 Name createName(std::string_view prefix = "zrv-temp-", std::string_view suffix = ".zrv-tmp");
 
+// A private folder: prefix + 12 random characters, made in the temporary folder with mkdir (which
+// never follows or reuses what is there) and mode 0700, then checked to be ours. For a component
+// that puts several files of its own under fixed names. Raises as create does.
+Folder createFolder(std::string_view prefix = "zrv-temp-");
+// Removes such a folder and the plain files directly in it (links are removed, not followed);
+// what cannot be removed stays. Never raises.
+void removeFolder(const std::string& hostFolder) noexcept;
+
 }  // namespace zrv::temp

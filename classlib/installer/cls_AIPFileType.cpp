@@ -1,0 +1,68 @@
+#include "classlib/installer/cls_AIPFileType.h"
+
+#include "classlib/Library.h"
+#include "classlib/installer/cls_AIPInstallerJob.h"
+#include "classlib/installer/cls_AIPOption.h"
+
+namespace zrv::stavik {
+
+ZRV_CLASS(cls_AIPFileAction, kLibrary, ClassKind::Creatable, "") {
+  using C = cls_AIPFileAction;
+  c.field("IDENTIFIER", &C::IDENTIFIER);
+  c.field("Target", &C::Target);
+  c.field("ARGUMENTS", &C::ARGUMENTS);
+  c.field("DEFAULT", &C::DEFAULT);
+  c.field("DESCRIPTION", &C::DESCRIPTION);
+  c.propSet("PARENT", &C::PARENT, &C::setPARENT);
+  c.propSet("DATA", &C::DATA, ownedBy<C>(&C::setDATA));
+  c.method("CREATEJOB", &C::CREATEJOB, {"pJob", "pIdentifier"});
+  c.method("PARSE", &C::PARSE);
+  c.implements("tmp_Data");
+}
+
+ZRV_CLASS(cls_AIPFileType, kLibrary, ClassKind::Creatable, "") {
+  using C = cls_AIPFileType;
+  c.propSet("PARENT", &C::PARENT, &C::setPARENT);
+  c.field("EXTENSION", &C::EXTENSION);
+  c.field("DESCRIPTION", &C::DESCRIPTION);
+  c.field("IDENTIFIER", &C::IDENTIFIER);
+  c.field("CONTENTTYPE", &C::CONTENTTYPE);
+  c.field("ICON", &C::ICON);
+  c.propSet("DATA", &C::DATA, ownedBy<C>(&C::setDATA));
+  c.propSet("DATABASE", &C::DATABASE, ownedBy<C>(&C::setDATABASE));
+  c.method("ITEM", ownedBy<C>(&C::ITEM), {"pID", opt("pForceIndex", true)});
+  c.method("EXISTS", ownedBy<C>(&C::EXISTS), {"pID"});
+  c.method("count", ownedBy<C>(&C::count));
+  c.method("REMOVE", ownedBy<C>(&C::REMOVE), {"pID", opt("pForceIndex", false)});
+  c.method("add", ownedBy<C>(&C::add), {"pEntry", opt("pID")});
+  c.method("CREATE", &C::CREATE, {opt("pID")});
+  c.method("LOAD", ownedBy<C>(&C::LOAD), {"pFile", opt("pPW", "")});
+  c.method("SAVE", ownedBy<C>(&C::SAVE), {"pFile", opt("pPW", "")});
+  c.method("CREATEJOB", &C::CREATEJOB, {"pJob"});
+  c.method("PARSE", &C::PARSE);
+  c.defaultMember("ITEM");
+  c.implements("tmp_Data");
+  c.implements("tmp_Database");
+}
+
+ZRV_CLASS(cls_AIPFiletypes, kLibrary, ClassKind::Creatable, "") {
+  using C = cls_AIPFiletypes;
+  c.propSet("PARENT", &C::PARENT, &C::setPARENT);
+  c.propSet("DATA", &C::DATA, ownedBy<C>(&C::setDATA));
+  c.propSet("DATABASE", &C::DATABASE, ownedBy<C>(&C::setDATABASE));
+  c.method("ITEM", ownedBy<C>(&C::ITEM), {"pID", opt("pForceIndex", true)});
+  c.method("EXISTS", ownedBy<C>(&C::EXISTS), {"pID"});
+  c.method("count", ownedBy<C>(&C::count));
+  c.method("REMOVE", ownedBy<C>(&C::REMOVE), {"pID", opt("pForceIndex", false)});
+  c.method("add", ownedBy<C>(&C::add), {"pEntry", opt("pID")});
+  c.method("CREATE", &C::CREATE, {opt("pID")});
+  c.method("LOAD", ownedBy<C>(&C::LOAD), {"pFile", opt("pPW", "")});
+  c.method("SAVE", ownedBy<C>(&C::SAVE), {"pFile", opt("pPW", "")});
+  c.method("CREATEJOB", &C::CREATEJOB, {"pJob"});
+  c.method("PARSE", &C::PARSE);
+  c.defaultMember("ITEM");
+  c.implements("tmp_Data");
+  c.implements("tmp_Database");
+}
+
+}  // namespace zrv::stavik

@@ -1,0 +1,110 @@
+// The tools object of an installer project (cls_AIP.TOOLS): access to the project's package and
+// the resolution of installer variables.
+//
+// The package is the set of files the options install. It lies beside the project file, either
+// as one package archive (the project file's name with the extension ".zrv-arc", or
+// "package.zrv-arc" for a project without a file name) or as the folder "package\" marked by its
+// file "root.zrv-ini"; the archive wins when both exist. Package files are named "AIP:\" and their
+// path below the package root, in any case. A path with a ".." segment, a drive or a root below
+// "AIP:\" is not in the package: EXISTS answers False, FILE an empty text and CONTENT leaves such
+// entries out, so neither a project file nor an archive can make the tools read or hand out a
+// file outside the package. Existing disk paths given to FILE, FILESIZE and FILETIME are used as
+// they are: projects may name files on disk.
+//
+// Archived files are extracted one at a time under one fixed name into a private folder of this
+// object inside the user's temporary folder (owner-only, created exclusively); the folder goes at
+// ARCHIVECLOSE and when the object ends.
+//
+// Variables are references "[name]" in any text of the project. They resolve from the project's
+// information, the system's folders and names and the registry (PARSE). A value may bring
+// references of its own; the resolution counts nesting, not references: any number of
+// independent references resolves, while a chain of 20 nested substitutions (a variable that
+// refers to itself) ends in error 4000 "AIP.TOOLS.PARSE". So do more than 10,000 substitutions
+// or a result above 1 MB.
+//
+// The tools reach the project (PARENT) and its information by member name, so they serve any
+// object with the project's members FILE and INFO.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/DateTime.h"
+#include "platform/Declare.h"
+
+namespace zrv::stavik {
+
+class cls_Archive;
+class cls_Collection;
+
+class cls_AIPTools : public Object {
+  ZRV_OBJECT(cls_AIPTools)
+ public:
+  cls_AIPTools();
+  ~cls_AIPTools() override;
+
+  // The project (back-reference, not owning).
+  ObjectRef PARENT() const { return parent_.get(); }
+  void setPARENT(const ObjectRef& pValue) { parent_ = pValue; }
+
+  bool ARCHIVEOPENED() const { return archiveOpened_; }
+  void letARCHIVEOPENED(bool pValue) { archiveOpened_ = pValue; }
+  Ref<cls_Archive> ARCHIVE();
+  void setARCHIVE(const Ref<cls_Archive>& pValue) { archive_ = pValue; }
+
+  void ARCHIVEOPEN();
+  void ARCHIVECLOSE();
+  // The package archive's file name, without its folder.
+  std::string RESOURCEFILE();
+  bool VALID();
+  bool ARCHIVED();
+  bool EXISTS(const std::string& pFile);
+  // A disk path at which the file can be read, or an empty text.
+  std::string FILE(const std::string& pFile);
+  // The package paths of the files under a package folder ("AIP:\" alone for all), or Nothing.
+  Ref<cls_Collection> CONTENT(const std::string& pPath, bool pCascade);
+  double FILESIZE(const std::string& pFile);
+  Date FILETIME(const std::string& pFile);
+  std::string PARSEFNC(const std::string& pText);
+  void PARSE(std::string& pText);
+
+  // The path below the package root that a package path names ("AIP:\" cut away in any case,
+  // the rest as written);
+  // False when the path is not in the package: a ".." segment, a drive or a root below "AIP:\".
+  static bool hPackagePath(std::string_view pFile, std::string& rRest);
+  // Whether a path, taken relative to a folder, stays inside it: no ".." segment, no drive, no
+  // root, no empty text. Destinations formed from package paths are checked with it.
+  static bool hIsInside(std::string_view pRelative);
+
+  // Writes an archived package file straight to pDestination (as FILE and a copy would, with the
+  // entry's times); False, with nothing written, when pFile is no entry of an archive package.
+  bool hExtractTo(const std::string& pFile, const std::string& pDestination);
+
+  // The tools of a project (any object with a TOOLS member); error 91 when pProject is Nothing.
+  static Ref<cls_AIPTools> hOf(const ObjectRef& pProject);
+
+ private:
+  enum class Form { None, Archive, Folder };
+  // Which form the package in a data folder has: the archive wins over the folder.
+  Form formOf(const std::string& pDataFolder);
+  // Where a package file lies: its form (None when the package does not hold it), its path below
+  // the package root and the data folder, each found once.
+  Form locate(const std::string& pFile, std::string& rRest, std::string& rDataFolder);
+  ObjectRef project() const;
+  ObjectRef info() const;
+  std::string dataFolder() const;
+  std::string lookup(const std::string& pName, bool& pcKnown);
+  std::string extractionFolder();
+  void removeExtractionFolder() noexcept;
+
+  WeakLink<Object> parent_;
+  bool archiveOpened_ = false;
+  Ref<cls_Archive> archive_;
+  std::string nameBase_;        // the project's file name as RESOURCEFILE first found it
+  bool nameBaseTaken_ = false;
+  std::string extractHost_;     // the private extraction folder, once made (host form)
+  std::string extractWindows_;
+};
+
+}  // namespace zrv::stavik
