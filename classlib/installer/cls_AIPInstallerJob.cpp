@@ -141,6 +141,9 @@ bool cls_AIPInstallerJob::executeFile() {
       return true;
     }
   }
+  // An archived file goes straight to its place: the extraction writes aside and renames, with the
+  // entry's times, as the copy of an extracted file would.
+  if (t->hExtractTo(SOURCEFILE, DESTFILE)) return true;
   const std::string source = t->FILE(SOURCEFILE);
   if (source.empty() || !file->EXISTS(source)) raise(err::FileNotFound);
   if (!filetool::copyFile(source, DESTFILE)) raise(err::PathFileAccess);

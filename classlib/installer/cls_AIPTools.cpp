@@ -110,9 +110,15 @@ Ref<cls_AIPTools> cls_AIPTools::hOf(const ObjectRef& pProject) {
 // ---- package paths ----
 
 bool cls_AIPTools::hPackagePath(std::string_view pFile, std::string& rRest) {
-  std::string name = upper(pFile);
-  if (const size_t at = name.find("AIP:\\\\"); at != std::string::npos) name.erase(0, at + 6);
-  if (const size_t at = name.find("AIP:\\"); at != std::string::npos) name.erase(0, at + 5);
+  // The prefixes are found in any case; the path keeps the case it was written in, so a name as
+  // the package spells it is found on disk at once (the lookup ignores case either way).
+  std::string name(pFile);
+  std::string key = upper(pFile);
+  if (const size_t at = key.find("AIP:\\\\"); at != std::string::npos) {
+    name.erase(0, at + 6);
+    key.erase(0, at + 6);
+  }
+  if (const size_t at = key.find("AIP:\\"); at != std::string::npos) name.erase(0, at + 5);
   if (!name.empty() && !hIsInside(name)) return false;
   rRest = std::move(name);
   return true;
@@ -214,6 +220,15 @@ std::string cls_AIPTools::FILE(const std::string& pFile) {
     target = temp::createIn(extractHost_, "zrv-setup-extraction", ".tmp").windows();
   ARCHIVE()->EXTRACT(rest, target);
   return target;
+}
+
+bool cls_AIPTools::hExtractTo(const std::string& pFile, const std::string& pDestination) {
+  if (trimmedBlanks(pFile).empty() || !startsWithPackagePrefix(upper(pFile))) return false;
+  if (!EXISTS(pFile) || !ARCHIVED()) return false;
+  std::string rest;
+  hPackagePath(pFile, rest);
+  ARCHIVE()->EXTRACT(rest, pDestination);
+  return true;
 }
 
 Ref<cls_Collection> cls_AIPTools::CONTENT(const std::string& pPath, bool pCascade) {

@@ -69,12 +69,17 @@ class cls_AIPTools : public Object {
   std::string PARSEFNC(const std::string& pText);
   void PARSE(std::string& pText);
 
-  // The path below the package root that a package path names ("AIP:\" cut away, upper-cased);
+  // The path below the package root that a package path names ("AIP:\" cut away in any case,
+  // the rest as written);
   // False when the path is not in the package: a ".." segment, a drive or a root below "AIP:\".
   static bool hPackagePath(std::string_view pFile, std::string& rRest);
   // Whether a path, taken relative to a folder, stays inside it: no ".." segment, no drive, no
   // root, no empty text. Destinations formed from package paths are checked with it.
   static bool hIsInside(std::string_view pRelative);
+
+  // Writes an archived package file straight to pDestination (as FILE and a copy would, with the
+  // entry's times); False, with nothing written, when pFile is no entry of an archive package.
+  bool hExtractTo(const std::string& pFile, const std::string& pDestination);
 
   // The tools of a project (any object with a TOOLS member); error 91 when pProject is Nothing.
   static Ref<cls_AIPTools> hOf(const ObjectRef& pProject);

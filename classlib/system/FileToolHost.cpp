@@ -12,6 +12,7 @@
 #include <charconv>
 #include <memory>
 
+#include "platform/Error.h"
 #include "platform/PathMap.h"
 #include "platform/TempFile.h"
 #include "platform/Text.h"
