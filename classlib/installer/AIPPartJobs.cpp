@@ -1,6 +1,7 @@
 // The two passes of an installer project's parts: PARSE resolves the installer variables in
 // their texts through the project's tools, reached by walking the PARENT chain up to the project;
 // CREATEJOB turns them into jobs of the job list handed in.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
