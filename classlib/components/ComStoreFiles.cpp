@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "classlib/system/cls_FileTool.h"
 #include "platform/Error.h"
 #include "platform/PathMap.h"
-#include "platform/TempFile.h"
 
 namespace zrv::stavik::comstore {
 namespace {
@@ -23,20 +23,6 @@ namespace {
   raise(number, "", std::string(text) + ": " + name);
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 void copyFile(const std::string& source, const std::string& target) {
@@ -48,39 +34,7 @@ void copyFile(const std::string& source, const std::string& target) {
   struct stat fst {};
   if (to.empty() || ::stat(folder.empty() ? "." : folder.c_str(), &fst) != 0 || !S_ISDIR(fst.st_mode))
     raiseFileError(76, target);
-  const Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) raiseFileError(75, source);
-  temp::TempFile scratch = temp::createIn(folder, ".zrv-copy-", ".zrv-tmp");
-  bool ok = true;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ok = false;
-      break;
-    }
-    if (n == 0) break;
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(scratch.fd(), buffer + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        ok = false;
-        break;
-      }
-      done += w;
-    }
-    if (!ok) break;
-  }
-  if (ok) ok = ::fchmod(scratch.fd(), st.st_mode & 07777) == 0;
-  const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  if (ok) ok = ::futimens(scratch.fd(), times) == 0;
-  scratch.close();
-  if (ok) ok = ::rename(scratch.host().c_str(), to.c_str()) == 0;
-  if (!ok) {
-    ::unlink(scratch.host().c_str());
-    raiseFileError(75, target);
-  }
+  if (!cls_FileTool::copyFile(source, target)) raiseFileError(75, target);
 }
 
 void renameFile(const std::string& from, const std::string& to) {

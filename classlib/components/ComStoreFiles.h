@@ -5,11 +5,10 @@
 
 namespace zrv::stavik::comstore {
 
-// Copies a file (Windows paths) over the target the way the platform's file copy does: contents,
-// permission bits and last-write time. The copy is written beside the target under a temporary
-// name and renamed into place, so a library that a program has mapped is never overwritten in
-// place: the program keeps the old file, the name shows the new one. Raises the platform's file
-// errors: 53 for a missing source, 76 for a missing target folder, 75 otherwise.
+// Copies a file (Windows paths) over the target with the file tools' copy (a new file renamed
+// into place, so a library a program has loaded is never overwritten), raising the platform's file
+// errors as its file copy does: 53 for a missing source, 76 for a missing target folder, 75 when
+// the copy failed (the target is then unchanged).
 void copyFile(const std::string& source, const std::string& target);
 
 // Renames a file (Windows paths); raises 58 when the target exists, 53 for a missing source, 75

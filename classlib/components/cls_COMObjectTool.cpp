@@ -11,6 +11,7 @@
 #include "classlib/app/cls_ProcessErrors.h"
 #include "classlib/app/cls_Time.h"
 #include "classlib/components/ComStoreFiles.h"
+#include "classlib/core/Signature.h"
 #include "classlib/components/cls_AppUpdateTag.h"
 #include "classlib/components/cls_COMCenter.h"
 #include "classlib/components/cls_COMInfo.h"
@@ -315,6 +316,8 @@ Ref<cls_Collection> cls_COMObjectTool::CONTENT(const std::string& pPattern) {
 }
 
 // ---- download window ----
+// The check of fetched files happens here and not in the window: whatever the window (or a
+// replacement of it) drops into the root, only signed files reach the install queue.
 
 bool cls_COMObjectTool::openDownloader(const std::string& pDownloadURL, const std::string& pDownloadXMLFile,
                                        const std::string& pTitle, const std::string& pSubTitle,
@@ -375,10 +378,33 @@ bool cls_COMObjectTool::DOWNLOADERINTERFACE(const std::string& pDownloadURL, con
 
 void cls_COMObjectTool::installDownloaded() {
   const Ref<cls_COMCenter> centre = centreOf(parent_);
+  const Ref<cls_COMFolders> folders = foldersOf(centre);
+  const Ref<cls_FileTool> files = mdl_Global::hFile();
   auto process = make<cls_Process>();
-  // The signature check of the fetched files comes here once the signature module is at hand;
-  // until then the pass takes every newer root file.
-  centre->QUEUES()->flatWith(process, {});
+  const Ref<cls_ProcessErrors> errors = process->ERRORS();
+  // Without a usable trusted key nothing fetched is trusted (the check answers NoKey before it
+  // looks at any file), so nothing is installed at all.
+  if (signature::checkFile(std::string()).verdict == signature::Verdict::NoKey) {
+    errors->add(centre->PATH,
+                "Kein vertrauensw\xFCrdiger Schl\xFCssel eingerichtet: heruntergeladene Komponenten werden nicht "
+                "installiert.",
+                "Keine Installation", ID_ErrorCat_Warning);
+    errors->SHOW();
+    return;
+  }
+  // Every root file the pass would install must carry a valid signature; one that does not stays
+  // where it is (so no remove job is made for it) and is reported.
+  std::set<std::string> leftOut;
+  const Ref<cls_Collection> fetched = files->CONTENT(centre->PATH + "*." + centre->EXTENSION, false, false, true);
+  for (const std::string& file : fetched ? fetched->items() : std::vector<std::string>{}) {
+    if (!files->UPDATE(file, folders->CURRENT + cls_StringURL::file(file))) continue;
+    const signature::Result checked = signature::checkFile(file);
+    if (checked.valid()) continue;
+    leftOut.insert(file);
+    errors->add(file, "Signaturpr\xFC" "fung fehlgeschlagen: " + checked.reason, "Die Datei wird nicht installiert",
+                ID_ErrorCat_Error);
+  }
+  centre->QUEUES()->flatWith(process, leftOut);
 }
 
 }  // namespace zrv::stavik

@@ -18,7 +18,7 @@
 //
 // DOWNLOADER opens the package download window, which fetches packages into the store's root; the
 // files fetched are installed by the flat-store pass only after their signature was checked
-// against the machine's trusted key (signature.h), since installing registers them and so runs
+// against the machine's trusted key (core/Signature.h), since installing registers them and so runs
 // their code. A file that fails stays out of the pass and is reported; with no key set no pass
 // runs at all.
 #pragma once

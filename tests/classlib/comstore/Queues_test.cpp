@@ -8,6 +8,7 @@
 #include "classlib/ui/cls_Dialog.h"
 #include "platform/forms/TestDriver.h"
 #include "tests/classlib/comstore/StoreFixture.h"
+#include "tests/support/HeldComponent.h"
 
 namespace zrv::stavik::storetest {
 namespace {
@@ -130,8 +131,15 @@ TEST_F(QueuesTest, ACopyIntoTheStoreThatFailsStopsTheRunAndKeepsTheJobs) {
   EXPECT_EQ(run.batch->steps.back(), "DONE");
 }
 
-// The access-denied window's four answers for an install job whose installed counterpart is in use.
+// The access-denied window's answers for an install job whose installed counterpart another
+// program has loaded.
 TEST_F(QueuesTest, AnInstalledComponentInUseLetsTheUserChoose) {
+  const fs::path current = installed() / "a.WPU";
+  auto holdInstalled = [&] {
+    putComponent(installed(), "a.WPU");
+    centre->OBJECTTOOL()->REGISTER("a");
+    return std::make_unique<test::HeldComponent>("class", "ZRV_TestComponent.cls_Registered");
+  };
   struct Case {
     const char* button;
     bool reboot;
@@ -141,9 +149,9 @@ TEST_F(QueuesTest, AnInstalledComponentInUseLetsTheUserChoose) {
                         Case{"cmd_Quit", false, true}}) {
     centre->DOREBOOT = centre->DOQUIT = false;
     shownReports().clear();
-    const fs::path current = putComponent(installed(), "a.WPU");
+    const auto held = holdInstalled();
+    ASSERT_TRUE(held->held()) << held->output();
     putComponent(installQueue(), "a.WPU");
-    const Held inUse(current);
     TestDriver d;
     d.whenModal("frm_DialogAccess", [&](forms::Form&) { TestDriver::click(std::string("frm_DialogAccess.") + c.button); },
                 kManyTurns);
@@ -157,14 +165,15 @@ TEST_F(QueuesTest, AnInstalledComponentInUseLetsTheUserChoose) {
     EXPECT_TRUE(shownHas("a.WPU", "Komponente ist bereits vorhanden und zur Zeit in Verwendung")) << c.button;
     EXPECT_EQ(run.batch->steps.back(), "DONE");
     EXPECT_FALSE(run.batch->has("CHECK income:a"));
+    EXPECT_EQ(held->release().rfind("still ", 0), 0u) << "the loaded library was never touched";
   }
 
   // Retry once the other program let go installs the job.
-  const fs::path current = installed() / "a.WPU";
-  auto inUse = std::make_unique<Held>(current);
+  auto held = holdInstalled();
+  ASSERT_TRUE(held->held()) << held->output();
   TestDriver d;
   d.whenModal("frm_DialogAccess", [&](forms::Form&) {
-    inUse.reset();
+    held->release();
     TestDriver::click("frm_DialogAccess.cmd_Retry");
   }, kManyTurns);
   RecordedProcess run;
