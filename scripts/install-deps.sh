@@ -11,7 +11,7 @@ PACKAGES=(
   libjpeg-turbo-progs imagemagick unrtf
   fonts-dejavu-core fonts-liberation2 fonts-wine
   libsdl2-dev libx11-dev libxrandr-dev xvfb xdotool
-  python3-pyftpdlib python3-clang-14
+  python3-pyftpdlib python3-clang-14 lftp
   libsmbclient-dev samba rsync
   hunspell-de-de libhunspell-dev
   libdbus-1-dev dbus-daemon

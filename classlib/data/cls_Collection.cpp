@@ -1,6 +1,7 @@
 // The general list of texts; see cls_Collection.h.
 #include "classlib/data/cls_Collection.h"
 
+#include "classlib/data/ReadStop.h"
 #include "classlib/data/mdl_package.h"
 
 #include <algorithm>
@@ -472,7 +473,10 @@ void cls_Collection::dataRead(const Ref<tmp_FileIO>& pFile) {
   // the items of one STORE together (the universal text file) hands the rest of that record to the
   // READ below instead of dropping it.
   const std::string version = pFile->READFNC().toString();
-  if (version != "1.0" && version != "1.1") return;  // an unknown version consumes only itself
+  if (version != "1.0" && version != "1.1") {
+    readstop::mark();  // an unknown version consumes only itself; a LOAD around it fails
+    return;
+  }
   Variant id;
   int32_t rule = ID_CollRule_Unique, n = 0;
   if (version == "1.1") {

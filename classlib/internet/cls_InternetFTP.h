@@ -38,6 +38,9 @@ class cls_InternetFTPQueue;
 class cls_InternetFTPQueues;
 class cls_InternetFTPSockets;
 class cls_InternetFTPAsync;
+class cls_InternetFTPSyncBase;
+class cls_InternetFTPSyncOpt;
+class cls_Process;
 
 enum enm_InternetFTPSocketState : int32_t {
   ID_InternetFTPSocket_Closed = 0,
@@ -348,7 +351,6 @@ class cls_InternetFTPJob : public Object {
   bool finalOk_ = false;
   bool finalRefused_ = false;
   size_t seenBytes_ = 0;
-  bool dataClosed_ = false;
 };
 
 class cls_InternetFTPQueue : public Object {
@@ -522,6 +524,12 @@ class cls_InternetFTP : public Object {
               bool pCheckExistances = true);
   int32_t GETMODE(const std::string& pFile, bool pRaiseErrors = true, bool pCheckExistance = true);
   bool CHMODE(const std::string& pFile, int32_t pMode, bool pRaiseErrors = true, bool pCheckExistance = true);
+  // Makes the local folder and the server folder equal in both directions against the snapshot
+  // (FtpSync.h). Called by the application it opens the progress window, whose first paint calls
+  // it again to do the work.
+  bool SYNC(const std::string& pLocalPath, const std::string& pRemotePath,
+            const Ref<cls_InternetFTPSyncBase>& pSyncBase, const Ref<cls_InternetFTPSyncOpt>& pSyncOptions,
+            const Ref<cls_Process>& pProcess = nullptr);
 
   Event<const Ref<cls_InternetFTPJob>&, const std::string&, const std::string&, int32_t> ACTION;
   Event<const Ref<cls_InternetFTPJob>&, const std::string&, int32_t, int32_t, int32_t> PROGRESS;
@@ -529,6 +537,14 @@ class cls_InternetFTP : public Object {
   Event<const Ref<cls_InternetFTPJob>&, const std::string&> OUTGOING;
   Event<const Ref<cls_InternetFTPJob>&, const std::string&, int32_t&> ERRORMSG;
   Event<const Ref<cls_InternetFTPAsyncJob>&> ASYSNCDONE;
+
+  // The state of a running synchronisation, set and cleared by SYNC alone: the open progress
+  // window, and what the remote listing leaves out below the remote root.
+  ObjectRef vSyncWindow;
+  bool vSyncWindowOpen = false;
+  Ref<cls_Collection> vExcludePathes();
+  Ref<cls_Collection> vExcludeFiles();
+  std::string vSyncRoot;
 
  private:
   bool commandStep(const std::string& command, int32_t code);
@@ -544,6 +560,7 @@ class cls_InternetFTP : public Object {
   Ref<cls_InternetFTPQueues> failed_, queues_, done_;
   Ref<cls_InternetFTPControl> control_;
   Ref<cls_InternetFTPAsync> async_;
+  Ref<cls_Collection> excludePathes_, excludeFiles_;
   std::string remoteHost_, userName_, password_;
   int32_t remotePort_ = 0;
 };

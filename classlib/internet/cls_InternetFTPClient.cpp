@@ -2,11 +2,13 @@
 #include <chrono>
 
 #include "classlib/Library.h"
+#include "classlib/app/cls_Process.h"
 #include "classlib/app/cls_Time.h"
 #include "classlib/core/Interfaces.h"
 #include "classlib/data/cls_Collection.h"
 #include "classlib/internet/FtpListing.h"
 #include "classlib/internet/cls_InternetFTP.h"
+#include "classlib/internet/cls_InternetFTPSyncBase.h"
 #include "classlib/strings/cls_String.h"
 #include "classlib/system/cls_FileTool.h"
 #include "classlib/tools/cls_StringURL.h"
@@ -67,6 +69,7 @@ ZRV_CLASS(cls_InternetFTP, kLibrary, ClassKind::Creatable, "") {
   c.method("RENAME", &C::RENAME, {"pOldName", "pNewName", opt("pRaiseErrors", true), opt("pCheckExistances", true)});
   c.method("GETMODE", &C::GETMODE, {"pFile", opt("pRaiseErrors", true), opt("pCheckExistance", true)});
   c.method("CHMODE", &C::CHMODE, {"pFile", "pMode", opt("pRaiseErrors", true), opt("pCheckExistance", true)});
+  c.method("SYNC", &C::SYNC, {"pLocalPath", "pRemotePath", "pSyncBase", "pSyncOptions", opt("pProcess")});
   c.event("ACTION", &C::ACTION, {"pJob", "pAction", "pFile", "pIndicator"});
   c.event("PROGRESS", &C::PROGRESS, {"pJob", "pText", "pCurrent", "pMax", "pIndicator"});
   c.event("INCOMING", &C::INCOMING, {"pJob", "pMessage"});
@@ -157,6 +160,16 @@ Ref<cls_InternetFTPControl> cls_InternetFTP::CONTROL() {
 
 Ref<cls_InternetFTPAsync> cls_InternetFTP::ASYNC() { return madeWithParent(async_); }
 
+Ref<cls_Collection> cls_InternetFTP::vExcludePathes() {
+  if (!excludePathes_) excludePathes_ = make<cls_Collection>();
+  return excludePathes_;
+}
+
+Ref<cls_Collection> cls_InternetFTP::vExcludeFiles() {
+  if (!excludeFiles_) excludeFiles_ = make<cls_Collection>();
+  return excludeFiles_;
+}
+
 // ---- connecting -----------------------------------------------------------------------------------
 
 bool cls_InternetFTP::CONNECT(const std::string& pRemoteHost, const std::string& pUserName,
@@ -194,11 +207,22 @@ bool cls_InternetFTP::RECONNECT() {
 
 void cls_InternetFTP::DOACTION(const Ref<cls_InternetFTPJob>& pJob, const std::string& pAction,
                                const std::string& pFile, int32_t pIndicator) {
+  if (vSyncWindowOpen && vSyncWindow) dispatch::invoke(vSyncWindow, "LOG", pAction + " " + pFile);
   ACTION.raise(pJob, pAction, pFile, pIndicator);
 }
 
 void cls_InternetFTP::DOPROGRESS(const Ref<cls_InternetFTPJob>& pJob, const std::string& pText, int32_t pCurrent,
                                  int32_t pMax, int32_t pIndicator) {
+  if (vSyncWindowOpen && vSyncWindow) {
+    // The window's sub-progress bar; only what changed is set.
+    if (ObjectRef bar = dispatch::get(vSyncWindow, "bar_ProgressSub").toObject()) {
+      if (!dispatch::get(bar, "VISIBLE").toBool()) dispatch::let(bar, "VISIBLE", Variant(true));
+      if (dispatch::get(bar, "ValueMin").toLong() != 0) dispatch::let(bar, "ValueMin", Variant(int32_t{0}));
+      if (dispatch::get(bar, "ValueMax").toLong() != pMax) dispatch::let(bar, "ValueMax", Variant(pMax));
+      if (dispatch::get(bar, "ValueCur").toLong() != pCurrent) dispatch::let(bar, "ValueCur", Variant(pCurrent));
+    }
+    for (int i = 0; i < 3; ++i) EventLoop::current().yield();
+  }
   PROGRESS.raise(pJob, pText, pCurrent, pMax, pIndicator);
 }
 
@@ -448,6 +472,10 @@ bool cls_InternetFTP::CONTENTFULL(const Ref<cls_InternetFTPFiles>& pFolders, con
   auto files = make<cls_InternetFTPFiles>();
   auto work = make<cls_InternetFTPFiles>();
   auto seen = make<cls_Collection>();
+  // A synchronisation leaves out what its options exclude, by the name below its remote root.
+  auto excluded = [this](const Ref<cls_Collection>& list, const std::string& name) {
+    return list && list->count() > 0 && list->EXISTS(name.size() > vSyncRoot.size() ? name.substr(vSyncRoot.size()) : "");
+  };
   while (queue->count() > 0) {
     EXECUTE();
     ftpRound();
@@ -470,11 +498,13 @@ bool cls_InternetFTP::CONTENTFULL(const Ref<cls_InternetFTPFiles>& pFolders, con
         if (e->DIRECTORY()) {
           if (seen->EXISTS(name)) continue;
           seen->add(name);
+          if (excluded(excludePathes_, name)) continue;
           folders->add(e, "");
           if (pCascade) queue->LIST(name + "*.*");
         } else if (cls_String::match(cls_StringURL::file(name), namePattern, true)) {
           if (seen->EXISTS(name)) continue;
           seen->add(name);
+          if (excluded(excludeFiles_, name)) continue;
           files->add(e, "");
         }
       }

@@ -3,7 +3,7 @@
 # itself, which it prints as its first line. Run by /usr/bin/python3 (where Debian's module lives):
 #   ftp_server.py <root folder> [max connections per address] [data bytes per second]
 # Users: "user"/"secret" may do everything (SITE CHMOD included); "reader"/"read" may only list
-# and read. Listings show local times; passive ports are taken from 1024 up.
+# and read. Listings show local times; passive ports are taken from 1024 up; names keep their bytes.
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -25,6 +25,9 @@ class Handler(FTPHandler):
 
 Handler.authorizer = authorizer
 Handler.use_gmt_times = False
+# Names keep their bytes both ways, as the usual Unix servers keep them: a name that is no UTF-8
+# is stored and listed as sent, not replaced by U+FFFD.
+Handler.unicode_errors = "surrogateescape"
 Handler.passive_ports = range(1024, 65536)
 Handler.banner = "test server ready"
 if rate > 0:
