@@ -1,4 +1,3 @@
-// STAND-IN for the error list of a progress object; see cls_ProcessErrors.h.
 #include "classlib/app/cls_ProcessErrors.h"
 
 #include <cmath>
@@ -6,7 +5,10 @@
 
 #include "classlib/Library.h"
 #include "classlib/app/cls_Time.h"
+#include "classlib/tools/cls_StringURL.h"
+#include "classlib/tools/mdl_Dialog.h"
 #include "platform/Clock.h"
+#include "platform/Dispatch.h"
 #include "platform/Text.h"
 
 namespace zrv::stavik {
@@ -36,14 +38,76 @@ std::string cls_ProcessErrors::INFO(int32_t pI) const {
   return "Datei: " + e.file + "\rMeldung: " + e.description + "\rAktion: " + e.action + "\rZeit: " + e.time;
 }
 
+std::string cls_ProcessErrors::iconKey(int32_t pCategory) {
+  switch (pCategory) {
+    case ID_ErrorCat_Error:
+      return "error";
+    case ID_ErrorCat_Warning:
+      return "warning";
+    case ID_ErrorCat_OK:
+      return "ok";
+    default:
+      return std::string();
+  }
+}
+
 void cls_ProcessErrors::SHOW() {
+  if (entries_.empty()) return;
+  const ObjectRef form = mdl_Dialog::hCreateDialog("frm_ProcessErrors");
+  if (form) {
+    // The window is released even when filling it fails; the entries go in any case.
+    try {
+      showInWindow(form);
+    } catch (...) {
+      try {
+        mdl_Dialog::unloadForm(form);
+      } catch (...) {
+      }
+      CLEAR();
+      throw;
+    }
+    try {
+      mdl_Dialog::unloadForm(form);
+    } catch (...) {
+    }
+  } else {
+    writeToStandardError();
+  }
+  CLEAR();
+}
+
+void cls_ProcessErrors::showInWindow(const ObjectRef& form) {
+  dispatch::set(form, "PARENT", self());
+  const ObjectRef rows = dispatch::get(dispatch::get(form, "lst_Error").toObject(), "ListItems").toObject();
+  int32_t errors = 0;
+  int32_t warnings = 0;
+  for (int32_t i = 1; i <= count(); ++i) {
+    const Entry& e = entries_[static_cast<size_t>(i - 1)];
+    const ObjectRef row =
+        dispatch::invoke(rows, "Add", Variant::missing(), Variant::missing(), cls_StringURL::file(e.file)).toObject();
+    const std::string icon = iconKey(e.category);
+    if (!icon.empty()) {
+      dispatch::let(row, "Icon", Variant(icon));
+      dispatch::let(row, "SmallIcon", Variant(icon));
+    }
+    std::vector<Variant> subItem{Variant(int32_t{1}), Variant(e.description)};
+    dispatch::call(row, "SubItems", CallKind::Let, subItem);
+    dispatch::let(row, "Tag", Variant(std::to_string(i)));
+    if (e.category == ID_ErrorCat_Error) ++errors;
+    if (e.category == ID_ErrorCat_Warning) ++warnings;
+  }
+  dispatch::let(dispatch::get(form, "lab_Count").toObject(), "Caption",
+                Variant(std::to_string(errors) + " Fehler, " + std::to_string(warnings) + " Warnung/en"));
+  dispatch::invoke(form, "SHOW", int32_t{1});
+}
+
+void cls_ProcessErrors::writeToStandardError() const {
   for (int32_t i = 1; i <= count(); ++i) {
     std::string text = INFO(i);
     for (char& ch : text)
       if (ch == '\r') ch = '\n';
     std::fprintf(stderr, "%s\n\n", toUtf8(text).c_str());
   }
-  CLEAR();
 }
 
 }  // namespace zrv::stavik
