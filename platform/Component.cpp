@@ -6,6 +6,7 @@
 
 #include "platform/AppInfo.h"
 #include "platform/ClassRegistry.h"
+#include "platform/InUseLock.h"
 #include "platform/Registry.h"
 
 namespace zrv::component {
@@ -97,6 +98,8 @@ bool loadRegistered(std::string_view name) {
     std::fprintf(stderr, "component library %s failed to load: %s\n", file.c_str(), dlerror());
     return false;
   }
+  // Marked in use for as long as it stays mapped, which is for good.
+  inuse::markMapped(file);
   return true;  // never closed: its classes stay registered
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/AppInfo.h"
 #include "platform/Error.h"
+#include "platform/InUseLock.h"
 #include "platform/Text.h"
 
 namespace zrv {
@@ -171,6 +172,8 @@ class NativeLibraryCache {
     }
     link_map* map = nullptr;
     if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0) map = nullptr;
+    // The loader's own record names the file it mapped, also for a bare name it searched for.
+    inuse::markMapped(map != nullptr && map->l_name != nullptr && map->l_name[0] != '\0' ? map->l_name : hostFile);
     libraries_.emplace_back(new NativeLibrary(std::string(asked), hostFile, handle, map));
     return libraries_.back().get();
   }

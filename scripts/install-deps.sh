@@ -21,6 +21,7 @@ PACKAGES=(
   dovecot-pop3d libxml2-dev
   libfluidsynth-dev timgm6mb-soundfont
   mscompress libinih-dev icoutils
+  minisign
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -227,75 +227,6 @@ namespace {
 
 // ---- copying ----
 
-// Copies a file over the target (made beside it and renamed over it, so a failed copy leaves the
-// target as it was), with the source's permission bits and last-write time. A link at the target
-// is replaced, never written through.
-bool syncCopyFile(const std::string& fromWindows, const std::string& toWindows) {
-  const std::string from = path::toHost(fromWindows);
-  const std::string to = path::toHost(toWindows);
-  if (from.empty() || to.empty()) return false;
-  // Not blocking: a named pipe listed among the files must fail here, not wait for a writer.
-  const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (in < 0) return false;
-  struct stat st {};
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(in);
-    return false;
-  }
-  const size_t slash = to.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : to.substr(0, slash + 1);
-  temp::TempFile out;
-  try {
-    out = temp::createIn(folder, ".zrv-sync-", ".tmp");
-  } catch (const Error&) {
-    ::close(in);
-    return false;
-  }
-  bool ok = true;
-  off_t left = st.st_size;
-  while (ok && left > 0) {
-    const ssize_t n = ::copy_file_range(in, nullptr, out.fd(), nullptr, static_cast<size_t>(left), 0);
-    if (n > 0) {
-      left -= n;
-    } else if (n == 0) {
-      break;  // the source shrank meanwhile: what was there is copied
-    } else if (errno == EINTR) {
-      continue;
-    } else {
-      // File systems without copy_file_range: plain reads and writes.
-      char buffer[1 << 16];
-      for (;;) {
-        const ssize_t r = ::read(in, buffer, sizeof buffer);
-        if (r == 0) break;
-        if (r < 0) {
-          if (errno == EINTR) continue;
-          ok = false;
-          break;
-        }
-        for (ssize_t done = 0; done < r;) {
-          const ssize_t w = ::write(out.fd(), buffer + done, static_cast<size_t>(r - done));
-          if (w < 0 && errno == EINTR) continue;
-          if (w <= 0) {
-            ok = false;
-            break;
-          }
-          done += w;
-        }
-        if (!ok) break;
-      }
-      left = 0;
-    }
-  }
-  ::close(in);
-  if (ok) ok = ::fchmod(out.fd(), st.st_mode & 07777) == 0;
-  const timespec times[2] = {st.st_atim, st.st_mtim};
-  if (ok) ok = ::futimens(out.fd(), times) == 0;
-  out.close();
-  if (ok) ok = ::rename(out.host().c_str(), to.c_str()) == 0;
-  if (!ok) ::unlink(out.host().c_str());
-  return ok;
-}
-
 // ---- the run ----
 
 struct SideNames {
@@ -721,7 +652,7 @@ void SyncRun::carryOut() {
     ++done;
     w_.progress(done, total);
     w_.log("Kopiere Datei nach Ordner 2: " + r);
-    if (!syncCopyFile(localBase + r, remoteBase + targetName(r, true))) {
+    if (!cls_FileTool::copyFile(localBase + r, remoteBase + targetName(r, true))) {
       w_.logError(localBase + r, copyFailed, kSkipped);
       failedCopies_.insert(r);
     }
@@ -730,7 +661,7 @@ void SyncRun::carryOut() {
     ++done;
     w_.progress(done, total);
     w_.log("Kopiere Datei nach Ordner 1: " + r);
-    if (!syncCopyFile(remoteBase + r, localBase + targetName(r, false))) {
+    if (!cls_FileTool::copyFile(remoteBase + r, localBase + targetName(r, false))) {
       w_.logError(remoteBase + r, copyFailed, kSkipped);
       failedCopies_.insert(r);
     }

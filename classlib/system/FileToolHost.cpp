@@ -12,7 +12,9 @@
 #include <charconv>
 #include <memory>
 
+#include "platform/Error.h"
 #include "platform/PathMap.h"
+#include "platform/TempFile.h"
 #include "platform/Text.h"
 
 namespace zrv::stavik::filetool {
@@ -109,6 +111,70 @@ bool isHeld(const std::string& host) {
   const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);  // closing drops a lock we took for the test
   return held;
+}
+
+bool copyOver(const std::string& from, const std::string& to) {
+  if (from.empty() || to.empty()) return false;
+  // Not blocking: a named pipe listed among the files must fail here, not wait for a writer.
+  const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat st {};
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(in);
+    return false;
+  }
+  const size_t slash = to.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : to.substr(0, slash + 1);
+  temp::TempFile out;
+  try {
+    out = temp::createIn(folder, ".zrv-copy-", ".tmp");
+  } catch (const Error&) {
+    ::close(in);
+    return false;
+  }
+  bool ok = true;
+  off_t left = st.st_size;
+  while (ok && left > 0) {
+    const ssize_t n = ::copy_file_range(in, nullptr, out.fd(), nullptr, static_cast<size_t>(left), 0);
+    if (n > 0) {
+      left -= n;
+    } else if (n == 0) {
+      break;  // the source shrank meanwhile: what was there is copied
+    } else if (errno == EINTR) {
+      continue;
+    } else {
+      // File systems without copy_file_range: plain reads and writes.
+      char buffer[1 << 16];
+      for (;;) {
+        const ssize_t r = ::read(in, buffer, sizeof buffer);
+        if (r == 0) break;
+        if (r < 0) {
+          if (errno == EINTR) continue;
+          ok = false;
+          break;
+        }
+        for (ssize_t done = 0; done < r;) {
+          const ssize_t w = ::write(out.fd(), buffer + done, static_cast<size_t>(r - done));
+          if (w < 0 && errno == EINTR) continue;
+          if (w <= 0) {
+            ok = false;
+            break;
+          }
+          done += w;
+        }
+        if (!ok) break;
+      }
+      left = 0;
+    }
+  }
+  ::close(in);
+  if (ok) ok = ::fchmod(out.fd(), st.st_mode & 07777) == 0;
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  if (ok) ok = ::futimens(out.fd(), times) == 0;
+  out.close();
+  if (ok) ok = ::rename(out.host().c_str(), to.c_str()) == 0;
+  if (!ok) ::unlink(out.host().c_str());
+  return ok;
 }
 
 }  // namespace zrv::stavik::filetool

@@ -37,6 +37,12 @@ bool isReadOnly(const std::string& host);
 // process's), so that it may not be changed now.
 bool isHeld(const std::string& host);
 
+// Copies a host file over a host target: the copy is written as a new file beside the target and
+// renamed over it, so a failed copy leaves the target as it was and a program that has the old
+// file open or mapped (a loaded library) keeps reading the old content. Permission bits and the
+// last-write time come from the source; a link at the target is replaced, never written through.
+bool copyOver(const std::string& hostFrom, const std::string& hostTo);
+
 // The name of the extended attribute that keeps hidden, system, archive and read-only.
 inline constexpr const char* kAttribName = "user.zrv.attrib";
 

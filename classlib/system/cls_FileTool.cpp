@@ -356,6 +356,10 @@ bool cls_FileTool::DIFFERENT(const std::string& pFile1, const std::string& pFile
 
 // ---- access and attributes ----
 
+bool cls_FileTool::copyFile(const std::string& pSource, const std::string& pTarget) {
+  return filetool::copyOver(path::toHost(pSource), path::toHost(pTarget));
+}
+
 bool cls_FileTool::ACCESS(const std::string& pFile) {
   try {
     if (!EXISTS(pFile)) return true;

@@ -124,6 +124,11 @@ class cls_FileTool : public Object {
   std::string TIMEINFO(const std::string& pFile);
   void letTIMEINFO(const std::string& pFile, const std::string& pValue);
   bool ACCESS(const std::string& pFile);
+  // Copies pSource over pTarget (Windows paths) the one way every copy of the framework's file
+  // tools takes: a new file beside the target renamed into place (filetool::copyOver), so a
+  // library that a program has loaded from pTarget is replaced, never overwritten. False when the
+  // copy failed; the target is then unchanged.
+  static bool copyFile(const std::string& pSource, const std::string& pTarget);
   bool UPDATE(const std::string& pFileToInstall, const std::string& pPossiblyExistingFile);
   void ATTRIB(const std::string& pFile, int32_t pAttr = 0);
   bool DIFFERENT(const std::string& pFile1, const std::string& pFile2);
