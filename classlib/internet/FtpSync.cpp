@@ -375,9 +375,14 @@ bool FtpSyncRun::taskRemote() {
     ftp_.vExcludeFiles()->CLEAR();
     ftp_.vExcludePathes()->CLEAR();
     ftp_.vSyncRoot.clear();
-    if (!listed) {
+    // A folder whose listing failed would look deleted on the server, and its files would be
+    // deleted here: the run ends before it changes anything.
+    const std::vector<std::string> unlisted = ftp_.vFailedListings();
+    if (!listed || !unlisted.empty()) {
       ftp_.CONTROL()->QUIT();
       checkAbort();
+      for (const std::string& folder : unlisted)
+        w_.logError(folder, "Ordner auf dem Server konnte nicht aufgelistet werden");
       if (opt_->SHOWERRORS)
         ftpSyncMessage("ERRMSG",
                        "Der Inhalt des FTP Servers konnte nicht abgerufen werden! Syncornisation kann nicht "

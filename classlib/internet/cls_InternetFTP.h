@@ -560,6 +560,11 @@ class cls_InternetFTP : public Object {
   Ref<cls_Collection> vExcludeFiles();
   std::string vSyncRoot;
 
+  // The server folders (backslash form, as \site\docs\) whose listing failed during the last
+  // CONTENTFULL. Its result leaves such a folder's content out as if the folder were empty, which
+  // a caller comparing against an earlier state must not take for deletions.
+  const std::vector<std::string>& vFailedListings() const { return failedListings_; }
+
  private:
   bool commandStep(const std::string& command, int32_t code);
   // Waits on the queue (or on every queue) until the job has ended; False when aborted.
@@ -575,6 +580,7 @@ class cls_InternetFTP : public Object {
   Ref<cls_InternetFTPControl> control_;
   Ref<cls_InternetFTPAsync> async_;
   Ref<cls_Collection> excludePathes_, excludeFiles_;
+  std::vector<std::string> failedListings_;
   std::string remoteHost_, userName_, password_;
   int32_t remotePort_ = 0;
 };

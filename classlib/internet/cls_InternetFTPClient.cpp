@@ -472,6 +472,7 @@ bool cls_InternetFTP::CONTENTFULL(const Ref<cls_InternetFTPFiles>& pFolders, con
   auto files = make<cls_InternetFTPFiles>();
   auto work = make<cls_InternetFTPFiles>();
   auto seen = make<cls_Collection>();
+  failedListings_.clear();
   // A synchronisation leaves out what its options exclude, by the name below its remote root.
   auto excluded = [this](const Ref<cls_Collection>& list, const std::string& name) {
     return list && list->count() > 0 && list->EXISTS(name.size() > vSyncRoot.size() ? name.substr(vSyncRoot.size()) : "");
@@ -483,6 +484,7 @@ bool cls_InternetFTP::CONTENTFULL(const Ref<cls_InternetFTPFiles>& pFolders, con
       if (GLOBALABORT) return false;
       auto job = queue->ITEM(Variant(i), true);
       if (job->STATUS == ID_InternetFTPJobStat_Failed) {
+        failedListings_.push_back(job->namePrefix());
         queue->REMOVE(Variant(i), true);
         continue;
       }

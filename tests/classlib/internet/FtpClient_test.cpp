@@ -129,8 +129,8 @@ class FtpLive : public ::testing::Test {
     fs::remove_all(root_);
     fs::remove_all(local_);
   }
-  bool start(int perIp = 0, int rate = 0) {
-    server_ = std::make_unique<PyFtpServer>(root_, perIp, rate);
+  bool start(int perIp = 0, int rate = 0, const std::string& unlistable = "") {
+    server_ = std::make_unique<PyFtpServer>(root_, perIp, rate, unlistable);
     if (!server_->running()) return false;
     client_ = make<cls_InternetFTP>();
     client_->TIMEOUT = 10;
@@ -255,6 +255,29 @@ TEST_F(FtpLive, FolderOperationsListingsRenameAndModes) {
   EXPECT_TRUE(client_->DELTREE("\\pub\\"));
   EXPECT_FALSE(fs::exists(root_ + "pub"));
   EXPECT_THROW(client_->DELTREE("\\pub\\"), Error);
+}
+
+TEST_F(FtpLive, AFullListingKeepsItsResultAndNamesTheFoldersItCouldNotList) {
+  FTP_START(0, 0, "/pub/docs");
+  ASSERT_TRUE(login());
+  fs::create_directories(root_ + "pub/docs");
+  fs::create_directories(root_ + "pub/other");
+  ftpWriteHost(root_ + "pub/a.txt", "a");
+  ftpWriteHost(root_ + "pub/docs/c.txt", "c");
+  ftpWriteHost(root_ + "pub/other/d.txt", "d");
+  auto folders = make<cls_InternetFTPFiles>();
+  auto files = make<cls_InternetFTPFiles>();
+  // The refused folder still appears (its parent listed it) but holds nothing, and the call
+  // succeeds as before; the refusal is told apart only through the failed listings.
+  ASSERT_TRUE(client_->CONTENTFULL(folders, files, "\\pub\\*.*", true, false));
+  EXPECT_EQ(folders->LIST(), "\\docs\\\r\n\\other\\\r\n");
+  EXPECT_EQ(files->LIST(), "\\a.txt\r\n\\other\\d.txt\r\n");
+  EXPECT_EQ(client_->vFailedListings(), std::vector<std::string>{"\\pub\\docs\\"});
+  EXPECT_EQ(client_->QUEUES()->count(), 0);
+  // The record is of the last call only.
+  ASSERT_TRUE(client_->CONTENTFULL(folders, files, "\\pub\\other\\*.*", true, true));
+  EXPECT_EQ(files->LIST(), "\\pub\\other\\d.txt\r\n");
+  EXPECT_TRUE(client_->vFailedListings().empty());
 }
 
 TEST_F(FtpLive, TreeUploadRunsJobsSideBySideAndReusesChildren) {

@@ -46,11 +46,12 @@ class PyFtpServer {
     return {};
   }
 
-  PyFtpServer(const std::string& root, int perIp = 0, int bytesPerSecond = 0) {
+  // `unlistable` names a server folder ("/site/docs") whose listing the server refuses.
+  PyFtpServer(const std::string& root, int perIp = 0, int bytesPerSecond = 0, const std::string& unlistable = "") {
     const std::string path = script();
     if (path.empty() || ::access(kPython, X_OK) != 0) return;
     const std::string a = std::to_string(perIp), b = std::to_string(bytesPerSecond);
-    const char* argv[] = {kPython, path.c_str(), root.c_str(), a.c_str(), b.c_str(), nullptr};
+    const char* argv[] = {kPython, path.c_str(), root.c_str(), a.c_str(), b.c_str(), unlistable.c_str(), nullptr};
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t fa;

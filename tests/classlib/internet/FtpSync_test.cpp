@@ -53,7 +53,7 @@ class FtpSyncLive : public ::testing::Test {
     DialogFrontStandIns::reset();
   }
   bool start(const std::string& user = "user", const std::string& password = "secret") {
-    server_ = std::make_unique<PyFtpServer>(served().string());
+    server_ = std::make_unique<PyFtpServer>(served().string(), 0, 0, unlistable_);
     if (!server_->running()) return false;
     client_ = make<cls_InternetFTP>();
     client_->TIMEOUT = 10;
@@ -130,6 +130,7 @@ class FtpSyncLive : public ::testing::Test {
   }
 
   test::TempFolder dir_;
+  std::string unlistable_;  // a server folder whose listing the server refuses
   std::unique_ptr<PyFtpServer> server_;
   Ref<cls_InternetFTP> client_;
   Ref<ctl_ConsoleStandIn> console_;
@@ -379,6 +380,51 @@ TEST_F(FtpSyncLive, ARemoteNameThatWouldLeaveTheLocalRootIsAnErrorRow) {
   const auto rows = errorRows();
   EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const std::string& r) { return r.ends_with(wanted); }));
   EXPECT_EQ(names(base_->FILES()), std::set<std::string>{"\\plain.txt"});
+}
+
+TEST_F(FtpSyncLive, AFolderTheServerWillNotListEndsTheRunBeforeAnyChange) {
+  // A folder that could not be listed is not a folder deleted on the server: taking it for one
+  // would delete its files here, as the snapshot holds them.
+  struct Case {
+    const char* unlistable;
+    const char* failedFolder;
+  };
+  const Case cases[] = {{"/site/docs", "\\site\\docs\\"}, {"/site", "\\site\\"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unlistable);
+    fs::remove_all(local());
+    fs::remove_all(site());
+    put(local() / "a.txt", "a");
+    put(local() / "docs/b.txt", "b");
+    base_ = make<cls_InternetFTPSyncBase>();
+    opt_ = make<cls_InternetFTPSyncOpt>();
+    unlistable_.clear();
+    FTP_SYNC_START();
+    ASSERT_TRUE(sync());
+    const std::set<std::string> both{"a.txt", "docs/", "docs/b.txt"};
+    ASSERT_EQ(tree(site()), both);
+    const std::set<std::string> snapFiles = names(base_->FILES()), snapFolders = names(base_->FOLDERS());
+    const double snapDate = base_->SYNCDATE.serial;
+
+    // The same server, now refusing the listing; a new local file would otherwise be uploaded.
+    unlistable_ = c.unlistable;
+    FTP_SYNC_START();
+    put(local() / "new.txt", "n");
+    opt_->SHOWERRORS = true;
+    DialogFrontStandIns::reset();
+    EXPECT_FALSE(sync());
+    EXPECT_EQ(tree(local()), (std::set<std::string>{"a.txt", "docs/", "docs/b.txt", "new.txt"}));
+    EXPECT_EQ(tree(site()), both);
+    EXPECT_EQ(names(base_->FILES()), snapFiles);
+    EXPECT_EQ(names(base_->FOLDERS()), snapFolders);
+    EXPECT_EQ(base_->SYNCDATE.serial, snapDate);
+    EXPECT_EQ(FtpSyncStandIns::lastWindow()->tasks, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(errorRows(), std::vector<std::string>{std::string(c.failedFolder) +
+                                                    " | Ordner auf dem Server konnte nicht aufgelistet werden | " +
+                                                    kSkipped});
+    EXPECT_EQ(messages(), std::vector<std::string>{"ERRMSG Error!: Der Inhalt des FTP Servers konnte nicht abgerufen "
+                                                   "werden! Syncornisation kann nicht fortgesetzt werden!"});
+  }
 }
 
 TEST_F(FtpSyncLive, AMissingRemoteRootEndsTheRunQuietlyUnlessErrorsAreShown) {

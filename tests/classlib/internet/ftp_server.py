@@ -2,6 +2,7 @@
 # The FTP server of the client's tests: Debian's pyftpdlib on 127.0.0.1, on a port it chooses
 # itself, which it prints as its first line. Run by /usr/bin/python3 (where Debian's module lives):
 #   ftp_server.py <root folder> [max connections per address] [data bytes per second]
+#                 [folder whose LIST is refused]
 # Users: "user"/"secret" may do everything (SITE CHMOD included); "reader"/"read" may only list
 # and read. Listings show local times; passive ports are taken from 1024 up; names keep their bytes.
 import sys
@@ -13,6 +14,13 @@ from pyftpdlib.servers import FTPServer
 root = sys.argv[1]
 per_ip = int(sys.argv[2]) if len(sys.argv) > 2 else 0
 rate = int(sys.argv[3]) if len(sys.argv) > 3 else 0
+# A server folder (as "/site/docs") that CWD enters but whose LIST gets 550 at once, as a folder
+# without read permission does: the client sees a listing fail while its parent listed it.
+unlistable = sys.argv[4] if len(sys.argv) > 4 else ""
+
+
+def server_folder(p):
+    return "/" + p.strip("/")
 
 authorizer = DummyAuthorizer()
 authorizer.add_user("user", "secret", root, perm="elradfmwMT")
@@ -20,7 +28,11 @@ authorizer.add_user("reader", "read", root, perm="elr")
 
 
 class Handler(FTPHandler):
-    pass
+    def ftp_LIST(self, path):
+        if unlistable and server_folder(self.fs.fs2ftp(path)) == server_folder(unlistable):
+            self.respond("550 Permission denied.")
+            return None
+        return super().ftp_LIST(path)
 
 
 Handler.authorizer = authorizer
