@@ -16,6 +16,7 @@
 #include "classlib/internet/cls_InternetFTPFile.h"
 #include "classlib/internet/cls_InternetFTPSyncBase.h"
 #include "classlib/strings/cls_String.h"
+#include "classlib/system/FileSync.h"
 #include "classlib/system/cls_FileTool.h"
 #include "classlib/tools/cls_StringURL.h"
 #include "classlib/tools/mdl_Dialog.h"
@@ -142,21 +143,7 @@ class FtpSyncWindow {
   void logError(const std::string& concerns, const std::string& message) {
     dispatch::invoke(w_, "LOGERROR", concerns, message, std::string(kFtpSkipped));
   }
-  std::vector<std::array<std::string, 3>> errorRows() {
-    std::vector<std::array<std::string, 3>> rows;
-    const ObjectRef items = dispatch::get(dispatch::get(w_, "lst_Errors").toObject(), "ListItems").toObject();
-    const int32_t n = dispatch::get(items, "count").toLong();
-    for (int32_t i = 1; i <= n; ++i) {
-      Variant index[] = {Variant(i)};
-      const ObjectRef row = dispatch::call(items, "", CallKind::Get, index).toObject();
-      Variant one[] = {Variant(int32_t{1})};
-      Variant two[] = {Variant(int32_t{2})};
-      rows.push_back({dispatch::get(row, "TEXT").toString(),
-                      dispatch::call(row, "SubItems", CallKind::Method, one).toString(),
-                      dispatch::call(row, "SubItems", CallKind::Method, two).toString()});
-    }
-    return rows;
-  }
+  std::vector<std::array<std::string, 3>> errorRows() { return filesync::errorRows(w_); }
 
  private:
   ObjectRef w_;

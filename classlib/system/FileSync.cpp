@@ -86,22 +86,7 @@ class SyncWindow {
     barCur_ = cur;
   }
 
-  // The rows of the error list: concerned item, message, action.
-  std::vector<std::array<std::string, 3>> errorRows() {
-    std::vector<std::array<std::string, 3>> rows;
-    const ObjectRef items = dispatch::get(dispatch::get(w_, "lst_Errors").toObject(), "ListItems").toObject();
-    const int32_t n = dispatch::get(items, "count").toLong();
-    for (int32_t i = 1; i <= n; ++i) {
-      Variant index[] = {Variant(i)};
-      const ObjectRef row = dispatch::call(items, "", CallKind::Get, index).toObject();
-      Variant one[] = {Variant(int32_t{1})};
-      Variant two[] = {Variant(int32_t{2})};
-      rows.push_back({dispatch::get(row, "TEXT").toString(),
-                      dispatch::call(row, "SubItems", CallKind::Method, one).toString(),
-                      dispatch::call(row, "SubItems", CallKind::Method, two).toString()});
-    }
-    return rows;
-  }
+  std::vector<std::array<std::string, 3>> errorRows() { return filesync::errorRows(w_); }
 
  private:
   int32_t slot(std::string_view name) const {
@@ -749,6 +734,22 @@ bool work(cls_FileTool& tool, const ObjectRef& window, const std::string& localP
     }
     return false;
   }
+}
+
+std::vector<std::array<std::string, 3>> errorRows(const ObjectRef& window) {
+  std::vector<std::array<std::string, 3>> rows;
+  const ObjectRef items = dispatch::get(dispatch::get(window, "lst_Errors").toObject(), "ListItems").toObject();
+  const int32_t n = dispatch::get(items, "count").toLong();
+  for (int32_t i = 1; i <= n; ++i) {
+    Variant index[] = {Variant(i)};
+    const ObjectRef row = dispatch::call(items, "", CallKind::Get, index).toObject();
+    Variant one[] = {Variant(int32_t{1})};
+    Variant two[] = {Variant(int32_t{2})};
+    rows.push_back({dispatch::get(row, "TEXT").toString(),
+                    dispatch::call(row, "SubItems", CallKind::Method, one).toString(),
+                    dispatch::call(row, "SubItems", CallKind::Method, two).toString()});
+  }
+  return rows;
 }
 
 }  // namespace zrv::stavik::filesync

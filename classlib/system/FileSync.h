@@ -16,6 +16,7 @@
 //   either side (a copy into it would write through the link).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -49,6 +50,10 @@ struct Tree {
 // Lists the host folder; false when it cannot be read or `stop` answered true (asked once per
 // folder).
 bool listTree(const std::string& hostRoot, Tree& out, const std::function<bool()>& stop);
+
+// The rows of a synchronisation window's error list (`lst_Errors`): concerned item, message and
+// action, as the window shows them. The folder and the FTP synchronisation both read them back.
+std::vector<std::array<std::string, 3>> errorRows(const ObjectRef& window);
 
 }  // namespace filesync
 }  // namespace zrv::stavik
