@@ -123,12 +123,6 @@ std::string ftpSyncTrim(std::string_view s) {
 template <class V>
 using FtpSyncNames = std::unordered_map<std::string, V, NoCaseHash, NoCaseEqual>;
 
-// The dialog front, by name: its class lives in a layer above this one.
-void ftpSyncMessage(const char* member, const std::string& text, const std::string& title) {
-  Variant args[] = {Variant(text), Variant(title)};
-  dispatch::call(Services::get("DIALOG"), member, CallKind::Method, args);
-}
-
 // The progress window, reached by member name as the dialog library's window is.
 class FtpSyncWindow {
  public:
@@ -285,7 +279,7 @@ bool FtpSyncRun::taskList() {
   tool_->MAKEDIR(local_, false);
   if (!tool_->ISPATH(local_)) {
     if (opt_->SHOWERRORS)
-      ftpSyncMessage("ERRMSG",
+      filesync::message("ERRMSG",
                      mdl_Tools::hLocalText("Der lokale Ordner ('" + local_ +
                                                "') existiert nicht. Daher kann der Abgleich NICHT durchgef\xFChrt "
                                                "werden!",
@@ -301,7 +295,7 @@ bool FtpSyncRun::taskList() {
   ftp_.MAKEDIR(remote_, false);
   if (!ftp_.ISPATH(remote_)) {
     if (opt_->SHOWERRORS)
-      ftpSyncMessage("ERRMSG",
+      filesync::message("ERRMSG",
                      mdl_Tools::hLocalText("Der remote Ordner ('" + remote_ +
                                                "') existiert nicht und konnte auch nicht erstellt werden. Daher kann "
                                                "der Abgleich NICHT durchgef\xFChrt werden!",
@@ -371,7 +365,7 @@ bool FtpSyncRun::taskRemote() {
       for (const std::string& folder : unlisted)
         w_.logError(folder, "Ordner auf dem Server konnte nicht aufgelistet werden");
       if (opt_->SHOWERRORS)
-        ftpSyncMessage("ERRMSG",
+        filesync::message("ERRMSG",
                        "Der Inhalt des FTP Servers konnte nicht abgerufen werden! Syncornisation kann nicht "
                        "fortgesetzt werden!",
                        "");
@@ -529,7 +523,7 @@ bool FtpSyncRun::taskConfirm() {
     if (!w_.errorRows().empty())
       closingMessage();
     else
-      ftpSyncMessage("DONE",
+      filesync::message("DONE",
                      "Der FTP-Server und der lokale Ordner sind bereits synchron. Es sind keine Ma\xDFnahmen "
                      "notwendig.",
                      "Fertig");
@@ -660,7 +654,7 @@ bool FtpSyncRun::taskExecute() {
   done_ = 0;
   w_.progress(0, total_);
   if (!ftp_.RECONNECT()) {
-    ftpSyncMessage("ERRMSG",
+    filesync::message("ERRMSG",
                    "Die Verbindung zum FTP-Server konnte nicht wieder aufgebaut werden! Synchronisation "
                    "fehlgeschlagen!",
                    "");
@@ -722,20 +716,7 @@ void FtpSyncRun::taskSnapshot() {
   closingMessage();
 }
 
-void FtpSyncRun::closingMessage() {
-  const auto rows = w_.errorRows();
-  if (rows.empty()) {
-    ftpSyncMessage("DONE", "Synchronisation fehlerfrei abgeschlossen", "");
-    return;
-  }
-  ftpSyncMessage("ERRMSG",
-                 "Synchronisation teilweise abgeschlossen. Insgesamt sind " + std::to_string(rows.size()) +
-                     " Fehler aufgetreten!",
-                 "");
-  std::string text = "Die folgenden Fehler sind aufgetreten:\r\n\r\n";
-  for (const auto& row : rows) text += row[0] + " " + row[1] + " " + row[2] + "\r\n";
-  ftpSyncMessage("TEXT", text, "Fehlerliste:");
-}
+void FtpSyncRun::closingMessage() { filesync::closingReport(w_.errorRows()); }
 
 bool FtpSyncRun::run() {
   if (!taskList()) return false;
@@ -762,7 +743,7 @@ bool work(cls_InternetFTP& ftp, const ObjectRef& window, const std::string& loca
     // The window's paint handler could not report it: the failure is shown, the run ends False
     // and the snapshot is left as it was.
     try {
-      ftpSyncMessage("ERRMSG", e.description(), "");
+      filesync::message("ERRMSG", e.description(), "");
     } catch (const Error&) {
     }
     return false;

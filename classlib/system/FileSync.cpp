@@ -103,12 +103,6 @@ class SyncWindow {
   int32_t barMax_ = -1, barCur_ = -1;
 };
 
-// The dialog front, by name: its class lives in a layer above this one.
-void syncMessage(const char* member, const std::string& text, const std::string& title) {
-  Variant args[] = {Variant(text), Variant(title)};
-  dispatch::call(Services::get("DIALOG"), member, CallKind::Method, args);
-}
-
 // ---- listing ----
 
 struct DirCloser {
@@ -382,7 +376,7 @@ bool SyncRun::run() {
   mdl_Global::hFile()->MAKEDIR(local_, false);
   if (!mdl_Global::hFile()->ISPATH(local_)) {
     if (opt_->SHOWERRORS())
-      syncMessage("ERRMSG",
+      message("ERRMSG",
                   "Der lokale Ordner ('" + local_ +
                       "') existiert nicht. Daher kann der Abgleich NICHT durchgef\xFC" "hrt werden!",
                   "");
@@ -393,7 +387,7 @@ bool SyncRun::run() {
   tool_.MAKEDIR(remote_, false);
   if (!tool_.ISPATH(remote_)) {
     if (opt_->SHOWERRORS())
-      syncMessage("ERRMSG",
+      message("ERRMSG",
                   "Der remote Ordner ('" + remote_ +
                       "') existiert nicht und konnte auch nicht erstellt werden. Daher kann der Abgleich NICHT "
                       "durchgef\xFC" "hrt werden!",
@@ -539,7 +533,7 @@ bool SyncRun::run() {
   if (total == 0) {
     w_.showTask(6);
     w_.progress(1, 1);
-    syncMessage("DONE", "Beide Ordner sind bereits synchron. Es sind keine Aktionen notwendig.", "Fertig");
+    message("DONE", "Beide Ordner sind bereits synchron. Es sind keine Aktionen notwendig.", "Fertig");
     return true;
   }
   vLocalDeltree->SORT(false);
@@ -700,20 +694,7 @@ void SyncRun::record() {
   report();
 }
 
-void SyncRun::report() {
-  const auto rows = w_.errorRows();
-  if (rows.empty()) {
-    syncMessage("DONE", "Synchronisation fehlerfrei abgeschlossen", "");
-    return;
-  }
-  syncMessage("ERRMSG",
-              "Synchronisation teilweise abgeschlossen. Insgesamt sind " + std::to_string(rows.size()) +
-                  " Fehler aufgetreten!",
-              "");
-  std::string text = "Die folgenden Fehler sind aufgetreten:\r\n\r\n";
-  for (const auto& row : rows) text += row[0] + " " + row[1] + " " + row[2] + "\r\n";
-  syncMessage("TEXT", text, "Fehlerliste:");
-}
+void SyncRun::report() { closingReport(w_.errorRows()); }
 
 }  // namespace
 
@@ -729,7 +710,7 @@ bool work(cls_FileTool& tool, const ObjectRef& window, const std::string& localP
     // A failure of a listing, a window or a message ends the run without touching the snapshot;
     // it is shown, as the window's paint handler could not report it.
     try {
-      syncMessage("ERRMSG", e.description(), "");
+      message("ERRMSG", e.description(), "");
     } catch (const Error&) {
     }
     return false;
@@ -750,6 +731,25 @@ std::vector<std::array<std::string, 3>> errorRows(const ObjectRef& window) {
                     dispatch::call(row, "SubItems", CallKind::Method, two).toString()});
   }
   return rows;
+}
+
+void message(const char* member, const std::string& text, const std::string& title) {
+  Variant args[] = {Variant(text), Variant(title)};
+  dispatch::call(Services::get("DIALOG"), member, CallKind::Method, args);
+}
+
+void closingReport(const std::vector<std::array<std::string, 3>>& rows) {
+  if (rows.empty()) {
+    message("DONE", "Synchronisation fehlerfrei abgeschlossen", "");
+    return;
+  }
+  message("ERRMSG",
+          "Synchronisation teilweise abgeschlossen. Insgesamt sind " + std::to_string(rows.size()) +
+              " Fehler aufgetreten!",
+          "");
+  std::string text = "Die folgenden Fehler sind aufgetreten:\r\n\r\n";
+  for (const auto& row : rows) text += row[0] + " " + row[1] + " " + row[2] + "\r\n";
+  message("TEXT", text, "Fehlerliste:");
 }
 
 }  // namespace zrv::stavik::filesync

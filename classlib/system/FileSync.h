@@ -55,5 +55,12 @@ bool listTree(const std::string& hostRoot, Tree& out, const std::function<bool()
 // action, as the window shows them. The folder and the FTP synchronisation both read them back.
 std::vector<std::array<std::string, 3>> errorRows(const ObjectRef& window);
 
+// Shows a message through the dialog front ("DONE", "ERRMSG", "TEXT", ...), reached by name since
+// its class lives in a layer above.
+void message(const char* member, const std::string& text, const std::string& title);
+
+// The closing messages of a run: done without errors, or the error count and the list of rows.
+void closingReport(const std::vector<std::array<std::string, 3>>& rows);
+
 }  // namespace filesync
 }  // namespace zrv::stavik
