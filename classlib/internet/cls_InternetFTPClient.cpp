@@ -247,23 +247,35 @@ bool cls_InternetFTP::commandStep(const std::string& command, int32_t code) {
   return control->SENDCOMMAND(command, true) && control->WAITFORRESPONSE(code, true);
 }
 
-bool cls_InternetFTP::ISPATH(const std::string& pPath) {
-  return commandStep("CWD " + ftp::makeRemoteRootPath(pPath), 250);
-}
+namespace {
 
-int32_t cls_InternetFTP::DELETELIST(const Ref<cls_Collection>& pKillList, const ObjectRef&) {
-  if (!pKillList) raise(err::ObjectRequired);
+// Runs `step` on every item of a list and removes the items it carried out, the rest keeping their
+// order, so the list is left holding exactly the failures; the count carried out.
+template <class Step>
+int32_t removeCarriedOut(cls_Collection& list, Step step) {
   int32_t done = 0;
-  for (int32_t i = 1; i <= pKillList->count();) {
-    const std::string item = pKillList->ITEM(i);
-    if (commandStep("DELE " + ftp::makeRemoteRootPath(item) + cls_StringURL::file(item), 250)) {
-      pKillList->REMOVEKEEPORDER(i);
+  for (int32_t i = 1; i <= list.count();) {
+    if (step(list.ITEM(i))) {
+      list.REMOVEKEEPORDER(i);
       ++done;
     } else {
       ++i;
     }
   }
   return done;
+}
+
+}  // namespace
+
+bool cls_InternetFTP::ISPATH(const std::string& pPath) {
+  return commandStep("CWD " + ftp::makeRemoteRootPath(pPath), 250);
+}
+
+int32_t cls_InternetFTP::DELETELIST(const Ref<cls_Collection>& pKillList, const ObjectRef&) {
+  if (!pKillList) raise(err::ObjectRequired);
+  return removeCarriedOut(*pKillList, [&](const std::string& item) {
+    return commandStep("DELE " + ftp::makeRemoteRootPath(item) + cls_StringURL::file(item), 250);
+  });
 }
 
 bool cls_InternetFTP::DELETE(const std::string& pFile, bool pRaiseErrors) {
@@ -316,16 +328,9 @@ bool cls_InternetFTP::MAKEDIR(const std::string& pPath, bool pRaiseErrors) {
 int32_t cls_InternetFTP::REMOVEDIRLIST(const Ref<cls_Collection>& pRemoveList, const ObjectRef&) {
   if (!pRemoveList) raise(err::ObjectRequired);
   pRemoveList->SORT(false);
-  int32_t done = 0;
-  for (int32_t i = 1; i <= pRemoveList->count();) {
-    if (commandStep("RMD " + ftp::makeRemoteRootPath(pRemoveList->ITEM(i)), 250)) {
-      pRemoveList->REMOVEKEEPORDER(i);
-      ++done;
-    } else {
-      ++i;
-    }
-  }
-  return done;
+  return removeCarriedOut(*pRemoveList, [&](const std::string& item) {
+    return commandStep("RMD " + ftp::makeRemoteRootPath(item), 250);
+  });
 }
 
 bool cls_InternetFTP::REMOVEDIR(const std::string& pPath, bool pRaiseErrors) {
