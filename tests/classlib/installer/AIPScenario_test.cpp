@@ -289,8 +289,15 @@ TEST_P(AIPScenarioTest, BothFormsInstallAlike) {
     project->TOOLS()->ARCHIVECLOSE();
     return listingOf(dir_.path() / "root");
   };
-  const Listing archived = run(InstallForm::Archive);
-  const Listing folder = run(InstallForm::Folder);
+  // Links are written at install time, not copied from the package: their times differ between
+  // the runs whenever the two straddle a second, so only their sizes are compared.
+  auto withoutLinkTimes = [](Listing listing) {
+    for (auto& [name, entry] : listing)
+      if (name.size() > 4 && upper(name.substr(name.size() - 4)) == ".LNK") entry.second = 0;
+    return listing;
+  };
+  const Listing archived = withoutLinkTimes(run(InstallForm::Archive));
+  const Listing folder = withoutLinkTimes(run(InstallForm::Folder));
   EXPECT_EQ(archived, folder);
 }
 
