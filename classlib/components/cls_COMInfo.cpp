@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "classlib/Library.h"
 #include "classlib/components/frm_COMSplash.h"
@@ -367,6 +368,24 @@ Ref<cls_COMInfoDependencies> cls_COMInfo::DEPENDS() {
   return depends_;
 }
 
+namespace {
+std::mutex gDefaultsLock;
+cls_COMInfo::Defaults& defaultsStore() {
+  static cls_COMInfo::Defaults store;
+  return store;
+}
+}  // namespace
+
+cls_COMInfo::Defaults cls_COMInfo::defaults() {
+  std::lock_guard lock(gDefaultsLock);
+  return defaultsStore();
+}
+
+void cls_COMInfo::setDefaults(const Defaults& pDefaults) {
+  std::lock_guard lock(gDefaultsLock);
+  defaultsStore() = pDefaults;
+}
+
 void cls_COMInfo::FILL(const std::string& pActiveX, const std::string& pID, const std::string& pVersion,
                        const std::string& pProject, const std::string& pName, const std::string& pCompany,
                        Date pEditDate) {
@@ -383,9 +402,19 @@ void cls_COMInfo::FILL(const std::string& pActiveX, const std::string& pID, cons
   copyright->COMPANY = pCompany;
   copyright->LEGAL =
       "(C) " + std::to_string(datetime::toParts(pEditDate).year) + " by " + pCompany + ". All rights reserved!";
-  copyright->AUTHOR = upper(pCompany) == "TALVOR" ? kDefaultAuthor : "Unkown";
-  char homepage[512];
-  std::snprintf(homepage, sizeof homepage, kHomepagePattern, pCompany.substr(0, 400).c_str());
+  const Defaults fixed = defaults();
+  copyright->AUTHOR = upper(pCompany) == upper(fixed.ownCompany) ? fixed.author : "Unkown";
+  // The pattern is a setting, so its "%s" is replaced as text, never used as a format.
+  std::string homepage;
+  const std::string& pattern = fixed.homepagePattern;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern.compare(i, 2, "%s") == 0) {
+      homepage += pCompany;
+      ++i;
+    } else {
+      homepage += pattern[i];
+    }
+  }
   const std::string site = lower(homepage);
   const std::string module = lower(ZRV_APP()->EXEName());
   auto url = URL();
@@ -404,8 +433,9 @@ std::string cls_COMInfo::fileText() {
   const std::string hashes(80, '#');
   line(hashes);
   line("#");
-  line(std::string("# ") + kFormatName);
-  line(std::string("# ") + kBannerNotice);
+  const Defaults fixed = defaults();
+  line("# " + infoOneLine(fixed.formatName));
+  line("# " + infoOneLine(fixed.bannerNotice));
   line("#");
   line(hashes);
   line("");

@@ -161,11 +161,19 @@ class cls_COMInfoDialog : public Object {
 class cls_COMInfo : public Object {
   ZRV_OBJECT(cls_COMInfo)
  public:
-  // Fixed choices of this library for FILL and the file banner.
-  static constexpr const char* kDefaultAuthor = "Talvor Rivi";
-  static constexpr const char* kHomepagePattern = "http://www.%s.com";  // %s: the company
-  static constexpr const char* kFormatName = "Zrv structured text, component description";
-  static constexpr const char* kBannerNotice = "Written by the component library; edit with care.";
+  // What FILL and the file banner write where the caller gives nothing: settings of the
+  // application, shared by every thread. The author goes to descriptions of the company
+  // `ownCompany` (compared in upper case); every "%s" of the homepage pattern stands for the
+  // company name.
+  struct Defaults {
+    std::string ownCompany = "TALVOR";
+    std::string author = "Talvor Rivi";
+    std::string homepagePattern = "http://www.%s.com";
+    std::string formatName = "Zrv structured text, component description";
+    std::string bannerNotice = "Written by the component library; edit with care.";
+  };
+  static Defaults defaults();
+  static void setDefaults(const Defaults& pDefaults);
   // Item keys beyond this index fail the load, so no list grows without bound.
   static constexpr int32_t kMaxItemIndex = 10000;
 

@@ -144,7 +144,7 @@ TEST_F(ComponentInfoTest, FillTakesItsDefaultsFromTheCompany) {
     auto info = make<cls_COMInfo>();
     info->FILL("ZRV_X", "ID={x};", "4.2", "Proj", "Name", company, test::dateOf(2003, 12, 24));
     const bool ours = std::string(company) != "Other Co";
-    EXPECT_EQ(info->COPYRIGHT()->AUTHOR, ours ? cls_COMInfo::kDefaultAuthor : "Unkown");
+    EXPECT_EQ(info->COPYRIGHT()->AUTHOR, ours ? cls_COMInfo::defaults().author : "Unkown");
     EXPECT_EQ(info->COPYRIGHT()->LEGAL, std::string("(C) 2003 by ") + company + ". All rights reserved!");
     EXPECT_EQ(info->Node, std::string(company) + "\\Proj\\");
     EXPECT_EQ(info->DESCRIPTION, "No description available.");
@@ -158,12 +158,35 @@ TEST_F(ComponentInfoTest, FillTakesItsDefaultsFromTheCompany) {
   }
 }
 
+TEST_F(ComponentInfoTest, FillAndTheBannerFollowTheSettings) {
+  const cls_COMInfo::Defaults before = cls_COMInfo::defaults();
+  cls_COMInfo::Defaults changed;
+  changed.ownCompany = "Example";
+  changed.author = "A. Writer";
+  changed.homepagePattern = "https://%s.example.org/%n%d";  // only "%s" is special
+  changed.formatName = "Format\r\nline";
+  changed.bannerNotice = "Notice";
+  cls_COMInfo::setDefaults(changed);
+  auto info = make<cls_COMInfo>();
+  info->FILL("ZRV_X", "ID={x};", "1.0", "Proj", "Name", "EXAMPLE", test::dateOf(2003, 12, 24));
+  EXPECT_EQ(info->COPYRIGHT()->AUTHOR, "A. Writer");
+  EXPECT_EQ(info->URL()->HOMEPAGE, "https://example.example.org/%n%d");
+  ASSERT_TRUE(info->SAVE(w("set.zrv-cdf")));
+  const std::string text = read("set.zrv-cdf");
+  EXPECT_NE(text.find("\r\n# Format  line\r\n# Notice\r\n"), std::string::npos) << "the banner stays two lines";
+  auto back = make<cls_COMInfo>();
+  EXPECT_TRUE(back->LOAD(w("set.zrv-cdf")));
+  EXPECT_EQ(back->URL()->HOMEPAGE, info->URL()->HOMEPAGE);
+  cls_COMInfo::setDefaults(before);
+}
+
 TEST_F(ComponentInfoTest, TheDescriptionFileIsByteExactAndReadsBack) {
   auto info = describedViewer();
   ASSERT_TRUE(info->SAVE(w("viewer.zrv-cdf")));
   const std::string hashes(80, '#');
   EXPECT_EQ(read("viewer.zrv-cdf"),
-            hashes + "\r\n#\r\n# " + cls_COMInfo::kFormatName + "\r\n# " + cls_COMInfo::kBannerNotice + "\r\n#\r\n" +
+            hashes + "\r\n#\r\n# " + cls_COMInfo::defaults().formatName + "\r\n# " +
+                cls_COMInfo::defaults().bannerNotice + "\r\n#\r\n" +
                 hashes +
                 "\r\n\r\n\r\nproperties HEADER {\r\n  Version = 1.0;\r\n  Content = \"zrv-cdf\";\r\n};\r\n\r\n\r\n"
                 "properties DATA {\r\n"

@@ -65,7 +65,9 @@ TEST_F(CacheTest, CurrentDescriptionsAreLoadedWithoutStartOrWait) {
 
 TEST_F(CacheTest, AMissingDescriptionIsWrittenByTheInspectorWithinOneWait) {
   putComponent(installed(), "alpha.WPU");
-  runClockFaster(4);
+  // The clock runs at its own speed here: a second wait would be two more seconds, and a busy
+  // machine gets the same two seconds of slack.
+  runClockFaster(1);
   RecordedProcess run;
   cache->CHECK(run.process);
   EXPECT_EQ(inspectorStarts(), 1);

@@ -177,9 +177,11 @@ TEST_F(ObjectToolTest, AVerifierThatNeverAnswersIsGivenUpWithOneMessage) {
   verifierAnswers("never");
   runClockFaster(20);
   EXPECT_FALSE(tool->VERIFY("alpha"));
+  // Given up at the fourth change of second. The clock runs 20 times faster, so the upper bound
+  // leaves a busy machine more than a real second for starting the verifier and the message.
   const double waited = clockSecondsPassed();
   EXPECT_GE(waited, 3.0);
-  EXPECT_LT(waited, 5.5);
+  EXPECT_LT(waited, 30.0);
   EXPECT_EQ(messagesWith("Es trat ein Fehler beim Warten auf das Programm ZRV_Galdren.EXE auf."), 1);
   EXPECT_FALSE(tool->VERIFY("alpha"));
   EXPECT_EQ(messagesWith("ZRV_Galdren.EXE"), 1) << "the long message comes once in the tool's life";

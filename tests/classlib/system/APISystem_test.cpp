@@ -146,10 +146,13 @@ TEST_F(SystemInfo, IdentifierTextsHaveTheirFormsAndDoNotRepeat) {
     EXPECT_TRUE(seen.insert(g).second);
     EXPECT_TRUE(seen.insert(id).second) << id;
   }
-  // The last digits are today's day number times ten.
+  // The last digits are today's day number times ten; read the day before and after, as the
+  // identifier may be made on either side of midnight.
+  const auto dayBefore = static_cast<int64_t>(clock::now().serial * 10);
   const std::string id = dispatch::invoke(system, "GUID").toString();
-  const auto day = static_cast<int64_t>(clock::now().serial * 10);
-  EXPECT_EQ(id.substr(62, 6), std::to_string(day));
+  const auto dayAfter = static_cast<int64_t>(clock::now().serial * 10);
+  const std::string digits = id.substr(62, 6);
+  EXPECT_TRUE(digits == std::to_string(dayBefore) || digits == std::to_string(dayAfter)) << id;
 }
 
 TEST_F(SystemInfo, NamesComeFromTheHost) {
