@@ -139,17 +139,15 @@ void cls_COMObjects::showWindow(const Ref<forms::Form>& pWindow, bool pModal) {
   if (!pModal) pWindow->SetFocus();
 }
 
-void cls_COMObjects::selectInDependencyWindow(const std::string& pPath) {
-  if (const auto window = std::dynamic_pointer_cast<ComListWindow>(dependency_))
-    window->COMMAND("SELECT", Variant(pPath), Variant::missing(), Variant::missing(), Variant::missing());
-}
-
 void cls_COMObjects::OVERVIEW() {
   // A window that cannot be shown is not reported.
   try {
-    if (!manager_) manager_ = newManagerWindow();
-    if (!manager_) return;
-    showWindow(manager_, false);
+    Ref<forms::Form> window = manager_.get();
+    if (!window) {
+      window = newManagerWindow();
+      manager_ = window;
+    }
+    showWindow(window, false);
   } catch (...) {
   }
 }
@@ -160,16 +158,21 @@ void cls_COMObjects::DEPENDENCIES() {
     if (SELECTED()->count() > 0) first = SELECTED()->ITEM(1);
   } catch (...) {
   }
+  Ref<forms::Form> window;
   try {
-    if (!dependency_) dependency_ = newDependencyWindow();
-    if (!dependency_) return;
-    showWindow(dependency_, false);
+    window = dependency_.get();
+    if (!window) {
+      window = newDependencyWindow();
+      dependency_ = window;
+    }
+    showWindow(window, false);
   } catch (...) {
   }
   const std::string wanted = upper(opsTrimmed(first));
-  if (wanted.empty() || !dependency_) return;
+  if (wanted.empty() || !window) return;
   try {
-    selectInDependencyWindow(wanted);
+    if (const auto list = std::dynamic_pointer_cast<ComListWindow>(window))
+      list->COMMAND("SELECT", Variant(wanted), Variant::missing(), Variant::missing(), Variant::missing());
   } catch (...) {
   }
 }
