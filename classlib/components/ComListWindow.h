@@ -10,8 +10,8 @@
 // CURRENT), Enter (the properties of the selection) and Escape (close), and VISIBLE of the
 // operations object counting the component windows open on the centre.
 //
-// The operations object is reached by member name through the centre's OBJECTS, so any object
-// with SELECTED, CURRENT, VISIBLE and INFO serves.
+// A window without a centre, or a centre without an operations object, shows its lists and
+// hands nothing over.
 //
 // Splitter positions are kept in twips; the tolerances, gaps and clamps are screen pixels turned
 // into twips with the screen's factor of the axis concerned.
@@ -32,6 +32,7 @@ namespace zrv::stavik {
 
 class cls_COMCenter;
 class cls_COMInfo;
+class cls_COMObjects;
 
 class ComListWindow : public forms::Form {
  public:
@@ -97,7 +98,7 @@ class ComListWindow : public forms::Form {
   // The operations object's SELECTED emptied (nothing when the centre has no operations object).
   void clearSelected();
   // The centre's operations object, or Nothing.
-  ObjectRef operations() const;
+  Ref<cls_COMObjects> operations() const;
   // Runs the layout rule.
   void layout();
   // Places a control; a placement the platform refuses is skipped.
