@@ -221,8 +221,9 @@ void ComListWindow::sortByColumn(forms::ListView& pList, int32_t pColumn) {
 
 void ComListWindow::hUpdateDetails() {
   Ref<cls_COMInfo> info;
-  if (auto item = std::dynamic_pointer_cast<forms::ListItem>(lst_Coms().SelectedItem()); item && parent_) {
-    const std::string file = cls_StringURL::noPostfix(item->Tag().toString()) + "." + parent_->INFOEXT;
+  const Ref<cls_COMCenter> centre = PARENT();
+  if (auto item = std::dynamic_pointer_cast<forms::ListItem>(lst_Coms().SelectedItem()); item && centre) {
+    const std::string file = cls_StringURL::noPostfix(item->Tag().toString()) + "." + centre->INFOEXT;
     try {
       if (mdl_Global::hFile()->EXISTS(file)) {
         auto loaded = make<cls_COMInfo>();
@@ -288,7 +289,10 @@ void ComListWindow::clearSelected() {
   if (Ref<cls_COMObjects> ops = operations()) ops->SELECTED()->CLEAR();
 }
 
-Ref<cls_COMObjects> ComListWindow::operations() const { return parent_ ? parent_->OBJECTS() : nullptr; }
+Ref<cls_COMObjects> ComListWindow::operations() const {
+  const Ref<cls_COMCenter> centre = PARENT();
+  return centre ? centre->OBJECTS() : nullptr;
+}
 
 void ComListWindow::addToVisible(int32_t pDelta) {
   if (Ref<cls_COMObjects> ops = operations()) ops->VISIBLE += pDelta;

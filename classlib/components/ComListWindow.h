@@ -36,8 +36,9 @@ class cls_COMObjects;
 
 class ComListWindow : public forms::Form {
  public:
-  // The centre whose store the window shows; set by the opener before the window loads.
-  Ref<cls_COMCenter> PARENT() const { return parent_; }
+  // The centre whose store the window shows; set by the opener before the window loads. The
+  // window does not own it (the centre's operations object keeps windows of its own).
+  Ref<cls_COMCenter> PARENT() const { return parent_.get(); }
   void setPARENT(const Ref<cls_COMCenter>& pValue) { parent_ = pValue; }
 
   virtual void UPDATE() = 0;
@@ -128,7 +129,7 @@ class ComListWindow : public forms::Form {
   void fillPictures();
   static ObjectRef windowIcon();
 
-  Ref<cls_COMCenter> parent_;
+  WeakLink<cls_COMCenter> parent_;
   int32_t startSplitX_ = 0;
   int32_t vSplitX_ = 0;
   int32_t vSplitY_ = 0;

@@ -218,10 +218,17 @@ TEST_F(ComManagerWindowTest, CommandsAreComparedExactly) {
 }
 
 TEST_F(ComManagerWindowTest, FileMenuClosesAndTheWindowIsPictured) {
-  install(describe("One", "One", "QV3\\ONE", "N\\"));
+  auto one = describe("One", "One", "QV3\\ONE", "Talvor\\Tools\\");
+  one->COPYRIGHT()->COMPANY = "Talvor";
+  one->VERSION()->SORT = ID_InfoVerSort_Release;
+  install(one);
+  install(describe("Two", "Two", "QV3\\TWO", "Talvor\\Games\\"));
   loadCache();
   auto window = open();
   EXPECT_EQ(window->mnu_File().Caption(), "&Datei");
+  clickGroup(*window, "LOKAL\\TALVOR\\TOOLS\\");
+  clickRow("frm_COMObjects.lst_Coms", window->lst_Coms(), 0);
+  ASSERT_TRUE(window->bar_Details2().Visible());
   const fs::path png = scratch() / "manager.png";
   ASSERT_TRUE(forms::TestDriver::snapshot("frm_COMObjects", png.string()));
   EXPECT_GT(fs::file_size(png), 1000U);
