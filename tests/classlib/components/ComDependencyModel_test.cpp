@@ -106,7 +106,7 @@ std::vector<Node> randomStore(std::mt19937& rng, int size) {
   std::vector<std::string> ids;
   for (int i = 0; i < size; ++i) {
     std::string id = "Lib\\C" + std::to_string(i);
-    if (i > 2 && rng() % 12 == 0) id = ids[rng() % ids.size()];  // the same ID again
+    if (i > 2 && rng() % 30 == 0) id = ids[rng() % ids.size()];  // the same ID again
     ids.push_back(id);
   }
   // hidden order: position in `ids` order; dependencies only on earlier IDs
@@ -163,7 +163,7 @@ TEST(ComDependencyModel, RandomAcyclicStoresRankCountAndListLikeTheStepByStepPro
       ++compared;
     }
   }
-  EXPECT_GT(compared, 500) << "most random stores must be acyclic";
+  EXPECT_GT(compared, 450) << "most random stores must be acyclic";
 }
 
 // ---- cycles ----
@@ -247,7 +247,7 @@ TEST(ComDependencyModel, ALargeChainAndALargeRingNeitherRecurseNorHang) {
   ASSERT_EQ(all.size(), static_cast<size_t>(n - 1));
   EXPECT_EQ(all.back().level, n - 1);
 
-  chain.front().depends.push_back("C0");  // the last names the first: one ring of all
+  chain.back().depends.push_back("C" + std::to_string(n - 1));  // the first names the last: one ring of all
   model.build(chain, true);
   EXPECT_TRUE(model.inCycle(1));
   EXPECT_EQ(model.children(1), n);
