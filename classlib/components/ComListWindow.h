@@ -64,15 +64,15 @@ class ComListWindow : public forms::Form {
   // on another column sorts by it ascending.
   static void sortByColumn(forms::ListView& pList, int32_t pColumn);
 
- protected:
-  // pDesign is the window's own description (see sharedDesign for the shared controls);
-  // pStartSplitX the vertical bar's start position in pixels.
-  ComListWindow(std::string_view pDesign, int32_t pStartSplitX);
-
   // The described controls both windows share: the component list with the given column captions,
   // the details panel and the image lists. The window's description includes it.
   static std::string sharedDesign(const std::string& pColumn1, const std::string& pColumn2,
                                   const std::string& pColumn3);
+
+ protected:
+  // pDesign is the window's own description (see sharedDesign for the shared controls);
+  // pStartSplitX the vertical bar's start position in pixels.
+  ComListWindow(std::string_view pDesign, int32_t pStartSplitX);
 
   // The window's own parts of the frame.
   virtual forms::Control& leftControl() = 0;
@@ -114,12 +114,18 @@ class ComListWindow : public forms::Form {
   void Form_Unload(int16_t& Cancel) override;
   // Connects the shared handlers; a window that overrides it calls it first.
   void connectControl(forms::Control& pControl) override;
+  // Connects the left control's shared handler (the pointer back to the arrow over it); the window
+  // calls it from connectControl for its left control.
+  void connectLeftControl(forms::Control& pControl);
 
  private:
   void splitterMove(float pX, float pY);
   void splitterDown(float pX, float pY);
   void splitterUp();
   void addToVisible(int32_t pDelta);
+  // The group pictures and the default large picture, drawn once per load.
+  void fillPictures();
+  static ObjectRef windowIcon();
 
   Ref<cls_COMCenter> parent_;
   int32_t startSplitX_ = 0;

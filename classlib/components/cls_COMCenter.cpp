@@ -3,6 +3,7 @@
 #include "classlib/Library.h"
 #include "classlib/components/cls_COMCache.h"
 #include "classlib/components/cls_COMObjectTool.h"
+#include "classlib/components/cls_COMObjects.h"
 #include "classlib/components/cls_COMQueues.h"
 #include "classlib/system/cls_FileTool.h"
 #include "classlib/tools/mdl_Tools.h"
@@ -108,6 +109,8 @@ void cls_COMCenter::makeParts() {
   cache_->setPARENT(me);
   queues_ = make<cls_COMQueues>();
   queues_->setPARENT(me);
+  objects_ = make<cls_COMObjects>();
+  objects_->setPARENT(me);
   tool_ = make<cls_COMObjectTool>();
   tool_->setPARENT(me);
 }
@@ -128,11 +131,11 @@ void cls_COMCenter::setQUEUES(const Ref<cls_COMQueues>& pValue) {
   makeParts();
   queues_ = pValue;
 }
-ObjectRef cls_COMCenter::OBJECTS() {
+Ref<cls_COMObjects> cls_COMCenter::OBJECTS() {
   makeParts();
   return objects_;
 }
-void cls_COMCenter::setOBJECTS(const ObjectRef& pValue) {
+void cls_COMCenter::setOBJECTS(const Ref<cls_COMObjects>& pValue) {
   makeParts();
   objects_ = pValue;
 }

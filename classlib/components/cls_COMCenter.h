@@ -11,8 +11,8 @@
 // and its four parts: the cache, the queues, the operations and the object tool. Each part reaches
 // the store only through its centre (PARENT, a weak link: the centre owns its parts). The parts
 // are made together, in the order CACHE, QUEUES, OBJECTS, OBJECTTOOL, when the centre is first
-// asked for any of them. The operations object belongs to the component windows and is not made
-// here yet: OBJECTS stays Nothing until a client sets one.
+// asked for any of them. The operations object (cls_COMObjects) is the one the component windows
+// hand their selection to.
 //
 // Folder paths are joined as texts; FILL and FILLFLAT add the final "\" a root path lacks, so
 // no folder is ever made beside the store. An empty root gives empty folder paths and creates
@@ -28,6 +28,7 @@ namespace zrv::stavik {
 class cls_COMCache;
 class cls_COMQueues;
 class cls_COMObjectTool;
+class cls_COMObjects;
 
 class cls_COMFolders : public Object {
   ZRV_OBJECT(cls_COMFolders)
@@ -65,8 +66,8 @@ class cls_COMCenter : public Object {
   void setCACHE(const Ref<cls_COMCache>& pValue);
   Ref<cls_COMQueues> QUEUES();
   void setQUEUES(const Ref<cls_COMQueues>& pValue);
-  ObjectRef OBJECTS();
-  void setOBJECTS(const ObjectRef& pValue);
+  Ref<cls_COMObjects> OBJECTS();
+  void setOBJECTS(const Ref<cls_COMObjects>& pValue);
   Ref<cls_COMObjectTool> OBJECTTOOL();
   void setOBJECTTOOL(const Ref<cls_COMObjectTool>& pValue);
   std::string EXTENSION;
@@ -89,7 +90,7 @@ class cls_COMCenter : public Object {
   Ref<cls_COMFolders> folders_;
   Ref<cls_COMCache> cache_;
   Ref<cls_COMQueues> queues_;
-  ObjectRef objects_;
+  Ref<cls_COMObjects> objects_;
   Ref<cls_COMObjectTool> tool_;
 };
 
