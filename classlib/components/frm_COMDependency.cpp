@@ -379,7 +379,7 @@ bool frm_COMDependency::rankAndFill(std::vector<Ref<cls_COMInfo>> pFound, Progre
     const Ref<cls_COMInfo>& info = vComs_[static_cast<size_t>(r - 1)];
     const int32_t picture = addPicture(small, large, info);
     // Two descriptions with one ActiveX name would share a key; the later one gets its rank added.
-    std::string key = upper(trimmed(folder + info->ACTIVEX + "." + extension));
+    std::string key = upper(depwin::trimmed(folder + info->ACTIVEX + "." + extension));
     if (list.findKey(key) != nullptr) {
       key += std::to_string(r);
       while (list.findKey(key) != nullptr) key += '#';
@@ -417,7 +417,7 @@ void frm_COMDependency::hAddDependents(const std::string& pID, int32_t pLevel) {
     const int32_t picture = addPicture(img_COMs(), img_COMs32(), info);
     // "ID", the ID and the rank can spell one key for two components ("A1" ranked 1, "A" ranked
     // 11); each component is listed once anyway, so the later one gets a key of its own.
-    std::string key = upper(trimmed("ID" + info->ID + std::to_string(dependent.rank)));
+    std::string key = upper(depwin::trimmed("ID" + info->ID + std::to_string(dependent.rank)));
     if (list.findKey(key) != nullptr) {
       key += "#" + std::to_string(dependent.rank);
       while (list.findKey(key) != nullptr) key += '#';
