@@ -6,9 +6,10 @@
 #include "classlib/Library.h"
 #include "classlib/components/cls_COMCenter.h"
 #include "classlib/components/cls_COMInfo.h"
+#include "classlib/components/cls_COMObjects.h"
+#include "classlib/data/cls_Collection.h"
 #include "classlib/system/cls_FileTool.h"
 #include "classlib/tools/cls_StringURL.h"
-#include "platform/Dispatch.h"
 #include "platform/Error.h"
 #include "platform/Format.h"
 #include "platform/draw/PictureObject.h"
@@ -220,8 +221,9 @@ void ComListWindow::sortByColumn(forms::ListView& pList, int32_t pColumn) {
 
 void ComListWindow::hUpdateDetails() {
   Ref<cls_COMInfo> info;
-  if (auto item = std::dynamic_pointer_cast<forms::ListItem>(lst_Coms().SelectedItem()); item && parent_) {
-    const std::string file = cls_StringURL::noPostfix(item->Tag().toString()) + "." + parent_->INFOEXT;
+  const Ref<cls_COMCenter> centre = PARENT();
+  if (auto item = std::dynamic_pointer_cast<forms::ListItem>(lst_Coms().SelectedItem()); item && centre) {
+    const std::string file = cls_StringURL::noPostfix(item->Tag().toString()) + "." + centre->INFOEXT;
     try {
       if (mdl_Global::hFile()->EXISTS(file)) {
         auto loaded = make<cls_COMInfo>();
@@ -266,37 +268,34 @@ void ComListWindow::hUpdateDetails() {
 }
 
 void ComListWindow::hShowProperties() {
-  if (ObjectRef ops = operations()) dispatch::invoke(ops, "INFO");
+  if (Ref<cls_COMObjects> ops = operations()) ops->INFO();
 }
 
 void ComListWindow::hUpdateSelection() {
-  ObjectRef ops = operations();
+  Ref<cls_COMObjects> ops = operations();
   if (!ops) return;
   forms::ListView& list = lst_Coms();
   auto selected = std::dynamic_pointer_cast<forms::ListItem>(list.SelectedItem());
-  dispatch::let(ops, "CURRENT", Variant(selected ? selected->Tag().toString() : std::string()));
-  ObjectRef paths = dispatch::get(ops, "SELECTED").toObject();
-  if (!paths) return;
-  dispatch::invoke(paths, "CLEAR");
+  ops->CURRENT = selected ? selected->Tag().toString() : std::string();
+  Ref<cls_Collection> paths = ops->SELECTED();
+  paths->CLEAR();
   for (int32_t i = 0; i < list.count(); ++i) {
     forms::ListItem& item = list.itemAt(i);
-    if (item.Selected()) dispatch::invoke(paths, "add", Variant(item.Tag().toString()));
+    if (item.Selected()) paths->add(item.Tag().toString());
   }
 }
 
 void ComListWindow::clearSelected() {
-  ObjectRef ops = operations();
-  if (!ops) return;
-  if (ObjectRef paths = dispatch::get(ops, "SELECTED").toObject()) dispatch::invoke(paths, "CLEAR");
+  if (Ref<cls_COMObjects> ops = operations()) ops->SELECTED()->CLEAR();
 }
 
-ObjectRef ComListWindow::operations() const { return parent_ ? parent_->OBJECTS() : ObjectRef(); }
+Ref<cls_COMObjects> ComListWindow::operations() const {
+  const Ref<cls_COMCenter> centre = PARENT();
+  return centre ? centre->OBJECTS() : nullptr;
+}
 
 void ComListWindow::addToVisible(int32_t pDelta) {
-  ObjectRef ops = operations();
-  if (!ops) return;
-  const int32_t open = dispatch::get(ops, "VISIBLE").toLong();
-  dispatch::let(ops, "VISIBLE", Variant(open + pDelta));
+  if (Ref<cls_COMObjects> ops = operations()) ops->VISIBLE += pDelta;
 }
 
 // ---- picture lists ------------------------------------------------------------------------------

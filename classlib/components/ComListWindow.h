@@ -10,8 +10,8 @@
 // CURRENT), Enter (the properties of the selection) and Escape (close), and VISIBLE of the
 // operations object counting the component windows open on the centre.
 //
-// The operations object is reached by member name through the centre's OBJECTS, so any object
-// with SELECTED, CURRENT, VISIBLE and INFO serves.
+// A window without a centre, or a centre without an operations object, shows its lists and
+// hands nothing over.
 //
 // Splitter positions are kept in twips; the tolerances, gaps and clamps are screen pixels turned
 // into twips with the screen's factor of the axis concerned.
@@ -32,11 +32,13 @@ namespace zrv::stavik {
 
 class cls_COMCenter;
 class cls_COMInfo;
+class cls_COMObjects;
 
 class ComListWindow : public forms::Form {
  public:
-  // The centre whose store the window shows; set by the opener before the window loads.
-  Ref<cls_COMCenter> PARENT() const { return parent_; }
+  // The centre whose store the window shows; set by the opener before the window loads. The
+  // window does not own it (the centre's operations object keeps windows of its own).
+  Ref<cls_COMCenter> PARENT() const { return parent_.get(); }
   void setPARENT(const Ref<cls_COMCenter>& pValue) { parent_ = pValue; }
 
   virtual void UPDATE() = 0;
@@ -97,7 +99,7 @@ class ComListWindow : public forms::Form {
   // The operations object's SELECTED emptied (nothing when the centre has no operations object).
   void clearSelected();
   // The centre's operations object, or Nothing.
-  ObjectRef operations() const;
+  Ref<cls_COMObjects> operations() const;
   // Runs the layout rule.
   void layout();
   // Places a control; a placement the platform refuses is skipped.
@@ -127,7 +129,7 @@ class ComListWindow : public forms::Form {
   void fillPictures();
   static ObjectRef windowIcon();
 
-  Ref<cls_COMCenter> parent_;
+  WeakLink<cls_COMCenter> parent_;
   int32_t startSplitX_ = 0;
   int32_t vSplitX_ = 0;
   int32_t vSplitY_ = 0;

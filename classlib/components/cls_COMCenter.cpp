@@ -109,8 +109,9 @@ void cls_COMCenter::makeParts() {
   cache_->setPARENT(me);
   queues_ = make<cls_COMQueues>();
   queues_->setPARENT(me);
-  objects_ = make<cls_COMObjects>();
-  objects_->setPARENT(me);
+  const auto objects = make<cls_COMObjects>();
+  objects->setPARENT(me);
+  objects_ = objects;
   tool_ = make<cls_COMObjectTool>();
   tool_->setPARENT(me);
 }
@@ -131,11 +132,11 @@ void cls_COMCenter::setQUEUES(const Ref<cls_COMQueues>& pValue) {
   makeParts();
   queues_ = pValue;
 }
-Ref<cls_COMObjects> cls_COMCenter::OBJECTS() {
+ObjectRef cls_COMCenter::OBJECTS() {
   makeParts();
   return objects_;
 }
-void cls_COMCenter::setOBJECTS(const Ref<cls_COMObjects>& pValue) {
+void cls_COMCenter::setOBJECTS(const ObjectRef& pValue) {
   makeParts();
   objects_ = pValue;
 }

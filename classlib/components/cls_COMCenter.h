@@ -28,7 +28,6 @@ namespace zrv::stavik {
 class cls_COMCache;
 class cls_COMQueues;
 class cls_COMObjectTool;
-class cls_COMObjects;
 
 class cls_COMFolders : public Object {
   ZRV_OBJECT(cls_COMFolders)
@@ -66,8 +65,9 @@ class cls_COMCenter : public Object {
   void setCACHE(const Ref<cls_COMCache>& pValue);
   Ref<cls_COMQueues> QUEUES();
   void setQUEUES(const Ref<cls_COMQueues>& pValue);
-  Ref<cls_COMObjects> OBJECTS();
-  void setOBJECTS(const Ref<cls_COMObjects>& pValue);
+  // A cls_COMObjects unless a client set another object; the windows reach it by member name.
+  ObjectRef OBJECTS();
+  void setOBJECTS(const ObjectRef& pValue);
   Ref<cls_COMObjectTool> OBJECTTOOL();
   void setOBJECTTOOL(const Ref<cls_COMObjectTool>& pValue);
   std::string EXTENSION;
@@ -90,7 +90,7 @@ class cls_COMCenter : public Object {
   Ref<cls_COMFolders> folders_;
   Ref<cls_COMCache> cache_;
   Ref<cls_COMQueues> queues_;
-  Ref<cls_COMObjects> objects_;
+  ObjectRef objects_;
   Ref<cls_COMObjectTool> tool_;
 };
 

@@ -11,6 +11,8 @@
 #include "classlib/components/cls_COMInfo.h"
 #include "classlib/components/cls_COMObjectTool.h"
 #include "classlib/components/cls_COMQueues.h"
+#include "classlib/components/frm_COMDependency.h"
+#include "classlib/components/frm_COMObjects.h"
 #include "classlib/data/cls_Collection.h"
 #include "classlib/system/cls_FileTool.h"
 #include "classlib/tools/cls_StringURL.h"
@@ -126,23 +128,26 @@ cls_COMObjects::Source cls_COMObjects::chooseSource(const Ref<cls_Process>& pPro
 
 // ---- windows ----
 
-Ref<forms::Form> cls_COMObjects::newManagerWindow() { return nullptr; }
+Ref<forms::Form> cls_COMObjects::newManagerWindow() { return make<frm_COMObjects>(); }
 
-Ref<forms::Form> cls_COMObjects::newDependencyWindow() { return nullptr; }
+Ref<forms::Form> cls_COMObjects::newDependencyWindow() { return make<frm_COMDependency>(); }
 
 void cls_COMObjects::showWindow(const Ref<forms::Form>& pWindow, bool pModal) {
+  // The window reads the store from its centre as it loads.
+  if (const auto window = std::dynamic_pointer_cast<ComListWindow>(pWindow)) window->setPARENT(opsCentre(parent_));
   pWindow->show(pModal);
   if (!pModal) pWindow->SetFocus();
 }
 
-void cls_COMObjects::selectInDependencyWindow(const std::string&) {}
-
 void cls_COMObjects::OVERVIEW() {
   // A window that cannot be shown is not reported.
   try {
-    if (!manager_) manager_ = newManagerWindow();
-    if (!manager_) return;
-    showWindow(manager_, false);
+    Ref<forms::Form> window = manager_.get();
+    if (!window) {
+      window = newManagerWindow();
+      manager_ = window;
+    }
+    showWindow(window, false);
   } catch (...) {
   }
 }
@@ -153,16 +158,21 @@ void cls_COMObjects::DEPENDENCIES() {
     if (SELECTED()->count() > 0) first = SELECTED()->ITEM(1);
   } catch (...) {
   }
+  Ref<forms::Form> window;
   try {
-    if (!dependency_) dependency_ = newDependencyWindow();
-    if (!dependency_) return;
-    showWindow(dependency_, false);
+    window = dependency_.get();
+    if (!window) {
+      window = newDependencyWindow();
+      dependency_ = window;
+    }
+    showWindow(window, false);
   } catch (...) {
   }
   const std::string wanted = upper(opsTrimmed(first));
-  if (wanted.empty() || !dependency_) return;
+  if (wanted.empty() || !window) return;
   try {
-    selectInDependencyWindow(wanted);
+    if (const auto list = std::dynamic_pointer_cast<ComListWindow>(window))
+      list->COMMAND("SELECT", Variant(wanted), Variant::missing(), Variant::missing(), Variant::missing());
   } catch (...) {
   }
 }

@@ -4,7 +4,12 @@
 // The windows fill SELECTED (full paths of component files) and CURRENT and count themselves in
 // VISIBLE; the operations read SELECTED and never change it. OVERVIEW and DEPENDENCIES show a
 // window kept for later calls (closing it unloads it, the next call loads it again); DIALOG shows
-// a manager window of its own, modally. The manager window is shown with the centre as PARENT.
+// a manager window of its own, modally. Each window is shown with the centre as its PARENT.
+//
+// The kept windows are held by weak links: an open window is kept by the thread's forms anyway,
+// and a window holds its centre, which holds this object, so a strong link would keep the whole
+// store alive for good. Once a closed window is released, the next call makes a new one, which
+// is what loading it again would show.
 //
 // An operation prepares jobs in the queue folders and then runs the queue:
 //   REMOVE     a removal job for each selected component
@@ -69,9 +74,10 @@ class cls_COMObjects : public Object {
   void DIALOG(const std::string& pTitle = "", int32_t pDialogToShow = ID_COMDialog_Manager,
               const ObjectRef& pFlags = nullptr);
 
-  // The windows kept by OVERVIEW and DEPENDENCIES, Nothing before the first call.
-  Ref<forms::Form> managerWindow() const { return manager_; }
-  Ref<forms::Form> dependencyWindow() const { return dependency_; }
+  // The windows kept by OVERVIEW and DEPENDENCIES, Nothing before the first call and once a
+  // closed one was released.
+  Ref<forms::Form> managerWindow() const { return manager_.get(); }
+  Ref<forms::Form> dependencyWindow() const { return dependency_.get(); }
 
  private:
   // Where INSTALL and UPDATE take their offers from.
@@ -89,12 +95,11 @@ class cls_COMObjects : public Object {
   Ref<forms::Form> newDependencyWindow();
   // Sets the window's PARENT to the centre and shows it (modal: until it is closed).
   void showWindow(const Ref<forms::Form>& pWindow, bool pModal);
-  void selectInDependencyWindow(const std::string& pPath);
 
   WeakLink<cls_COMCenter> parent_;
   Ref<cls_Collection> selected_;
-  Ref<forms::Form> manager_;
-  Ref<forms::Form> dependency_;
+  WeakLink<forms::Form> manager_;
+  WeakLink<forms::Form> dependency_;
 };
 
 }  // namespace zrv::stavik
