@@ -291,7 +291,7 @@ void ComListWindow::clearSelected() {
 
 Ref<cls_COMObjects> ComListWindow::operations() const {
   const Ref<cls_COMCenter> centre = PARENT();
-  return centre ? centre->OBJECTS() : nullptr;
+  return centre ? std::dynamic_pointer_cast<cls_COMObjects>(centre->OBJECTS()) : nullptr;
 }
 
 void ComListWindow::addToVisible(int32_t pDelta) {

@@ -190,8 +190,14 @@ TEST_F(ComListWindowTest, SplitterBarsAreDraggedOnTheWindowSurface) {
   EXPECT_EQ(window->dragMode(), 0);
   window->MouseMove.raise(0, 0, (sx2 + 3) * tppX(), 40 * tppY());
   ASSERT_EQ(window->MousePointer(), 9);
-  window->lst_Coms().MouseMove.raise(0, 0, 10, 10);
-  EXPECT_EQ(window->MousePointer(), 0);
+  // Over the list, the details panel and the tree it goes back to the arrow.
+  forms::Control* arrows[] = {&window->lst_Coms(), &window->bar_Details2(), &window->trv_Groups()};
+  for (forms::Control* c : arrows) {
+    window->MouseMove.raise(0, 0, (sx2 + 3) * tppX(), 40 * tppY());
+    ASSERT_EQ(window->MousePointer(), 9);
+    c->MouseMove.raise(0, 0, 10, 10);
+    EXPECT_EQ(window->MousePointer(), 0) << c->Name();
+  }
 }
 
 TEST_F(ComListWindowTest, DraggingWithTheMouseThroughTheWindowLayer) {
@@ -397,6 +403,21 @@ TEST_F(ComListWindowTest, VisibleCountsTheWindowsOpenOnOneCentre) {
   (first->loaded() ? second : first)->show(false);
   pump();
   EXPECT_EQ(operations()->VISIBLE, 2);
+}
+
+TEST_F(ComListWindowTest, WindowWithoutCentreOpensEmptyAndCloses) {
+  auto window = make<frm_COMObjects>();
+  window->show(false);
+  pump();
+  EXPECT_EQ(window->lst_Coms().count(), 0);
+  EXPECT_EQ(window->trv_Groups().NodesObject()->Count(), 3);
+  EXPECT_FALSE(window->bar_Details2().Visible());
+  window->COMMAND("UPDATE", Variant(), Variant(), Variant(), Variant());
+  window->lst_Coms().MouseUp.raise(1, 0, 5, 5);
+  forms::TestDriver::keys("{ENTER}");
+  forms::TestDriver::keys("{ESC}");
+  pump();
+  EXPECT_FALSE(window->loaded());
 }
 
 }  // namespace
