@@ -344,8 +344,9 @@ TEST_F(ComDependencyTest, PrintWritesTheReportInArialTenAndGoesOnToTheNextPage) 
   EXPECT_LT(darkShare(pages[1]), darkShare(pages[0]));
 #ifdef ZRV_COMPONENTS_SCREENSHOTS
   std::filesystem::create_directories(ZRV_COMPONENTS_SCREENSHOTS);
-  std::filesystem::copy_file(pages[0], std::filesystem::path(ZRV_COMPONENTS_SCREENSHOTS) / "frm_COMDependency-print.pgm",
-                             std::filesystem::copy_options::overwrite_existing);
+  const std::string picture = "pdftoppm -r 60 -png -f 1 -l 1 -singlefile '" + pdf.string() + "' '" +
+                              (std::filesystem::path(ZRV_COMPONENTS_SCREENSHOTS) / "frm_COMDependency-print").string() + "'";
+  EXPECT_EQ(std::system(picture.c_str()), 0);
 #endif
 }
 
