@@ -119,7 +119,6 @@ std::string frm_COMDependency::designText() {
     Height = 85
     BackColor = &H00C0C000&
     Begin Frame bar_SepLine
-      BorderStyle = 0
       Left = -60
       Top = -30
       Width = 12000

@@ -16,6 +16,7 @@
 #include "classlib/components/frm_COMDependency.h"
 #include "classlib/ui/DialogFormStandIns.h"
 #include "classlib/ui/DialogFrontStandIns.h"
+#include "classlib/ui/cls_Connect.h"
 #include "platform/EventLoop.h"
 #include "platform/Text.h"
 #include "platform/forms/Clipboard.h"
@@ -65,7 +66,16 @@ class ComDependencyTest : public ComWindowStore {
   std::string mainKey(const std::string& activeX) const {
     return upper(centre()->FOLDERS()->CURRENT + activeX + "." + centre()->EXTENSION);
   }
+  // A second press on the same spot soon after the first is a double click; a press elsewhere in
+  // between keeps two clicks two clicks.
+  static void forgetLastClick() { forms::TestDriver::click("frm_COMDependency.txt_Search"); }
+  static void clickButton(const std::string& name) {
+    forgetLastClick();
+    forms::TestDriver::click("frm_COMDependency." + name);
+    pump();
+  }
   void selectMain(frm_COMDependency& window, const std::string& name) {
+    forgetLastClick();
     forms::ListView& list = window.lst_Main();
     for (int32_t i = 0; i < list.count(); ++i) {
       if (list.itemAt(i).Text() == name) {
@@ -78,8 +88,7 @@ class ComDependencyTest : public ComWindowStore {
   static void setRecursive(frm_COMDependency& window, bool on) { window.opt_Recursive().setValue(on ? 1 : 0); }
   static void search(frm_COMDependency& window, const std::string& text) {
     window.txt_Search().setText(text);
-    forms::TestDriver::click("frm_COMDependency.but_Search");
-    pump();
+    clickButton("but_Search");
   }
   static std::vector<std::string> names(forms::ListView& list) {
     std::vector<std::string> out;
@@ -267,17 +276,15 @@ TEST_F(ComDependencyTest, CopyPutsTheReportOnTheClipboardOrSaysThereIsNone) {
   auto clipboard = forms::Clipboard::instance();
   clipboard->Clear();
   clipboard->SetText("before");
-  forms::TestDriver::click("frm_COMDependency.but_Copy");
-  pump();
+  clickButton("but_Copy");
   Ref<frm_DialogFrontStandIn> message = DialogFrontStandIns::last("frm_DialogMessage");
   ASSERT_TRUE(message);
-  EXPECT_EQ(message->TEXT, kNothing);
+  EXPECT_EQ(message->CONNECT()->TEXT()->TEXT, kNothing);
   EXPECT_EQ(clipboard->GetText(), "before");
   DialogFrontStandIns::reset();
-  forms::TestDriver::click("frm_COMDependency.but_Print");
-  pump();
+  clickButton("but_Print");
   ASSERT_TRUE(DialogFrontStandIns::last("frm_DialogMessage"));
-  EXPECT_EQ(DialogFrontStandIns::last("frm_DialogMessage")->TEXT, kNothing);
+  EXPECT_EQ(DialogFrontStandIns::last("frm_DialogMessage")->CONNECT()->TEXT()->TEXT, kNothing);
 
   // A component without dependents: the header and the empty line. Names outside ASCII come back
   // as they went, through the clipboard's UTF-8.
@@ -285,12 +292,10 @@ TEST_F(ComDependencyTest, CopyPutsTheReportOnTheClipboardOrSaysThereIsNone) {
   component("Dep", "D\xE9p", "Zrv\\Dep", {"Zrv\\Solo"});
   command(*window, "UPDATE");
   command(*window, "SELECT", Variant(mainKey("Dep")));
-  forms::TestDriver::click("frm_COMDependency.but_Copy");
-  pump();
+  clickButton("but_Copy");
   EXPECT_EQ(clipboard->GetText(), std::string(kHead) + "D\xE9p\r\n\r\n");
   command(*window, "SELECT", Variant(mainKey("Solo")));
-  forms::TestDriver::click("frm_COMDependency.but_Copy");
-  pump();
+  clickButton("but_Copy");
   EXPECT_EQ(clipboard->GetText(), std::string(kHead) + "S\xF6lo \xDF\r\n\r\nD\xE9p\tDep\t1\r\n");
 }
 
@@ -319,8 +324,7 @@ TEST_F(ComDependencyTest, PrintWritesTheReportInArialTenAndGoesOnToTheNextPage) 
   auto window = open();
   command(*window, "SELECT", Variant(mainKey("Root")));
   ASSERT_EQ(window->lst_Coms().count(), 90);
-  forms::TestDriver::click("frm_COMDependency.but_Print");
-  pump();
+  clickButton("but_Print");
   ASSERT_TRUE(std::filesystem::exists(pdf));
   const forms::FontDesc font = static_cast<forms::DrawSurface&>(*forms::Printer::current()).font();
   EXPECT_EQ(font.name, "Arial");
@@ -340,8 +344,9 @@ TEST_F(ComDependencyTest, PrintWritesTheReportInArialTenAndGoesOnToTheNextPage) 
   EXPECT_LT(darkShare(pages[1]), darkShare(pages[0]));
 #ifdef ZRV_COMPONENTS_SCREENSHOTS
   std::filesystem::create_directories(ZRV_COMPONENTS_SCREENSHOTS);
-  std::filesystem::copy_file(pages[0], std::filesystem::path(ZRV_COMPONENTS_SCREENSHOTS) / "frm_COMDependency-print.pgm",
-                             std::filesystem::copy_options::overwrite_existing);
+  const std::string picture = "pdftoppm -r 60 -png -f 1 -l 1 -singlefile '" + pdf.string() + "' '" +
+                              (std::filesystem::path(ZRV_COMPONENTS_SCREENSHOTS) / "frm_COMDependency-print").string() + "'";
+  EXPECT_EQ(std::system(picture.c_str()), 0);
 #endif
 }
 
