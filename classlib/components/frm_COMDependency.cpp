@@ -1,6 +1,7 @@
 #include "classlib/components/frm_COMDependency.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -160,7 +161,9 @@ std::string frm_COMDependency::designText() {
 }
 
 // The progress window of a build. Its failures never stop the build: a window that cannot be
-// shown or moved is left alone from then on. Every step lets pending window messages run.
+// shown or moved is left alone from then on. Steps let pending window messages run, so the window
+// stays painted and answers input; a step within a few milliseconds of the last run skips it, since
+// painting the whole window thousands of times would cost far more than the build itself.
 class frm_COMDependency::Progress {
  public:
   explicit Progress(bool show) {
@@ -185,7 +188,10 @@ class frm_COMDependency::Progress {
   void step(double count = 1) {
     value_ += count;
     guarded([&] { window_->setVALUE(value_); });
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastRun_ < kMessagePause) return;
     EventLoop::current().yield();
+    lastRun_ = std::chrono::steady_clock::now();
   }
   void done() {
     guarded([&] { window_->DONE(); });
@@ -204,8 +210,11 @@ class frm_COMDependency::Progress {
     }
   }
 
+  static constexpr std::chrono::milliseconds kMessagePause{20};
+
   Ref<cls_DialogProcess> window_;
   double value_ = 0;
+  std::chrono::steady_clock::time_point lastRun_{};
 };
 
 ZRV_CLASS(frm_COMDependency, kLibrary, ClassKind::NotCreatable, "") { declareComWindowMembers(c); }
