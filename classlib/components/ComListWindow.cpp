@@ -298,6 +298,13 @@ void ComListWindow::addToVisible(int32_t pDelta) {
   if (Ref<cls_COMObjects> ops = operations()) ops->VISIBLE += pDelta;
 }
 
+void ComListWindow::countOpen(bool pOpen) {
+  // A load that failed before it counted the window does not uncount it either.
+  if (pOpen == counted_) return;
+  counted_ = pOpen;
+  addToVisible(pOpen ? 1 : -1);
+}
+
 // ---- picture lists ------------------------------------------------------------------------------
 
 void ComListWindow::fillPictures() {
@@ -468,14 +475,14 @@ void ComListWindow::Form_Load() {
   resetList(lst_Coms(), img_COMs(), img_COMs32());
   fillWindow();
   hUpdateDetails();
-  addToVisible(1);
+  countOpen(true);
 }
 
 void ComListWindow::Form_Resize() { layout(); }
 
 void ComListWindow::Form_Unload(int16_t& Cancel) {
   if (Cancel != 0) return;
-  addToVisible(-1);
+  countOpen(false);
   clearSelected();
 }
 

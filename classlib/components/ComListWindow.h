@@ -125,6 +125,7 @@ class ComListWindow : public forms::Form {
   void splitterDown(float pX, float pY);
   void splitterUp();
   void addToVisible(int32_t pDelta);
+  void countOpen(bool pOpen);
   // The group pictures and the default large picture, drawn once per load.
   void fillPictures();
   static ObjectRef windowIcon();
@@ -138,6 +139,7 @@ class ComListWindow : public forms::Form {
   int32_t vDragSplitX_ = 0;
   int32_t vDragStartY_ = 0;
   int32_t vDragSplitY_ = 0;
+  bool counted_ = false;  // this load added the window to VISIBLE
 };
 
 // The members of a component window's class table: the form's, then PARENT, UPDATE and COMMAND.

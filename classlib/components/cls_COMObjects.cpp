@@ -142,12 +142,8 @@ void cls_COMObjects::showWindow(const Ref<forms::Form>& pWindow, bool pModal) {
 void cls_COMObjects::OVERVIEW() {
   // A window that cannot be shown is not reported.
   try {
-    Ref<forms::Form> window = manager_.get();
-    if (!window) {
-      window = newManagerWindow();
-      manager_ = window;
-    }
-    showWindow(window, false);
+    if (!manager_) manager_ = newManagerWindow();
+    showWindow(manager_, false);
   } catch (...) {
   }
 }
@@ -158,20 +154,15 @@ void cls_COMObjects::DEPENDENCIES() {
     if (SELECTED()->count() > 0) first = SELECTED()->ITEM(1);
   } catch (...) {
   }
-  Ref<forms::Form> window;
   try {
-    window = dependency_.get();
-    if (!window) {
-      window = newDependencyWindow();
-      dependency_ = window;
-    }
-    showWindow(window, false);
+    if (!dependency_) dependency_ = newDependencyWindow();
+    showWindow(dependency_, false);
   } catch (...) {
   }
   const std::string wanted = upper(opsTrimmed(first));
-  if (wanted.empty() || !window) return;
+  if (wanted.empty() || !dependency_) return;
   try {
-    if (const auto list = std::dynamic_pointer_cast<ComListWindow>(window))
+    if (const auto list = std::dynamic_pointer_cast<ComListWindow>(dependency_))
       list->COMMAND("SELECT", Variant(wanted), Variant::missing(), Variant::missing(), Variant::missing());
   } catch (...) {
   }

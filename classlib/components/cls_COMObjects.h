@@ -5,11 +5,8 @@
 // VISIBLE; the operations read SELECTED and never change it. OVERVIEW and DEPENDENCIES show a
 // window kept for later calls (closing it unloads it, the next call loads it again); DIALOG shows
 // a manager window of its own, modally. Each window is shown with the centre as its PARENT.
-//
-// The kept windows are held by weak links: an open window is kept by the thread's forms anyway,
-// and a window holds its centre, which holds this object, so a strong link would keep the whole
-// store alive for good. Once a closed window is released, the next call makes a new one, which
-// is what loading it again would show.
+// The kept windows live as long as this object; they reach their centre by a weak link, so
+// keeping them makes no ownership cycle through the store.
 //
 // An operation prepares jobs in the queue folders and then runs the queue:
 //   REMOVE     a removal job for each selected component
@@ -74,10 +71,9 @@ class cls_COMObjects : public Object {
   void DIALOG(const std::string& pTitle = "", int32_t pDialogToShow = ID_COMDialog_Manager,
               const ObjectRef& pFlags = nullptr);
 
-  // The windows kept by OVERVIEW and DEPENDENCIES, Nothing before the first call and once a
-  // closed one was released.
-  Ref<forms::Form> managerWindow() const { return manager_.get(); }
-  Ref<forms::Form> dependencyWindow() const { return dependency_.get(); }
+  // The windows kept by OVERVIEW and DEPENDENCIES, Nothing before the first call.
+  Ref<forms::Form> managerWindow() const { return manager_; }
+  Ref<forms::Form> dependencyWindow() const { return dependency_; }
 
  private:
   // Where INSTALL and UPDATE take their offers from.
@@ -98,8 +94,8 @@ class cls_COMObjects : public Object {
 
   WeakLink<cls_COMCenter> parent_;
   Ref<cls_Collection> selected_;
-  WeakLink<forms::Form> manager_;
-  WeakLink<forms::Form> dependency_;
+  Ref<forms::Form> manager_;
+  Ref<forms::Form> dependency_;
 };
 
 }  // namespace zrv::stavik

@@ -129,13 +129,15 @@ void frm_COMObjects::hDirAdd(const std::string& pPath, const std::string& pIcon,
     // The key is in the tree already: its first text and picture stay.
   }
   if (!nested) return;
-  for (int32_t i = 1; i <= nodes.Count(); ++i) {
-    Ref<forms::Node> node = nodes.Item(Variant(i));
-    if (node->Key() != key) continue;
-    const size_t rest = name.size() + 1;
-    hDirAdd(rest < pPath.size() ? pPath.substr(rest) : std::string(), pIcon, node);
+  // Keys are unique in the tree, so the node with the key is found by it.
+  Ref<forms::Node> node;
+  try {
+    node = nodes.Item(Variant(key));
+  } catch (const Error&) {
     return;
   }
+  const size_t rest = name.size() + 1;
+  hDirAdd(rest < pPath.size() ? pPath.substr(rest) : std::string(), pIcon, node);
 }
 
 void frm_COMObjects::hFillList() {

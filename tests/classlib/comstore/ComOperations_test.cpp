@@ -3,7 +3,9 @@
 // each test scripts the user.
 #include <gtest/gtest.h>
 
+#include "classlib/components/cls_COMCache.h"
 #include "classlib/components/cls_COMObjects.h"
+#include "classlib/components/frm_COMDependency.h"
 #include "classlib/components/ComPropertiesStandIn.h"
 #include "classlib/data/cls_Collection.h"
 #include "classlib/system/VersionInfo.h"
@@ -441,6 +443,80 @@ TEST_F(OperationsTest, InfoShowsEachDescriptionAndCountsTheMissingOnes) {
                                          "Zu 1 der ausgew\xE4hlten Komponente existiert keine Info-Datei. Daher "
                                          "k\xF6nnen diese Informationen nicht angezeigt werden.",
                                          cls_Dialog::localDefault("Fehler!", "Error!")}}));
+}
+
+// ---- the windows ----
+
+TEST_F(OperationsTest, DialogShowsAManagerWindowOfItsOwnUntilItIsClosed) {
+  for (int32_t which : {int32_t{ID_COMDialog_Manager}, int32_t{0}, int32_t{7}}) {
+    SCOPED_TRACE(which);
+    int32_t visibleWhileOpen = -1;
+    std::weak_ptr<Object> shown;
+    TestDriver d;
+    d.whenModal("frm_COMObjects", [&](forms::Form& f) {
+      visibleWhileOpen = ops->VISIBLE;
+      shown = f.shared_from_this();
+      EXPECT_TRUE(same(dispatch::get(f.shared_from_this(), "PARENT").toObject(), centre));
+      TestDriver::close("frm_COMObjects");
+    });
+    ops->DIALOG("ignored", which);
+    EXPECT_TRUE(d.finished()) << d.failures();
+    EXPECT_EQ(visibleWhileOpen, 1);
+    EXPECT_EQ(ops->VISIBLE, 0);
+    EXPECT_TRUE(shown.expired()) << "the window is released once closed";
+    EXPECT_FALSE(ops->managerWindow()) << "the kept window is another one";
+  }
+}
+
+TEST_F(OperationsTest, OverviewAndDependenciesShowTheirKeptWindowsAgain) {
+  ops->OVERVIEW();
+  const Ref<forms::Form> manager = ops->managerWindow();
+  ASSERT_TRUE(manager);
+  EXPECT_TRUE(manager->loaded() && manager->Visible());
+  ops->OVERVIEW();
+  EXPECT_TRUE(same(ops->managerWindow(), manager));
+  EXPECT_EQ(ops->VISIBLE, 1);
+
+  ops->DEPENDENCIES();  // nothing selected: only shown
+  const Ref<forms::Form> dependency = ops->dependencyWindow();
+  ASSERT_TRUE(dependency);
+  EXPECT_TRUE(dependency->loaded() && dependency->Visible());
+  EXPECT_EQ(ops->VISIBLE, 2);
+
+  // Closing unloads a kept window; the next call loads the same one again.
+  TestDriver::close("frm_COMObjects");
+  EXPECT_FALSE(manager->loaded());
+  EXPECT_EQ(ops->VISIBLE, 1);
+  ops->OVERVIEW();
+  EXPECT_TRUE(same(ops->managerWindow(), manager));
+  EXPECT_TRUE(manager->loaded());
+  EXPECT_EQ(ops->VISIBLE, 2);
+}
+
+TEST_F(OperationsTest, DependenciesSelectsTheFirstSelectedComponentTrimmedAndInUpperCase) {
+  for (const char* name : {"Alpha", "Beta"}) {
+    writeText(installed() / (std::string(name) + ".WPU"), "component");
+    auto info = make<cls_COMInfo>();
+    info->ACTIVEX = name;
+    info->NAME = name;
+    info->ID = name;
+    ASSERT_TRUE(info->SAVE(folders->CURRENT + name + ".ZRV-CDF"));
+    setModified(installed() / (std::string(name) + ".ZRV-CDF"), 1);
+  }
+  RecordedProcess load;
+  centre->CACHE()->CHECK(load.process);
+  ASSERT_EQ(centre->CACHE()->count(), 2);
+
+  std::string lower = folders->CURRENT + "beta.wpu";
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  ops->SELECTED()->add(lower + " ");
+  ops->SELECTED()->add(folders->CURRENT + "Alpha.WPU");
+  ops->DEPENDENCIES();
+  const auto window = std::dynamic_pointer_cast<frm_COMDependency>(ops->dependencyWindow());
+  ASSERT_TRUE(window);
+  const ObjectRef item = window->lst_Main().SelectedItem();
+  ASSERT_TRUE(item);
+  EXPECT_EQ(dispatch::get(item, "Key").toString(), upper(folders->CURRENT + "Beta.WPU"));
 }
 
 }  // namespace
