@@ -378,10 +378,37 @@ TEST_F(OperationsTest, UpdateAnsweredNoTakesBackOnlyItsOwnCopies) {
   EXPECT_EQ(inspectorStarts(), 0);
 }
 
+// While a program has the installed component loaded, a queued job of its name is not replaced:
+// the newer offer is reported and not counted, and a "no" leaves that job, which this call did not
+// make, where it is.
+TEST_F(OperationsTest, AnOfferThatCannotBeCopiedIsReportedAndNotCounted) {
+  const fs::path current = putSized(installed(), "a.WPU", 1);
+  setModified(current, -100);
+  const fs::path queued = putSized(installQueue(), "a.WPU", 4);
+  putSized(offers(), "a.WPU", 2);
+  putSized(offers(), "b.WPU", 3);
+  const Held inUse(current);
+  answerNo();
+  RecordedProcess run;
+  ops->UPDATE(run.process, win(offers()), true);
+  const std::string a = win(offers()) + "\\a.WPU";
+  EXPECT_TRUE(run.batch->has("CHECK CHECK:" + a)) << "newer";
+  EXPECT_TRUE(run.batch->has("ERROR COPY:" + a));
+  EXPECT_FALSE(run.batch->has("CHECK COPY:" + a));
+  ASSERT_EQ(shownInfos().size(), 1u);
+  EXPECT_EQ(shownInfos()[0], "Datei: " + a + "\rMeldung: Datei konnte nicht kopiert werden\rAktion: Datei wurde "
+                             "\xFC" "bersprungen");
+  ASSERT_EQ(texts().size(), 1u);
+  EXPECT_EQ(texts()[0].rfind("Es wurde/n 1 Komponente/n gefunden.", 0), 0u) << texts()[0];
+  EXPECT_EQ(filesIn(installQueue()), Strings{"a.WPU"});
+  EXPECT_EQ(sizeOf(queued), sizeOf(offers() / "a.WPU") + 2) << "the earlier job is untouched";
+  EXPECT_EQ(sizeOf(current), sizeOf(offers() / "a.WPU") - 1);
+}
+
 TEST_F(OperationsTest, RedoTwiceBringsTheFirstVersionBack) {
   putSized(installed(), "a.WPU", 1);
   putSized(trash(), "a.WPU", 2);
-  putSized(installed(), "b.WPU", 3);  // no trash copy: passed over without a word
+  const uintmax_t bSize = sizeOf(putSized(installed(), "b.WPU", 3));  // no trash copy: passed over
   const uintmax_t first = sizeOf(installed() / "a.WPU");
   const uintmax_t earlier = sizeOf(trash() / "a.WPU");
   select({"a", "b"});
@@ -403,7 +430,7 @@ TEST_F(OperationsTest, RedoTwiceBringsTheFirstVersionBack) {
   ops->REDO(twice.process);
   EXPECT_EQ(sizeOf(installed() / "a.WPU"), first);
   EXPECT_EQ(sizeOf(trash() / "a.WPU"), earlier);
-  EXPECT_EQ(sizeOf(installed() / "b.WPU"), sizeOf(installed() / "b.WPU"));
+  EXPECT_EQ(sizeOf(installed() / "b.WPU"), bSize);
   EXPECT_EQ(filesIn(installQueue()), Strings{});
 }
 
