@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "classlib/Library.h"
@@ -184,7 +185,8 @@ class frm_COMDependency::Progress {
       window_->setVALUE(value_);
     });
   }
-  // One step of the work: the bar moves by one and the window's messages run.
+  // One step of the work: the bar moves on, and the window's messages run unless they ran less
+  // than kMessagePause ago.
   void step(double count = 1) {
     value_ += count;
     guarded([&] { window_->setVALUE(value_); });
@@ -235,7 +237,9 @@ void frm_COMDependency::COMMAND(const std::string& pCommand, const Variant& pVal
   (void)pValue4;
   if (building_) return;
   if (pCommand == "VIEW.MODE") {
-    lst_Coms().setView(static_cast<int16_t>(pValue1.toLong()));
+    // The list view refuses what is no view style; a number beyond 16 bits must not wrap into one.
+    const int32_t view = std::clamp<int32_t>(pValue1.toLong(), INT16_MIN, INT16_MAX);
+    lst_Coms().setView(static_cast<int16_t>(view));
   } else if (pCommand == "SELECT") {
     try {
       lst_Main().setSelectedItem(lst_Main().ListItemsObject()->Item(pValue1));

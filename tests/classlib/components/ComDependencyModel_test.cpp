@@ -121,8 +121,11 @@ TEST(ComDependencyModel, CyclesEndWithTheirMembersInTheirEarlierOrderAndEveryone
 TEST(ComDependencyModel, ALargeChainAndALargeRingNeitherRecurseNorHang) {
   std::vector<Node> chain;
   const int n = 3000;
-  for (int i = 0; i < n; ++i) chain.push_back({"C" + std::to_string(i), i == 0 ? std::vector<std::string>{}
-                                                                              : std::vector<std::string>{"C" + std::to_string(i - 1)}});
+  for (int i = 0; i < n; ++i) {
+    Node node{"C" + std::to_string(i), {}};
+    if (i > 0) node.depends.push_back("C" + std::to_string(i - 1));
+    chain.push_back(node);
+  }
   std::reverse(chain.begin(), chain.end());
   ComDependencies model;
   model.build(chain, true);

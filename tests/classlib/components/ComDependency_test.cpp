@@ -381,8 +381,9 @@ TEST_F(ComDependencyTest, PrintWritesTheReportInArialTenAndGoesOnToTheNextPage) 
   EXPECT_LT(darkShare(pages[1]), darkShare(pages[0]));
 #ifdef ZRV_COMPONENTS_SCREENSHOTS
   std::filesystem::create_directories(ZRV_COMPONENTS_SCREENSHOTS);
-  const std::string picture = "pdftoppm -r 60 -png -f 1 -l 1 -singlefile '" + pdf.string() + "' '" +
-                              (std::filesystem::path(ZRV_COMPONENTS_SCREENSHOTS) / "frm_COMDependency-print").string() + "'";
+  const std::filesystem::path shot = std::filesystem::path(ZRV_COMPONENTS_SCREENSHOTS) / "frm_COMDependency-print";
+  const std::string picture =
+      "pdftoppm -r 60 -png -f 1 -l 1 -singlefile '" + pdf.string() + "' '" + shot.string() + "'";
   EXPECT_EQ(std::system(picture.c_str()), 0);
 #endif
 }
