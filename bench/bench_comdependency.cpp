@@ -58,6 +58,7 @@ std::vector<zrv::Ref<cls_COMInfo>> descriptions(const std::vector<ComDependencie
     info->DESCRIPTION = "About " + info->NAME;
     info->DEPENDS()->CLEAR();
     for (const auto& d : node.depends) info->DEPENDS()->CREATE(d);
+    info->IMAGES();  // its own icon, as a loaded description has
     infos.push_back(info);
   }
   return infos;

@@ -1,7 +1,9 @@
 #include "classlib/components/frm_COMDependency.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "classlib/Library.h"
@@ -160,7 +162,9 @@ std::string frm_COMDependency::designText() {
 }
 
 // The progress window of a build. Its failures never stop the build: a window that cannot be
-// shown or moved is left alone from then on. Every step lets pending window messages run.
+// shown or moved is left alone from then on. Steps let pending window messages run, so the window
+// stays painted and answers input; a step within a few milliseconds of the last run skips it, since
+// painting the whole window thousands of times would cost far more than the build itself.
 class frm_COMDependency::Progress {
  public:
   explicit Progress(bool show) {
@@ -181,11 +185,15 @@ class frm_COMDependency::Progress {
       window_->setVALUE(value_);
     });
   }
-  // One step of the work: the bar moves by one and the window's messages run.
+  // One step of the work: the bar moves on, and the window's messages run unless they ran less
+  // than kMessagePause ago.
   void step(double count = 1) {
     value_ += count;
     guarded([&] { window_->setVALUE(value_); });
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastRun_ < kMessagePause) return;
     EventLoop::current().yield();
+    lastRun_ = std::chrono::steady_clock::now();
   }
   void done() {
     guarded([&] { window_->DONE(); });
@@ -204,8 +212,11 @@ class frm_COMDependency::Progress {
     }
   }
 
+  static constexpr std::chrono::milliseconds kMessagePause{20};
+
   Ref<cls_DialogProcess> window_;
   double value_ = 0;
+  std::chrono::steady_clock::time_point lastRun_{};
 };
 
 ZRV_CLASS(frm_COMDependency, kLibrary, ClassKind::NotCreatable, "") { declareComWindowMembers(c); }
@@ -226,7 +237,9 @@ void frm_COMDependency::COMMAND(const std::string& pCommand, const Variant& pVal
   (void)pValue4;
   if (building_) return;
   if (pCommand == "VIEW.MODE") {
-    lst_Coms().setView(static_cast<int16_t>(pValue1.toLong()));
+    // The list view refuses what is no view style; a number beyond 16 bits must not wrap into one.
+    const int32_t view = std::clamp<int32_t>(pValue1.toLong(), INT16_MIN, INT16_MAX);
+    lst_Coms().setView(static_cast<int16_t>(view));
   } else if (pCommand == "SELECT") {
     try {
       lst_Main().setSelectedItem(lst_Main().ListItemsObject()->Item(pValue1));

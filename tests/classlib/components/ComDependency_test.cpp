@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/forms/Clipboard.h"
 #include "platform/forms/Printer.h"
 #include "platform/forms/TestDriver.h"
+#include "tests/classlib/components/ComDependencyLiteral.h"
 #include "tests/classlib/components/ComWindowStore.h"
 #include "tests/support/Helpers.h"
 
@@ -159,6 +161,41 @@ TEST_F(ComDependencyTest, AComponentReachedTwiceStandsOnceAtTheLevelOfTheFirstPa
   selectMain(*window, "X");
   EXPECT_EQ(rows(window->lst_Coms()), (std::vector<std::string>{"Y|1|About Y", "Z|2|About Z"}));
   EXPECT_EQ(window->vReport(), std::string(kHead) + "X\r\n\r\nY\tWhy\t1\r\nZ\tZed\t2\r\n");
+}
+
+TEST_F(ComDependencyTest, RandomAcyclicStoresShowTheRanksAndCountsOfTheStepByStepProcedure) {
+  std::mt19937 rng(7031);
+  auto window = open();
+  int compared = 0;
+  for (int round = 0; round < 30; ++round) {
+    const bool recursive = round % 2 == 0;
+    std::vector<Ref<cls_COMInfo>> infos;
+    std::vector<ComDependencies::Node> nodes;  // as the descriptions hold them
+    for (const ComDependencies::Node& drawn : comdeplit::randomStore(rng, 2 + static_cast<int>(rng() % 30))) {
+      auto info = describe("C" + std::to_string(infos.size()), "N" + std::to_string(infos.size()), drawn.id);
+      info->DEPENDS()->CLEAR();
+      for (const std::string& d : drawn.depends) info->DEPENDS()->CREATE(d);
+      ComDependencies::Node held{info->ID, {}};
+      for (int32_t i = 1; i <= info->DEPENDS()->count(); ++i) held.depends.push_back(info->DEPENDS()->ITEM(i)->ID);
+      nodes.push_back(held);
+      infos.push_back(info);
+    }
+    const comdeplit::Literal literal = comdeplit::literalRun(nodes, recursive);
+    if (!literal.ended) continue;
+    setRecursive(*window, recursive);
+    window->fillFrom(infos);
+    std::vector<std::string> expected;
+    for (size_t r = 0; r < nodes.size(); ++r) {
+      const int e = literal.order[r];
+      char rank[16];
+      std::snprintf(rank, sizeof rank, "%04d", static_cast<int>(r + 1));
+      expected.push_back("N" + std::to_string(e) + "|" + rank + "|" + std::to_string(nodes[e].depends.size()) + "|" +
+                         std::to_string(literal.children[r]));
+    }
+    EXPECT_EQ(rows(window->lst_Main()), expected) << "round " << round;
+    ++compared;
+  }
+  EXPECT_GT(compared, 20);
 }
 
 TEST_F(ComDependencyTest, OldFolderDescriptionlessFilesAndTheSearchText) {
@@ -344,8 +381,9 @@ TEST_F(ComDependencyTest, PrintWritesTheReportInArialTenAndGoesOnToTheNextPage) 
   EXPECT_LT(darkShare(pages[1]), darkShare(pages[0]));
 #ifdef ZRV_COMPONENTS_SCREENSHOTS
   std::filesystem::create_directories(ZRV_COMPONENTS_SCREENSHOTS);
-  const std::string picture = "pdftoppm -r 60 -png -f 1 -l 1 -singlefile '" + pdf.string() + "' '" +
-                              (std::filesystem::path(ZRV_COMPONENTS_SCREENSHOTS) / "frm_COMDependency-print").string() + "'";
+  const std::filesystem::path shot = std::filesystem::path(ZRV_COMPONENTS_SCREENSHOTS) / "frm_COMDependency-print";
+  const std::string picture =
+      "pdftoppm -r 60 -png -f 1 -l 1 -singlefile '" + pdf.string() + "' '" + shot.string() + "'";
   EXPECT_EQ(std::system(picture.c_str()), 0);
 #endif
 }
