@@ -3,6 +3,7 @@
 #include "classlib/Library.h"
 #include "classlib/components/cls_COMCache.h"
 #include "classlib/components/cls_COMObjectTool.h"
+#include "classlib/components/cls_COMObjects.h"
 #include "classlib/components/cls_COMQueues.h"
 #include "classlib/system/cls_FileTool.h"
 #include "classlib/tools/mdl_Tools.h"
@@ -108,6 +109,9 @@ void cls_COMCenter::makeParts() {
   cache_->setPARENT(me);
   queues_ = make<cls_COMQueues>();
   queues_->setPARENT(me);
+  const auto objects = make<cls_COMObjects>();
+  objects->setPARENT(me);
+  objects_ = objects;
   tool_ = make<cls_COMObjectTool>();
   tool_->setPARENT(me);
 }

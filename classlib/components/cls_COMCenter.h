@@ -11,8 +11,8 @@
 // and its four parts: the cache, the queues, the operations and the object tool. Each part reaches
 // the store only through its centre (PARENT, a weak link: the centre owns its parts). The parts
 // are made together, in the order CACHE, QUEUES, OBJECTS, OBJECTTOOL, when the centre is first
-// asked for any of them. The operations object belongs to the component windows and is not made
-// here yet: OBJECTS stays Nothing until a client sets one.
+// asked for any of them. The operations object (cls_COMObjects) is the one the component windows
+// hand their selection to.
 //
 // Folder paths are joined as texts; FILL and FILLFLAT add the final "\" a root path lacks, so
 // no folder is ever made beside the store. An empty root gives empty folder paths and creates
@@ -65,6 +65,7 @@ class cls_COMCenter : public Object {
   void setCACHE(const Ref<cls_COMCache>& pValue);
   Ref<cls_COMQueues> QUEUES();
   void setQUEUES(const Ref<cls_COMQueues>& pValue);
+  // A cls_COMObjects unless a client set another object; the windows reach it by member name.
   ObjectRef OBJECTS();
   void setOBJECTS(const ObjectRef& pValue);
   Ref<cls_COMObjectTool> OBJECTTOOL();
