@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -62,8 +63,8 @@ class ComListWindow : public forms::Form {
   int32_t splitY() const { return vSplitY_; }
   int32_t dragMode() const { return vDragMode_; }
 
-  // Sorts a list view by the 1-based column c: a click on the sort column flips the order, a click
-  // on another column sorts by it ascending.
+  // Sorts a list view by the clicked column (1-based): a click on the sort column flips the order,
+  // a click on another column sorts by it ascending.
   static void sortByColumn(forms::ListView& pList, int32_t pColumn);
 
   // The described controls both windows share: the component list with the given column captions,
