@@ -1,6 +1,7 @@
 #include "classlib/resources/cls_Archive.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +19,6 @@
 #include "classlib/system/cls_FileTool.h"
 #include "classlib/tools/cls_StringCode.h"
 #include "classlib/tools/cls_StringURL.h"
-#include "platform/AppInfo.h"
 #include "platform/PathMap.h"
 #include "platform/TempFile.h"
 #include "platform/Text.h"
@@ -70,6 +70,37 @@ Array indexPositions(const std::vector<int32_t>& positions) {
   Array a(VarType::Long, 0, static_cast<int32_t>(positions.size()) - 1);
   for (size_t i = 0; i < positions.size(); ++i) a.setAt(i, Variant(positions[i]));
   return a;
+}
+
+// A new file with a fresh name in a host folder, made exclusively with the mode a created file
+// gets (0666 less the umask, applied at creation), to be renamed into place later. Failures raise
+// the platform's file errors under the destination's name.
+temp::TempFile createBeside(const std::string& folder, const std::string& destination) {
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  int lastError = EEXIST;
+  for (int attempt = 0; attempt < 100 && lastError == EEXIST; ++attempt) {
+    unsigned char bytes[12];
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+      lastError = errno;
+      break;
+    }
+    std::string name = folder + "/.zrv-save-";
+    for (unsigned char b : bytes) name += kAlphabet[b % (sizeof kAlphabet - 1)];
+    name += ".zrv-tmp";
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) return temp::TempFile(std::move(name), std::string(), fd);
+    lastError = errno;
+  }
+  switch (lastError) {
+    case ENOENT:
+    case ENOTDIR: raise(err::PathNotFound, destination);
+    case EACCES:
+    case EPERM:
+    case EROFS: raise(err::PermissionDenied, destination);
+    case ENOSPC:
+    case EDQUOT: raise(err::DiskFull, destination);
+    default: raise(err::PathFileAccess, destination);
+  }
 }
 
 // A stored Source path that EXTRACT may write to: an absolute drive path without ".." parts and
@@ -441,12 +472,7 @@ bool cls_Archive::hExtractNew(const std::string& pFilename, const std::string& p
   const size_t slash = pDestHost.rfind('/');
   const std::string folder =
       slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : pDestHost.substr(0, slash);
-  temp::TempFile out;
-  try {
-    out = temp::createIn(folder, ".zrv-save-", ".zrv-tmp");
-  } catch (const Error& e) {
-    raise(e.number(), pDestFile);  // the error of the destination, not of the temporary name
-  }
+  temp::TempFile out = createBeside(folder, pDestFile);
   try {
     readContent(entry, source, [&](const std::string& block) {
       for (size_t done = 0; done < block.size();) {
@@ -456,9 +482,7 @@ bool cls_Archive::hExtractNew(const std::string& pFilename, const std::string& p
         done += static_cast<size_t>(n);
       }
     });
-    // The mode a created file gets (as the record file's output gives a new file) and the entry's
-    // times, both before the file takes its name.
-    (void)::fchmod(out.fd(), 0666 & ~static_cast<mode_t>(app::fileCreationMask()));
+    // The entry's times before the file takes its name.
     struct timespec times[2];
     if (filetool::timesOfInfo(entry->DATEINFO, times)) (void)::futimens(out.fd(), times);
     out.close();

@@ -63,7 +63,7 @@ class cls_Archive : public Object {
                const Ref<cls_Process>& pProcess = nullptr);
   // Writes the entry pFilename to pDestFile (Windows name, for errors; pDestHost its host path) as
   // the file toolbox's copy writes a file: aside in the destination's folder, then renamed into
-  // place, not synced. The file gets the mode a new file gets and the entry's times. Meant for a
+  // place, not synced. The file gets the mode a created file gets and the entry's times. Meant for a
   // destination that does not exist (an installation's new files); one that does is replaced as
   // if it had not. False, with nothing written, when the archive holds no such entry.
   bool hExtractNew(const std::string& pFilename, const std::string& pDestFile, const std::string& pDestHost);
