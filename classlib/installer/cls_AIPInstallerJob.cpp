@@ -1,5 +1,7 @@
 #include "classlib/installer/cls_AIPInstallerJob.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <mutex>
 
@@ -17,6 +19,7 @@
 #include "classlib/tools/cls_MathConvert.h"
 #include "classlib/tools/cls_StringURL.h"
 #include "classlib/tools/mdl_Registry.h"
+#include "platform/PathMap.h"
 #include "platform/TempFile.h"
 #include "platform/Text.h"
 
@@ -79,6 +82,21 @@ bool isProtectedRuntime(const std::string& destination) {
 // Whole seconds of a date: what every file system and the archive keep alike.
 int64_t jobSeconds(const Date& d) { return static_cast<int64_t>(std::floor(d.serial * 86400.0 + 0.0005)); }
 
+// The folder of a destination with its missing parents (MAKEDIR, errors off); a folder that is
+// there already needs no walk through its parents.
+void makeFolderOf(const std::string& destination) {
+  const std::string folder = cls_StringURL::path(destination);
+  std::string host;
+  try {
+    host = path::toHost(folder);
+  } catch (...) {
+    host.clear();
+  }
+  struct stat st {};
+  if (!host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
+  mdl_Global::hFile()->MAKEDIR(folder, false);
+}
+
 // Where a destination in use waits for its replacement: the name without its extension + ".NEW".
 std::string waitingName(const std::string& destination) { return cls_StringURL::noPostfix(destination) + ".NEW"; }
 
@@ -116,9 +134,11 @@ bool cls_AIPInstallerJob::EXECUTE() {
 bool cls_AIPInstallerJob::executeFile() {
   if (isProtectedRuntime(DESTFILE)) return true;
   auto file = mdl_Global::hFile();
-  file->MAKEDIR(cls_StringURL::path(DESTFILE), false);
+  makeFolderOf(DESTFILE);
   Ref<cls_AIPTools> t = tools();
-  if (file->EXISTS(DESTFILE)) {
+  std::string newHost;  // the destination's host path while it does not exist
+  if (cls_AIPTools::hFileAt(DESTFILE, newHost)) {
+    newHost.clear();
     if (hCompareTime(t->FILETIME(SOURCEFILE), DESTFILE) != -1) return true;
     if (!file->ACCESS(DESTFILE)) {
       // The destination is in use: its new version waits beside it for the setup program. A
@@ -143,10 +163,7 @@ bool cls_AIPInstallerJob::executeFile() {
   }
   // An archived file goes straight to its place: the extraction writes aside and renames, with the
   // entry's times, as the copy of an extracted file would.
-  if (t->hExtractTo(SOURCEFILE, DESTFILE)) return true;
-  const std::string source = t->FILE(SOURCEFILE);
-  if (source.empty() || !file->EXISTS(source)) raise(err::FileNotFound);
-  if (!cls_FileTool::copyFile(source, DESTFILE)) raise(err::PathFileAccess);
+  t->hInstall(SOURCEFILE, DESTFILE, newHost);
   return true;
 }
 

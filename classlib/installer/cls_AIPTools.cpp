@@ -1,11 +1,14 @@
 #include "classlib/installer/cls_AIPTools.h"
 
+#include <sys/stat.h>
+
 #include <vector>
 
 #include "classlib/Library.h"
 #include "classlib/data/cls_Collection.h"
 #include "classlib/resources/cls_Archive.h"
 #include "classlib/resources/cls_ArchiveFile.h"
+#include "classlib/system/FileToolHost.h"
 #include "classlib/system/cls_API.h"
 #include "classlib/system/cls_APIFolder.h"
 #include "classlib/system/cls_APILink.h"
@@ -19,6 +22,7 @@
 #include "classlib/ui/cls_Dialog.h"
 #include "platform/AppInfo.h"
 #include "platform/Dispatch.h"
+#include "platform/PathMap.h"
 #include "platform/TempFile.h"
 #include "platform/Text.h"
 #include "platform/window/MessageBox.h"
@@ -168,7 +172,8 @@ std::string cls_AIPTools::RESOURCEFILE() {
     }
   }
   if (nameBase_.empty()) return "package.zrv-arc";
-  return cls_StringURL::noPostfix(cls_StringURL::file(nameBase_)) + ".zrv-arc";
+  if (resourceName_.empty()) resourceName_ = cls_StringURL::noPostfix(cls_StringURL::file(nameBase_)) + ".zrv-arc";
+  return resourceName_;
 }
 
 bool cls_AIPTools::ARCHIVED() { return mdl_Global::hFile()->EXISTS(dataFolder() + RESOURCEFILE()); }
@@ -184,7 +189,24 @@ cls_AIPTools::Form cls_AIPTools::formOf(const std::string& pDataFolder) {
 
 // ---- package files ----
 
-cls_AIPTools::Form cls_AIPTools::locate(const std::string& pFile, std::string& rRest, std::string& rDataFolder) {
+bool cls_AIPTools::hFileAt(const std::string& pName, std::string& rHost) {
+  rHost.clear();
+  const std::string name = pName.substr(0, pName.find('\0'));
+  const size_t cut = name.find_last_of("\\/");
+  if (filetool::hasWildcards(cut == std::string::npos ? std::string_view(name) : std::string_view(name).substr(cut + 1)))
+    return mdl_Global::hFile()->EXISTS(pName);
+  try {
+    rHost = path::toHost(name);
+  } catch (...) {
+    rHost.clear();
+    return false;
+  }
+  struct stat st {};
+  return !rHost.empty() && ::stat(rHost.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+cls_AIPTools::Form cls_AIPTools::locate(const std::string& pFile, std::string& rRest, std::string& rDataFolder,
+                                        std::string* rHost) {
   if (trimmedBlanks(pFile).empty()) return Form::None;
   if (!hPackagePath(pFile, rRest) || rRest.empty()) return Form::None;
   rDataFolder = dataFolder();
@@ -193,7 +215,11 @@ cls_AIPTools::Form cls_AIPTools::locate(const std::string& pFile, std::string& r
     ARCHIVEOPEN();
     return ARCHIVE()->EXISTS(rRest) ? Form::Archive : Form::None;
   }
-  if (form == Form::Folder && mdl_Global::hFile()->EXISTS(rDataFolder + "package\\" + rRest)) return Form::Folder;
+  std::string host;
+  if (form == Form::Folder && hFileAt(rDataFolder + "package\\" + rRest, host)) {
+    if (rHost) *rHost = std::move(host);
+    return Form::Folder;
+  }
   return Form::None;
 }
 
@@ -226,19 +252,56 @@ std::string cls_AIPTools::FILE(const std::string& pFile) {
   const Form form = locate(pFile, rest, folder);
   if (form == Form::None) return std::string();
   if (form == Form::Folder) return folder + "package\\" + rest;
+  return extracted(rest);
+}
+
+std::string cls_AIPTools::extracted(const std::string& pRest) {
+  auto files = mdl_Global::hFile();
   std::string target = extractionFolder() + kExtractionName;
   if (files->EXISTS(target) && !files->ACCESS(target))
     target = temp::createIn(extractHost_, "zrv-setup-extraction", ".tmp").windows();
-  ARCHIVE()->EXTRACT(rest, target);
+  ARCHIVE()->EXTRACT(pRest, target);
   return target;
 }
 
-bool cls_AIPTools::hExtractTo(const std::string& pFile, const std::string& pDestination) {
-  if (!startsWithPackagePrefix(upper(pFile))) return false;
-  std::string rest, folder;
-  if (locate(pFile, rest, folder) != Form::Archive) return false;
-  ARCHIVE()->EXTRACT(rest, pDestination);
-  return true;
+void cls_AIPTools::hInstall(const std::string& pFile, const std::string& pDestination, const std::string& pNewHost) {
+  auto files = mdl_Global::hFile();
+  std::string source;      // the disk file to copy
+  std::string sourceHost;  // its host path, when the lookup gave it
+  if (!trimmedBlanks(pFile).empty()) {
+    const bool packagePath = startsWithPackagePrefix(upper(pFile));
+    if (!packagePath && files->EXISTS(pFile)) {
+      source = pFile;
+    } else {
+      std::string rest, folder;
+      switch (locate(pFile, rest, folder, &sourceHost)) {
+        case Form::Archive:
+          // A package path goes straight to its place; a bare name (which might have named a disk
+          // file) takes the way through the extraction file as FILE gives it.
+          if (!packagePath) {
+            source = extracted(rest);
+          } else if (!pNewHost.empty()) {
+            ARCHIVE()->hExtractNew(rest, pDestination, pNewHost);
+            return;
+          } else {
+            ARCHIVE()->EXTRACT(rest, pDestination);
+            return;
+          }
+          break;
+        case Form::Folder:
+          source = folder + "package\\" + rest;
+          break;
+        case Form::None:
+          break;
+      }
+    }
+  }
+  if (source.empty()) raise(err::FileNotFound);
+  // The package lookup has just found the folder form's file; other sources are looked at here.
+  if (sourceHost.empty() && !files->EXISTS(source)) raise(err::FileNotFound);
+  const bool copied = !sourceHost.empty() && !pNewHost.empty() ? filetool::copyOver(sourceHost, pNewHost)
+                                                                : cls_FileTool::copyFile(source, pDestination);
+  if (!copied) raise(err::PathFileAccess);
 }
 
 Ref<cls_Collection> cls_AIPTools::CONTENT(const std::string& pPath, bool pCascade) {

@@ -77,9 +77,18 @@ class cls_AIPTools : public Object {
   // root, no empty text. Destinations formed from package paths are checked with it.
   static bool hIsInside(std::string_view pRelative);
 
-  // Writes an archived package file straight to pDestination (as FILE and a copy would, with the
-  // entry's times); False, with nothing written, when pFile is no entry of an archive package.
-  bool hExtractTo(const std::string& pFile, const std::string& pDestination);
+  // Puts a file job's source pFile (a package path or a disk path) at pDestination as FILE
+  // followed by the file toolbox's copy would, the package looked up once: an archived file goes
+  // straight to its place (written aside and renamed, with the entry's times), any other is
+  // copied. pNewHost is the host path of a destination known not to exist, or empty. Raises 53
+  // when neither the package nor the disk holds pFile and 75 when the copy fails; errors of the
+  // archive reach the caller.
+  void hInstall(const std::string& pFile, const std::string& pDestination, const std::string& pNewHost);
+
+  // Whether a disk file of that name exists, as the file toolbox's EXISTS answers. rHost is the
+  // name's host path (also for a missing file), or empty for a name with wildcards, whose answer
+  // comes from the folder search.
+  static bool hFileAt(const std::string& pName, std::string& rHost);
 
   // The tools of a project (any object with a TOOLS member); error 91 when pProject is Nothing.
   static Ref<cls_AIPTools> hOf(const ObjectRef& pProject);
@@ -90,7 +99,10 @@ class cls_AIPTools : public Object {
   Form formOf(const std::string& pDataFolder);
   // Where a package file lies: its form (None when the package does not hold it), its path below
   // the package root and the data folder, each found once.
-  Form locate(const std::string& pFile, std::string& rRest, std::string& rDataFolder);
+  // In the folder form rHost is the package file's host path (see hFileAt).
+  Form locate(const std::string& pFile, std::string& rRest, std::string& rDataFolder, std::string* rHost = nullptr);
+  // The archived file extracted to the private extraction file, whose name is returned.
+  std::string extracted(const std::string& pRest);
   ObjectRef project() const;
   ObjectRef info() const;
   std::string dataFolder() const;
@@ -103,6 +115,7 @@ class cls_AIPTools : public Object {
   Ref<cls_Archive> archive_;
   std::string nameBase_;        // the project's file name as RESOURCEFILE first found it
   bool nameBaseTaken_ = false;
+  std::string resourceName_;    // RESOURCEFILE of the taken name base, once formed
   std::string extractHost_;     // the private extraction folder, once made (host form)
   std::string extractWindows_;
 };

@@ -1,6 +1,7 @@
 #include "classlib/resources/cls_Archive.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,10 +15,12 @@
 #include "classlib/core/Enums.h"
 #include "classlib/resources/ArchiveFormat.h"
 #include "classlib/strings/cls_String.h"
+#include "classlib/system/FileToolHost.h"
 #include "classlib/system/cls_FileTool.h"
 #include "classlib/tools/cls_StringCode.h"
 #include "classlib/tools/cls_StringURL.h"
 #include "platform/PathMap.h"
+#include "platform/TempFile.h"
 #include "platform/Text.h"
 
 namespace zrv::stavik {
@@ -67,6 +70,37 @@ Array indexPositions(const std::vector<int32_t>& positions) {
   Array a(VarType::Long, 0, static_cast<int32_t>(positions.size()) - 1);
   for (size_t i = 0; i < positions.size(); ++i) a.setAt(i, Variant(positions[i]));
   return a;
+}
+
+// A new file with a fresh name in a host folder, made exclusively with the mode a created file
+// gets (0666 less the umask, applied at creation), to be renamed into place later. Failures raise
+// the platform's file errors under the destination's name.
+temp::TempFile createBeside(const std::string& folder, const std::string& destination) {
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  int lastError = EEXIST;
+  for (int attempt = 0; attempt < 100 && lastError == EEXIST; ++attempt) {
+    unsigned char bytes[12];
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+      lastError = errno;
+      break;
+    }
+    std::string name = folder + "/.zrv-save-";
+    for (unsigned char b : bytes) name += kAlphabet[b % (sizeof kAlphabet - 1)];
+    name += ".zrv-tmp";
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) return temp::TempFile(std::move(name), std::string(), fd);
+    lastError = errno;
+  }
+  switch (lastError) {
+    case ENOENT:
+    case ENOTDIR: raise(err::PathNotFound, destination);
+    case EACCES:
+    case EPERM:
+    case EROFS: raise(err::PermissionDenied, destination);
+    case ENOSPC:
+    case EDQUOT: raise(err::DiskFull, destination);
+    default: raise(err::PathFileAccess, destination);
+  }
 }
 
 // A stored Source path that EXTRACT may write to: an absolute drive path without ".." parts and
@@ -354,22 +388,58 @@ void cls_Archive::add(const std::string& pFilename, const Ref<cls_ArchiveFile>& 
   copyIn(pFilename, entry);
 }
 
-void cls_Archive::EXTRACT(const std::string& pFilename, const std::string& pDestFile,
-                          const Ref<cls_Process>& /*pProcess*/) {
+Ref<cls_ArchiveFile> cls_Archive::entryOf(const std::string& pFilename, Ref<cls_File>& rSource) {
   const std::string key = archive::nameKey(pFilename);
   Ref<cls_ArchiveFile> entry;
   // One open serves the entry record (coded lines) and the content (raw bytes, never coded by the
   // record file).
-  Ref<cls_File> source;
   if (headerLoaded_) {
     const int32_t place = HEADER()->placeOf(key);
     if (place > 0) entry = HEADER()->entries()[static_cast<size_t>(place) - 1];
   } else if (const int32_t slot = slotOf(key); slot > 0) {
-    source = openArchive(ID_FileOpen_Input, true);
-    source->letPOSITION(positions_[static_cast<size_t>(slot)]);
+    rSource = openArchive(ID_FileOpen_Input, true);
+    rSource->letPOSITION(positions_[static_cast<size_t>(slot)]);
     entry = make<cls_ArchiveFile>();
-    entry->DATA()->READ(source);
+    entry->DATA()->READ(rSource);
   }
+  return entry;
+}
+
+void cls_Archive::prepareContent(const Ref<cls_ArchiveFile>& entry, Ref<cls_File>& rSource) const {
+  const auto chunks = entry->CHUNKS();
+  for (int32_t k = 1; k <= chunks->count(); ++k) {
+    const int64_t start = chunks->START(k);
+    const int64_t length = chunks->SIZE(k);
+    if (length < 0 || start < archive::kDataStart || start + length > dataEnd_)
+      archive::damaged("a chunk of " + entry->FILENAME() + " lies outside the data area");
+  }
+  if (!rSource) rSource = openArchive(ID_FileOpen_Input, false);
+}
+
+template <class Write>
+void cls_Archive::readContent(const Ref<cls_ArchiveFile>& entry, const Ref<cls_File>& source, Write&& write) {
+  const auto chunks = entry->CHUNKS();
+  for (int32_t k = 1; k <= chunks->count(); ++k) {
+    source->letPOSITION(chunks->START(k));
+    const int32_t length = chunks->SIZE(k);
+    int32_t copied = 0;
+    while (copied < length) {
+      const int32_t want = std::min(archive::kBlockSize, length - copied);
+      std::string block = source->READDIRECT(want);
+      if (static_cast<int32_t>(block.size()) != want)
+        archive::damaged("a chunk of " + entry->FILENAME() + " reaches beyond the file");
+      if (!password_.empty()) block = cls_StringCode::decrypt(block, password_, true);
+      write(block);
+      copied += want;
+    }
+  }
+  source->CLOSEURL();
+}
+
+void cls_Archive::EXTRACT(const std::string& pFilename, const std::string& pDestFile,
+                          const Ref<cls_Process>& /*pProcess*/) {
+  Ref<cls_File> source;
+  const Ref<cls_ArchiveFile> entry = entryOf(pFilename, source);
   if (!entry) return;
 
   std::string dest = pDestFile;
@@ -380,37 +450,49 @@ void cls_Archive::EXTRACT(const std::string& pFilename, const std::string& pDest
       raise(4000, "EXTRACT", "The stored source path is refused: " + entry->Source);
     dest = entry->Source;
   }
-  const auto chunks = entry->CHUNKS();
-  for (int32_t k = 1; k <= chunks->count(); ++k) {
-    const int64_t start = chunks->START(k);
-    const int64_t length = chunks->SIZE(k);
-    if (length < 0 || start < archive::kDataStart || start + length > dataEnd_)
-      archive::damaged("a chunk of " + entry->FILENAME() + " lies outside the data area");
-  }
-  if (!source) source = openArchive(ID_FileOpen_Input, false);
+  prepareContent(entry, source);
   auto target = openNamed(dest, ID_FileOpen_Output, std::string());
   try {
-    for (int32_t k = 1; k <= chunks->count(); ++k) {
-      source->letPOSITION(chunks->START(k));
-      const int32_t length = chunks->SIZE(k);
-      int32_t copied = 0;
-      while (copied < length) {
-        const int32_t want = std::min(archive::kBlockSize, length - copied);
-        std::string block = source->READDIRECT(want);
-        if (static_cast<int32_t>(block.size()) != want)
-          archive::damaged("a chunk of " + entry->FILENAME() + " reaches beyond the file");
-        if (!password_.empty()) block = cls_StringCode::decrypt(block, password_, true);
-        target->STOREDIRECT(block);
-        copied += want;
-      }
-    }
-    source->CLOSEURL();
+    readContent(entry, source, [&](std::string& block) { target->STOREDIRECT(block); });
     target->CLOSEURL();
   } catch (...) {
     target->discard();
     throw;
   }
   if (!entry->DATEINFO.empty()) mdl_Global::hFile()->letTIMEINFO(dest, entry->DATEINFO);
+}
+
+bool cls_Archive::hExtractNew(const std::string& pFilename, const std::string& pDestFile,
+                              const std::string& pDestHost) {
+  Ref<cls_File> source;
+  const Ref<cls_ArchiveFile> entry = entryOf(pFilename, source);
+  if (!entry) return false;
+  prepareContent(entry, source);
+  if (pDestHost.empty()) raise(err::PathNotFound, pDestFile);
+  const size_t slash = pDestHost.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : pDestHost.substr(0, slash);
+  temp::TempFile out = createBeside(folder, pDestFile);
+  try {
+    readContent(entry, source, [&](const std::string& block) {
+      for (size_t done = 0; done < block.size();) {
+        const ssize_t n = ::write(out.fd(), block.data() + done, block.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) raise(errno == ENOSPC || errno == EDQUOT ? err::DiskFull : err::PathFileAccess, pDestFile);
+        done += static_cast<size_t>(n);
+      }
+    });
+    // The entry's times before the file takes its name.
+    struct timespec times[2];
+    if (filetool::timesOfInfo(entry->DATEINFO, times)) (void)::futimens(out.fd(), times);
+    out.close();
+    if (::rename(out.host().c_str(), pDestHost.c_str()) != 0) raise(err::PathFileAccess, pDestFile);
+  } catch (...) {
+    out.close();
+    ::unlink(out.host().c_str());
+    throw;
+  }
+  return true;
 }
 
 Ref<cls_Collection> cls_Archive::CONTENT(const std::string& pPath, bool pDirectories, bool pCascade,
@@ -466,7 +548,12 @@ Ref<cls_ArchiveFile> cls_Archive::FILEINFO(const std::string& pFile) {
     const int32_t place = HEADER()->placeOf(key);
     return place > 0 ? HEADER()->entries()[static_cast<size_t>(place) - 1] : nullptr;
   }
-  for (size_t i = 1; i < names_.size(); ++i) {
+  // The index finds the first slot of the trimmed name: no slot, no entry of that name. The first
+  // entry written exactly so (no blanks around it) is that slot, or else found by the scan.
+  const int32_t slot = slotOf(key);
+  if (slot <= 0) return nullptr;
+  const size_t from = upper(names_[static_cast<size_t>(slot)]) == key ? static_cast<size_t>(slot) : 1;
+  for (size_t i = from; i < names_.size(); ++i) {
     if (upper(names_[i]) != key) continue;
     auto f = openArchive(ID_FileOpen_Input, true);
     f->letPOSITION(positions_[i]);

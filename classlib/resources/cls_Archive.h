@@ -61,6 +61,12 @@ class cls_Archive : public Object {
   // means the entry's stored Source path, which only allowExtractToSource permits.
   void EXTRACT(const std::string& pFilename, const std::string& pDestFile = "",
                const Ref<cls_Process>& pProcess = nullptr);
+  // Writes the entry pFilename to pDestFile (Windows name, for errors; pDestHost its host path) as
+  // the file toolbox's copy writes a file: aside in the destination's folder, then renamed into
+  // place, not synced. The file gets the mode a created file gets and the entry's times. Meant for a
+  // destination that does not exist (an installation's new files); one that does is replaced as
+  // if it had not. False, with nothing written, when the archive holds no such entry.
+  bool hExtractNew(const std::string& pFilename, const std::string& pDestFile, const std::string& pDestHost);
   Ref<cls_Collection> CONTENT(const std::string& pPath = "", bool pDirectories = false, bool pCascade = false,
                               bool pIncludeFullPathes = true, const Ref<cls_Process>& pProcess = nullptr);
   // Whether the index holds the name (trimmed, case ignored).
@@ -103,6 +109,13 @@ class cls_Archive : public Object {
   // New content goes behind everything the start items on disk reference.
   void moveDataEndBehindDisk() noexcept;
   void copyIn(const std::string& pFilename, const Ref<cls_ArchiveFile>& entry);
+  // The entry of a name (Nothing when absent); an entry read from the file leaves rSource open.
+  Ref<cls_ArchiveFile> entryOf(const std::string& pFilename, Ref<cls_File>& rSource);
+  // Checks the entry's chunks against the data area and opens rSource when it is not open yet.
+  void prepareContent(const Ref<cls_ArchiveFile>& entry, Ref<cls_File>& rSource) const;
+  // Hands the entry's content to write block by block, decoded; closes source.
+  template <class Write>
+  void readContent(const Ref<cls_ArchiveFile>& entry, const Ref<cls_File>& source, Write&& write);
   // Header at headerPos, the index behind it, synced; then the start items and the length.
   BackWritten writeBack(const std::string& name, const std::string& password, int32_t headerPos);
   // Every chunk inside the data area, and (for moving them) no two overlapping.

@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <charconv>
 #include <memory>
+#include <vector>
 
+#include "classlib/data/mdl_package.h"
 #include "platform/Error.h"
 #include "platform/PathMap.h"
 #include "platform/TempFile.h"
@@ -111,6 +113,39 @@ bool isHeld(const std::string& host) {
   const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);  // closing drops a lock we took for the test
   return held;
+}
+
+bool timesOfInfo(const std::string& info, struct timespec (&times)[2]) {
+  if (info.empty()) return false;
+  try {
+    int32_t halves[6] = {};
+    std::vector<Variant> targets;
+    for (int32_t& h : halves) targets.push_back(Variant::ref(h));
+    mdl_package::unpack(info, targets);
+    // 100-nanosecond intervals since 1 January 1601 (UTC), the platform's file time.
+    auto timespecOf = [&](int i) {
+      const int64_t fileTime = static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(halves[i])) << 32 |
+                                                    static_cast<uint32_t>(halves[i + 1]));
+      constexpr int64_t kFileTimeOfUnixEpoch = 116444736000000000LL;
+      const int64_t since = fileTime - kFileTimeOfUnixEpoch;
+      int64_t seconds = since / 10000000LL;
+      int64_t rest = since % 10000000LL;
+      if (rest < 0) {
+        rest += 10000000LL;
+        --seconds;
+      }
+      struct timespec ts {};
+      ts.tv_sec = static_cast<time_t>(seconds);
+      ts.tv_nsec = static_cast<long>(rest * 100);
+      return ts;
+    };
+    // The creation time cannot be set on Linux; last access and last write can.
+    times[0] = timespecOf(2);
+    times[1] = timespecOf(4);
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 bool copyOver(const std::string& from, const std::string& to) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,10 @@ bool isHeld(const std::string& host);
 // file open or mapped (a loaded library) keeps reading the old content. Permission bits and the
 // last-write time come from the source; a link at the target is replaced, never written through.
 bool copyOver(const std::string& hostFrom, const std::string& hostTo);
+
+// The last access and last write times that a TIMEINFO text of the file tool holds, as host
+// times; false for a text that holds none.
+bool timesOfInfo(const std::string& info, struct timespec (&times)[2]);
 
 // The name of the extended attribute that keeps hidden, system, archive and read-only.
 inline constexpr const char* kAttribName = "user.zrv.attrib";

@@ -129,19 +129,6 @@ constexpr int64_t kFileTimeOfUnixEpoch = 116444736000000000LL;
 int64_t toolFileTimeOf(int64_t seconds, int64_t nanoseconds) {
   return seconds * 10000000LL + nanoseconds / 100 + kFileTimeOfUnixEpoch;
 }
-struct timespec toolTimespecOf(int64_t fileTime) {
-  const int64_t since = fileTime - kFileTimeOfUnixEpoch;
-  int64_t seconds = since / 10000000LL;
-  int64_t rest = since % 10000000LL;
-  if (rest < 0) {
-    rest += 10000000LL;
-    --seconds;
-  }
-  struct timespec ts {};
-  ts.tv_sec = static_cast<time_t>(seconds);
-  ts.tv_nsec = static_cast<long>(rest * 100);
-  return ts;
-}
 
 // A temporary name's random part: 12 characters from the run time's generator, seeded anew from
 // the timer at every call, as the framework's names are.
@@ -305,20 +292,12 @@ void cls_FileTool::letTIMEINFO(const std::string& pFile, const std::string& pVal
     struct stat st {};
     if (host.empty() || ::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
     if (::access(host.c_str(), W_OK) != 0 || filetool::isHeld(host)) return;
-    int32_t halves[6] = {};
-    std::vector<Variant> targets;
-    for (int32_t& h : halves) targets.push_back(Variant::ref(h));
-    mdl_package::unpack(pValue, targets);
-    auto whole = [&](int i) {
-      return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(halves[i])) << 32 |
-                                  static_cast<uint32_t>(halves[i + 1]));
-    };
-    // The creation time cannot be set on Linux; last access and last write can.
-    const struct timespec times[2] = {toolTimespecOf(whole(2)), toolTimespecOf(whole(4))};
-    ::utimensat(AT_FDCWD, host.c_str(), times, 0);
+    struct timespec times[2];
+    if (filetool::timesOfInfo(pValue, times)) ::utimensat(AT_FDCWD, host.c_str(), times, 0);
   } catch (...) {
   }
 }
+
 
 int32_t cls_FileTool::DATECOMPARE(const std::string& pFile1, const std::string& pFile2) {
   const bool first = EXISTS(pFile1);

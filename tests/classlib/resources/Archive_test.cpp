@@ -322,6 +322,42 @@ TEST_F(ArchiveTest, AFailingExtractKeepsTheOldDestination) {
   EXPECT_EQ(files, 3);  // archive, source and destination: nothing written aside is left
 }
 
+// Extraction to a new destination (an installation's files): the decoded content under the
+// destination's name with the entry's times and a created file's mode; an absent entry writes
+// nothing; a damaged one or a missing folder raises and leaves nothing aside.
+TEST_F(ArchiveTest, ExtractingToANewDestinationWritesAsideWithTheEntrysTimes) {
+  const std::string src = source("orig.bin", 450000, 3);
+  struct timespec times[2] = {{1000000000, 0}, {1100000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, host("orig.bin").c_str(), times, 0), 0);
+  {
+    cls_Archive a;
+    a.OPENURL(w("a.zrv-arc"), "geheim");
+    a.ADDDIRECT(src, "Sub\\Orig.bin");
+  }
+  fs::create_directories(host("out"));
+  const std::string dest = (dir_.path() / "out" / "new.bin").string();
+  cls_Archive a;
+  a.OPENURL(w("a.zrv-arc"), "geheim");
+  EXPECT_FALSE(a.hExtractNew("sub\\absent.bin", w("out\\new.bin"), dest));
+  EXPECT_FALSE(fs::exists(dest));
+  EXPECT_TRUE(a.hExtractNew("sub\\orig.BIN", w("out\\new.bin"), dest));
+  struct stat st {};
+  ASSERT_EQ(::stat(dest.c_str(), &st), 0);
+  EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1100000000);
+  EXPECT_EQ(read("out/new.bin"), pattern(450000, 3));
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+  EXPECT_EQ(test::errorOf([&] { a.hExtractNew("sub\\orig.bin", w("none\\x.bin"), host("none/x.bin")); }),
+            err::PathNotFound);
+  a.CLOSEURL();
+  a.OPENURL(w("a.zrv-arc"), "geheim");
+  fs::resize_file(host("a.zrv-arc"), 300000);  // the content now reaches beyond the file
+  EXPECT_NE(test::errorOf([&] { a.hExtractNew("sub\\orig.bin", w("out\\other.bin"), host("out/other.bin")); }), 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator(host("out")), fs::directory_iterator()), 1);
+}
+
 // Entries laid out by adding pattern files one after another; the ones named "X" are deleted again.
 struct Layout {
   std::vector<std::pair<std::string, int32_t>> files;
