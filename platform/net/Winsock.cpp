@@ -647,8 +647,9 @@ void Winsock::sendText(std::string bytes) {
 
 void Winsock::sendStream(std::string bytes) {
   if (state_ != sckConnected && state_ != sckClosing) raiseSocketError(sck::BadState);
-  if (txOffset_ > 0) {
-    // Drop what the kernel took already, so a sender that keeps adding holds only what is unsent.
+  if (txOffset_ > 0 && txOffset_ >= tx_.size() / 2) {
+    // Drop what the kernel took already, so a sender that keeps adding holds little more than
+    // what is unsent; only once it is at least half, so the moves cost no more than the sending.
     tx_.erase(0, txOffset_);
     txOffset_ = 0;
   }
