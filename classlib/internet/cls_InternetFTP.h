@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "classlib/internet/FtpWire.h"
@@ -144,8 +145,21 @@ class cls_InternetFTPSocket : public Object, public DataOwner {
   std::string logText() const;
   // SENDDATA of a large text that the socket takes over instead of copying.
   void sendBytes(std::string pT);
+  // Sends the file open on `fd` (`size` bytes, read from its current offset) as SENDDATA of its
+  // whole content would, but reads it piece by piece as the connection drains: the log line, the
+  // progress figures and the single SENDCOMPLETE are those of the whole content. The socket owns
+  // `fd` from now on. A file that ends early or cannot be read stops the sending; sendFailed()
+  // then tells.
+  void sendFile(int fd, int64_t size);
+  bool sendFailed() const { return sourceFailed_; }
   // Bytes handed to SENDDATA that the kernel has not taken yet.
   bool sendPending() const { return sendPending_; }
+  // Bytes that came over the connection: those in BUFFER and those its owner already stored
+  // elsewhere (bufferStored).
+  int64_t received() const { return static_cast<int64_t>(BUFFER.size()) + stored_; }
+  // The owner has stored what BUFFER holds (a download writes it to its file as it comes): BUFFER
+  // is emptied and its bytes still count as received.
+  void bufferStored();
   void showWindow();
   // The hidden window; it learns its owner from bindWindow once the socket is held by a
   // reference (the constructor cannot hand out one).
@@ -171,6 +185,8 @@ class cls_InternetFTPSocket : public Object, public DataOwner {
   void onConnect();
   void onSendProgress(int32_t sent, int32_t remain);
   void onSendComplete();
+  void feedSource();
+  void dropSource() noexcept;
 
   ObjectRef form_;
   Ref<net::Winsock> winsock_;
@@ -181,6 +197,15 @@ class cls_InternetFTPSocket : public Object, public DataOwner {
   int32_t arrivalDepth_ = 0;
   bool destroyed_ = false;
   bool sendPending_ = false;
+  int64_t stored_ = 0;
+  // A file sent by sendFile: its descriptor (-1 once all of it was read), its size, the bytes
+  // read from it and handed to the socket control, and those the control reported sent.
+  int sourceFd_ = -1;
+  int64_t sourceSize_ = 0;
+  int64_t sourceHanded_ = 0;
+  int64_t sourceSent_ = 0;
+  bool sourceActive_ = false;
+  bool sourceFailed_ = false;
 };
 
 // The client's socket table: slots numbered from 1, grown by 5, emptied slots used again.
@@ -356,15 +381,14 @@ class cls_InternetFTPJob : public Object {
   // Since the transfer command: a 226 or 250 came, or a refusal (4xx, 5xx).
   bool finalOk_ = false;
   bool finalRefused_ = false;
-  size_t seenBytes_ = 0;
+  int64_t seenBytes_ = 0;
   // A download's bytes go to a temporary file beside the target while they arrive; it replaces
   // the target only once the download is complete.
-  bool partWrite(const std::string& bytes);
+  bool partWrite(std::string_view bytes);
   bool partFinish();
   void partDiscard() noexcept;
   int partFd_ = -1;
   std::string partHost_;
-  size_t partWritten_ = 0;
 };
 
 class cls_InternetFTPQueue : public Object {

@@ -1,5 +1,6 @@
 // FTP transfer jobs and their queues; see cls_InternetFTP.h.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -93,6 +94,9 @@ ZRV_CLASS(cls_InternetFTPQueues, kLibrary, ClassKind::NotCreatable, "") {
 }
 
 namespace {
+
+// A download's bytes go to its part file once this many have gathered (and at the end).
+constexpr size_t kPartWrite = size_t{256} << 10;
 
 bool ftpJobPositive(int32_t code) { return code == 150 || code == 200 || code == 250; }
 
@@ -192,7 +196,7 @@ void cls_InternetFTPJob::fail() {
   partDiscard();
 }
 
-bool cls_InternetFTPJob::partWrite(const std::string& bytes) {
+bool cls_InternetFTPJob::partWrite(std::string_view bytes) {
   if (partFd_ < 0) {
     const std::string host = path::toHost(LOCALFILEFULL());
     if (host.empty()) return false;
@@ -205,13 +209,12 @@ bool cls_InternetFTPJob::partWrite(const std::string& bytes) {
     } catch (const Error&) {
       return false;
     }
-    partWritten_ = 0;
   }
-  while (partWritten_ < bytes.size()) {
-    const ssize_t n = ::write(partFd_, bytes.data() + partWritten_, bytes.size() - partWritten_);
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(partFd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
-    partWritten_ += static_cast<size_t>(n);
+    bytes.remove_prefix(static_cast<size_t>(n));
   }
   return true;
 }
@@ -419,8 +422,8 @@ bool cls_InternetFTPJob::collectFinalCodes() {
 
 void cls_InternetFTPJob::listReceiving(double now) {
   if (collectFinalCodes()) WAITTIME = now;
-  if (Socket && Socket->BUFFER.size() != seenBytes_) {
-    seenBytes_ = Socket->BUFFER.size();
+  if (Socket && Socket->received() != seenBytes_) {
+    seenBytes_ = Socket->received();
     WAITTIME = now;
   }
   if (finalRefused_ || !Socket) {
@@ -510,6 +513,28 @@ void cls_InternetFTPJob::transferSetup(bool upload) {
   WAITTIME = mdl_Global::hTime()->PASSED();
 }
 
+namespace {
+
+// A local file at least this large goes out as it is read (cls_InternetFTPSocket::sendFile);
+// a smaller one is read whole first. Returns the open descriptor and the size, or -1.
+constexpr int64_t kStreamUpload = int64_t{1} << 20;
+
+int ftpOpenLargeSource(const std::string& local, int64_t& size) {
+  const std::string host = path::toHost(local);
+  if (host.empty()) return -1;
+  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kStreamUpload) {
+    ::close(fd);
+    return -1;
+  }
+  size = static_cast<int64_t>(st.st_size);
+  return fd;
+}
+
+}  // namespace
+
 void cls_InternetFTPJob::uploadReceiving(double now) {
   if (collectFinalCodes()) WAITTIME = now;
   if (finalRefused_) {
@@ -551,6 +576,13 @@ void cls_InternetFTPJob::uploadReceiving(double now) {
   }
   const std::string local = LOCALFILEFULL();
   Socket->EXPECTEDSIZE = mdl_Global::hFile()->SIZE(local);
+  int64_t size = 0;
+  if (const int fd = ftpOpenLargeSource(local, size); fd >= 0) {
+    PROGRESS = 1;
+    WAITTIME = now;
+    Socket->sendFile(fd, size);
+    return;
+  }
   std::string bytes = mdl_Global::hFile()->READBINARY(local, true);
   PROGRESS = 1;
   WAITTIME = now;
@@ -563,19 +595,21 @@ void cls_InternetFTPJob::uploadReceiving(double now) {
 
 void cls_InternetFTPJob::downloadReceiving(double now) {
   if (collectFinalCodes()) WAITTIME = now;
-  if (Socket && Socket->BUFFER.size() != seenBytes_) {
-    seenBytes_ = Socket->BUFFER.size();
+  if (Socket && Socket->received() != seenBytes_) {
+    seenBytes_ = Socket->received();
     WAITTIME = now;
   }
   if (finalRefused_ || !Socket) {
     fail();
     return;
   }
-  // What came so far goes to disk now, so the disk works while the network does.
-  if (!partWrite(Socket->BUFFER)) {
+  // What came so far goes to disk in large writes, so the disk works while the network does and
+  // the download never sits in memory whole. Small remainders wait for the end.
+  if (!partWrite(Socket->BUFFER.size() >= kPartWrite ? std::string_view(Socket->BUFFER) : std::string_view())) {
     fail();
     return;
   }
+  if (Socket->BUFFER.size() >= kPartWrite) Socket->bufferStored();
   if (!(Socket->CLOSED() && finalOk_)) {
     if (timedOut(now) || (!CONTROLCHANNEL->CONNECTED() && !finalOk_)) fail();
     return;

@@ -1,5 +1,10 @@
 // The FTP client's sockets and their table; see cls_InternetFTP.h.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 
 #include "classlib/Library.h"
 #include "classlib/app/cls_Time.h"
@@ -162,6 +167,12 @@ std::string ftpSocketLogText(const std::string& t) {
   return ftp::echoCommand(t);
 }
 
+// A file sent by sendFile is read in pieces of this size, and the next piece is handed to the
+// socket control once less than kSourceLowWater of the earlier ones waits there: the kernel's
+// buffer keeps the connection busy meanwhile, and the sender holds about one piece in memory.
+constexpr int64_t kSourcePiece = int64_t{1} << 20;
+constexpr int64_t kSourceLowWater = int64_t{256} << 10;
+
 }  // namespace
 
 // ---- one socket ---------------------------------------------------------------------------------
@@ -174,6 +185,7 @@ cls_InternetFTPSocket::cls_InternetFTPSocket() {
 }
 
 cls_InternetFTPSocket::~cls_InternetFTPSocket() {
+  dropSource();
   links_.clear();
   if (winsock_) {
     try {
@@ -204,6 +216,10 @@ void cls_InternetFTPSocket::hook() {
                                                      const std::string& hf, int32_t hc, bool& cancel) {
     auto keep = self();
     sendPending_ = false;
+    if (sourceActive_) {
+      sourceFailed_ = true;
+      dropSource();
+    }
     SOCKETERROR.raise(n, d, sc, src, hf, hc, cancel);
     if (winsock_) winsock_->Close();
   }));
@@ -341,6 +357,64 @@ void cls_InternetFTPSocket::sendBytes(std::string pT) {
   winsock_->sendText(std::move(pT));
 }
 
+void cls_InternetFTPSocket::bufferStored() {
+  stored_ += static_cast<int64_t>(BUFFER.size());
+  BUFFER.clear();  // keeps its room for the next arrivals
+}
+
+void cls_InternetFTPSocket::sendFile(int fd, int64_t size) {
+  dropSource();
+  sourceFd_ = fd;
+  sourceSize_ = size;
+  sourceHanded_ = sourceSent_ = 0;
+  sourceFailed_ = false;
+  sourceActive_ = size > 0;
+  LOGADD("> BINARY DATA " + std::to_string(size) + " BYTES");
+  if (!winsock_) {
+    sourceActive_ = false;
+    dropSource();
+    return;
+  }
+  sendPending_ = size > 0;
+  if (sourceActive_) feedSource();
+}
+
+void cls_InternetFTPSocket::feedSource() {
+  while (sourceFd_ >= 0 && sourceHanded_ - sourceSent_ < kSourceLowWater) {
+    const auto want = static_cast<size_t>(std::min(kSourcePiece, sourceSize_ - sourceHanded_));
+    std::string piece(want, '\0');
+    size_t got = 0;
+    while (got < want) {
+      const ssize_t n = ::read(sourceFd_, piece.data() + got, want - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    if (got < want || !winsock_) {
+      // The file shrank or could not be read: what was sent is not the file, so the send never
+      // completes.
+      sourceFailed_ = true;
+      sendPending_ = false;
+      dropSource();
+      return;
+    }
+    sourceHanded_ += static_cast<int64_t>(want);
+    if (sourceHanded_ == sourceSize_) dropSource();
+    try {
+      winsock_->sendText(std::move(piece));
+    } catch (const Error&) {
+      sourceFailed_ = true;
+      sendPending_ = false;
+      dropSource();
+      return;
+    }
+  }
+}
+
+void cls_InternetFTPSocket::dropSource() noexcept {
+  if (sourceFd_ >= 0) ::close(std::exchange(sourceFd_, -1));
+}
+
 void cls_InternetFTPSocket::onArrival(int32_t total) {
   if (!winsock_) return;
   auto keep = self();
@@ -354,14 +428,15 @@ void cls_InternetFTPSocket::onArrival(int32_t total) {
   } else {
     winsock_->appendTextTo(BUFFER);
   }
+  const int64_t got = received();
   auto table = parent_.get();
   auto client = table ? table->PARENT() : nullptr;
   if (EXPECTEDSIZE > 0 && client) {
-    while (EXPECTEDSIZE < static_cast<int64_t>(BUFFER.size()) && EXPECTEDSIZE < (1 << 30)) EXPECTEDSIZE *= 2;
-    client->DOPROGRESS(nullptr, "Download", static_cast<int32_t>(BUFFER.size()), EXPECTEDSIZE,
+    while (EXPECTEDSIZE < got && EXPECTEDSIZE < (1 << 30)) EXPECTEDSIZE *= 2;
+    client->DOPROGRESS(nullptr, "Download", static_cast<int32_t>(got), EXPECTEDSIZE,
                        ID_InternetFTPIndicator_Download);
   }
-  if (form_) setCaption("vSocket [" + ID() + "]" + std::to_string(BUFFER.size()));
+  if (form_) setCaption("vSocket [" + ID() + "]" + std::to_string(got));
   if (heard) DATAARRIVAL.raise(data, total);
   if (arrivalDepth_ < 2) EventLoop::current().yield();
   --arrivalDepth_;
@@ -369,6 +444,11 @@ void cls_InternetFTPSocket::onArrival(int32_t total) {
 
 void cls_InternetFTPSocket::onSendProgress(int32_t sent, int32_t remain) {
   auto keep = self();
+  if (sourceActive_) {
+    // What is left of the whole file, not of the pieces the control holds.
+    sourceSent_ += sent;
+    remain = static_cast<int32_t>(std::min<int64_t>(sourceSize_ - sourceSent_, INT32_MAX));
+  }
   SENDED = false;
   SENDING = true;
   auto client = FTP();
@@ -378,10 +458,20 @@ void cls_InternetFTPSocket::onSendProgress(int32_t sent, int32_t remain) {
   }
   setCaption("vSocket [" + ID() + "]" + std::to_string(sent) + " / " + std::to_string(remain));
   SENDPROGRESS.raise(sent, remain);
+  if (sourceActive_) feedSource();
 }
 
 void cls_InternetFTPSocket::onSendComplete() {
   auto keep = self();
+  if (sourceActive_) {
+    // The control ran dry between two pieces of a file: only its last piece completes the send.
+    if (sourceFailed_ || sourceSent_ < sourceSize_) {
+      feedSource();
+      return;
+    }
+    sourceActive_ = false;
+    dropSource();
+  }
   SENDED = true;
   SENDING = false;
   sendPending_ = false;
@@ -403,7 +493,8 @@ void cls_InternetFTPSocket::onClose() {
   if (winsock_) winsock_->Close();
   LOGADD("[Closed]");
   printConsole("vSocket " + ID() + " closed");
-  printConsole(BUFFER.size() <= 5000 ? "RECEIVED: " + BUFFER : "RECEIVED: " + std::to_string(BUFFER.size()) + " bytes");
+  const int64_t got = received();
+  printConsole(got <= 5000 ? "RECEIVED: " + BUFFER : "RECEIVED: " + std::to_string(got) + " bytes");
   evClosed.raise();
 }
 
@@ -411,6 +502,7 @@ void cls_InternetFTPSocket::DESTROY() {
   if (destroyed_) return;
   destroyed_ = true;
   auto keep = self();
+  dropSource();
   try {
     DISCONNECT();
     if (winsock_) winsock_->Close();

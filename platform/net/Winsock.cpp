@@ -69,6 +69,10 @@ constexpr size_t kDatagramBacklog = 4096;
 constexpr size_t kMaxDatagram = 65507;
 // One read: a whole datagram always fits.
 constexpr size_t kReadChunk = 64 * 1024;
+// A stream reads at most this much per readiness report and then lets the program take it: the
+// bytes are still in the processor's cache when the program stores them, and a fast sender
+// cannot keep the loop reading. The kernel reports the rest at the next pass.
+constexpr size_t kReadBurst = 256 * 1024;
 static_assert(kReadChunk > kMaxDatagram);
 
 // The thread's buffer for reads, so no read fills fresh memory first.
@@ -472,10 +476,12 @@ void Winsock::Accept(int32_t requestID) {
 void Winsock::readStream() {
   bool got = false;
   char* buf = scratch();
-  while (rx_.size() < kStreamBacklog) {
+  size_t burst = 0;
+  while (rx_.size() < kStreamBacklog && burst < kReadBurst) {
     const ssize_t n = ::recv(fd_, buf, kReadChunk, 0);
     if (n > 0) {
       rx_.append(buf, static_cast<size_t>(n));
+      burst += static_cast<size_t>(n);
       got = true;
       continue;
     }
@@ -641,8 +647,10 @@ void Winsock::sendText(std::string bytes) {
 
 void Winsock::sendStream(std::string bytes) {
   if (state_ != sckConnected && state_ != sckClosing) raiseSocketError(sck::BadState);
-  if (txOffset_ > 0 && txOffset_ == tx_.size()) {
-    tx_.clear();
+  if (txOffset_ > 0 && txOffset_ >= tx_.size() / 2) {
+    // Drop what the kernel took already, so a sender that keeps adding holds little more than
+    // what is unsent; only once it is at least half, so the moves cost no more than the sending.
+    tx_.erase(0, txOffset_);
     txOffset_ = 0;
   }
   if (tx_.empty())
@@ -723,7 +731,10 @@ void Winsock::appendTextTo(std::string& target) {
     return;
   }
   const bool wasFull = rx_.size() >= kStreamBacklog;
-  target += rx_;
+  if (target.empty())
+    target.swap(rx_);  // no copy: the reads go on in the room the caller's text had
+  else
+    target += rx_;
   rx_.clear();  // keeps its room for the next reads
   if (wasFull) updateWatch();
 }

@@ -198,6 +198,75 @@ TEST_F(FtpLive, TransfersAreByteExact) {
   EXPECT_LE(client_->CONTROL()->children().size(), 2u);
 }
 
+// A large file goes out as it is read and a large download to disk as it comes; what the client
+// reports is still that of the whole file: upload progress climbing to its size, one completion,
+// the console's count of the bytes received. A small download still shows its text there.
+TEST_F(FtpLive, StreamedTransfersReportTheWholeFile) {
+  FTP_START();
+  ASSERT_TRUE(login());
+  const std::string content = ftpNoise((9u << 20) + 123);
+  ftpWriteHost(local_ + "big.bin", content);
+  std::vector<std::pair<int32_t, int32_t>> progress;  // current, maximum
+  auto link = client_->PROGRESS.connect(
+      [&](const Ref<cls_InternetFTPJob>&, const std::string& text, int32_t current, int32_t maximum, int32_t) {
+        if (text == "Upload") progress.emplace_back(current, maximum);
+      });
+  ASSERT_TRUE(client_->UPLOAD(local("big.bin"), "\\big.bin"));
+  EXPECT_TRUE(ftpReadHost(root_ + "big.bin") == content);
+  ASSERT_FALSE(progress.empty());
+  for (size_t i = 0; i < progress.size(); ++i) {
+    EXPECT_EQ(progress[i].second, static_cast<int32_t>(content.size())) << i;
+    if (i > 0) EXPECT_GE(progress[i].first, progress[i - 1].first) << i;
+  }
+  EXPECT_EQ(progress.back().first, static_cast<int32_t>(content.size()));
+  const auto occurrences = [&](const std::string& what, std::string_view text) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  // The data socket is the one that connected last before the STOR; its lines end with its end.
+  const std::string shown = console_->text();
+  const size_t stor = shown.find("> STOR /big.bin");
+  ASSERT_NE(stor, std::string::npos);
+  const size_t connected = shown.rfind(" connected", stor);
+  const size_t named = shown.rfind("vSocket ", connected);
+  ASSERT_NE(named, std::string::npos);
+  const std::string data = shown.substr(named, connected - named);
+  const size_t end = shown.find(data.substr(0, 8) + "terminate " + data.substr(8), stor);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(occurrences(data + " finished uploading", std::string_view(shown).substr(stor, end - stor)), 1u);
+
+  ASSERT_TRUE(client_->DOWNLOAD("\\big.bin", local("copy.bin")));
+  EXPECT_TRUE(ftpReadHost(local_ + "copy.bin") == content);
+  EXPECT_EQ(occurrences("RECEIVED: " + std::to_string(content.size()) + " bytes", console_->text()), 1u);
+  ftpWriteHost(root_ + "note.txt", "a short note");
+  ASSERT_TRUE(client_->DOWNLOAD("\\note.txt", local("note.txt")));
+  EXPECT_EQ(occurrences("RECEIVED: a short note", console_->text()), 1u);
+}
+
+// A file that shrinks while it goes out is not the file that was asked for: the upload fails and
+// the client goes on working.
+TEST_F(FtpLive, AnUploadWhoseFileShrinksWhileItGoesOutFails) {
+  FTP_START();
+  ASSERT_TRUE(login());
+  const std::string content = ftpNoise(6u << 20);
+  ftpWriteHost(local_ + "big.bin", content);
+  bool cut = false;
+  auto link = client_->PROGRESS.connect(
+      [&](const Ref<cls_InternetFTPJob>&, const std::string& text, int32_t, int32_t, int32_t) {
+        if (text == "Upload" && !cut) {
+          cut = true;
+          fs::resize_file(local_ + "big.bin", 1536u << 10);
+        }
+      });
+  EXPECT_FALSE(client_->UPLOAD(local("big.bin"), "\\big.bin", false));
+  EXPECT_TRUE(cut);
+  link.disconnect();
+  ftpWriteHost(local_ + "big.bin", content);
+  ASSERT_TRUE(client_->UPLOAD(local("big.bin"), "\\big.bin"));
+  EXPECT_TRUE(ftpReadHost(root_ + "big.bin") == content);
+}
+
 TEST_F(FtpLive, FolderOperationsListingsRenameAndModes) {
   FTP_START();
   ASSERT_TRUE(login());
