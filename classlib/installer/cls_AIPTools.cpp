@@ -281,7 +281,8 @@ void cls_AIPTools::hInstall(const std::string& pFile, const std::string& pDestin
           if (!packagePath) {
             source = extracted(rest);
           } else if (!pNewHost.empty()) {
-            ARCHIVE()->hExtractNew(rest, pDestination, pNewHost);
+            // An entry gone since the lookup writes nothing: the job must not count as done.
+            if (!ARCHIVE()->hExtractNew(rest, pDestination, pNewHost)) raise(err::FileNotFound);
             return;
           } else {
             ARCHIVE()->EXTRACT(rest, pDestination);
