@@ -34,6 +34,8 @@ class cls_RSRightSets;
 class cls_RightSystem : public DataRecord<cls_RightSystem> {
   ZRV_OBJECT(cls_RightSystem)
  public:
+  static constexpr bool kOwnerOnly = true;  // the file holds the accounts' passwords
+
   cls_RightSystem();
   ~cls_RightSystem() override;
 

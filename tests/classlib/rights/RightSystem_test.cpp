@@ -3,6 +3,7 @@
 // nothing), package and copy, the inheritance walk from the top-level groups and the accounts in
 // no group, files with cycles, and the administration window and chooser.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <functional>
@@ -247,6 +248,9 @@ TEST(RightSystem, SaveAndLoadClearChangedAndAFailedSaveKeepsIt) {
   EXPECT_TRUE(rs->CHANGED());
   EXPECT_TRUE(rs->SAVE(dir.file("rs.dat"), "pw"));
   EXPECT_FALSE(rs->CHANGED());
+  struct stat st{};
+  ASSERT_EQ(stat(dir.file("rs.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "the file holds passwords";
   rs->GROUPS()->CREATE("K1", "Editors");
   EXPECT_TRUE(rs->CHANGED());
   EXPECT_TRUE(rs->LOAD(dir.file("rs.dat"), "pw"));
