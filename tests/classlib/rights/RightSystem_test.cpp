@@ -336,8 +336,8 @@ TEST(RightSystem, LoadFailuresLeaveTheRootAsItWas) {
   ASSERT_TRUE(sampleSystem()->SAVE(good));
   ASSERT_TRUE(sampleSystem()->SAVE(coded, "right"));
   const std::string bytes = fileBytes(good);
-  // The first account record's version item (no other item of the file is "1.1"), turned into a
-  // later one.
+  // The first account record's version item, turned into a later one (the accounts come first in
+  // the file, so the first "1.1" item is theirs).
   const std::string accountVersion = " 8 \r\n1.1\r\n";
   ASSERT_NE(bytes.find(accountVersion), std::string::npos);
   auto variant = [&](const char* name, std::string content) {
