@@ -36,8 +36,6 @@ ZRV_CLASS(cls_RightSystem, kLibrary, ClassKind::Creatable, "") {
 
 namespace {
 
-constexpr const char* kVersion = "1.0";
-
 // Opens a rights window through the dialog bridge; a window the bridge could not give (it has
 // shown its own message then) fails the first member assignment, as with any missing object.
 ObjectRef rightsWindow(const char* name) {
