@@ -3,9 +3,12 @@
 // included), the windows with their CHANGED rules, and the round trips of both classes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -526,6 +529,126 @@ TEST_F(GroupsInARightSystem, RemovingAnAccountOrAGroupCleansEveryMemberList) {
   EXPECT_TRUE(rs->USERS()->REMOVE(Variant("U1")));
   EXPECT_TRUE(rs->GROUPS()->REMOVE(Variant("B")));
   EXPECT_EQ(layout(*rs->GROUPS()), "A[U2] C[]");
+}
+
+namespace {
+
+// The computation as a plain walk over every path, into totals of its own: the reference the
+// groups' results must equal.
+struct ReferenceWalk {
+  cls_RightSystem& rs;
+  std::map<const Object*, Ref<cls_RSRightSets>> totals;
+  std::vector<const cls_RSGroup*> chain;
+
+  Ref<cls_RSRightSets>& of(const Object* holder) {
+    auto& t = totals[holder];
+    if (!t) t = make<cls_RSRightSets>();
+    return t;
+  }
+  void startGroup(const Ref<cls_RSGroup>& g) {
+    auto t = make<cls_RSRightSets>();
+    t->BASIC(rs.RIGHTS());
+    t->INHERIT(rs.RIGHTSDEF());
+    of(g.get()) = t;
+    t->INHERIT(g->RIGHTS());
+    members(g);
+  }
+  void group(const Ref<cls_RSGroup>& g, const Ref<cls_RSRightSets>& parent) {
+    of(g.get())->DATA()->COPY(parent);
+    of(g.get())->INHERIT(g->RIGHTS());
+    members(g);
+  }
+  void members(const Ref<cls_RSGroup>& g) {
+    chain.push_back(g.get());
+    const auto ids = g->MEMBERS()->items();
+    for (const std::string& id : ids) {
+      if (rs.GROUPS()->EXISTS(Variant(id))) {
+        auto m = rs.GROUPS()->ITEM(Variant(id), false);
+        if (std::find(chain.begin(), chain.end(), m.get()) == chain.end()) group(m, of(g.get()));
+      }
+      if (rs.USERS()->EXISTS(Variant(id))) {
+        auto u = rs.USERS()->ITEM(Variant(id), false);
+        of(u.get())->DATA()->COPY(of(g.get()));
+        of(u.get())->INHERIT(u->RIGHTS());
+        of(u.get())->ABSOLUTE();
+      }
+    }
+    chain.pop_back();
+    of(g.get())->ABSOLUTE();
+  }
+};
+
+}  // namespace
+
+// Random membership graphs with diamonds, repeated and differently spelt members, and (in every
+// third graph) cycles: every group and account ends with the totals of the plain walk.
+TEST_F(GroupsInARightSystem, TotalsEqualThoseOfWalkingEveryPath) {
+  std::mt19937 rnd(20261218);
+  auto pick = [&rnd](int n) { return static_cast<int>(rnd() % static_cast<unsigned>(n)); };
+  const char* values[] = {"a", "b", "c", "d"};
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("graph " + std::to_string(round));
+    rs = make<cls_RightSystem>();
+    SetUp();
+    const int groupCount = 3 + pick(10);
+    const int userCount = 1 + pick(6);
+    const bool cycles = round % 3 == 2;
+    for (int u = 0; u < userCount; ++u) user("U" + std::to_string(u));
+    for (int gi = 0; gi < groupCount; ++gi) group("G" + std::to_string(gi));
+    for (int gi = 0; gi < groupCount; ++gi) {
+      auto g = rs->GROUPS()->ITEM(Variant(gi + 1), true);
+      const int memberCount = pick(5);
+      for (int k = 0; k < memberCount; ++k) {
+        std::string id;
+        if (pick(3) == 0) {
+          id = "u" + std::to_string(pick(userCount));
+        } else if (cycles) {
+          id = "G" + std::to_string(pick(groupCount));
+        } else if (gi + 1 < groupCount) {
+          id = "g" + std::to_string(gi + 1 + pick(groupCount - gi - 1));
+        }
+        if (!id.empty()) g->MEMBERS()->appendAsIs(pick(4) == 0 ? " " + id : id);
+      }
+      for (const char* r : {"R1", "R2", "R3", "R5"})
+        if (pick(2) == 0) g->RIGHTS()->CREATE(r, pick(3) - 1, Variant(values[pick(4)]));
+    }
+    for (int u = 0; u < userCount; ++u)
+      if (pick(2) == 0) rs->USERS()->ITEM(Variant(u + 1), true)->RIGHTS()->CREATE("R2", pick(3) - 1, Variant("own"));
+
+    ReferenceWalk ref{*rs, {}, {}};
+    for (int gi = groupCount - 1; gi >= 0; gi -= 1 + pick(3)) {
+      auto g = rs->GROUPS()->ITEM(Variant(gi + 1), true);
+      g->INHERIT();
+      ref.startGroup(g);
+    }
+    for (const auto& [holder, want] : ref.totals) {
+      auto* g = dynamic_cast<cls_RSGroup*>(const_cast<Object*>(holder));
+      auto* u = dynamic_cast<cls_RSUser*>(const_cast<Object*>(holder));
+      ASSERT_TRUE(g || u);
+      SCOPED_TRACE(g ? g->ID() : u->ID());
+      EXPECT_EQ(setsState(g ? *g->TRIGHTS() : *u->TRIGHTS()), setsState(*want));
+    }
+  }
+}
+
+// Diamonds stacked forty deep: walking every path would take 2^40 visits.
+TEST_F(GroupsInARightSystem, StackedDiamondsAreComputedOnce) {
+  const int levels = 40;
+  for (int k = levels - 1; k >= 0; --k) {
+    const std::string below =
+        k + 1 < levels ? "L" + std::to_string(k + 1) + "a;L" + std::to_string(k + 1) + "b" : std::string("U1");
+    for (const char* side : {"a", "b"}) {
+      const std::string id = "L" + std::to_string(k) + side;
+      group(id + ":" + below)->RIGHTS()->CREATE("R1", ID_RightState_Set, Variant(id));
+    }
+  }
+  group("Top:L0a;L0b");
+  user("U1");
+  g("Top")->INHERIT();
+  EXPECT_EQ(u("U1")->TRIGHTS()->ITEM(Variant("R1"))->VALUE.toString(), "L39b");
+  EXPECT_EQ(g("L39a")->TRIGHTS()->ITEM(Variant("R1"))->VALUE.toString(), "L39a");
+  EXPECT_TRUE(g("Top")->ISCHILD("U1"));
+  EXPECT_FALSE(g("Top")->ISCHILD("U2"));
 }
 
 }  // namespace zrv::stavik
