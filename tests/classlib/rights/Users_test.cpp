@@ -534,6 +534,9 @@ TEST(UserList, KeySearchTriesTheAccountNameFirstThenTheIdentifier) {
   EXPECT_TRUE(users->EXISTS(Variant(lower(aID))));
   EXPECT_FALSE(users->EXISTS(Variant("3"))) << "no reading as a position";
   EXPECT_FALSE(users->EXISTS(Variant(int32_t{1})));
+  // A user taken in without an identifier is still found by its account name.
+  users->add(make<cls_RSUser>())->ACCOUNT()->letNAME("ohne");
+  EXPECT_EQ(users->DATABASE()->SEARCH(Variant(" Ohne")), 5);
 }
 
 TEST(UserList, FindComparesByTheKindAsked) {
@@ -692,6 +695,7 @@ TEST_F(RightsForms, BrowseAsksTheChooserForOneUser) {
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.number(), 4000);
+    EXPECT_EQ(e.source(), "CLS_RSUSERS");
     EXPECT_EQ(e.description(), "This class is not a members of a right system.");
   }
   EXPECT_EQ(RightsFormStandIns::lastForm(), nullptr) << "nothing shown";
