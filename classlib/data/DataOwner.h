@@ -40,7 +40,7 @@ class DataOwner : public tmp_Data {
   // unless a class gives another (an empty one leaves ACTIVEX unset).
   DataOwner() = default;
   explicit DataOwner(std::string activeX);
-  ~DataOwner() override = default;
+  ~DataOwner() override;
   DataOwner(const DataOwner&) = delete;
   DataOwner& operator=(const DataOwner&) = delete;
 
@@ -59,6 +59,7 @@ class DataOwner : public tmp_Data {
   Ref<int_Data> data_;
 
  private:
+  friend class int_Data;  // a companion this class made calls its handlers directly
   void bindData(Ref<int_Data> data, bool fresh);
   std::unique_ptr<const std::string> activeX_;  // null: the class's own name
   std::vector<ScopedConnection> dataConnections_;

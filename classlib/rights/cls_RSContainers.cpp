@@ -5,6 +5,7 @@
 
 #include "classlib/Library.h"
 #include "classlib/rights/cls_RSGroups.h"
+#include "classlib/rights/cls_RSUsers.h"
 #include "classlib/system/cls_APISystem.h"
 #include "classlib/tools/cls_StringURL.h"
 #include "classlib/tools/mdl_Dialog.h"
@@ -201,12 +202,14 @@ bool cls_RSContainers::removeKeeping(int32_t pIndex) {
 
   ObjectRef rs = rightSystem();
   if (!rs) return true;
-  const int32_t users = rights_links::userCount(rs);
+  auto users = rights_links::usersOf(rs);
   auto groups = rights_links::groupsOf(rs);
+  auto inRemoved = [&id](const std::string& container) { return container == id; };
   bool occupied = false;
-  for (int32_t j = 1; j <= users && !occupied; ++j) occupied = rights_links::userContainer(rs, j) == id;
+  for (const ObjectRef& u : users->entries())
+    if (!occupied) occupied = inRemoved(std::static_pointer_cast<cls_RSUser>(u)->CONTAINER);
   for (const ObjectRef& g : groups->entries())
-    if (!occupied) occupied = std::static_pointer_cast<cls_RSGroup>(g)->CONTAINER == id;
+    if (!occupied) occupied = inRemoved(std::static_pointer_cast<cls_RSGroup>(g)->CONTAINER);
   if (!occupied) return true;
 
   std::string dest;
@@ -225,11 +228,13 @@ bool cls_RSContainers::removeKeeping(int32_t pIndex) {
   }
   if (dest.empty()) dest = CREATE("Sicherung", "", "save", Variant("Enth\xE4lt gesicherte Elemente"))->ID();
 
-  for (int32_t j = 1; j <= users; ++j)
-    if (rights_links::userContainer(rs, j) == id) rights_links::letUserContainer(rs, j, dest);
+  for (const ObjectRef& u : users->entries()) {
+    auto user = std::static_pointer_cast<cls_RSUser>(u);
+    if (inRemoved(user->CONTAINER)) user->CONTAINER = dest;
+  }
   for (const ObjectRef& g : groups->entries()) {
     auto group = std::static_pointer_cast<cls_RSGroup>(g);
-    if (group->CONTAINER == id) group->CONTAINER = dest;
+    if (inRemoved(group->CONTAINER)) group->CONTAINER = dest;
   }
   return true;
 }
@@ -270,9 +275,10 @@ bool cls_RSContainers::WIPEOUT(const Variant& pID, bool pForceIndex) {
 
   ObjectRef rs = rightSystem();
   if (!rs) return true;
-  for (int32_t j = 1; j <= rights_links::userCount(rs);) {
-    if (rights_links::userContainer(rs, j) == id)
-      rights_links::removeUser(rs, j);
+  auto users = rights_links::usersOf(rs);
+  for (int32_t j = 1; j <= users->count();) {
+    if (std::static_pointer_cast<cls_RSUser>(users->entries()[static_cast<size_t>(j - 1)])->CONTAINER == id)
+      users->REMOVE(Variant(j), true);
     else
       ++j;
   }

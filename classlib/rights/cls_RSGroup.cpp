@@ -4,6 +4,7 @@
 
 #include "classlib/Library.h"
 #include "classlib/rights/cls_RSGroups.h"
+#include "classlib/rights/cls_RSUsers.h"
 #include "classlib/tools/mdl_Dialog.h"
 #include "platform/Dispatch.h"
 
@@ -105,15 +106,18 @@ bool cls_RSGroup::isChildOn(const std::string& pID, std::vector<const cls_RSGrou
 
 // ---- inheritance
 
-void cls_RSGroup::INHERIT(const Ref<cls_RSGroup>& pParent) {
+// What one computation carries down: the collections it reads and the groups on the current chain.
+struct cls_RSGroup::Walk {
+  Ref<cls_RSGroups> groups;
+  Ref<cls_RSUsers> users;
   std::vector<const cls_RSGroup*> chain;
-  inheritOn(pParent.get(), chain);
-}
+};
 
-void cls_RSGroup::inheritOn(cls_RSGroup* pParent, std::vector<const cls_RSGroup*>& chain) {
+void cls_RSGroup::INHERIT(const Ref<cls_RSGroup>& pParent) {
   auto groups = hParent();
   ObjectRef rs = groups ? groups->rightSystem() : nullptr;
   if (!rs) raise(4000, "INHERIT", "Not member of a right system - inherit impossible");
+  Walk walk{groups, rights_links::usersOf(rs), {}};
   auto tr = TRIGHTS();
   auto ts = TSETTINGS();
   if (!pParent) {
@@ -125,22 +129,34 @@ void cls_RSGroup::inheritOn(cls_RSGroup* pParent, std::vector<const cls_RSGroup*
     ts->BASIC(sources.settings);
     tr->INHERIT(sources.rightsDef);
     ts->INHERIT(sources.settingsDef);
-  } else {
+  }
+  inheritOn(pParent.get(), walk);
+}
+
+// The start values are in place when pParent is null; otherwise they are pParent's totals.
+void cls_RSGroup::inheritOn(cls_RSGroup* pParent, Walk& walk) {
+  auto tr = TRIGHTS();
+  auto ts = TSETTINGS();
+  if (pParent) {
     tr->DATA()->COPY(pParent->TRIGHTS());
     ts->DATA()->COPY(pParent->TSETTINGS());
   }
   tr->INHERIT(RIGHTS());
   ts->INHERIT(SETTINGS());
 
-  chain.push_back(this);
+  walk.chain.push_back(this);
   const std::vector<std::string> ids = MEMBERS()->items();
+  const Ref<cls_RSGroup> self = selfAs<cls_RSGroup>();
   for (const std::string& id : ids) {
-    if (auto g = groups->findGroup(id)) {
-      if (!onChain(chain, g.get())) g->inheritOn(this, chain);
+    const Variant key(id);
+    if (auto g = walk.groups->findGroup(id)) {
+      if (!onChain(walk.chain, g.get())) g->inheritOn(this, walk);
     }
-    rights_links::inheritUser(rs, id, selfAs<cls_RSGroup>());
+    if (walk.users->EXISTS(key)) {
+      if (auto u = walk.users->ITEM(key, false)) u->INHERIT(self);
+    }
   }
-  chain.pop_back();
+  walk.chain.pop_back();
 
   tr->ABSOLUTE();
   ts->ABSOLUTE();

@@ -18,6 +18,7 @@
 namespace zrv::stavik {
 
 class cls_RSGroups;
+class cls_RSUsers;
 
 // The tab the group's properties window opens on.
 enum enm_GroupRegisterCard : int32_t {
@@ -84,9 +85,9 @@ class cls_RSGroup : public DataRecord<cls_RSGroup> {
       std::make_tuple(&C::NAME, &C::CONTAINER, &C::rights_, &C::members_, &C::DESCRIPTION, &C::settings_, &C::SYMBOL);
 
  private:
-  friend class cls_RSGroups;
+  struct Walk;
   bool isChildOn(const std::string& pID, std::vector<const cls_RSGroup*>& chain);
-  void inheritOn(cls_RSGroup* pParent, std::vector<const cls_RSGroup*>& chain);
+  void inheritOn(cls_RSGroup* pParent, Walk& walk);
 };
 
 }  // namespace zrv::stavik

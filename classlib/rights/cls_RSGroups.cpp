@@ -1,6 +1,7 @@
 #include "classlib/rights/cls_RSGroups.h"
 
 #include "classlib/Library.h"
+#include "classlib/rights/cls_RSUsers.h"
 #include "classlib/system/cls_APISystem.h"
 #include "classlib/tools/mdl_Dialog.h"
 #include "platform/Dispatch.h"
@@ -46,12 +47,6 @@ Ref<T> member(const ObjectRef& rs, const char* name) {
   if (!r) raise(err::ObjectNotSet);
   return r;
 }
-ObjectRef users(const ObjectRef& rs) { return member<Object>(rs, "USERS"); }
-ObjectRef userAt(const ObjectRef& rs, int32_t index) {
-  Variant u = dispatch::invoke(users(rs), "ITEM", index, true);
-  if (!u.isObject() || u.isNothing()) raise(err::ObjectNotSet);
-  return u.objectRef();
-}
 }  // namespace
 
 Defaults defaults(const ObjectRef& pRightSystem) {
@@ -59,29 +54,7 @@ Defaults defaults(const ObjectRef& pRightSystem) {
           member<cls_RSRightSets>(pRightSystem, "RIGHTSDEF"), member<cls_RSRightSets>(pRightSystem, "SETTINGSDEF")};
 }
 
-void inheritUser(const ObjectRef& pRightSystem, const std::string& pID, const Ref<cls_RSGroup>& pGroup) {
-  ObjectRef list = users(pRightSystem);
-  if (!dispatch::invoke(list, "EXISTS", pID).toBool()) return;
-  Variant u = dispatch::invoke(list, "ITEM", pID, false);
-  if (!u.isObject() || u.isNothing()) return;
-  dispatch::invoke(u.objectRef(), "INHERIT", ObjectRef(pGroup));
-}
-
-int32_t userCount(const ObjectRef& pRightSystem) {
-  return dispatch::invoke(users(pRightSystem), "count").toLong();
-}
-
-std::string userContainer(const ObjectRef& pRightSystem, int32_t pIndex) {
-  return dispatch::get(userAt(pRightSystem, pIndex), "CONTAINER").toString();
-}
-
-void letUserContainer(const ObjectRef& pRightSystem, int32_t pIndex, const std::string& pContainer) {
-  dispatch::let(userAt(pRightSystem, pIndex), "CONTAINER", Variant(pContainer));
-}
-
-void removeUser(const ObjectRef& pRightSystem, int32_t pIndex) {
-  dispatch::invoke(users(pRightSystem), "REMOVE", pIndex, true);
-}
+Ref<cls_RSUsers> usersOf(const ObjectRef& pRightSystem) { return member<cls_RSUsers>(pRightSystem, "USERS"); }
 
 Ref<cls_RSGroups> groupsOf(const ObjectRef& pRightSystem) { return member<cls_RSGroups>(pRightSystem, "GROUPS"); }
 

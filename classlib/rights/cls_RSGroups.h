@@ -14,6 +14,7 @@ namespace zrv::stavik {
 
 class cls_RSRights;
 class cls_RSRightSets;
+class cls_RSUsers;
 
 // What groups and containers use of their right system and its accounts.
 namespace rights_links {
@@ -26,15 +27,8 @@ struct Defaults {
   Ref<cls_RSRightSets> settingsDef;
 };
 Defaults defaults(const ObjectRef& pRightSystem);
-// The account of that ID computes its totals below pGroup; nothing when there is none.
-void inheritUser(const ObjectRef& pRightSystem, const std::string& pID, const Ref<cls_RSGroup>& pGroup);
-// The right system's accounts: their number, the CONTAINER of the one at a position, setting it,
-// and removing it (by position).
-int32_t userCount(const ObjectRef& pRightSystem);
-std::string userContainer(const ObjectRef& pRightSystem, int32_t pIndex);
-void letUserContainer(const ObjectRef& pRightSystem, int32_t pIndex, const std::string& pContainer);
-void removeUser(const ObjectRef& pRightSystem, int32_t pIndex);
-// The right system's groups, null for none.
+// The right system's accounts and groups; error 91 when it has none.
+Ref<cls_RSUsers> usersOf(const ObjectRef& pRightSystem);
 Ref<cls_RSGroups> groupsOf(const ObjectRef& pRightSystem);
 }  // namespace rights_links
 

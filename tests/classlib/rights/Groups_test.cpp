@@ -1,0 +1,324 @@
+// Groups: lookup by ID or position, removal taking the group out of every member list, copies that
+// leave the totals and the parent behind, ISCHILD and INHERIT over the membership graph (cycles
+// included), the windows with their CHANGED rules, and the round trips of both classes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "classlib/Library.h"
+#include "classlib/data/mdl_ObjectServer.h"
+#include "classlib/rights/RightsFormStandIns.h"
+#include "classlib/rights/cls_RSGroups.h"
+#include "platform/ClassRegistry.h"
+#include "tests/support/MemoryStream.h"
+#include "tests/support/TempFolder.h"
+
+namespace zrv::stavik {
+namespace {
+
+Ref<cls_RSGroup> groupNamed(const std::string& id, const std::string& members = "") {
+  auto g = make<cls_RSGroup>();
+  g->letID(id);
+  g->NAME = "name of " + id;
+  g->MEMBERS()->IMPORT(members, ";");
+  return g;
+}
+
+// A collection holding the groups "id:member;member" in this order.
+Ref<cls_RSGroups> groupsOf(std::initializer_list<const char*> specs) {
+  auto groups = make<cls_RSGroups>();
+  for (const char* spec : specs) {
+    std::string s(spec);
+    const size_t colon = s.find(':');
+    groups->add(groupNamed(s.substr(0, colon), colon == std::string::npos ? "" : s.substr(colon + 1)));
+  }
+  return groups;
+}
+
+// The IDs in position order, with each group's members: "A[B,C] B[]".
+std::string layout(cls_RSGroups& groups) {
+  std::string out;
+  for (int32_t i = 1; i <= groups.count(); ++i) {
+    auto g = groups.ITEM(Variant(i), true);
+    if (!out.empty()) out += " ";
+    out += g->ID() + "[" + g->MEMBERS()->LIST("", ",", "") + "]";
+  }
+  return out;
+}
+
+Ref<cls_RSGroup> filledGroup() {
+  auto g = groupNamed("GRP-1", "U1;G2");
+  g->CONTAINER = "CNT-1";
+  g->DESCRIPTION = "all of them";
+  g->SYMBOL = "group";
+  g->RIGHTS()->CREATE("R1", ID_RightState_Set, Variant(int32_t{5}));
+  g->RIGHTS()->CREATE("R2", ID_RightState_Inherit);
+  g->SETTINGS()->CREATE("S1", ID_RightState_Unset, Variant("x"));
+  g->TRIGHTS()->CREATE("T1");
+  g->TSETTINGS()->CREATE("T2");
+  return g;
+}
+
+std::string setsState(cls_RSRightSets& sets) {
+  std::string out;
+  for (int32_t i = 1; i <= sets.count(); ++i) {
+    auto s = sets.ITEM(Variant(i), true);
+    out += s->ID() + "=" + std::to_string(s->STATE) + "/" + (s->VALUE.isMissing() ? "-" : s->VALUE.toString()) + ";";
+  }
+  return out;
+}
+
+// Everything a group keeps; the totals follow after "T:".
+std::string groupState(cls_RSGroup& g) {
+  return g.DATA()->ID().toString() + "|" + g.NAME + "|" + g.CONTAINER + "|" + g.DESCRIPTION + "|" + g.SYMBOL + "|" +
+         g.MEMBERS()->LIST("", ",", "") + "|" + setsState(*g.RIGHTS()) + "|" + setsState(*g.SETTINGS()) + " T:" +
+         setsState(*g.TRIGHTS()) + "|" + setsState(*g.TSETTINGS());
+}
+
+}  // namespace
+
+TEST(Groups, LookupByIdIgnoresCaseAndBlanksAndFallsBackToPositions) {
+  auto empty = make<cls_RSGroups>();
+  EXPECT_EQ(empty->count(), 0);
+  EXPECT_EQ(empty->ITEM(Variant(int32_t{1}), true), nullptr);
+
+  auto groups = groupsOf({"Alpha", "Beta", "Gamma"});
+  struct Row {
+    Variant key;
+    bool force;
+    const char* want;  // ID found, "" for none
+  } rows[] = {
+      {Variant(" beta "), false, "Beta"},    {Variant("GAMMA"), false, "Gamma"},
+      {Variant("2"), false, "Beta"},         {Variant("2"), true, "Beta"},
+      {Variant("Beta"), true, ""},           {Variant(int32_t{3}), true, "Gamma"},
+      {Variant("4"), false, ""},             {Variant("delta"), false, ""},
+      {Variant("1.6"), false, "Beta"},       {Variant(int32_t{0}), true, ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.key.toString() + (r.force ? " forced" : ""));
+    auto g = groups->ITEM(r.key, r.force);
+    EXPECT_EQ(g ? g->ID() : std::string(), r.want);
+    if (g) EXPECT_TRUE(same(g->hParent(), groups));
+  }
+  EXPECT_TRUE(groups->EXISTS(Variant(" alpha")));
+  EXPECT_FALSE(groups->EXISTS(Variant("2")));
+}
+
+TEST(Groups, RemovalMovesTheLastGroupIntoTheGapAndCleansEveryMemberList) {
+  auto groups = groupsOf({"A:U1", "B:a;U2", "C:X;A", "D:U3"});
+  // The member list keeps whatever case it was given; the cleanup ignores case.
+  groups->ITEM(Variant("D"), false)->MEMBERS()->appendAsIs("A");
+  EXPECT_TRUE(groups->REMOVE(Variant("a")));
+  EXPECT_EQ(layout(*groups), "D[U3] B[U2] C[X]");
+  EXPECT_FALSE(groups->REMOVE(Variant("nobody")));
+  EXPECT_TRUE(groups->REMOVE(Variant(int32_t{3}), true));
+  EXPECT_EQ(layout(*groups), "D[U3] B[U2]");
+}
+
+TEST(Groups, AddAndCreateStoreCopiesWithoutTotalsAndLinkThemToTheCollection) {
+  auto groups = make<cls_RSGroups>();
+  auto passed = filledGroup();
+  auto stored = groups->add(passed);
+  EXPECT_FALSE(same(stored, passed));
+  EXPECT_TRUE(same(stored->hParent(), groups));
+  EXPECT_EQ(groupState(*stored), "GRP-1|name of GRP-1|CNT-1|all of them|group|U1,G2|R1=1/5;R2=-1/-;|S1=0/x; T:|");
+  passed->NAME = "changed";
+  passed->MEMBERS()->add("U9");
+  EXPECT_EQ(stored->NAME, "name of GRP-1");
+  EXPECT_EQ(stored->MEMBERS()->count(), 2);
+
+  auto keyed = groups->add(passed, Variant("OTHER"));
+  EXPECT_EQ(keyed->ID(), "OTHER");
+
+  auto made = groups->CREATE("CNT-2", "Sales", "desc", "U1;U2;U3");
+  EXPECT_EQ(groups->count(), 3);
+  EXPECT_TRUE(same(made, groups->ITEM(Variant(int32_t{3}), true)));
+  EXPECT_TRUE(same(made->hParent(), groups));
+  EXPECT_EQ(made->ID().rfind("ID={", 0), 0u) << made->ID();
+  EXPECT_EQ(made->CONTAINER + "|" + made->NAME + "|" + made->DESCRIPTION + "|" + made->MEMBERS()->LIST("", ",", ""),
+            "CNT-2|Sales|desc|U1,U2,U3");
+  EXPECT_NE(groups->CREATE("CNT-2", "Sales")->ID(), made->ID());
+  // A group made on its own belongs to no collection.
+  EXPECT_EQ(make<cls_RSGroup>()->hParent(), nullptr);
+}
+
+TEST(Groups, IsChildFollowsMemberGroupsAndEndsOnCycles) {
+  auto groups = groupsOf({"Top:Mid;U1", "Mid:Low", "Low:U2", "Loop1:Loop2", "Loop2:Loop1;Mid", "Self:Self"});
+  struct Row {
+    const char* group;
+    const char* id;
+    bool want;
+  } rows[] = {
+      {"Top", "Top", true},   {"Top", "top", false},  {"Top", "U1", true},   {"Top", "u2", true},
+      {"Top", "Low", true},   {"Mid", "Top", false},  {"Low", "U1", false},  {"Loop1", "Low", true},
+      {"Loop1", "U9", false}, {"Loop2", "Loop2", true}, {"Self", "U9", false}, {"Self", "self", true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.group) + " " + r.id);
+    EXPECT_EQ(groups->ITEM(Variant(r.group), false)->ISCHILD(r.id), r.want);
+  }
+  // Without a collection only the group itself and its own list count.
+  auto free = groupNamed("Free", "Mid");
+  EXPECT_TRUE(free->ISCHILD("mid"));
+  EXPECT_FALSE(free->ISCHILD("Low"));
+}
+
+TEST(Groups, WindowsAndInheritRefuseGroupsOutsideARightSystem) {
+  auto expect4000 = [](const std::function<void()>& call, const char* source, const char* text) {
+    try {
+      call();
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), 4000);
+      EXPECT_EQ(e.source(), source);
+      EXPECT_EQ(e.description(), text);
+    }
+  };
+  const char* notMember = "This class is not a members of a right system.";
+  auto free = groupNamed("Free");
+  auto groups = groupsOf({"G"});
+  auto inFreeList = groups->ITEM(Variant(int32_t{1}), true);
+  RightsFormStandIns::reset();
+  for (const auto& g : {free, inFreeList}) {
+    expect4000([&] { g->EDIT(); }, "cls_RSGroup", notMember);
+    expect4000([&] { g->RENAME(); }, "cls_RSGroup", notMember);
+    expect4000([&] { g->INHERIT(); }, "INHERIT", "Not member of a right system - inherit impossible");
+  }
+  expect4000([&] { groups->BROWSE(); }, "cls_RSGroups", notMember);
+  EXPECT_TRUE(RightsFormStandIns::forms().empty());
+}
+
+TEST(Groups, StoredRecordHoldsTheItemsInOrderAndLeavesTheTotalsOut) {
+  auto g = filledGroup();
+  test::MemoryStream s;
+  auto stream = std::shared_ptr<tmp_FileIO>(&s, [](tmp_FileIO*) {});
+  g->DATA()->STORE(stream);
+  ASSERT_GE(s.items.size(), 6u);
+  EXPECT_EQ(s.items[0].toString(), "1.0");
+  EXPECT_EQ(s.items[1].toString(), "GRP-1");
+  EXPECT_EQ(s.items[2].toString(), "name of GRP-1");
+  EXPECT_EQ(s.items[3].toString(), "CNT-1");
+  EXPECT_EQ(s.items[4].toString(), "all of them");
+  EXPECT_EQ(s.items[5].toString(), "1.0");  // the own rights' record
+  EXPECT_EQ(s.items.back().toString(), "group");
+
+  s.rewind();
+  auto read = make<cls_RSGroup>();
+  read->TRIGHTS()->CREATE("OLD");
+  read->DATA()->READ(stream);
+  EXPECT_EQ(s.pos, s.items.size());
+  EXPECT_EQ(groupState(*read), "GRP-1|name of GRP-1|CNT-1|all of them|group|U1,G2|R1=1/5;R2=-1/-;|S1=0/x; T:OLD=1/-;|");
+
+  // A version nobody reads consumes only its own item and changes nothing.
+  test::MemoryStream foreign;
+  foreign.items = {Variant("2.0"), Variant("X"), Variant("Y")};
+  auto fstream = std::shared_ptr<tmp_FileIO>(&foreign, [](tmp_FileIO*) {});
+  auto kept = filledGroup();
+  const std::string before = groupState(*kept);
+  kept->DATA()->READ(fstream);
+  EXPECT_EQ(foreign.pos, 1u);
+  EXPECT_EQ(groupState(*kept), before);
+}
+
+// Both classes, filled, come back whole through a record file (with and without password), their
+// package and a copy; the totals never travel.
+TEST(Groups, BothClassesRoundTripThroughFilePackageAndCopy) {
+  struct Row {
+    const char* name;
+    std::function<Ref<tmp_Data>()> filled;
+    std::function<std::string(const Ref<tmp_Data>&)> state;
+  };
+  auto groupText = [](const Ref<tmp_Data>& d) {
+    auto g = std::static_pointer_cast<cls_RSGroup>(objectOf(d));
+    std::string s = groupState(*g);
+    return s;
+  };
+  const Row rows[] = {
+      {"cls_RSGroup", [] { return Ref<tmp_Data>(filledGroup()); }, groupText},
+      {"cls_RSGroups",
+       [] {
+         auto groups = groupsOf({"A:B", "B:U1;U2"});
+         groups->DATA()->letID(Variant("LIST"));
+         groups->add(filledGroup());
+         return Ref<tmp_Data>(groups);
+       },
+       [groupText](const Ref<tmp_Data>& d) {
+         auto groups = std::static_pointer_cast<cls_RSGroups>(objectOf(d));
+         std::string s = groups->DATA()->ID().toString();
+         for (int32_t i = 1; i <= groups->count(); ++i) {
+           auto g = groups->ITEM(Variant(i), true);
+           s += " {" + groupText(g) + "}";
+           if (!same(g->hParent(), groups)) s += " (unlinked)";
+         }
+         return s;
+       }},
+  };
+  test::TempFolder dir;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Ref<tmp_Data> source = r.filled();
+    // What comes back: everything but the totals, which come back empty.
+    std::string want = r.state(source);
+    for (size_t at = 0; (at = want.find(" T:", at)) != std::string::npos; at += 4) {
+      const size_t end = want.find_first_of("}", at);
+      want.replace(at, (end == std::string::npos ? want.size() : end) - at, " T:|");
+    }
+    for (const char* pw : {"", "pw"}) {
+      const std::string file = dir.file(std::string(r.name) + pw + ".dat");
+      auto target = as<tmp_Data>(ClassRegistry::instance().create(std::string("ZRV_Stavik.") + r.name));
+      ASSERT_TRUE(data_record::save(source, file, pw));
+      ASSERT_TRUE(data_record::load(target, file, pw));
+      EXPECT_EQ(r.state(target), want) << "file, password '" << pw << "'";
+    }
+    auto unpacked = as<tmp_Data>(ClassRegistry::instance().create(std::string("ZRV_Stavik.") + r.name));
+    std::string package = source->DATA()->PACKAGE();
+    unpacked->DATA()->letPACKAGE(package);
+    EXPECT_EQ(r.state(unpacked), want) << "package";
+    auto copied = source->DATA()->SPAWN();
+    copied->DATA()->COPY(source);
+    EXPECT_EQ(r.state(copied), want) << "copy";
+  }
+}
+
+TEST(Groups, CollectionFilesFailOnMissingWrongPasswordAndCutOffFilesAndChangeNothing) {
+  test::TempFolder dir;
+  auto source = groupsOf({"A:B", "B:U1"});
+  const std::string file = dir.file("groups.dat");
+  ASSERT_TRUE(source->SAVE(file, "secret"));
+  auto target = groupsOf({"KEEP"});
+  EXPECT_FALSE(target->LOAD(dir.file("missing.dat"), "secret"));
+  EXPECT_FALSE(target->LOAD(file, "wrong"));
+  EXPECT_FALSE(target->LOAD(file));
+  const std::string cut = dir.file("cut.dat");
+  {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() * 2 / 3);
+  }
+  EXPECT_FALSE(target->LOAD(cut, "secret"));
+  EXPECT_EQ(layout(*target), "KEEP[]");
+  EXPECT_TRUE(target->LOAD(file, "secret"));
+  EXPECT_EQ(layout(*target), "A[B] B[U1]");
+}
+
+TEST(Groups, EveryClassAndAliasIsMadeByTheFactory) {
+  const char* const rows[][2] = {
+      {"cls_RSGroup", "CLS_RSGROUP"}, {"cls_RSGroup", "CLS_GROUP"},
+      {"cls_RSGroups", "CLS_RSGROUPS"}, {"cls_RSGroups", "CLS_GROUPS"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row[1]);
+    ObjectRef made = ClassRegistry::instance().create(std::string("ZRV_Stavik.") + row[0]);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(as<tmp_Data>(made)->DATA()->ACTIVEX(), std::string("ZRV_Stavik.") + row[0]);
+    ObjectRef byAlias = mdl_ObjectServer::hCreateObject(std::string("ZRV_Stavik.") + row[1]);
+    ASSERT_NE(byAlias, nullptr);
+    EXPECT_EQ(byAlias->typeName(), row[0]);
+  }
+}
+
+}  // namespace zrv::stavik
