@@ -152,8 +152,9 @@ void cls_RSGroup::inheritOn(cls_RSGroup* pParent, Walk& walk) {
     if (auto g = walk.groups->findGroup(id)) {
       if (!onChain(walk.chain, g.get())) g->inheritOn(this, walk);
     }
-    if (walk.users->EXISTS(key)) {
-      if (auto u = walk.users->ITEM(key, false)) u->INHERIT(self);
+    // EXISTS and then ITEM by ID, with one search.
+    if (const int32_t at = walk.users->DATABASE()->SEARCH(key)) {
+      if (auto u = walk.users->ITEM(Variant(at), true)) u->INHERIT(self);
     }
   }
   walk.chain.pop_back();

@@ -67,9 +67,9 @@ Ref<cls_RSGroup> cls_RSGroups::ITEM(const Variant& pID, bool pForceIndex) {
 }
 
 Ref<cls_RSGroup> cls_RSGroups::findGroup(const std::string& pID) {
-  Variant key(pID);
-  if (!EXISTS(key)) return nullptr;
-  return ITEM(key, false);
+  // EXISTS and then ITEM by ID, with one search.
+  const int32_t at = DATABASE()->SEARCH(Variant(pID));
+  return at == 0 ? nullptr : ITEM(Variant(at), true);
 }
 
 void cls_RSGroups::databaseItem(Ref<tmp_Data>& rRet, int32_t pIndex) {
