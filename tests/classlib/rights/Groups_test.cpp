@@ -13,6 +13,8 @@
 #include "classlib/data/mdl_ObjectServer.h"
 #include "classlib/rights/RightsFormStandIns.h"
 #include "classlib/rights/cls_RSGroups.h"
+#include "classlib/rights/cls_RSUsers.h"
+#include "classlib/rights/cls_RightSystem.h"
 #include "platform/ClassRegistry.h"
 #include "tests/support/MemoryStream.h"
 #include "tests/support/TempFolder.h"
@@ -319,6 +321,211 @@ TEST(Groups, EveryClassAndAliasIsMadeByTheFactory) {
     ASSERT_NE(byAlias, nullptr);
     EXPECT_EQ(byAlias->typeName(), row[0]);
   }
+}
+
+// ---- inside a right system
+
+namespace {
+
+// A right system with a catalogue of four rights and one setting, system defaults for two of them,
+// and the groups "id:member;member" and the accounts given (accounts are in no container).
+class GroupsInARightSystem : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RightsFormStandIns::reset();
+    auto rights = rs->RIGHTS();
+    rights->CREATE("R1", "p\\", "one", "", ID_RightState_Set, Variant("d1"));
+    rights->CREATE("R2", "p\\", "two", "", ID_RightState_Unset, Variant("d2"));
+    rights->CREATE("R3", "p\\", "three", "", ID_RightState_Inherit, Variant("d3"));
+    rights->CREATE("R4", "p\\", "four", "", ID_RightState_Set, Variant("d4"));
+    rs->SETTINGS()->CREATE("S1", "p\\", "setting", "", ID_RightState_Unset, Variant("s"));
+    rs->RIGHTSDEF()->CREATE("R2", ID_RightState_Set, Variant("sys2"));
+    rs->RIGHTSDEF()->CREATE("R4", ID_RightState_Inherit, Variant("sys4"));
+    rs->SETTINGSDEF()->CREATE("S1", ID_RightState_Set, Variant("sys"));
+  }
+  void TearDown() override { RightsFormStandIns::reset(); }
+
+  Ref<cls_RSGroup> group(const std::string& spec) {
+    const size_t colon = spec.find(':');
+    return rs->GROUPS()->add(
+        groupNamed(spec.substr(0, colon), colon == std::string::npos ? "" : spec.substr(colon + 1)));
+  }
+  Ref<cls_RSUser> user(const std::string& id) {
+    auto u = make<cls_RSUser>();
+    u->letID(id);
+    return rs->USERS()->add(u);
+  }
+  Ref<cls_RSGroup> g(const std::string& id) { return rs->GROUPS()->ITEM(Variant(id), false); }
+  Ref<cls_RSUser> u(const std::string& id) { return rs->USERS()->ITEM(Variant(id), false); }
+
+  Ref<cls_RightSystem> rs = make<cls_RightSystem>();
+};
+
+}  // namespace
+
+// Defaults of the definitions, then the system's defaults, then the groups from the top down, then
+// the holder's own states; Inherit never overrides and ends as Unset.
+TEST_F(GroupsInARightSystem, TotalsFollowThePrecedenceFromTheDefinitionsDownToTheMembers) {
+  auto top = group("Top:Mid;U1");
+  group("Mid:U2");
+  top->RIGHTS()->CREATE("R1", ID_RightState_Unset, Variant("top1"));
+  g("Mid")->RIGHTS()->CREATE("R1", ID_RightState_Inherit, Variant("ignored"));
+  g("Mid")->RIGHTS()->CREATE("R2", ID_RightState_Unset, Variant("mid2"));
+  g("Mid")->RIGHTS()->CREATE("R5", ID_RightState_Set, Variant("own5"));
+  user("U1")->RIGHTS()->CREATE("R3", ID_RightState_Set, Variant("u3"));
+  user("U2");
+  user("U3");
+  rs->letCHANGED(false);
+
+  top->INHERIT();
+  u("U3")->INHERIT();
+  struct Row {
+    const char* holder;
+    std::string totals;
+  } rows[] = {
+      {"Top", "R1=0/top1;R2=1/sys2;R3=0/d3;R4=1/d4;"},
+      {"Mid", "R1=0/top1;R2=0/mid2;R3=0/d3;R4=1/d4;R5=1/own5;"},
+      {"U1", "R1=0/top1;R2=1/sys2;R3=1/u3;R4=1/d4;"},
+      {"U2", "R1=0/top1;R2=0/mid2;R3=0/d3;R4=1/d4;R5=1/own5;"},
+      {"U3", "R1=1/d1;R2=1/sys2;R3=0/d3;R4=1/d4;"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.holder);
+    const bool isGroup = r.holder[0] != 'U';
+    auto tr = isGroup ? g(r.holder)->TRIGHTS() : u(r.holder)->TRIGHTS();
+    auto ts = isGroup ? g(r.holder)->TSETTINGS() : u(r.holder)->TSETTINGS();
+    EXPECT_EQ(setsState(*tr), r.totals);
+    EXPECT_EQ(setsState(*ts), "S1=1/sys;");
+  }
+  EXPECT_FALSE(rs->CHANGED());
+
+  // Revoked own states and deleted definitions do not stay in force in the next computation.
+  top->RIGHTS()->REMOVE(Variant("R1"));
+  rs->RIGHTS()->REMOVE(Variant("R4"));
+  top->INHERIT();
+  // R4 now comes only from the system's default (Inherit, so Unset in the end).
+  EXPECT_EQ(setsState(*top->TRIGHTS()), "R1=1/d1;R2=1/sys2;R3=0/d3;R4=0/sys4;");
+  EXPECT_EQ(setsState(*u("U2")->TRIGHTS()), "R1=1/d1;R2=0/mid2;R3=0/d3;R4=0/sys4;R5=1/own5;");
+}
+
+// The worked two-group case and a diamond: a member reached twice ends with the totals of the
+// group that reached it last.
+TEST_F(GroupsInARightSystem, AMemberOfSeveralGroupsEndsWithTheLastGroupReached) {
+  group("A:U1")->RIGHTS()->CREATE("R1", ID_RightState_Set, Variant("a"));
+  group("B:U1")->RIGHTS()->CREATE("R1", ID_RightState_Unset, Variant("b"));
+  user("U1");
+  g("A")->INHERIT();
+  EXPECT_EQ(u("U1")->TRIGHTS()->ITEM(Variant("R1"))->VALUE.toString(), "a");
+  g("B")->INHERIT();
+  EXPECT_EQ(setsState(*u("U1")->TRIGHTS()), "R1=0/b;R2=1/sys2;R3=0/d3;R4=1/d4;");
+
+  group("G1:G2;G3");
+  group("G2:G4")->RIGHTS()->CREATE("R2", ID_RightState_Unset, Variant("g2"));
+  group("G3:G4")->RIGHTS()->CREATE("R2", ID_RightState_Set, Variant("g3"));
+  group("G4:U4");
+  user("U4");
+  g("G1")->INHERIT();
+  EXPECT_EQ(g("G4")->TRIGHTS()->ITEM(Variant("R2"))->VALUE.toString(), "g3");
+  EXPECT_EQ(u("U4")->TRIGHTS()->ITEM(Variant("R2"))->VALUE.toString(), "g3");
+}
+
+TEST_F(GroupsInARightSystem, MembershipCyclesEndAndEveryGroupOnTheWayGetsItsTotals) {
+  group("C1:C2")->RIGHTS()->CREATE("R1", ID_RightState_Unset, Variant("c1"));
+  group("C2:C1;C3;U1")->RIGHTS()->CREATE("R2", ID_RightState_Unset, Variant("c2"));
+  group("C3:C2;C3");
+  user("U1");
+  g("C1")->INHERIT();
+  EXPECT_EQ(setsState(*g("C1")->TRIGHTS()), "R1=0/c1;R2=1/sys2;R3=0/d3;R4=1/d4;");
+  EXPECT_EQ(setsState(*g("C3")->TRIGHTS()), "R1=0/c1;R2=0/c2;R3=0/d3;R4=1/d4;");
+  EXPECT_EQ(setsState(*u("U1")->TRIGHTS()), "R1=0/c1;R2=0/c2;R3=0/d3;R4=1/d4;");
+  EXPECT_TRUE(g("C3")->ISCHILD("U1"));
+  EXPECT_FALSE(g("C3")->ISCHILD("U9"));
+}
+
+TEST_F(GroupsInARightSystem, TheWindowsAndWhichOperationsMarkTheRightSystemChanged) {
+  auto grp = group("G:U1");
+  struct Row {
+    const char* what;
+    std::function<void()> op;
+    bool changes;
+  } rows[] = {
+      {"EDIT cancelled",
+       [&] {
+         RightsFormStandIns::setAnswer(false);
+         EXPECT_FALSE(grp->EDIT());
+       },
+       true},
+      {"EDIT confirmed",
+       [&] {
+         RightsFormStandIns::setAnswer(true);
+         EXPECT_TRUE(grp->EDIT(ID_GroupRC_Main));
+         EXPECT_EQ(RightsFormStandIns::lastForm()->vRegister.toLong(), ID_GroupRC_Main);
+       },
+       true},
+      {"RENAME confirmed",
+       [&] {
+         RightsFormStandIns::setAnswer(true);
+         EXPECT_TRUE(grp->RENAME());
+       },
+       false},
+      {"BROWSE", [&] { rs->GROUPS()->BROWSE(); }, false},
+      {"REMOVE of nobody", [&] { EXPECT_FALSE(rs->GROUPS()->REMOVE(Variant("nobody"))); }, true},
+      {"add", [&] { rs->GROUPS()->add(groupNamed("X")); }, true},
+      {"CREATE", [&] { rs->GROUPS()->CREATE("", "Y"); }, true},
+      {"ITEM, ISCHILD, INHERIT",
+       [&] {
+         EXPECT_TRUE(rs->GROUPS()->ITEM(Variant("G"), false)->ISCHILD("U1"));
+         grp->INHERIT();
+       },
+       false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    rs->letCHANGED(false);
+    r.op();
+    EXPECT_EQ(rs->CHANGED(), r.changes);
+  }
+
+  // The properties window gets the tab, the group and the right system, and puts a cancelled
+  // group back.
+  RightsFormStandIns::setAnswer(false);
+  RightsFormStandIns::setUserAction([](frm_RSStandIn& f) { std::static_pointer_cast<cls_RSGroup>(f.vGroup)->NAME = "new"; });
+  grp->EDIT();
+  auto form = RightsFormStandIns::lastForm();
+  EXPECT_EQ(form->formName, "frm_RSGroupProperties");
+  EXPECT_EQ(form->vRegister.toLong(), ID_GroupRC_Member);
+  EXPECT_TRUE(same(form->vGroup, grp));
+  EXPECT_TRUE(same(form->vRS, rs));
+  EXPECT_EQ(form->steps, (std::vector<std::string>{"SHOW 1", "UNLOAD"}));
+  EXPECT_EQ(grp->NAME, "name of G");
+  RightsFormStandIns::setAnswer(true);
+  EXPECT_TRUE(grp->RENAME());
+  EXPECT_EQ(RightsFormStandIns::lastForm()->formName, "frm_RSGroupRename");
+  EXPECT_TRUE(same(RightsFormStandIns::lastForm()->vRS, rs));
+  EXPECT_EQ(grp->NAME, "new");
+}
+
+TEST_F(GroupsInARightSystem, BrowseAnswersTheFirstChosenIdOrNothing) {
+  RightsFormStandIns::setIDs({"U7", "G2"});
+  EXPECT_EQ(rs->GROUPS()->BROWSE(), "U7");
+  auto form = RightsFormStandIns::lastForm();
+  EXPECT_EQ(form->formName, "frm_RSSelection");
+  EXPECT_EQ(form->vSelectType.toString(), "GROUP");
+  EXPECT_FALSE(form->vMulti.toBool());
+  EXPECT_TRUE(same(form->vRS, rs));
+  RightsFormStandIns::setAnswer(false);
+  EXPECT_EQ(rs->GROUPS()->BROWSE(), "");
+}
+
+TEST_F(GroupsInARightSystem, RemovingAnAccountOrAGroupCleansEveryMemberList) {
+  group("A:U1;B;U2");
+  group("B:U1");
+  group("C:b;u1");
+  user("U1");
+  user("U2");
+  EXPECT_TRUE(rs->USERS()->REMOVE(Variant("U1")));
+  EXPECT_TRUE(rs->GROUPS()->REMOVE(Variant("B")));
+  EXPECT_EQ(layout(*rs->GROUPS()), "A[U2] C[]");
 }
 
 }  // namespace zrv::stavik
