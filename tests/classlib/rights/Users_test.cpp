@@ -20,6 +20,7 @@
 #include "classlib/rights/RightsFormStandIns.h"
 #include "classlib/rights/cls_RSGroups.h"
 #include "classlib/rights/cls_RSUsers.h"
+#include "classlib/rights/cls_RightSystem.h"
 #include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "platform/ClassRegistry.h"
@@ -713,6 +714,35 @@ TEST_F(RightsForms, BrowseAsksTheChooserForOneUser) {
   RightsFormStandIns::setAnswer(true);
   RightsFormStandIns::setIDs({"ID={A};", "ID={B};"});
   EXPECT_EQ(rs.users->BROWSE(), "ID={A};");
+}
+
+TEST_F(RightsForms, InsideARightSystemTheListReadsAndMarksItsRoot) {
+  auto root = make<cls_RightSystem>();
+  auto users = root->USERS();
+  ASSERT_EQ(users->hParent(), root);
+  root->RIGHTS()->CREATE("R.READ", "app\\", "Read", "", ID_RightState_Set, Variant(int32_t{1}));
+  root->SETTINGSDEF()->CREATE("S.MAX", ID_RightState_Unset, Variant(int32_t{5}));
+  root->letCHANGED(false);
+  auto user = users->CREATE("", "anna", "pw");
+  EXPECT_TRUE(root->CHANGED());
+
+  user->INHERIT();
+  EXPECT_EQ(effective(*user), "R.READ=1:1;|S.MAX=0:5;");
+
+  root->letCHANGED(false);
+  RightsFormStandIns::setAnswer(false);
+  EXPECT_FALSE(user->EDIT());
+  EXPECT_EQ(RightsFormStandIns::lastForm()->vRS, root);
+  EXPECT_TRUE(root->CHANGED());
+
+  auto group = root->GROUPS()->add(make<cls_RSGroup>());
+  group->MEMBERS()->add(lower(user->ID()));
+  group->MEMBERS()->add("OTHER");
+  root->letCHANGED(false);
+  EXPECT_TRUE(users->REMOVE(Variant(" ANNA ")));
+  EXPECT_TRUE(root->CHANGED());
+  EXPECT_EQ(users->count(), 0);
+  EXPECT_EQ(group->MEMBERS()->LIST("", ",", ""), "OTHER");
 }
 
 // ---- the list's package, copy and own file
