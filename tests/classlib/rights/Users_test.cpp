@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -21,11 +22,13 @@
 #include "classlib/rights/cls_RSGroups.h"
 #include "classlib/rights/cls_RSUsers.h"
 #include "classlib/rights/cls_RightSystem.h"
+#include "classlib/tools/mdl_Dialog.h"
 #include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dispatch.h"
 #include "platform/Text.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempFolder.h"
 
 namespace zrv::stavik {
@@ -472,6 +475,38 @@ TEST_F(RightsForms, RenameByTheSortOfTheAccount) {
     EXPECT_EQ(input->CONNECT()->DIALOG()->PARAMETER, "Ico\\32\\Computer\\Signs\\Name.ico");
   }
   EXPECT_FALSE(rs.root->CHANGED);
+}
+
+// When the dialog library gives no window, the bridge shows its message and the error reaches the
+// caller before anything is marked.
+TEST_F(RightsForms, EditAndRenameWithoutTheirWindowRaiseAndTouchNothing) {
+  test::MessageBoxRecorder boxes;
+  Rooted rs;
+  auto user = rs.users->add(filledUser());
+  user->SORT = ID_UserSort_User;
+  const std::string before = userState(*user);
+  struct Row {
+    const char* form;
+    std::function<void()> run;
+  };
+  const Row rows[] = {
+      {"frm_RSUserProperties", [&] { user->EDIT(); }},
+      {"frm_RSUserClone", [&] { user->EDIT(true); }},
+      {"frm_RSUserRename", [&] { user->RENAME(); }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.form);
+    const mdl_Dialog::StandInMaker maker = mdl_Dialog::standInMaker(r.form);
+    ASSERT_NE(maker, nullptr);
+    mdl_Dialog::hRegisterStandIn(r.form, [] { return ObjectRef(); });
+    rs.root->CHANGED = false;
+    EXPECT_THROW(r.run(), Error);
+    mdl_Dialog::hRegisterStandIn(r.form, maker);
+    EXPECT_FALSE(rs.root->CHANGED);
+    EXPECT_EQ(userState(*user), before);
+    EXPECT_FALSE(boxes.boxes.empty());
+    boxes.boxes.clear();
+  }
 }
 
 // ---- the list
