@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #include "classlib/data/DataRecord.h"
@@ -69,7 +70,8 @@ class cls_RSGroup : public DataRecord<cls_RSGroup> {
   // system.
   bool EDIT(int32_t pRegisterCard = ID_GroupRC_Member);
   // Whether pID is this group (exact) or lies anywhere below it among the members (member lists
-  // ignore case). A group met again on the way down is not followed a second time.
+  // ignore case). A group met again on the way down (through a cycle or another path) is not
+  // asked a second time: its answer cannot change.
   bool ISCHILD(const std::string& pID);
   // The rename window; the right system is not marked changed. Raises 4000 outside a right system.
   bool RENAME();
@@ -86,8 +88,9 @@ class cls_RSGroup : public DataRecord<cls_RSGroup> {
 
  private:
   struct Walk;
-  bool isChildOn(const std::string& pID, std::vector<const cls_RSGroup*>& chain);
+  bool isChildOn(const std::string& pID, std::unordered_set<const cls_RSGroup*>& asked);
   void inheritOn(cls_RSGroup* pParent, Walk& walk);
+  void walkMembers(Walk& walk);
 };
 
 }  // namespace zrv::stavik

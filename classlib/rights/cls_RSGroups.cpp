@@ -2,6 +2,7 @@
 
 #include "classlib/Library.h"
 #include "classlib/rights/cls_RSUsers.h"
+#include "classlib/rights/cls_RightSystem.h"
 #include "classlib/system/cls_APISystem.h"
 #include "classlib/tools/mdl_Dialog.h"
 #include "platform/Dispatch.h"
@@ -27,36 +28,31 @@ ZRV_CLASS(cls_RSGroups, kLibrary, ClassKind::Creatable, "") {
   c.implements("tmp_Database");
 }
 
-// ---- the right system, reached late-bound
+// ---- the right system
 
 namespace rights_links {
 
-void markChanged(const ObjectRef& pRightSystem) {
-  if (!pRightSystem) return;
-  try {
-    dispatch::let(pRightSystem, "CHANGED", Variant(true));
-  } catch (const Error&) {
-  }
-}
-
 namespace {
-template <class T>
-Ref<T> member(const ObjectRef& rs, const char* name) {
-  Variant v = dispatch::get(rs, name);
-  auto r = v.isObject() ? std::dynamic_pointer_cast<T>(v.objectRef()) : nullptr;
+// The right system behind a collection's hParent; 91 when there is none (or it is another object).
+cls_RightSystem& root(const ObjectRef& rs) {
+  auto* r = dynamic_cast<cls_RightSystem*>(rs.get());
   if (!r) raise(err::ObjectNotSet);
-  return r;
+  return *r;
 }
 }  // namespace
 
-Defaults defaults(const ObjectRef& pRightSystem) {
-  return {member<cls_RSRights>(pRightSystem, "RIGHTS"), member<cls_RSRights>(pRightSystem, "SETTINGS"),
-          member<cls_RSRightSets>(pRightSystem, "RIGHTSDEF"), member<cls_RSRightSets>(pRightSystem, "SETTINGSDEF")};
+void markChanged(const ObjectRef& pRightSystem) {
+  if (auto* r = dynamic_cast<cls_RightSystem*>(pRightSystem.get())) r->letCHANGED(true);
 }
 
-Ref<cls_RSUsers> usersOf(const ObjectRef& pRightSystem) { return member<cls_RSUsers>(pRightSystem, "USERS"); }
+Defaults defaults(const ObjectRef& pRightSystem) {
+  cls_RightSystem& r = root(pRightSystem);
+  return {r.RIGHTS(), r.SETTINGS(), r.RIGHTSDEF(), r.SETTINGSDEF()};
+}
 
-Ref<cls_RSGroups> groupsOf(const ObjectRef& pRightSystem) { return member<cls_RSGroups>(pRightSystem, "GROUPS"); }
+Ref<cls_RSUsers> usersOf(const ObjectRef& pRightSystem) { return root(pRightSystem).USERS(); }
+
+Ref<cls_RSGroups> groupsOf(const ObjectRef& pRightSystem) { return root(pRightSystem).GROUPS(); }
 
 }  // namespace rights_links
 
@@ -67,9 +63,9 @@ Ref<cls_RSGroup> cls_RSGroups::ITEM(const Variant& pID, bool pForceIndex) {
 }
 
 Ref<cls_RSGroup> cls_RSGroups::findGroup(const std::string& pID) {
-  Variant key(pID);
-  if (!EXISTS(key)) return nullptr;
-  return ITEM(key, false);
+  // EXISTS and then ITEM by ID, with one search.
+  const int32_t at = DATABASE()->SEARCH(Variant(pID));
+  return at == 0 ? nullptr : ITEM(Variant(at), true);
 }
 
 void cls_RSGroups::databaseItem(Ref<tmp_Data>& rRet, int32_t pIndex) {

@@ -16,9 +16,9 @@ class cls_RSRights;
 class cls_RSRightSets;
 class cls_RSUsers;
 
-// What groups and containers use of their right system and its accounts.
+// What groups and containers use of their right system (a cls_RightSystem) and its accounts.
 namespace rights_links {
-// Sets the right system's CHANGED; errors are ignored.
+// Sets the right system's CHANGED; nothing for another object or none.
 void markChanged(const ObjectRef& pRightSystem);
 struct Defaults {
   Ref<cls_RSRights> rights;
@@ -27,7 +27,7 @@ struct Defaults {
   Ref<cls_RSRightSets> settingsDef;
 };
 Defaults defaults(const ObjectRef& pRightSystem);
-// The right system's accounts and groups; error 91 when it has none.
+// The right system's catalogues, default sets, accounts and groups; error 91 without one.
 Ref<cls_RSUsers> usersOf(const ObjectRef& pRightSystem);
 Ref<cls_RSGroups> groupsOf(const ObjectRef& pRightSystem);
 }  // namespace rights_links

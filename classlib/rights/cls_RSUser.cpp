@@ -1,7 +1,9 @@
 #include "classlib/rights/cls_RSUser.h"
 
 #include "classlib/Library.h"
+#include "classlib/rights/cls_RSGroup.h"
 #include "classlib/rights/cls_RSUsers.h"
+#include "classlib/rights/cls_RightSystem.h"
 #include "classlib/tools/mdl_Dialog.h"
 #include "classlib/ui/cls_Dialog.h"
 #include "platform/Dispatch.h"
@@ -101,7 +103,10 @@ bool cls_RSUser::EDIT(bool pQuickEdit) {
   else ok = showUserEditor("frm_RSUserProperties", self(), &rs);
   // The editors may have changed the user whether or not they were confirmed (a cancel restores
   // a copy), so the right system is marked either way.
-  if (const ObjectRef now = rightSystem()) dispatch::let(now, "CHANGED", Variant(true));
+  if (const ObjectRef now = rightSystem()) {
+    if (auto root = std::dynamic_pointer_cast<cls_RightSystem>(now)) root->letCHANGED(true);
+    else dispatch::let(now, "CHANGED", Variant(true));
+  }
   return ok;
 }
 
@@ -127,18 +132,34 @@ void cls_RSUser::INHERIT(const ObjectRef& pParent) {
   auto tsettings = TSETTINGS();
   if (pParent) {
     // Each call starts again from its group's sets: for a user in several groups the last decides.
-    auto groupRights = userRightSetsOf(pParent, "TRIGHTS");
-    auto groupSettings = userRightSetsOf(pParent, "TSETTINGS");
+    Ref<cls_RSRightSets> groupRights, groupSettings;
+    if (auto group = std::dynamic_pointer_cast<cls_RSGroup>(pParent)) {
+      groupRights = group->TRIGHTS();
+      groupSettings = group->TSETTINGS();
+    } else {
+      groupRights = userRightSetsOf(pParent, "TRIGHTS");
+      groupSettings = userRightSetsOf(pParent, "TSETTINGS");
+    }
     trights->DATA()->COPY(groupRights);
     tsettings->DATA()->COPY(groupSettings);
   } else {
     const ObjectRef rs = rightSystem();
     if (!rs) raise(err::ObjectNotSet);
     // Everything is looked up before anything changes, so a failure leaves the sets as they were.
-    auto rights = userRightsOf(rs, "RIGHTS");
-    auto settings = userRightsOf(rs, "SETTINGS");
-    auto rightsDef = userRightSetsOf(rs, "RIGHTSDEF");
-    auto settingsDef = userRightSetsOf(rs, "SETTINGSDEF");
+    // The right system's own class is read directly; any other root late-bound.
+    Ref<cls_RSRights> rights, settings;
+    Ref<cls_RSRightSets> rightsDef, settingsDef;
+    if (auto root = std::dynamic_pointer_cast<cls_RightSystem>(rs)) {
+      rights = root->RIGHTS();
+      settings = root->SETTINGS();
+      rightsDef = root->RIGHTSDEF();
+      settingsDef = root->SETTINGSDEF();
+    } else {
+      rights = userRightsOf(rs, "RIGHTS");
+      settings = userRightsOf(rs, "SETTINGS");
+      rightsDef = userRightSetsOf(rs, "RIGHTSDEF");
+      settingsDef = userRightSetsOf(rs, "SETTINGSDEF");
+    }
     // From empty sets: what an earlier computation settled must not outlive a revoked state or a
     // deleted definition.
     trights->CLEAR();

@@ -5,8 +5,9 @@
 // TSETTINGS), which are copied and packed but never stored.
 //
 // The user reaches its right system through its list (hParent, a cls_RSUsers, whose hParent is
-// the cls_RightSystem); both links own nothing. The right system is reached late-bound (its
-// RIGHTS, SETTINGS, RIGHTSDEF, SETTINGSDEF and CHANGED), so a user never keeps it alive.
+// the cls_RightSystem); both links own nothing, so a user never keeps its right system alive. Of
+// the right system it reads RIGHTS, SETTINGS, RIGHTSDEF, SETTINGSDEF and sets CHANGED: directly on
+// a cls_RightSystem, late-bound on any other object standing in as the root.
 //
 // Object members are never empty when read: an unset one is made anew, empty, and kept. ACCOUNT
 // and INFO made by the user itself point back to it (their hParent); one a caller sets is taken

@@ -2,6 +2,8 @@
 
 #include "classlib/Library.h"
 #include "classlib/data/cls_Collection.h"
+#include "classlib/rights/cls_RSGroups.h"
+#include "classlib/rights/cls_RightSystem.h"
 #include "classlib/system/cls_APISystem.h"
 #include "classlib/tools/mdl_Dialog.h"
 #include "platform/Dispatch.h"
@@ -95,6 +97,15 @@ void cls_RSUsers::databaseRemove(int32_t pIndex) {
   RecordCollection::databaseRemove(pIndex);
   const ObjectRef rs = hParent();
   if (!rs) return;
+  if (auto root = std::dynamic_pointer_cast<cls_RightSystem>(rs)) {
+    auto groups = root->GROUPS();
+    const int32_t n = groups->count();
+    for (int32_t i = 1; i <= n; ++i) {
+      auto group = groups->ITEM(Variant(i), true);
+      if (group && group->MEMBERS()->EXISTS(id)) group->MEMBERS()->REMOVECNT(id);
+    }
+    return;
+  }
   Variant groups = dispatch::get(rs, "GROUPS");
   if (!groups.isObject() || groups.isNothing()) return;
   const ObjectRef list = groups.objectRef();
@@ -111,7 +122,10 @@ void cls_RSUsers::databaseRemove(int32_t pIndex) {
 // ---- operations
 
 void cls_RSUsers::markChanged() {
-  if (const ObjectRef rs = hParent()) dispatch::let(rs, "CHANGED", Variant(true));
+  const ObjectRef rs = hParent();
+  if (!rs) return;
+  if (auto root = std::dynamic_pointer_cast<cls_RightSystem>(rs)) root->letCHANGED(true);
+  else dispatch::let(rs, "CHANGED", Variant(true));
 }
 
 Ref<cls_RSUser> cls_RSUsers::ITEM(const Variant& pID, bool pForceIndex) {

@@ -5,8 +5,8 @@
 // of its own.
 //
 // The list's hParent is the right system that owns it (a link that owns nothing, Nothing for a
-// list on its own). The right system is reached late-bound: its GROUPS for the membership cleanup
-// and its CHANGED, which add, CREATE and REMOVE set.
+// list on its own). Of it the list uses the GROUPS for the membership cleanup and CHANGED, which
+// add, CREATE and REMOVE set: directly on a cls_RightSystem, late-bound on any other root.
 //
 // Identifiers and account names may repeat; the key search takes the first match, account name
 // before identifier, both trimmed and compared in upper case. A user the list hands out carries

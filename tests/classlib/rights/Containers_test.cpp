@@ -11,6 +11,9 @@
 #include "classlib/data/mdl_ObjectServer.h"
 #include "classlib/rights/RightsFormStandIns.h"
 #include "classlib/rights/cls_RSContainers.h"
+#include "classlib/rights/cls_RSGroups.h"
+#include "classlib/rights/cls_RSUsers.h"
+#include "classlib/rights/cls_RightSystem.h"
 #include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "platform/ClassRegistry.h"
@@ -340,6 +343,174 @@ TEST(Containers, EveryClassAndAliasIsMadeByTheFactory) {
     ObjectRef byAlias = mdl_ObjectServer::hCreateObject(std::string("ZRV_Stavik.") + row[1]);
     ASSERT_NE(byAlias, nullptr);
     EXPECT_EQ(byAlias->typeName(), row[0]);
+  }
+}
+
+// ---- inside a right system
+
+namespace {
+
+// A right system with the containers of treeOf's specs, accounts "ID@CONTAINER" and groups
+// "ID@CONTAINER:member;member".
+class ContainersInARightSystem : public ::testing::Test {
+ protected:
+  void SetUp() override { DialogFrontStandIns::reset(); }
+  void TearDown() override {
+    DialogFrontStandIns::reset();
+    RightsFormStandIns::reset();
+  }
+
+  void build(std::initializer_list<const char*> containers, std::initializer_list<const char*> users,
+             std::initializer_list<const char*> groups) {
+    auto tree = treeOf(containers);
+    rs->CONTAINERS()->DATA()->COPY(tree);
+    for (const char* spec : users) {
+      std::string s(spec);
+      auto u = make<cls_RSUser>();
+      u->letID(s.substr(0, s.find('@')));
+      u->CONTAINER = s.substr(s.find('@') + 1);
+      rs->USERS()->add(u);
+    }
+    for (const char* spec : groups) {
+      std::string s(spec);
+      const size_t at = s.find('@');
+      const size_t colon = s.find(':');
+      auto g = make<cls_RSGroup>();
+      g->letID(s.substr(0, at));
+      g->CONTAINER = s.substr(at + 1, colon == std::string::npos ? std::string::npos : colon - at - 1);
+      if (colon != std::string::npos) g->MEMBERS()->IMPORT(s.substr(colon + 1), ";");
+      rs->GROUPS()->add(g);
+    }
+    rs->letCHANGED(false);
+  }
+
+  // The name of a container by ID ("?" when it has none, "Sicherung" spelled out by name).
+  std::string nameOf(const std::string& id) {
+    for (int32_t i = 1; i <= rs->CONTAINERS()->count(); ++i) {
+      auto c = rs->CONTAINERS()->ITEM(Variant(i), true);
+      if (c->ID() == id) return c->NAME;
+    }
+    return "?" + id;
+  }
+
+  // Containers by name, then where each account and group lies, by container name:
+  // "r1 r2 | U1>r1 | G1>r1[U2]".
+  std::string state() {
+    std::string out;
+    auto tree = rs->CONTAINERS();
+    for (int32_t i = 1; i <= tree->count(); ++i) out += (i > 1 ? " " : "") + tree->ITEM(Variant(i), true)->NAME;
+    out += " |";
+    auto users = rs->USERS();
+    for (int32_t i = 1; i <= users->count(); ++i) {
+      auto u = users->ITEM(Variant(i), true);
+      out += " " + u->ID() + ">" + nameOf(u->CONTAINER);
+    }
+    out += " |";
+    auto groups = rs->GROUPS();
+    for (int32_t i = 1; i <= groups->count(); ++i) {
+      auto g = groups->ITEM(Variant(i), true);
+      out += " " + g->ID() + ">" + nameOf(g->CONTAINER) + "[" + g->MEMBERS()->LIST("", ",", "") + "]";
+    }
+    return out;
+  }
+
+  Ref<cls_RightSystem> rs = make<cls_RightSystem>();
+};
+
+}  // namespace
+
+TEST_F(ContainersInARightSystem, RemovalMovesTheContentsToTheNearestSurvivingContainer) {
+  struct Row {
+    const char* what;
+    std::initializer_list<const char*> tree, users, groups;
+    const char* key;
+    const char* want;
+  } rows[] = {
+      {"a child's contents end in the removed container's parent", {"R1:r1", "A<R1:a", "B<A:b", "R2:r2"},
+       {"U1@B", "U2@A", "U3@R2"}, {"G1@A:U1", "G2@B"}, "a", "r1 r2 | U1>r1 U2>r1 U3>r2 | G1>r1[U1] G2>r1[]"},
+      {"the only root goes and a new root keeps its contents", {"R:r", "C<R:c"}, {"U1@R", "U2@C"}, {"G1@C:U1"}, "R",
+       "Sicherung | U1>Sicherung U2>Sicherung | G1>Sicherung[U1]"},
+      {"a root's contents go to the first root left by position", {"R1:r1", "R2:r2", "R3:r3"}, {"U1@R1", "U2@R2"},
+       {"G1@R1"}, "R1", "r3 r2 | U1>r3 U2>r2 | G1>r3[]"},
+      {"a missing parent counts as none", {"R1:r1", "X<gone:x"}, {"U1@X"}, {}, "X", "r1 | U1>r1 |"},
+      {"an empty container creates nothing", {"R1:r1", "E<R1:e"}, {"U1@R1"}, {}, "E", "r1 | U1>r1 |"},
+      {"the last container, empty, leaves none", {"E:e"}, {}, {}, "E", " | |"},
+      {"a PARENT cycle ends with the contents kept", {"A<B:a", "B<A:b"}, {"U1@A", "U2@B"}, {"G1@B"}, "A",
+       "Sicherung | U1>Sicherung U2>Sicherung | G1>Sicherung[]"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    rs = make<cls_RightSystem>();
+    DialogFrontStandIns::reset();
+    build(r.tree, r.users, r.groups);
+    EXPECT_TRUE(rs->CONTAINERS()->REMOVE(Variant(r.key)));
+    EXPECT_EQ(state(), r.want);
+    EXPECT_TRUE(rs->CHANGED());
+    EXPECT_TRUE(messages().empty());
+  }
+  // The new root as it is made.
+  build({"R:r"}, {"U1@R"}, {});
+  rs->CONTAINERS()->REMOVE(Variant("R"));
+  auto made = rs->CONTAINERS()->ITEM(Variant(int32_t{1}), true);
+  EXPECT_EQ(made->NAME + "|" + made->PARENT + "|" + made->SYMBOL + "|" + made->DESCRIPTION,
+            "Sicherung||save|Enth\xE4lt gesicherte Elemente");
+}
+
+TEST_F(ContainersInARightSystem, WipeOutDeletesTheSubtreeWithItsAccountsAndGroups) {
+  build({"R1:r1", "A<R1:a", "B<A:b", "R2:r2"}, {"U1@A", "U2@B", "U3@R1", "U4@R2"},
+        {"GA@A:U1;U3;GB", "GB@B:U2", "GR@R2:U1;GA;U4;GB"});
+  EXPECT_TRUE(rs->CONTAINERS()->WIPEOUT(Variant("A")));
+  EXPECT_EQ(state(), "r1 r2 | U4>r2 U3>r1 | GR>r2[U4]");
+  EXPECT_TRUE(rs->CHANGED());
+
+  rs->letCHANGED(false);
+  EXPECT_FALSE(rs->CONTAINERS()->WIPEOUT(Variant("r1")));
+  EXPECT_FALSE(rs->CONTAINERS()->WIPEOUT(Variant("nobody")));
+  EXPECT_FALSE(rs->CHANGED());
+
+  build({"L1<L2:x", "L2<L1:y"}, {"U5@L1"}, {"G5@L2:U5"});
+  EXPECT_TRUE(rs->CONTAINERS()->WIPEOUT(Variant("L1")));
+  EXPECT_EQ(state(), " | U4>?R2 U3>?R1 | GR>?R2[U4]");
+}
+
+TEST_F(ContainersInARightSystem, WhichOperationsMarkTheRightSystemChanged) {
+  build({"A:a", "B<A:b", "C<B:c"}, {}, {});
+  auto tree = rs->CONTAINERS();
+  struct Row {
+    const char* what;
+    std::function<void()> op;
+    bool changes;
+  } rows[] = {
+      {"MOVE onto itself", [&] { EXPECT_FALSE(tree->MOVE("B", "B")); }, false},
+      {"MOVE refused", [&] { EXPECT_FALSE(tree->MOVE("A", "C", false)); }, true},
+      {"MOVE", [&] { EXPECT_TRUE(tree->MOVE("C", "A")); }, true},
+      {"EDIT cancelled",
+       [&] {
+         RightsFormStandIns::setAnswer(false);
+         EXPECT_FALSE(tree->ITEM(Variant("A"), false)->EDIT());
+       },
+       false},
+      {"EDIT confirmed",
+       [&] {
+         RightsFormStandIns::setAnswer(true);
+         EXPECT_TRUE(tree->ITEM(Variant("A"), false)->EDIT());
+       },
+       true},
+      {"PATH, ITEM, BROWSE",
+       [&] {
+         EXPECT_EQ(tree->ITEM(Variant("B"), false)->PATH(), "a\\b\\");
+         tree->BROWSE();
+       },
+       false},
+      {"REMOVE of nobody", [&] { EXPECT_FALSE(tree->REMOVE(Variant("nobody"))); }, true},
+      {"CREATE", [&] { tree->CREATE("new"); }, true},
+      {"CREATEPATH", [&] { tree->CREATEPATH("x\\y"); }, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    rs->letCHANGED(false);
+    r.op();
+    EXPECT_EQ(rs->CHANGED(), r.changes);
   }
 }
 

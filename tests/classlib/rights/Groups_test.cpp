@@ -3,9 +3,12 @@
 // included), the windows with their CHANGED rules, and the round trips of both classes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,8 @@
 #include "classlib/data/mdl_ObjectServer.h"
 #include "classlib/rights/RightsFormStandIns.h"
 #include "classlib/rights/cls_RSGroups.h"
+#include "classlib/rights/cls_RSUsers.h"
+#include "classlib/rights/cls_RightSystem.h"
 #include "platform/ClassRegistry.h"
 #include "tests/support/MemoryStream.h"
 #include "tests/support/TempFolder.h"
@@ -319,6 +324,331 @@ TEST(Groups, EveryClassAndAliasIsMadeByTheFactory) {
     ASSERT_NE(byAlias, nullptr);
     EXPECT_EQ(byAlias->typeName(), row[0]);
   }
+}
+
+// ---- inside a right system
+
+namespace {
+
+// A right system with a catalogue of four rights and one setting, system defaults for two of them,
+// and the groups "id:member;member" and the accounts given (accounts are in no container).
+class GroupsInARightSystem : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RightsFormStandIns::reset();
+    auto rights = rs->RIGHTS();
+    rights->CREATE("R1", "p\\", "one", "", ID_RightState_Set, Variant("d1"));
+    rights->CREATE("R2", "p\\", "two", "", ID_RightState_Unset, Variant("d2"));
+    rights->CREATE("R3", "p\\", "three", "", ID_RightState_Inherit, Variant("d3"));
+    rights->CREATE("R4", "p\\", "four", "", ID_RightState_Set, Variant("d4"));
+    rs->SETTINGS()->CREATE("S1", "p\\", "setting", "", ID_RightState_Unset, Variant("s"));
+    rs->RIGHTSDEF()->CREATE("R2", ID_RightState_Set, Variant("sys2"));
+    rs->RIGHTSDEF()->CREATE("R4", ID_RightState_Inherit, Variant("sys4"));
+    rs->SETTINGSDEF()->CREATE("S1", ID_RightState_Set, Variant("sys"));
+  }
+  void TearDown() override { RightsFormStandIns::reset(); }
+
+  Ref<cls_RSGroup> group(const std::string& spec) {
+    const size_t colon = spec.find(':');
+    return rs->GROUPS()->add(
+        groupNamed(spec.substr(0, colon), colon == std::string::npos ? "" : spec.substr(colon + 1)));
+  }
+  Ref<cls_RSUser> user(const std::string& id) {
+    auto u = make<cls_RSUser>();
+    u->letID(id);
+    return rs->USERS()->add(u);
+  }
+  Ref<cls_RSGroup> g(const std::string& id) { return rs->GROUPS()->ITEM(Variant(id), false); }
+  Ref<cls_RSUser> u(const std::string& id) { return rs->USERS()->ITEM(Variant(id), false); }
+
+  Ref<cls_RightSystem> rs = make<cls_RightSystem>();
+};
+
+}  // namespace
+
+// Defaults of the definitions, then the system's defaults, then the groups from the top down, then
+// the holder's own states; Inherit never overrides and ends as Unset.
+TEST_F(GroupsInARightSystem, TotalsFollowThePrecedenceFromTheDefinitionsDownToTheMembers) {
+  auto top = group("Top:Mid;U1");
+  group("Mid:U2");
+  top->RIGHTS()->CREATE("R1", ID_RightState_Unset, Variant("top1"));
+  g("Mid")->RIGHTS()->CREATE("R1", ID_RightState_Inherit, Variant("ignored"));
+  g("Mid")->RIGHTS()->CREATE("R2", ID_RightState_Unset, Variant("mid2"));
+  g("Mid")->RIGHTS()->CREATE("R5", ID_RightState_Set, Variant("own5"));
+  user("U1")->RIGHTS()->CREATE("R3", ID_RightState_Set, Variant("u3"));
+  user("U2");
+  user("U3");
+  rs->letCHANGED(false);
+
+  top->INHERIT();
+  u("U3")->INHERIT();
+  struct Row {
+    const char* holder;
+    std::string totals;
+  } rows[] = {
+      {"Top", "R1=0/top1;R2=1/sys2;R3=0/d3;R4=1/d4;"},
+      {"Mid", "R1=0/top1;R2=0/mid2;R3=0/d3;R4=1/d4;R5=1/own5;"},
+      {"U1", "R1=0/top1;R2=1/sys2;R3=1/u3;R4=1/d4;"},
+      {"U2", "R1=0/top1;R2=0/mid2;R3=0/d3;R4=1/d4;R5=1/own5;"},
+      {"U3", "R1=1/d1;R2=1/sys2;R3=0/d3;R4=1/d4;"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.holder);
+    const bool isGroup = r.holder[0] != 'U';
+    auto tr = isGroup ? g(r.holder)->TRIGHTS() : u(r.holder)->TRIGHTS();
+    auto ts = isGroup ? g(r.holder)->TSETTINGS() : u(r.holder)->TSETTINGS();
+    EXPECT_EQ(setsState(*tr), r.totals);
+    EXPECT_EQ(setsState(*ts), "S1=1/sys;");
+  }
+  EXPECT_FALSE(rs->CHANGED());
+
+  // Revoked own states and deleted definitions do not stay in force in the next computation.
+  top->RIGHTS()->REMOVE(Variant("R1"));
+  rs->RIGHTS()->REMOVE(Variant("R4"));
+  top->INHERIT();
+  // R4 now comes only from the system's default (Inherit, so Unset in the end).
+  EXPECT_EQ(setsState(*top->TRIGHTS()), "R1=1/d1;R2=1/sys2;R3=0/d3;R4=0/sys4;");
+  EXPECT_EQ(setsState(*u("U2")->TRIGHTS()), "R1=1/d1;R2=0/mid2;R3=0/d3;R4=0/sys4;R5=1/own5;");
+}
+
+// The worked two-group case and a diamond: a member reached twice ends with the totals of the
+// group that reached it last.
+TEST_F(GroupsInARightSystem, AMemberOfSeveralGroupsEndsWithTheLastGroupReached) {
+  group("A:U1")->RIGHTS()->CREATE("R1", ID_RightState_Set, Variant("a"));
+  group("B:U1")->RIGHTS()->CREATE("R1", ID_RightState_Unset, Variant("b"));
+  user("U1");
+  g("A")->INHERIT();
+  EXPECT_EQ(u("U1")->TRIGHTS()->ITEM(Variant("R1"))->VALUE.toString(), "a");
+  g("B")->INHERIT();
+  EXPECT_EQ(setsState(*u("U1")->TRIGHTS()), "R1=0/b;R2=1/sys2;R3=0/d3;R4=1/d4;");
+
+  group("G1:G2;G3");
+  group("G2:G4")->RIGHTS()->CREATE("R2", ID_RightState_Unset, Variant("g2"));
+  group("G3:G4")->RIGHTS()->CREATE("R2", ID_RightState_Set, Variant("g3"));
+  group("G4:U4");
+  user("U4");
+  g("G1")->INHERIT();
+  EXPECT_EQ(g("G4")->TRIGHTS()->ITEM(Variant("R2"))->VALUE.toString(), "g3");
+  EXPECT_EQ(u("U4")->TRIGHTS()->ITEM(Variant("R2"))->VALUE.toString(), "g3");
+}
+
+TEST_F(GroupsInARightSystem, MembershipCyclesEndAndEveryGroupOnTheWayGetsItsTotals) {
+  group("C1:C2")->RIGHTS()->CREATE("R1", ID_RightState_Unset, Variant("c1"));
+  group("C2:C1;C3;U1")->RIGHTS()->CREATE("R2", ID_RightState_Unset, Variant("c2"));
+  group("C3:C2;C3");
+  user("U1");
+  g("C1")->INHERIT();
+  EXPECT_EQ(setsState(*g("C1")->TRIGHTS()), "R1=0/c1;R2=1/sys2;R3=0/d3;R4=1/d4;");
+  EXPECT_EQ(setsState(*g("C3")->TRIGHTS()), "R1=0/c1;R2=0/c2;R3=0/d3;R4=1/d4;");
+  EXPECT_EQ(setsState(*u("U1")->TRIGHTS()), "R1=0/c1;R2=0/c2;R3=0/d3;R4=1/d4;");
+  EXPECT_TRUE(g("C3")->ISCHILD("U1"));
+  EXPECT_FALSE(g("C3")->ISCHILD("U9"));
+}
+
+TEST_F(GroupsInARightSystem, TheWindowsAndWhichOperationsMarkTheRightSystemChanged) {
+  auto grp = group("G:U1");
+  struct Row {
+    const char* what;
+    std::function<void()> op;
+    bool changes;
+  } rows[] = {
+      {"EDIT cancelled",
+       [&] {
+         RightsFormStandIns::setAnswer(false);
+         EXPECT_FALSE(grp->EDIT());
+       },
+       true},
+      {"EDIT confirmed",
+       [&] {
+         RightsFormStandIns::setAnswer(true);
+         EXPECT_TRUE(grp->EDIT(ID_GroupRC_Main));
+         EXPECT_EQ(RightsFormStandIns::lastForm()->vRegister.toLong(), ID_GroupRC_Main);
+       },
+       true},
+      {"RENAME confirmed",
+       [&] {
+         RightsFormStandIns::setAnswer(true);
+         EXPECT_TRUE(grp->RENAME());
+       },
+       false},
+      {"BROWSE", [&] { rs->GROUPS()->BROWSE(); }, false},
+      {"REMOVE of nobody", [&] { EXPECT_FALSE(rs->GROUPS()->REMOVE(Variant("nobody"))); }, true},
+      {"add", [&] { rs->GROUPS()->add(groupNamed("X")); }, true},
+      {"CREATE", [&] { rs->GROUPS()->CREATE("", "Y"); }, true},
+      {"ITEM, ISCHILD, INHERIT",
+       [&] {
+         EXPECT_TRUE(rs->GROUPS()->ITEM(Variant("G"), false)->ISCHILD("U1"));
+         grp->INHERIT();
+       },
+       false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    rs->letCHANGED(false);
+    r.op();
+    EXPECT_EQ(rs->CHANGED(), r.changes);
+  }
+
+  // The properties window gets the tab, the group and the right system, and puts a cancelled
+  // group back.
+  RightsFormStandIns::setAnswer(false);
+  RightsFormStandIns::setUserAction([](frm_RSStandIn& f) { std::static_pointer_cast<cls_RSGroup>(f.vGroup)->NAME = "new"; });
+  grp->EDIT();
+  auto form = RightsFormStandIns::lastForm();
+  EXPECT_EQ(form->formName, "frm_RSGroupProperties");
+  EXPECT_EQ(form->vRegister.toLong(), ID_GroupRC_Member);
+  EXPECT_TRUE(same(form->vGroup, grp));
+  EXPECT_TRUE(same(form->vRS, rs));
+  EXPECT_EQ(form->steps, (std::vector<std::string>{"SHOW 1", "UNLOAD"}));
+  EXPECT_EQ(grp->NAME, "name of G");
+  RightsFormStandIns::setAnswer(true);
+  EXPECT_TRUE(grp->RENAME());
+  EXPECT_EQ(RightsFormStandIns::lastForm()->formName, "frm_RSGroupRename");
+  EXPECT_TRUE(same(RightsFormStandIns::lastForm()->vRS, rs));
+  EXPECT_EQ(grp->NAME, "new");
+}
+
+TEST_F(GroupsInARightSystem, BrowseAnswersTheFirstChosenIdOrNothing) {
+  RightsFormStandIns::setIDs({"U7", "G2"});
+  EXPECT_EQ(rs->GROUPS()->BROWSE(), "U7");
+  auto form = RightsFormStandIns::lastForm();
+  EXPECT_EQ(form->formName, "frm_RSSelection");
+  EXPECT_EQ(form->vSelectType.toString(), "GROUP");
+  EXPECT_FALSE(form->vMulti.toBool());
+  EXPECT_TRUE(same(form->vRS, rs));
+  RightsFormStandIns::setAnswer(false);
+  EXPECT_EQ(rs->GROUPS()->BROWSE(), "");
+}
+
+TEST_F(GroupsInARightSystem, RemovingAnAccountOrAGroupCleansEveryMemberList) {
+  group("A:U1;B;U2");
+  group("B:U1");
+  group("C:b;u1");
+  user("U1");
+  user("U2");
+  EXPECT_TRUE(rs->USERS()->REMOVE(Variant("U1")));
+  EXPECT_TRUE(rs->GROUPS()->REMOVE(Variant("B")));
+  EXPECT_EQ(layout(*rs->GROUPS()), "A[U2] C[]");
+}
+
+namespace {
+
+// The computation as a plain walk over every path, into totals of its own: the reference the
+// groups' results must equal.
+struct ReferenceWalk {
+  cls_RightSystem& rs;
+  std::map<const Object*, Ref<cls_RSRightSets>> totals;
+  std::vector<const cls_RSGroup*> chain;
+
+  Ref<cls_RSRightSets>& of(const Object* holder) {
+    auto& t = totals[holder];
+    if (!t) t = make<cls_RSRightSets>();
+    return t;
+  }
+  void startGroup(const Ref<cls_RSGroup>& g) {
+    auto t = make<cls_RSRightSets>();
+    t->BASIC(rs.RIGHTS());
+    t->INHERIT(rs.RIGHTSDEF());
+    of(g.get()) = t;
+    t->INHERIT(g->RIGHTS());
+    members(g);
+  }
+  void group(const Ref<cls_RSGroup>& g, const Ref<cls_RSRightSets>& parent) {
+    of(g.get())->DATA()->COPY(parent);
+    of(g.get())->INHERIT(g->RIGHTS());
+    members(g);
+  }
+  void members(const Ref<cls_RSGroup>& g) {
+    chain.push_back(g.get());
+    const auto ids = g->MEMBERS()->items();
+    for (const std::string& id : ids) {
+      if (rs.GROUPS()->EXISTS(Variant(id))) {
+        auto m = rs.GROUPS()->ITEM(Variant(id), false);
+        if (std::find(chain.begin(), chain.end(), m.get()) == chain.end()) group(m, of(g.get()));
+      }
+      if (rs.USERS()->EXISTS(Variant(id))) {
+        auto u = rs.USERS()->ITEM(Variant(id), false);
+        of(u.get())->DATA()->COPY(of(g.get()));
+        of(u.get())->INHERIT(u->RIGHTS());
+        of(u.get())->ABSOLUTE();
+      }
+    }
+    chain.pop_back();
+    of(g.get())->ABSOLUTE();
+  }
+};
+
+}  // namespace
+
+// Random membership graphs with diamonds, repeated and differently spelt members, and (in every
+// third graph) cycles: every group and account ends with the totals of the plain walk.
+TEST_F(GroupsInARightSystem, TotalsEqualThoseOfWalkingEveryPath) {
+  std::mt19937 rnd(20261218);
+  auto pick = [&rnd](int n) { return static_cast<int>(rnd() % static_cast<unsigned>(n)); };
+  const char* values[] = {"a", "b", "c", "d"};
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("graph " + std::to_string(round));
+    rs = make<cls_RightSystem>();
+    SetUp();
+    const int groupCount = 3 + pick(10);
+    const int userCount = 1 + pick(6);
+    const bool cycles = round % 3 == 2;
+    for (int u = 0; u < userCount; ++u) user("U" + std::to_string(u));
+    for (int gi = 0; gi < groupCount; ++gi) group("G" + std::to_string(gi));
+    for (int gi = 0; gi < groupCount; ++gi) {
+      auto g = rs->GROUPS()->ITEM(Variant(gi + 1), true);
+      const int memberCount = pick(5);
+      for (int k = 0; k < memberCount; ++k) {
+        std::string id;
+        if (pick(3) == 0) {
+          id = "u" + std::to_string(pick(userCount));
+        } else if (cycles) {
+          id = "G" + std::to_string(pick(groupCount));
+        } else if (gi + 1 < groupCount) {
+          id = "g" + std::to_string(gi + 1 + pick(groupCount - gi - 1));
+        }
+        if (!id.empty()) g->MEMBERS()->appendAsIs(pick(4) == 0 ? " " + id : id);
+      }
+      for (const char* r : {"R1", "R2", "R3", "R5"})
+        if (pick(2) == 0) g->RIGHTS()->CREATE(r, pick(3) - 1, Variant(values[pick(4)]));
+    }
+    for (int u = 0; u < userCount; ++u)
+      if (pick(2) == 0) rs->USERS()->ITEM(Variant(u + 1), true)->RIGHTS()->CREATE("R2", pick(3) - 1, Variant("own"));
+
+    ReferenceWalk ref{*rs, {}, {}};
+    for (int gi = groupCount - 1; gi >= 0; gi -= 1 + pick(3)) {
+      auto g = rs->GROUPS()->ITEM(Variant(gi + 1), true);
+      g->INHERIT();
+      ref.startGroup(g);
+    }
+    for (const auto& [holder, want] : ref.totals) {
+      auto* g = dynamic_cast<cls_RSGroup*>(const_cast<Object*>(holder));
+      auto* u = dynamic_cast<cls_RSUser*>(const_cast<Object*>(holder));
+      ASSERT_TRUE(g || u);
+      SCOPED_TRACE(g ? g->ID() : u->ID());
+      EXPECT_EQ(setsState(g ? *g->TRIGHTS() : *u->TRIGHTS()), setsState(*want));
+    }
+  }
+}
+
+// Diamonds stacked forty deep: walking every path would take 2^40 visits.
+TEST_F(GroupsInARightSystem, StackedDiamondsAreComputedOnce) {
+  const int levels = 40;
+  for (int k = levels - 1; k >= 0; --k) {
+    const std::string below =
+        k + 1 < levels ? "L" + std::to_string(k + 1) + "a;L" + std::to_string(k + 1) + "b" : std::string("U1");
+    for (const char* side : {"a", "b"}) {
+      const std::string id = "L" + std::to_string(k) + side;
+      group(id + ":" + below)->RIGHTS()->CREATE("R1", ID_RightState_Set, Variant(id));
+    }
+  }
+  group("Top:L0a;L0b");
+  user("U1");
+  g("Top")->INHERIT();
+  EXPECT_EQ(u("U1")->TRIGHTS()->ITEM(Variant("R1"))->VALUE.toString(), "L39b");
+  EXPECT_EQ(g("L39a")->TRIGHTS()->ITEM(Variant("R1"))->VALUE.toString(), "L39a");
+  EXPECT_TRUE(g("Top")->ISCHILD("U1"));
+  EXPECT_FALSE(g("Top")->ISCHILD("U2"));
 }
 
 }  // namespace zrv::stavik

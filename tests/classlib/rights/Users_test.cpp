@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -20,11 +21,14 @@
 #include "classlib/rights/RightsFormStandIns.h"
 #include "classlib/rights/cls_RSGroups.h"
 #include "classlib/rights/cls_RSUsers.h"
+#include "classlib/rights/cls_RightSystem.h"
+#include "classlib/tools/mdl_Dialog.h"
 #include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dispatch.h"
 #include "platform/Text.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempFolder.h"
 
 namespace zrv::stavik {
@@ -473,6 +477,38 @@ TEST_F(RightsForms, RenameByTheSortOfTheAccount) {
   EXPECT_FALSE(rs.root->CHANGED);
 }
 
+// When the dialog library gives no window, the bridge shows its message and the error reaches the
+// caller before anything is marked.
+TEST_F(RightsForms, EditAndRenameWithoutTheirWindowRaiseAndTouchNothing) {
+  test::MessageBoxRecorder boxes;
+  Rooted rs;
+  auto user = rs.users->add(filledUser());
+  user->SORT = ID_UserSort_User;
+  const std::string before = userState(*user);
+  struct Row {
+    const char* form;
+    std::function<void()> run;
+  };
+  const Row rows[] = {
+      {"frm_RSUserProperties", [&] { user->EDIT(); }},
+      {"frm_RSUserClone", [&] { user->EDIT(true); }},
+      {"frm_RSUserRename", [&] { user->RENAME(); }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.form);
+    const mdl_Dialog::StandInMaker maker = mdl_Dialog::standInMaker(r.form);
+    ASSERT_NE(maker, nullptr);
+    mdl_Dialog::hRegisterStandIn(r.form, [] { return ObjectRef(); });
+    rs.root->CHANGED = false;
+    EXPECT_THROW(r.run(), Error);
+    mdl_Dialog::hRegisterStandIn(r.form, maker);
+    EXPECT_FALSE(rs.root->CHANGED);
+    EXPECT_EQ(userState(*user), before);
+    EXPECT_FALSE(boxes.boxes.empty());
+    boxes.boxes.clear();
+  }
+}
+
 // ---- the list
 
 TEST(UserList, ANewListIsEmptyAndAnswersNothing) {
@@ -534,6 +570,9 @@ TEST(UserList, KeySearchTriesTheAccountNameFirstThenTheIdentifier) {
   EXPECT_TRUE(users->EXISTS(Variant(lower(aID))));
   EXPECT_FALSE(users->EXISTS(Variant("3"))) << "no reading as a position";
   EXPECT_FALSE(users->EXISTS(Variant(int32_t{1})));
+  // A user taken in without an identifier is still found by its account name.
+  users->add(make<cls_RSUser>())->ACCOUNT()->letNAME("ohne");
+  EXPECT_EQ(users->DATABASE()->SEARCH(Variant(" Ohne")), 5);
 }
 
 TEST(UserList, FindComparesByTheKindAsked) {
@@ -692,6 +731,7 @@ TEST_F(RightsForms, BrowseAsksTheChooserForOneUser) {
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.number(), 4000);
+    EXPECT_EQ(e.source(), "CLS_RSUSERS");
     EXPECT_EQ(e.description(), "This class is not a members of a right system.");
   }
   EXPECT_EQ(RightsFormStandIns::lastForm(), nullptr) << "nothing shown";
@@ -709,6 +749,35 @@ TEST_F(RightsForms, BrowseAsksTheChooserForOneUser) {
   RightsFormStandIns::setAnswer(true);
   RightsFormStandIns::setIDs({"ID={A};", "ID={B};"});
   EXPECT_EQ(rs.users->BROWSE(), "ID={A};");
+}
+
+TEST_F(RightsForms, InsideARightSystemTheListReadsAndMarksItsRoot) {
+  auto root = make<cls_RightSystem>();
+  auto users = root->USERS();
+  ASSERT_EQ(users->hParent(), root);
+  root->RIGHTS()->CREATE("R.READ", "app\\", "Read", "", ID_RightState_Set, Variant(int32_t{1}));
+  root->SETTINGSDEF()->CREATE("S.MAX", ID_RightState_Unset, Variant(int32_t{5}));
+  root->letCHANGED(false);
+  auto user = users->CREATE("", "anna", "pw");
+  EXPECT_TRUE(root->CHANGED());
+
+  user->INHERIT();
+  EXPECT_EQ(effective(*user), "R.READ=1:1;|S.MAX=0:5;");
+
+  root->letCHANGED(false);
+  RightsFormStandIns::setAnswer(false);
+  EXPECT_FALSE(user->EDIT());
+  EXPECT_EQ(RightsFormStandIns::lastForm()->vRS, root);
+  EXPECT_TRUE(root->CHANGED());
+
+  auto group = root->GROUPS()->add(make<cls_RSGroup>());
+  group->MEMBERS()->add(lower(user->ID()));
+  group->MEMBERS()->add("OTHER");
+  root->letCHANGED(false);
+  EXPECT_TRUE(users->REMOVE(Variant(" ANNA ")));
+  EXPECT_TRUE(root->CHANGED());
+  EXPECT_EQ(users->count(), 0);
+  EXPECT_EQ(group->MEMBERS()->LIST("", ",", ""), "OTHER");
 }
 
 // ---- the list's package, copy and own file
