@@ -200,15 +200,32 @@ std::vector<std::pair<std::string, std::string>> lookupKeys() {
   return keys;
 }
 
+// Arg 0: the first computation of a new system (every total made anew); arg 1: computing again,
+// as the windows do after each edit.
 void BM_RightSystemInherit(benchmark::State& state) {
   const Ref<cls_RightSystem> rs = systemOf(systemModel());
+  if (state.range(0) == 1) rs->INHERIT();
   for (auto _ : state) {
+    if (state.range(0) == 0) {
+      state.PauseTiming();
+      for (int32_t i = 1; i <= rs->USERS()->count(); ++i) {
+        auto u = rs->USERS()->ITEM(Variant(i), true);
+        u->setTRIGHTS(nullptr);
+        u->setTSETTINGS(nullptr);
+      }
+      for (int32_t i = 1; i <= rs->GROUPS()->count(); ++i) {
+        auto g = rs->GROUPS()->ITEM(Variant(i), true);
+        g->setTRIGHTS(nullptr);
+        g->setTSETTINGS(nullptr);
+      }
+      state.ResumeTiming();
+    }
     rs->INHERIT();
     benchmark::DoNotOptimize(rs->USERS()->count());
   }
   state.SetItemsProcessed(state.iterations() * kSystemUsers);
 }
-BENCHMARK(BM_RightSystemInherit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RightSystemInherit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_RightsModelInherit(benchmark::State& state) {
   model::System sys = systemModel();

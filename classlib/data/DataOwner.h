@@ -34,6 +34,8 @@ class DataOwner : public tmp_Data {
   }
   // Another companion takes over; its ACTIVEX is left as it is.
   void setDATA(const Ref<int_Data>& pValue) { bindData(pValue, false); }
+  // Whether anyone besides this object holds its companion.
+  bool companionShared() const noexcept { return data_ && data_.use_count() > 1; }
 
  protected:
   // ACTIVEX, the name the object factory re-creates the class by, is the class's own "library.class"

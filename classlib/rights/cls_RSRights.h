@@ -76,6 +76,9 @@ class cls_RSRightSets : public RecordCollection<cls_RSRightSets, cls_RSRightSet>
   ZRV_OBJECT(cls_RSRightSets)
  public:
   static constexpr bool kOwnerOnly = true;  // rights files sit beside accounts' passwords
+  // Totals are copied down to every member of a group: a copy fills the sets it has (see
+  // RecordCollection::copyInPlace).
+  static constexpr bool kCopyInPlace = true;
   void CLEAR();
   // Never nothing: a key that finds no set gives a new Unset set outside the collection. A text
   // key is an ID only (a text that begins with digits is never taken as a position); a number is
