@@ -624,4 +624,31 @@ TEST(RightSystem, EditsOfTheCollectionsMarkTheRootChanged) {
   RightsFormStandIns::reset();
 }
 
+// Copying totals over totals (each INHERIT again) gives the same sets as a copy into a new
+// collection, and a set someone still holds is never changed by it.
+TEST(RightSystem, CopiesOfRightSetsOverExistingSetsLeaveHeldSetsAlone) {
+  auto source = make<cls_RSRightSets>();
+  source->DATA()->letID(Variant("SRC"));
+  source->CREATE("A", ID_RightState_Set, Variant(int32_t{1}));
+  source->CREATE("B", ID_RightState_Inherit, Variant("b"));
+  source->CREATE("C", ID_RightState_Unset);
+  const std::string expected = source->DATA()->PACKAGE();
+  for (int before : {0, 1, 3, 5}) {
+    SCOPED_TRACE(before);
+    auto target = make<cls_RSRightSets>();
+    for (int i = 0; i < before; ++i) target->CREATE("OLD" + std::to_string(i), ID_RightState_Unset, Variant(i));
+    Ref<cls_RSRightSet> held = before > 1 ? target->ITEM(Variant(2), true) : nullptr;
+    target->DATA()->COPY(source);
+    EXPECT_EQ(target->DATA()->PACKAGE(), expected);
+    EXPECT_EQ(target->ITEM(Variant("b"))->VALUE.toString(), "b");
+    if (held) {
+      EXPECT_EQ(held->ID(), "OLD1");
+      EXPECT_FALSE(same(held, target->ITEM(Variant(2), true)));
+    }
+    // Copies share nothing with their source.
+    target->ITEM(Variant(1), true)->STATE = ID_RightState_Unset;
+    EXPECT_EQ(source->ITEM(Variant("A"))->STATE, ID_RightState_Set);
+  }
+}
+
 }  // namespace zrv::stavik
