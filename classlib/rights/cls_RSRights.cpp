@@ -224,6 +224,17 @@ Ref<cls_RSRightSet> cls_RSRightSets::CREATE(const std::string& pID, int32_t pSta
   return add(set);
 }
 
+// What CREATE stores, without the copy CREATE hands to the collection: the set made here is new
+// and nobody else holds it, so it is stored itself.
+Ref<cls_RSRightSet> cls_RSRightSets::appendNew(const std::string& pID, int32_t pState, const Variant& pValue) {
+  auto set = make<cls_RSRightSet>();
+  set->letID(pID);
+  set->STATE = pState;
+  set->VALUE = pValue;
+  append(set);
+  return set;
+}
+
 void cls_RSRightSets::INHERIT(const Ref<cls_RSRightSets>& pChild) {
   if (!pChild) raise(err::ObjectNotSet);
   RightSetIndex index(*this);
@@ -233,7 +244,7 @@ void cls_RSRightSets::INHERIT(const Ref<cls_RSRightSets>& pChild) {
     Variant id = child->DATA()->ID();
     Ref<cls_RSRightSet> mine = index.find(id);
     if (!mine) {
-      index.made(CREATE(id.toString(), child->STATE, child->VALUE));
+      index.made(appendNew(id.toString(), child->STATE, child->VALUE));
     } else if (child->STATE != ID_RightState_Inherit) {
       mine->STATE = child->STATE;
       mine->VALUE = child->VALUE;
@@ -255,7 +266,7 @@ void cls_RSRightSets::ALL(const Ref<cls_RSRights>& pRights) {
   for (int32_t i = 1; i <= n; ++i) {
     auto right = std::static_pointer_cast<cls_RSRight>(pRights->at(i));
     Variant id = right->DATA()->ID();
-    if (!index.find(id)) index.made(CREATE(id.toString(), ID_RightState_Unset));
+    if (!index.find(id)) index.made(appendNew(id.toString(), ID_RightState_Unset, Variant::missing()));
   }
 }
 
@@ -267,7 +278,7 @@ void cls_RSRightSets::BASIC(const Ref<cls_RSRights>& pRights) {
     auto right = std::static_pointer_cast<cls_RSRight>(pRights->at(i));
     Variant id = right->DATA()->ID();
     Ref<cls_RSRightSet> mine = index.find(id);
-    if (!mine) index.made(CREATE(id.toString(), right->STATE, right->VALUE));
+    if (!mine) index.made(appendNew(id.toString(), right->STATE, right->VALUE));
     else if (mine->STATE == ID_RightState_Inherit) mine->VALUE = right->VALUE;
   }
 }

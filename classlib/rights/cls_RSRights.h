@@ -100,6 +100,8 @@ class cls_RSRightSets : public RecordCollection<cls_RSRightSets, cls_RSRightSet>
   void BASIC(const Ref<cls_RSRights>& pRights);
 
  private:
+  // A new set stored as it is (the operations below make sets nobody else holds).
+  Ref<cls_RSRightSet> appendNew(const std::string& pID, int32_t pState, const Variant& pValue);
   // The position a key resolves to, 0 for none.
   int32_t resolve(const Variant& pID, bool pForceIndex);
   // The set whose ID matches, or null.
