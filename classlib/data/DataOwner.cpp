@@ -22,13 +22,25 @@ bool sameClass(const Object& a, const Object& b) { return typeid(a) == typeid(b)
 
 DataOwner::DataOwner(std::string activeX) : activeX_(std::make_unique<const std::string>(std::move(activeX))) {}
 
+DataOwner::~DataOwner() {
+  if (data_ && data_->owner_ == this) data_->owner_ = nullptr;
+}
+
+// A companion made here answers to this class directly (int_Data::owner_), without connections;
+// one set from outside may have subscribers already, so this class connects to its events after
+// them, as any subscriber does.
 void DataOwner::bindData(Ref<int_Data> data, bool fresh) {
   dataConnections_.clear();
+  if (data_ && data_->owner_ == this) data_->owner_ = nullptr;
   data_ = std::move(data);
   if (!fresh) identifiersChanged();  // another companion brings another identifier
   if (!data_) return;
   int_Data& d = *data_;
-  if (fresh) d.letACTIVEX(activeX_ ? *activeX_ : dynamic_cast<const Object&>(*this).classInfo().progId());
+  if (fresh) {
+    d.letACTIVEX(activeX_ ? *activeX_ : dynamic_cast<const Object&>(*this).classInfo().progId());
+    d.owner_ = this;
+    return;
+  }
   dataConnections_.reserve(9);
   dataConnections_.emplace_back(d.DataRenamed.connect([this] { dataRenamed(); }));
   dataConnections_.emplace_back(d.DataRead.connect([this](const Ref<tmp_FileIO>& f) { dataRead(f); }));

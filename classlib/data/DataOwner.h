@@ -34,13 +34,15 @@ class DataOwner : public tmp_Data {
   }
   // Another companion takes over; its ACTIVEX is left as it is.
   void setDATA(const Ref<int_Data>& pValue) { bindData(pValue, false); }
+  // Whether anyone besides this object holds its companion.
+  bool companionShared() const noexcept { return data_ && data_.use_count() > 1; }
 
  protected:
   // ACTIVEX, the name the object factory re-creates the class by, is the class's own "library.class"
   // unless a class gives another (an empty one leaves ACTIVEX unset).
   DataOwner() = default;
   explicit DataOwner(std::string activeX);
-  ~DataOwner() override = default;
+  ~DataOwner() override;
   DataOwner(const DataOwner&) = delete;
   DataOwner& operator=(const DataOwner&) = delete;
 
@@ -59,6 +61,7 @@ class DataOwner : public tmp_Data {
   Ref<int_Data> data_;
 
  private:
+  friend class int_Data;  // a companion this class made calls its handlers directly
   void bindData(Ref<int_Data> data, bool fresh);
   std::unique_ptr<const std::string> activeX_;  // null: the class's own name
   std::vector<ScopedConnection> dataConnections_;

@@ -382,10 +382,50 @@ class RecordCollection : public Object, public DataCollection {
   }
 
   void dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) override {
+    if constexpr (requires { D::kCopyInPlace; }) {
+      if (copyInPlace(pOther)) {
+        pcDone = true;
+        return;
+      }
+    }
     DataCollection::dataCopy(pOther, pcDone);
     D* other = dynamic_cast<D*>(objectOf(pOther).get());
     if (other && other != &me())
       data_record::eachFieldPair(me(), *other, [](auto& mine, auto& theirs) { data_record::copyField(mine, theirs); });
+  }
+
+  // A copy that fills the entries this collection already has instead of making new ones, for
+  // collections copied over and over (a holder's totals): only entries nobody else holds (the
+  // collection alone refers to them and to their companions) are filled again, so no one can
+  // tell the difference from new entries. A class opts in with kCopyInPlace when the copy of one
+  // entry cannot fail half-way (plain fields only). False, with nothing changed, when the copy
+  // must take the general way.
+  bool copyInPlace(const Ref<tmp_Data>& pOther) {
+    D* other = dynamic_cast<D*>(objectOf(pOther).get());
+    if (!other || other == &me() || typeid(*other) != typeid(me())) return false;
+    const std::vector<ObjectRef>& theirs = other->entries();
+    const std::vector<ObjectRef>& mine = entries();
+    for (const ObjectRef& e : theirs) {
+      const Object* source = e.get();
+      if (!source || typeid(*source) != typeid(Item)) return false;
+    }
+    const size_t reused = std::min(mine.size(), theirs.size());
+    for (size_t i = 0; i < reused; ++i) {
+      const Object* held = mine[i].get();
+      if (mine[i].use_count() != 1 || typeid(*held) != typeid(Item)) return false;
+      auto& entry = static_cast<Item&>(*mine[i]);
+      if (entry.companionShared()) return false;
+    }
+    for (size_t i = 0; i < reused; ++i) static_cast<Item&>(*mine[i]).DATA()->COPY(as<tmp_Data>(theirs[i]));
+    while (static_cast<size_t>(size()) > theirs.size()) eraseEntry(size());
+    for (size_t i = reused; i < theirs.size(); ++i) {
+      auto made = make<Item>();
+      made->DATA()->COPY(as<tmp_Data>(theirs[i]));
+      append(made);
+    }
+    DATA()->letID(other->DATA()->ID());
+    data_record::eachFieldPair(me(), *other, [](auto& mine_, auto& theirs_) { data_record::copyField(mine_, theirs_); });
+    return true;
   }
 
   void dataPack(std::string& pcPackage) override {

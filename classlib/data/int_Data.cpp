@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "classlib/Library.h"
+#include "classlib/data/DataOwner.h"
 #include "classlib/data/mdl_ObjectServer.h"
 #include "classlib/data/cls_File.h"
 #include "classlib/data/cls_StringPackage.h"
@@ -70,6 +71,7 @@ Variant int_Data::ID() const { return deepCopy(id_); }
 void int_Data::letID(const Variant& pValue) {
   id_ = deepCopy(pValue);
   identifiersChanged();
+  if (owner_) owner_->dataRenamed();
   DataRenamed.raise();
 }
 
@@ -83,11 +85,15 @@ void int_Data::letACTIVEX(const std::string& pValue) { activeX_ = pValue; }
 
 std::string int_Data::DEFAULT() {
   std::string package;
+  if (owner_) owner_->dataPack(package);
   DataPack.raise(package);
   return package;
 }
 
-void int_Data::letDEFAULT(std::string& pValue) { DataUnpack.raise(pValue); }
+void int_Data::letDEFAULT(std::string& pValue) {
+  if (owner_) owner_->dataUnpack(pValue);
+  DataUnpack.raise(pValue);
+}
 
 std::string int_Data::PACKAGE() {
   if (!autoPack_) return DEFAULT();
@@ -112,6 +118,7 @@ void int_Data::letPACKAGE(std::string& pValue) {
 void int_Data::STORE(const Ref<tmp_FileIO>& pFile) {
   if (!pFile) raise(err::ObjectNotSet);
   const int32_t before = pFile->POSITION();
+  if (owner_) owner_->dataStore(pFile);
   DataStore.raise(pFile);
   if (pFile->POSITION() == before) {
     // The owner wrote nothing: its packed form is the record.
@@ -123,6 +130,7 @@ void int_Data::STORE(const Ref<tmp_FileIO>& pFile) {
 void int_Data::READ(const Ref<tmp_FileIO>& pFile) {
   if (!pFile) raise(err::ObjectNotSet);
   const int32_t before = pFile->POSITION();
+  if (owner_) owner_->dataRead(pFile);
   DataRead.raise(pFile);
   if (pFile->POSITION() == before) {
     std::string package = pFile->READFNC().toString();
@@ -133,6 +141,7 @@ void int_Data::READ(const Ref<tmp_FileIO>& pFile) {
 void int_Data::COPY(const Ref<tmp_Data>& pOther) {
   if (!pOther) raise(err::ObjectNotSet);
   bool done = false;
+  if (owner_) owner_->dataCopy(pOther, done);
   DataCopy.raise(pOther, done);
   if (!done) {
     std::string package = pOther->DATA()->PACKAGE();
@@ -148,6 +157,7 @@ void int_Data::COPYCONTENT(const Ref<tmp_Data>& pOther) {
 
 Ref<tmp_Data> int_Data::SPAWN() {
   Ref<tmp_Data> instance;
+  if (owner_) owner_->dataSpawn(instance);
   DataSpawn.raise(instance);
   if (!instance && !activeX_.empty()) instance = as<tmp_Data>(mdl_ObjectServer::hCreateObject(activeX_));
   if (!instance)
@@ -159,6 +169,7 @@ Ref<tmp_Data> int_Data::SPAWN() {
 int32_t int_Data::COMPARE(const Ref<tmp_Data>& pOther) {
   if (!pOther) raise(err::ObjectNotSet);
   int32_t result = -66;  // stays when the owner does not answer
+  if (owner_) owner_->dataCompare(pOther, result);
   DataCompare.raise(pOther, result);
   if (result != -66) return result;
   return compareBytes(PACKAGE(), pOther->DATA()->PACKAGE());
@@ -167,6 +178,7 @@ int32_t int_Data::COMPARE(const Ref<tmp_Data>& pOther) {
 bool int_Data::DATAEQUALS(const Ref<tmp_Data>& pOther) {
   if (!pOther) raise(err::ObjectNotSet);
   bool result = false, done = false;
+  if (owner_) owner_->dataEquals(pOther, result, done);
   DataEqualsEvent.raise(pOther, result, done);
   if (done) return result;
   return PACKAGE() == pOther->DATA()->PACKAGE();

@@ -14,6 +14,8 @@
 
 namespace zrv::stavik {
 
+class DataOwner;
+
 enum enm_DataCompare : int32_t {
   ID_DataCompare_Smaller = -1,
   ID_DataCompare_Equal = 0,
@@ -76,6 +78,12 @@ class int_Data : public Object {
   Event<const Ref<tmp_Data>&, bool&, bool&> DataEqualsEvent;  // "DATAEQUALS" for late binding
 
  private:
+  friend class DataOwner;
+  // The data class that made this companion answers every event first, straight through its
+  // handlers; subscribers connected to the events follow in the order they connected. (A class
+  // makes one companion per object and lists copy thousands of objects, so the owner does without
+  // a connection per event.) Null for a companion nobody made for itself.
+  DataOwner* owner_ = nullptr;
   Variant id_;
   std::string activeX_;
   bool autoPack_ = false;

@@ -2,6 +2,7 @@
 #include "classlib/rights/RightsFormStandIns.h"
 
 #include "classlib/Library.h"
+#include "classlib/data/cls_Collection.h"
 #include "classlib/data/int_Data.h"
 #include "classlib/tools/mdl_Dialog.h"
 
@@ -14,6 +15,17 @@ ZRV_CLASS(frm_RSStandIn, kLibrary, ClassKind::NotCreatable, "") {
   c.field("vRights", &C::vRights);
   c.field("vValid", &C::vValid);
   c.field("vTimes", &C::vTimes);
+  c.field("vRS", &C::vRS);
+  c.field("vMulti", &C::vMulti);
+  c.field("vSelectType", &C::vSelectType);
+  c.field("vIDs", &C::vIDs);
+  c.field("vRegister", &C::vRegister);
+  c.field("vGroup", &C::vGroup);
+  c.field("vContainer", &C::vContainer);
+  c.field("vContainers", &C::vContainers);
+  c.field("vDefault", &C::vDefault);
+  c.field("vTitle", &C::vTitle);
+  c.field("vUser", &C::vUser);
   c.method("SHOW", &C::SHOW, {opt("pModal")});
   c.method("UNLOAD", &C::UNLOAD);
 }
@@ -23,7 +35,9 @@ namespace {
 struct RightsFormSteering {
   std::function<void(frm_RSStandIn&)> action;
   bool ok = true;
+  std::vector<std::string> ids;
   Ref<frm_RSStandIn> last;
+  std::vector<Ref<frm_RSStandIn>> made;
 };
 
 RightsFormSteering& rightsSteering() {
@@ -35,40 +49,77 @@ template <const char* Name>
 ObjectRef makeRightsForm() {
   auto form = make<frm_RSStandIn>(Name);
   rightsSteering().last = form;
+  rightsSteering().made.push_back(form);
   return form;
 }
 
+constexpr char kSystemForm[] = "frm_RightSystem";
+constexpr char kSelectionForm[] = "frm_RSSelection";
 constexpr char kRightsForm[] = "frm_RSRights";
 constexpr char kRightsViewForm[] = "frm_RSRightsView";
 constexpr char kValidForm[] = "frm_RSValid";
+constexpr char kGroupForm[] = "frm_RSGroupProperties";
+constexpr char kGroupRenameForm[] = "frm_RSGroupRename";
+constexpr char kContainerForm[] = "frm_RSContainerProperties";
+constexpr char kContainerSelectForm[] = "frm_RSContainerSelect";
+constexpr char kUserForm[] = "frm_RSUserProperties";
+constexpr char kUserCloneForm[] = "frm_RSUserClone";
+constexpr char kModuleForm[] = "frm_RSModuleProperties";
+constexpr char kUserRenameForm[] = "frm_RSUserRename";
 
 const bool rightsFormsRegistered =
-    (mdl_Dialog::hRegisterStandIn(kRightsForm, &makeRightsForm<kRightsForm>),
+    (mdl_Dialog::hRegisterStandIn(kSystemForm, &makeRightsForm<kSystemForm>),
+     mdl_Dialog::hRegisterStandIn(kSelectionForm, &makeRightsForm<kSelectionForm>),
+     mdl_Dialog::hRegisterStandIn(kRightsForm, &makeRightsForm<kRightsForm>),
      mdl_Dialog::hRegisterStandIn(kRightsViewForm, &makeRightsForm<kRightsViewForm>),
-     mdl_Dialog::hRegisterStandIn(kValidForm, &makeRightsForm<kValidForm>), true);
+     mdl_Dialog::hRegisterStandIn(kValidForm, &makeRightsForm<kValidForm>),
+     mdl_Dialog::hRegisterStandIn(kGroupForm, &makeRightsForm<kGroupForm>),
+     mdl_Dialog::hRegisterStandIn(kGroupRenameForm, &makeRightsForm<kGroupRenameForm>),
+     mdl_Dialog::hRegisterStandIn(kContainerForm, &makeRightsForm<kContainerForm>),
+     mdl_Dialog::hRegisterStandIn(kContainerSelectForm, &makeRightsForm<kContainerSelectForm>),
+     mdl_Dialog::hRegisterStandIn(kUserForm, &makeRightsForm<kUserForm>),
+     mdl_Dialog::hRegisterStandIn(kUserCloneForm, &makeRightsForm<kUserCloneForm>),
+     mdl_Dialog::hRegisterStandIn(kModuleForm, &makeRightsForm<kModuleForm>),
+     mdl_Dialog::hRegisterStandIn(kUserRenameForm, &makeRightsForm<kUserRenameForm>), true);
+
+// The object a window edits in place and restores on cancel, or null for one that keeps no copy.
+ObjectRef editedInPlace(const frm_RSStandIn& form) {
+  const std::string& n = form.formName;
+  if (n == kRightsForm) return form.vRightSets;
+  if (n == kGroupForm || n == kGroupRenameForm) return form.vGroup;
+  if (n == kContainerForm) return form.vContainer;
+  if (n == kUserForm || n == kUserCloneForm || n == kModuleForm || n == kUserRenameForm) return form.vUser;
+  return nullptr;
+}
 
 }  // namespace
 
 void frm_RSStandIn::SHOW(const Variant& pModal) {
   (void)rightsFormsRegistered;
   steps.push_back("SHOW " + (pModal.isMissing() ? std::string("-") : pModal.toString()));
-  // The editing window keeps what it was given, to put it back on cancel.
   Ref<tmp_Data> kept;
-  auto sets = as<tmp_Data>(vRightSets);
-  if (formName == kRightsForm && sets) {
-    kept = sets->DATA()->SPAWN();
-    kept->DATA()->COPY(sets);
+  auto edited = as<tmp_Data>(editedInPlace(*this));
+  if (edited) {
+    kept = edited->DATA()->SPAWN();
+    kept->DATA()->COPY(edited);
   }
   auto& steer = rightsSteering();
   if (steer.action) steer.action(*this);
   vOK = Variant(steer.ok);
-  if (kept && !steer.ok) sets->DATA()->COPY(kept);
+  if (kept && !steer.ok) edited->DATA()->COPY(kept);
+  if (steer.ok && !vIDs && (formName == kSelectionForm || formName == kContainerSelectForm)) {
+    auto ids = make<cls_Collection>();
+    for (const std::string& id : steer.ids) ids->add(id);
+    vIDs = ids;
+  }
 }
 
 namespace RightsFormStandIns {
 void setUserAction(std::function<void(frm_RSStandIn&)> action) { rightsSteering().action = std::move(action); }
 void setAnswer(bool ok) { rightsSteering().ok = ok; }
+void setIDs(std::vector<std::string> ids) { rightsSteering().ids = std::move(ids); }
 Ref<frm_RSStandIn> lastForm() { return rightsSteering().last; }
+std::vector<Ref<frm_RSStandIn>> forms() { return rightsSteering().made; }
 void reset() { rightsSteering() = RightsFormSteering(); }
 }  // namespace RightsFormStandIns
 

@@ -1,11 +1,17 @@
 // STAND-INS of the rights windows of the dialog library, registered with the dialog bridge under
-// their form names (docs/STANDINS.md): "frm_RSRights" (edit right sets against a catalogue),
-// "frm_RSRightsView" (show them) and "frm_RSValid" (validity periods; vTimes waits for the grid
-// editor, which has no form yet). Each records the members set on it and its SHOW; a test steers
-// what the "user" does
-// (RightsFormStandIns::setUserAction) and whether the form closes with OK (setAnswer, True unless
-// set). The right-editing window keeps a copy of the right sets when it opens and puts it back when
-// the user cancels, as the real window does.
+// their form names (docs/STANDINS.md): the administration window "frm_RightSystem", the chooser
+// of accounts and groups "frm_RSSelection", "frm_RSRights" (edit right sets against a catalogue),
+// "frm_RSRightsView" (show them), "frm_RSValid" (validity periods), the group windows
+// "frm_RSGroupProperties" and "frm_RSGroupRename", the container windows
+// "frm_RSContainerProperties" and "frm_RSContainerSelect", and the account editors
+// "frm_RSUserProperties", "frm_RSUserClone", "frm_RSModuleProperties" and "frm_RSUserRename".
+// The weekly log-on grid's editor has no stand-in yet (vTimes waits for the grid editor).
+//
+// Each form records the members set on it and its SHOW; a test steers what the "user" does
+// (RightsFormStandIns::setUserAction), whether the form closes with OK (setAnswer, True unless
+// set) and which IDs a chooser hands back in vIDs on OK (setIDs). The windows that edit an object
+// in place (right sets, a group, a container, an account) keep a copy of it when they open and put
+// it back when the user cancels, as the real windows do; the validity editor keeps none.
 #pragma once
 
 #include <functional>
@@ -25,8 +31,21 @@ class frm_RSStandIn : public Object {
   ObjectRef vRights;
   ObjectRef vValid;
   ObjectRef vTimes;
+  // The right system, the chooser's settings and its answer.
+  ObjectRef vRS;
+  Variant vMulti;
+  Variant vSelectType;
+  ObjectRef vIDs;
+  // The group, container and account windows.
+  Variant vRegister;
+  ObjectRef vGroup;
+  ObjectRef vContainer;
+  ObjectRef vContainers;
+  Variant vDefault;
+  Variant vTitle;
+  ObjectRef vUser;
   void SHOW(const Variant& pModal = Variant::missing());
-  void UNLOAD() {}
+  void UNLOAD() { steps.push_back("UNLOAD"); }
 
   std::string formName;
   std::vector<std::string> steps;
@@ -37,8 +56,11 @@ namespace RightsFormStandIns {
 void setUserAction(std::function<void(frm_RSStandIn&)> action);
 // Whether the user confirms (vOK after SHOW).
 void setAnswer(bool ok);
-// The form shown last, and reset of the steering.
+// The IDs a chooser ("frm_RSSelection", "frm_RSContainerSelect") puts into vIDs when confirmed.
+void setIDs(std::vector<std::string> ids);
+// The form shown last, every form made since the last reset, and reset of the steering.
 Ref<frm_RSStandIn> lastForm();
+std::vector<Ref<frm_RSStandIn>> forms();
 void reset();
 }  // namespace RightsFormStandIns
 

@@ -1,5 +1,6 @@
 #include "classlib/rights/cls_RSRights.h"
 
+#include <string_view>
 #include <unordered_map>
 
 #include "classlib/Library.h"
@@ -94,37 +95,69 @@ std::string rightsIndexKey(const Variant& id) {
   return upper(s.substr(b, s.find_last_not_of(' ') - b + 1));
 }
 
+// The text a right set's ID is compared by, trimmed (a view into the ID).
+std::string_view trimmedView(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return std::string_view(s).substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
 // The first position of every text ID of a right-set collection, for the four operations that
 // look up one set per definition: one pass instead of a search per definition. Sets created
-// during the operation are entered as they come.
+// during the operation are entered as they come. An operation that looks up only a few IDs (a
+// holder's own handful of states laid over its totals) walks the sets instead, without building
+// the table: the answers are the same.
 class RightSetIndex {
  public:
-  explicit RightSetIndex(cls_RSRightSets& sets) : sets_(sets) {
-    const auto& all = sets.entries();
-    for (size_t i = 0; i < all.size(); ++i) {
-      Variant id = as<tmp_Data>(all[i])->DATA()->ID();
-      if (id.isString()) first_.try_emplace(rightsIndexKey(id), std::static_pointer_cast<cls_RSRightSet>(all[i]));
-      else others_ = true;
-    }
-  }
+  explicit RightSetIndex(cls_RSRightSets& sets) : sets_(sets) {}
   // The first set whose ID matches, or null.
   Ref<cls_RSRightSet> find(const Variant& id) {
-    if (id.isString() && !others_) {
-      auto it = first_.find(rightsIndexKey(id));
-      return it == first_.end() ? nullptr : it->second;
-    }
-    const int32_t pos = sets_.DATABASE()->SEARCH(id);
-    return pos ? std::static_pointer_cast<cls_RSRightSet>(sets_.at(pos)) : nullptr;
+    if (!id.isString()) return search(id);
+    if (!built_ && ++finds_ > kWalkedFinds) build();
+    if (!built_) return walk(id.stringRef());
+    if (others_) return search(id);
+    auto it = first_.find(rightsIndexKey(id));
+    return it == first_.end() ? nullptr : it->second;
   }
   void made(const Ref<cls_RSRightSet>& set) {
+    if (!built_) return;
     Variant id = set->DATA()->ID();
     if (id.isString()) first_.try_emplace(rightsIndexKey(id), set);
     else others_ = true;
   }
 
  private:
+  static constexpr int kWalkedFinds = 8;
+
+  void build() {
+    built_ = true;
+    const auto& all = sets_.entries();
+    first_.reserve(all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+      Variant id = as<tmp_Data>(all[i])->DATA()->ID();
+      if (id.isString()) first_.try_emplace(rightsIndexKey(id), std::static_pointer_cast<cls_RSRightSet>(all[i]));
+      else others_ = true;
+    }
+  }
+  // A text matches only texts, trimmed and without regard to case.
+  Ref<cls_RSRightSet> walk(const std::string& text) {
+    const std::string_view key = trimmedView(text);
+    for (const ObjectRef& entry : sets_.entries()) {
+      Variant id = as<tmp_Data>(entry)->DATA()->ID();
+      if (id.isString() && equalsNoCase(trimmedView(id.stringRef()), key))
+        return std::static_pointer_cast<cls_RSRightSet>(entry);
+    }
+    return nullptr;
+  }
+  Ref<cls_RSRightSet> search(const Variant& id) {
+    const int32_t pos = sets_.DATABASE()->SEARCH(id);
+    return pos ? std::static_pointer_cast<cls_RSRightSet>(sets_.at(pos)) : nullptr;
+  }
+
   cls_RSRightSets& sets_;
   std::unordered_map<std::string, Ref<cls_RSRightSet>> first_;
+  bool built_ = false;
+  int finds_ = 0;
   bool others_ = false;  // an ID that is no text: fall back to the plain search
 };
 
@@ -191,6 +224,17 @@ Ref<cls_RSRightSet> cls_RSRightSets::CREATE(const std::string& pID, int32_t pSta
   return add(set);
 }
 
+// What CREATE stores, without the copy CREATE hands to the collection: the set made here is new
+// and nobody else holds it, so it is stored itself.
+Ref<cls_RSRightSet> cls_RSRightSets::appendNew(const std::string& pID, int32_t pState, const Variant& pValue) {
+  auto set = make<cls_RSRightSet>();
+  set->letID(pID);
+  set->STATE = pState;
+  set->VALUE = pValue;
+  append(set);
+  return set;
+}
+
 void cls_RSRightSets::INHERIT(const Ref<cls_RSRightSets>& pChild) {
   if (!pChild) raise(err::ObjectNotSet);
   RightSetIndex index(*this);
@@ -200,7 +244,7 @@ void cls_RSRightSets::INHERIT(const Ref<cls_RSRightSets>& pChild) {
     Variant id = child->DATA()->ID();
     Ref<cls_RSRightSet> mine = index.find(id);
     if (!mine) {
-      index.made(CREATE(id.toString(), child->STATE, child->VALUE));
+      index.made(appendNew(id.toString(), child->STATE, child->VALUE));
     } else if (child->STATE != ID_RightState_Inherit) {
       mine->STATE = child->STATE;
       mine->VALUE = child->VALUE;
@@ -222,7 +266,7 @@ void cls_RSRightSets::ALL(const Ref<cls_RSRights>& pRights) {
   for (int32_t i = 1; i <= n; ++i) {
     auto right = std::static_pointer_cast<cls_RSRight>(pRights->at(i));
     Variant id = right->DATA()->ID();
-    if (!index.find(id)) index.made(CREATE(id.toString(), ID_RightState_Unset));
+    if (!index.find(id)) index.made(appendNew(id.toString(), ID_RightState_Unset, Variant::missing()));
   }
 }
 
@@ -234,7 +278,7 @@ void cls_RSRightSets::BASIC(const Ref<cls_RSRights>& pRights) {
     auto right = std::static_pointer_cast<cls_RSRight>(pRights->at(i));
     Variant id = right->DATA()->ID();
     Ref<cls_RSRightSet> mine = index.find(id);
-    if (!mine) index.made(CREATE(id.toString(), right->STATE, right->VALUE));
+    if (!mine) index.made(appendNew(id.toString(), right->STATE, right->VALUE));
     else if (mine->STATE == ID_RightState_Inherit) mine->VALUE = right->VALUE;
   }
 }

@@ -76,6 +76,9 @@ class cls_RSRightSets : public RecordCollection<cls_RSRightSets, cls_RSRightSet>
   ZRV_OBJECT(cls_RSRightSets)
  public:
   static constexpr bool kOwnerOnly = true;  // rights files sit beside accounts' passwords
+  // Totals are copied down to every member of a group: a copy fills the sets it has (see
+  // RecordCollection::copyInPlace).
+  static constexpr bool kCopyInPlace = true;
   void CLEAR();
   // Never nothing: a key that finds no set gives a new Unset set outside the collection. A text
   // key is an ID only (a text that begins with digits is never taken as a position); a number is
@@ -97,6 +100,8 @@ class cls_RSRightSets : public RecordCollection<cls_RSRightSets, cls_RSRightSet>
   void BASIC(const Ref<cls_RSRights>& pRights);
 
  private:
+  // A new set stored as it is (the operations below make sets nobody else holds).
+  Ref<cls_RSRightSet> appendNew(const std::string& pID, int32_t pState, const Variant& pValue);
   // The position a key resolves to, 0 for none.
   int32_t resolve(const Variant& pID, bool pForceIndex);
   // The set whose ID matches, or null.
