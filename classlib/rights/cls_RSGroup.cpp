@@ -48,7 +48,7 @@ bool onChain(const std::vector<const cls_RSGroup*>& chain, const cls_RSGroup* g)
 bool cls_RSGroup::EDIT(int32_t pRegisterCard) {
   auto groups = hParent();
   ObjectRef rs = groups ? groups->rightSystem() : nullptr;
-  if (!rs) raise(4000, "cls_RSGroup", kNotInRightSystem);
+  if (!rs) raise(4000, "CLS_RSGROUP", kNotInRightSystem);
   ObjectRef form = mdl_Dialog::hDialog("frm_RSGroupProperties");
   if (!form) raise(err::ObjectNotSet);
   dispatch::let(form, "vRegister", Variant(pRegisterCard));
@@ -65,7 +65,7 @@ bool cls_RSGroup::EDIT(int32_t pRegisterCard) {
 bool cls_RSGroup::RENAME() {
   auto groups = hParent();
   ObjectRef rs = groups ? groups->rightSystem() : nullptr;
-  if (!rs) raise(4000, "cls_RSGroup", kNotInRightSystem);
+  if (!rs) raise(4000, "CLS_RSGROUP", kNotInRightSystem);
   ObjectRef form = mdl_Dialog::hDialog("frm_RSGroupRename");
   if (!form) raise(err::ObjectNotSet);
   dispatch::set(form, "vGroup", selfAs<cls_RSGroup>());

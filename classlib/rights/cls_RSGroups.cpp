@@ -124,7 +124,7 @@ Ref<cls_RSGroup> cls_RSGroups::CREATE(const std::string& pContainer, const std::
 
 std::string cls_RSGroups::BROWSE() {
   ObjectRef rs = rightSystem();
-  if (!rs) raise(4000, "cls_RSGroups", "This class is not a members of a right system.");
+  if (!rs) raise(4000, "CLS_RSGROUPS", "This class is not a members of a right system.");
   ObjectRef form = mdl_Dialog::hDialog("frm_RSSelection");
   if (!form) raise(err::ObjectNotSet);
   dispatch::let(form, "vMulti", Variant(false));

@@ -189,11 +189,11 @@ TEST(Groups, WindowsAndInheritRefuseGroupsOutsideARightSystem) {
   auto inFreeList = groups->ITEM(Variant(int32_t{1}), true);
   RightsFormStandIns::reset();
   for (const auto& g : {free, inFreeList}) {
-    expect4000([&] { g->EDIT(); }, "cls_RSGroup", notMember);
-    expect4000([&] { g->RENAME(); }, "cls_RSGroup", notMember);
+    expect4000([&] { g->EDIT(); }, "CLS_RSGROUP", notMember);
+    expect4000([&] { g->RENAME(); }, "CLS_RSGROUP", notMember);
     expect4000([&] { g->INHERIT(); }, "INHERIT", "Not member of a right system - inherit impossible");
   }
-  expect4000([&] { groups->BROWSE(); }, "cls_RSGroups", notMember);
+  expect4000([&] { groups->BROWSE(); }, "CLS_RSGROUPS", notMember);
   EXPECT_TRUE(RightsFormStandIns::forms().empty());
 }
 
