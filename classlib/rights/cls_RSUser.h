@@ -50,7 +50,10 @@ class cls_RSUser : public DataRecord<cls_RSUser> {
   Ref<cls_RSUserStats> STATS() { return data_record::present(stats_); }
   void setSTATS(const Ref<cls_RSUserStats>& pValue) { stats_ = pValue; }
   Ref<cls_RSUserAccount> ACCOUNT();
-  void setACCOUNT(const Ref<cls_RSUserAccount>& pValue) { account_ = pValue; }
+  void setACCOUNT(const Ref<cls_RSUserAccount>& pValue) {
+    cls_RSUserAccount::namesChanged();
+    account_ = pValue;
+  }
   Ref<cls_RSUserInfo> INFO();
   void setINFO(const Ref<cls_RSUserInfo>& pValue) { info_ = pValue; }
   Ref<cls_Propertylist> POOL() { return data_record::present(pool_); }

@@ -1,5 +1,7 @@
 #include "classlib/rights/cls_RSUserAccount.h"
 
+#include <atomic>
+
 #include "classlib/Library.h"
 #include "platform/Dispatch.h"
 #include "platform/Text.h"
@@ -108,7 +110,17 @@ void cls_RSUserAccount::letTIMETOLIVE(int32_t pValue) {
 
 // ---- the name
 
-void cls_RSUserAccount::letNAME(const std::string& pValue) { name_ = upper(trimBlanks(pValue)); }
+namespace {
+std::atomic<uint64_t> tNameChanges{0};
+}  // namespace
+
+uint64_t cls_RSUserAccount::nameChanges() noexcept { return tNameChanges.load(std::memory_order_relaxed); }
+void cls_RSUserAccount::namesChanged() noexcept { tNameChanges.fetch_add(1, std::memory_order_relaxed); }
+
+void cls_RSUserAccount::letNAME(const std::string& pValue) {
+  namesChanged();
+  name_ = upper(trimBlanks(pValue));
+}
 
 std::string cls_RSUserAccount::SCREENNAME() const {
   if (name_.empty()) return std::string();
@@ -140,6 +152,7 @@ void cls_RSUserAccount::dataRead(const Ref<tmp_FileIO>& pFile) {
   // The current station's values as they were when stored: the station list brings them back.
   for (int i = 0; i < 4; ++i) pFile->READFNC();
   data_record::readField(pFile, SYMBOL);
+  namesChanged();
   data_record::readField(pFile, name_);
   data_record::readField(pFile, valid_);
   data_record::readField(pFile, times_);
@@ -156,6 +169,7 @@ void cls_RSUserAccount::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
   BLOCK = other->BLOCK;
   COMMENT = other->COMMENT;
   SYMBOL = other->SYMBOL;
+  namesChanged();
   name_ = other->name_;
   VALID()->DATA()->COPY(other->VALID());
   TIMES()->DATA()->COPY(other->TIMES());
@@ -195,6 +209,7 @@ void cls_RSUserAccount::dataUnpack(std::string& prPackage) {
   PASSWORD = std::move(password);
   BLOCK = block;
   COMMENT = std::move(comment);
+  namesChanged();
   name_ = std::move(name);
   SYMBOL = std::move(symbol);
 }

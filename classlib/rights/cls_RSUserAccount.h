@@ -52,6 +52,10 @@ class cls_RSUserAccount : public DataRecord<cls_RSUserAccount> {
   // The log-on name, kept trimmed and in upper case.
   const std::string& NAME() const { return name_; }
   void letNAME(const std::string& pValue);
+  // Raised (process-wide) whenever any account's name may have changed, or a user took another
+  // account: an index of account names that saw the same count has seen every name as it is.
+  static uint64_t nameChanges() noexcept;
+  static void namesChanged() noexcept;
   // The first character as it is, the rest in lower case.
   std::string SCREENNAME() const;
 

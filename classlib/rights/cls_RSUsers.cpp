@@ -59,29 +59,82 @@ Ref<cls_RSUser> cls_RSUsers::handOut(int32_t pIndex) {
   return user;
 }
 
+int32_t cls_RSUsers::scanSearch(const std::string& pKey) {
+  const int32_t n = size();
+  const Variant key(pKey);
+  for (int32_t i = 1; i <= n; ++i) {
+    auto user = usersAt(*this, i);
+    if (usersKeyForm(user->ACCOUNT()->NAME()) == pKey || identifierMatches(key, user->DATA()->ID())) return i;
+  }
+  return 0;
+}
+
+cls_RSUsers::Seen cls_RSUsers::seenNow() const {
+  return {changes_, identifierEpoch(), cls_RSUserAccount::nameChanges()};
+}
+
+void cls_RSUsers::buildKeyIndex(const Seen& pSeen) {
+  auto index = std::make_unique<KeyIndex>();
+  const int32_t n = size();
+  index->names.reserve(static_cast<size_t>(n));
+  index->ids.reserve(static_cast<size_t>(n));
+  for (int32_t i = 1; i <= n; ++i) {
+    auto user = usersAt(*this, i);
+    index->names.try_emplace(usersKeyForm(user->ACCOUNT()->NAME()), i);
+    const Variant id = user->DATA()->ID();
+    if (id.isString())
+      index->ids.try_emplace(usersKeyForm(id.stringRef()), i);
+    else
+      index->others.push_back(i);
+  }
+  index->size = n;
+  index->seen = pSeen;
+  index_ = std::move(index);
+}
+
 void cls_RSUsers::databaseSearch(int32_t& rRet, const Variant& pID) {
   rRet = 0;
   const int32_t n = size();
-  if (pID.isString()) {
-    const std::string key = usersKeyForm(pID.stringRef());
+  if (!pID.isString()) {
     for (int32_t i = 1; i <= n; ++i) {
-      auto user = usersAt(*this, i);
-      if (usersKeyForm(user->ACCOUNT()->NAME()) == key || identifierMatches(Variant(key), user->DATA()->ID())) {
+      if (identifierMatches(pID, usersAt(*this, i)->DATA()->ID())) {
         rRet = i;
         return;
       }
     }
     return;
   }
-  for (int32_t i = 1; i <= n; ++i) {
-    if (identifierMatches(pID, usersAt(*this, i)->DATA()->ID())) {
-      rRet = i;
-      return;
+  const std::string key = usersKeyForm(pID.stringRef());
+  // Small lists and a first search after a change walk the users; a second search with nothing
+  // changed in between builds the index, and every further one until the next change of the list,
+  // an identifier or an account name is a look-up.
+  constexpr int32_t kIndexFrom = 16;
+  const Seen now = seenNow();
+  const bool current = index_ && index_->seen == now && index_->size == n;
+  if (n < kIndexFrom || (!current && searchedAt_ != now)) {
+    searchedAt_ = now;
+    rRet = scanSearch(key);
+    return;
+  }
+  if (!current) buildKeyIndex(now);
+  const KeyIndex& index = *index_;
+  int32_t found = 0;
+  if (auto hit = index.names.find(key); hit != index.names.end()) found = hit->second;
+  const std::string idKey = usersKeyForm(key);
+  if (auto hit = index.ids.find(idKey); hit != index.ids.end() && (!found || hit->second < found)) found = hit->second;
+  const Variant searched(key);
+  for (int32_t pos : index.others) {
+    if (found && pos > found) break;
+    if (identifierMatches(searched, usersAt(*this, pos)->DATA()->ID())) {
+      found = pos;
+      break;
     }
   }
+  rRet = found;
 }
 
 void cls_RSUsers::databaseImport(const Ref<tmp_Data>& pEntry, const Variant& pID) {
+  entriesChanged();
   RecordCollection::databaseImport(pEntry, pID);
   if (auto user = usersAt(*this, size())) user->sethParent(selfAs<cls_RSUsers>());
 }
@@ -94,6 +147,7 @@ void cls_RSUsers::databaseRemove(int32_t pIndex) {
   auto user = usersAt(*this, pIndex);
   if (!user) return;
   const std::string id = user->DATA()->ID().toString();
+  entriesChanged();
   RecordCollection::databaseRemove(pIndex);
   const ObjectRef rs = hParent();
   if (!rs) return;
@@ -117,6 +171,32 @@ void cls_RSUsers::databaseRemove(int32_t pIndex) {
     auto names = members.isObject() ? std::dynamic_pointer_cast<cls_Collection>(members.objectRef()) : nullptr;
     if (names && names->EXISTS(id)) names->REMOVECNT(id);
   }
+}
+
+// Every other way the entries change: each marks the key index stale.
+void cls_RSUsers::databaseClear() {
+  entriesChanged();
+  RecordCollection::databaseClear();
+}
+
+void cls_RSUsers::dataRead(const Ref<tmp_FileIO>& pFile) {
+  entriesChanged();
+  RecordCollection::dataRead(pFile);
+}
+
+void cls_RSUsers::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
+  entriesChanged();
+  RecordCollection::dataCopy(pOther, pcDone);
+}
+
+void cls_RSUsers::dataUnpack(std::string& prPackage) {
+  entriesChanged();
+  RecordCollection::dataUnpack(prPackage);
+}
+
+void cls_RSUsers::entriesTakenOver() {
+  entriesChanged();
+  RecordCollection::entriesTakenOver();
 }
 
 // ---- operations

@@ -15,7 +15,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
 
 #include "classlib/data/DataRecord.h"
 #include "classlib/rights/cls_RSUser.h"
@@ -67,6 +71,11 @@ class cls_RSUsers : public RecordCollection<cls_RSUsers, cls_RSUser> {
   void databaseItem(Ref<tmp_Data>& rRet, int32_t pIndex) override;
   void databaseItemObj(ObjectRef& rRet, int32_t pIndex) override;
   void databaseRemove(int32_t pIndex) override;
+  void databaseClear() override;
+  void dataRead(const Ref<tmp_FileIO>& pFile) override;
+  void dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) override;
+  void dataUnpack(std::string& prPackage) override;
+  void entriesTakenOver() override;
 
  private:
   // Sets the right system's CHANGED, when there is a right system.
@@ -74,7 +83,27 @@ class cls_RSUsers : public RecordCollection<cls_RSUsers, cls_RSUser> {
   // The user at a position, its parent link set.
   Ref<cls_RSUser> handOut(int32_t pIndex);
 
+  // The first position of every account name and of every text identifier in the key form, and
+  // the positions whose identifier is no text, as they stood at one count of list changes,
+  // identifier changes and account-name changes.
+  struct KeyIndex {
+    std::tuple<uint64_t, uint64_t, uint64_t> seen;
+    int32_t size = 0;
+    std::unordered_map<std::string, int32_t> names;
+    std::unordered_map<std::string, int32_t> ids;
+    std::vector<int32_t> others;
+  };
+  using Seen = std::tuple<uint64_t, uint64_t, uint64_t>;
+  Seen seenNow() const;
+  int32_t scanSearch(const std::string& pKey);
+  void buildKeyIndex(const Seen& pSeen);
+  // Every change of the entries raises it (the collection's own count is not reachable here).
+  void entriesChanged() { ++changes_; }
+
   WeakLink<Object> parent_;
+  uint64_t changes_ = 0;
+  Seen searchedAt_{UINT64_MAX, UINT64_MAX, UINT64_MAX};
+  std::unique_ptr<KeyIndex> index_;
 };
 
 }  // namespace zrv::stavik
