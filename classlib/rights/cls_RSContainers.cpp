@@ -177,6 +177,24 @@ void cls_RSContainers::removeChildren(const std::string& pID) {
   }
 }
 
+bool cls_RSContainers::removeSubtree(const std::string& pID) {
+  removing_.push_back(pID);
+  try {
+    removeChildren(pID);
+  } catch (...) {
+    removing_.pop_back();
+    throw;
+  }
+  removing_.pop_back();
+  const int32_t at = exactPosition(pID);
+  if (at == 0) {
+    showError(kMappingFault);
+    return false;
+  }
+  RecordCollection::databaseRemove(at);
+  return true;
+}
+
 bool cls_RSContainers::removeKeeping(int32_t pIndex) {
   auto gone = std::static_pointer_cast<cls_RSContainer>(at(pIndex));
   if (!gone) return false;
@@ -184,21 +202,7 @@ bool cls_RSContainers::removeKeeping(int32_t pIndex) {
   const std::string parent = gone->PARENT;
   gone.reset();
 
-  removing_.push_back(id);
-  try {
-    removeChildren(id);
-  } catch (...) {
-    removing_.pop_back();
-    throw;
-  }
-  removing_.pop_back();
-
-  const int32_t at = exactPosition(id);
-  if (at == 0) {
-    showError(kMappingFault);
-    return false;
-  }
-  RecordCollection::databaseRemove(at);
+  if (!removeSubtree(id)) return false;
 
   ObjectRef rs = rightSystem();
   if (!rs) return true;
@@ -257,21 +261,7 @@ bool cls_RSContainers::WIPEOUT(const Variant& pID, bool pForceIndex) {
   const std::string id = std::static_pointer_cast<cls_RSContainer>(at(pos))->ID();
   if (std::find(removing_.begin(), removing_.end(), id) != removing_.end()) return false;
 
-  removing_.push_back(id);
-  try {
-    removeChildren(id);
-  } catch (...) {
-    removing_.pop_back();
-    throw;
-  }
-  removing_.pop_back();
-
-  const int32_t again = exactPosition(id);
-  if (again == 0) {
-    showError(kMappingFault);
-    return false;
-  }
-  RecordCollection::databaseRemove(again);
+  if (!removeSubtree(id)) return false;
 
   ObjectRef rs = rightSystem();
   if (!rs) return true;

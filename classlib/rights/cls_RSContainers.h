@@ -60,6 +60,9 @@ class cls_RSContainers : public RecordCollection<cls_RSContainers, cls_RSContain
   bool removeKeeping(int32_t pIndex);
   // Removes the children of pID (each with its subtree); containers being removed are skipped.
   void removeChildren(const std::string& pID);
+  // Takes the children of pID out under the re-entry guard, then pID itself; False, after the
+  // consistency message, when pID is no longer there to take out.
+  bool removeSubtree(const std::string& pID);
 
   WeakLink<Object> parent_;
   // IDs of the containers whose removal is under way, outermost first.
