@@ -355,18 +355,27 @@ TEST(EventLoopModal, NestedModalLoopsEndInnerFirst) {
   EventLoop& loop = EventLoop::current();
   ModalLoop outer, inner;
   std::vector<std::string> log;
-  Timer endOuter(5ms, [&] {
-    endOuter.reset();
-    EXPECT_EQ(loop.modalDepth(), 2);
-    log.push_back("end outer");
-    outer.end();  // asked while the inner one runs: takes effect once it is back on top
-  });
-  Timer endInner(40ms, [&] {
-    endInner.reset();
-    log.push_back("end inner");
-    inner.end();
-  });
+  // The timers start with the inner loop, so a slow start cannot let them fire before it runs.
+  Timer endOuter(
+      5ms,
+      [&] {
+        endOuter.reset();
+        EXPECT_EQ(loop.modalDepth(), 2);
+        log.push_back("end outer");
+        outer.end();  // asked while the inner one runs: takes effect once it is back on top
+      },
+      false);
+  Timer endInner(
+      40ms,
+      [&] {
+        endInner.reset();
+        log.push_back("end inner");
+        inner.end();
+      },
+      false);
   loop.post([&] {
+    endOuter.setEnabled(true);
+    endInner.setEnabled(true);
     inner.run();
     log.push_back("inner returned");
   });
