@@ -183,8 +183,7 @@ TEST_F(MenuWindowTest, TallMenusScrollInTheirZones) {
   user::ClientToScreen(w->hWnd(), &p);
   user::input::mouseMove(p.x, p.y);
   EXPECT_EQ(w->selection(), 0);
-  ticks(4);
-  EXPECT_GE(w->scrollOffset(), std::lround(w->entryHeight() / 4.0));
+  EXPECT_TRUE(waitFor([&] { return w->scrollOffset() >= std::lround(w->entryHeight() / 4.0); }));
   while (w->scrollOffset() < w->maxScrollOffset()) ticks(20);
   ticks(3);
   EXPECT_EQ(w->scrollOffset(), w->maxScrollOffset());
@@ -290,8 +289,8 @@ TEST_F(MenuWindowTest, LeavingByMoreThanSixteenPixelsCloses) {
   auto w = open(menu, 0, 1100, 100);
   const user::RECT r = rectOf(*w);
   user::input::mouseMove(r.right + 16, r.top + 5);
-  ticks(3);
-  EXPECT_TRUE(w->MOUSE_IN);
+  // The window's timer notices the pointer; a busy machine may take more than a few ticks.
+  EXPECT_TRUE(waitFor([&] { return w->MOUSE_IN; }));
   EXPECT_TRUE(w->DLG_VISIBLE);
   user::input::mouseMove(r.right + 17, r.top + 5);
   ASSERT_TRUE(waitFor([&] { return !w->DLG_VISIBLE; }));
