@@ -51,6 +51,36 @@ Ref<draw::StdPicture> retrieveIcon(int size) {
   return make<draw::StdPicture>(draw::Picture::fromIcon(std::move(sizes)));
 }
 
+// Points $TMPDIR at a private folder for one test, so that counting temporary files sees only
+// this process's files and not those of tests running beside it.
+class PrivateTempDir {
+ public:
+  PrivateTempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zrv-test-tmpdir-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
+    if (const char* old = std::getenv("TMPDIR")) {
+      old_ = old;
+      hadOld_ = true;
+    }
+    if (!dir_.empty()) ::setenv("TMPDIR", dir_.c_str(), 1);
+  }
+  ~PrivateTempDir() {
+    if (hadOld_) {
+      ::setenv("TMPDIR", old_.c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  PrivateTempDir(const PrivateTempDir&) = delete;
+  PrivateTempDir& operator=(const PrivateTempDir&) = delete;
+
+ private:
+  std::string dir_, old_;
+  bool hadOld_ = false;
+};
+
 size_t retrieveTempFiles() {
   size_t n = 0;
   for (const auto& e : std::filesystem::directory_iterator(temp::folder().host))
@@ -235,6 +265,7 @@ TEST_F(GraphicsRetrieve, LongTextsArePictureData) {
 }
 
 TEST_F(GraphicsRetrieve, WebAddressesDownloadThroughATemporaryFile) {
+  const PrivateTempDir privateTemp;
   PythonHttpServer server(folder_.path().string());
   if (!server.running()) GTEST_SKIP() << "python3 could not start its http.server";
   const std::string web = server.root() + "/pics";
