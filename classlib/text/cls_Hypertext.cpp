@@ -526,10 +526,20 @@ std::string cls_Hypertext::expand(std::string_view source) {
   for (char ch : source)
     if (ch != '\n') text.push_back(ch);
   std::string upperText = upper(text);
+  // Line feeds are no part of expanded text, also where a definition or a generated list brings
+  // one in.
+  const auto withoutLineFeeds = [](std::string v) {
+    v.erase(std::remove(v.begin(), v.end(), '\n'), v.end());
+    return v;
+  };
   std::vector<std::pair<std::string, std::string>> tokens;  // "{NAME}" and the value, upper-cased
+  std::vector<std::string> values;                          // the values as they replace
   tokens.reserve(defines_.size());
-  for (size_t i = 1; i < defines_.size(); ++i)
-    tokens.emplace_back("{" + upper(defines_[i].NAME) + "}", upper(defines_[i].VALUE));
+  values.reserve(defines_.size());
+  for (size_t i = 1; i < defines_.size(); ++i) {
+    values.push_back(withoutLineFeeds(defines_[i].VALUE));
+    tokens.emplace_back("{" + upper(defines_[i].NAME) + "}", upper(values.back()));
+  }
   // A page larger than the bound may still lose its "{CR}"s and grow no further.
   const size_t limit = std::max(kMaxExpandedLength, text.size());
   bool overflow = false;
@@ -537,14 +547,14 @@ std::string cls_Hypertext::expand(std::string_view source) {
   for (int pass = 0; pass < kMaxExpandPasses && !overflow; ++pass) {
     bool changed = false;
     for (size_t i = 1; i < defines_.size() && !overflow; ++i)
-      changed |= htReplaceNoCase(text, upperText, tokens[i - 1].first, defines_[i].VALUE, tokens[i - 1].second,
+      changed |= htReplaceNoCase(text, upperText, tokens[i - 1].first, values[i - 1], tokens[i - 1].second,
                                limit, overflow);
     if (!overflow && upperText.find("{HISTORY}") != std::string::npos) {
-      const std::string list = historyText();
+      const std::string list = withoutLineFeeds(historyText());
       changed |= htReplaceNoCase(text, upperText, "{HISTORY}", list, upper(list), limit, overflow);
     }
     if (!overflow && upperText.find("{INDEX}") != std::string::npos) {
-      const std::string list = indexText();
+      const std::string list = withoutLineFeeds(indexText());
       changed |= htReplaceNoCase(text, upperText, "{INDEX}", list, upper(list), limit, overflow);
     }
     if (!overflow) changed |= htReplaceNoCase(text, upperText, "{CR}", "\r", "\r", limit, overflow);
