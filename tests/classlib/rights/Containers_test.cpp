@@ -24,10 +24,10 @@ namespace zrv::stavik {
 namespace {
 
 // A collection of containers "ID<PARENT:NAME" ("ID:NAME" for a root), in this order.
-Ref<cls_RSContainers> treeOf(std::initializer_list<const char*> specs) {
+Ref<cls_RSContainers> treeOf(std::initializer_list<const char*> entries) {
   auto tree = make<cls_RSContainers>();
-  for (const char* spec : specs) {
-    std::string s(spec);
+  for (const char* entry : entries) {
+    std::string s(entry);
     auto c = make<cls_RSContainer>();
     const size_t colon = s.find(':');
     std::string head = s.substr(0, colon);
@@ -184,8 +184,8 @@ TEST(Containers, RemovalOutsideARightSystemTakesTheWholeSubtreeAndEndsOnCycles) 
   for (const Row& r : rows) {
     SCOPED_TRACE(r.key.toString());
     auto tree = make<cls_RSContainers>();
-    for (const char* spec : r.tree) {
-      std::string s(spec);
+    for (const char* entry : r.tree) {
+      std::string s(entry);
       auto c = make<cls_RSContainer>();
       const size_t lt = s.find('<');
       if (lt != std::string::npos) c->PARENT = s.substr(lt + 1);
@@ -350,7 +350,7 @@ TEST(Containers, EveryClassAndAliasIsMadeByTheFactory) {
 
 namespace {
 
-// A right system with the containers of treeOf's specs, accounts "ID@CONTAINER" and groups
+// A right system with the containers of treeOf's entries, accounts "ID@CONTAINER" and groups
 // "ID@CONTAINER:member;member".
 class ContainersInARightSystem : public ::testing::Test {
  protected:
@@ -364,15 +364,15 @@ class ContainersInARightSystem : public ::testing::Test {
              std::initializer_list<const char*> groups) {
     auto tree = treeOf(containers);
     rs->CONTAINERS()->DATA()->COPY(tree);
-    for (const char* spec : users) {
-      std::string s(spec);
+    for (const char* entry : users) {
+      std::string s(entry);
       auto u = make<cls_RSUser>();
       u->letID(s.substr(0, s.find('@')));
       u->CONTAINER = s.substr(s.find('@') + 1);
       rs->USERS()->add(u);
     }
-    for (const char* spec : groups) {
-      std::string s(spec);
+    for (const char* entry : groups) {
+      std::string s(entry);
       const size_t at = s.find('@');
       const size_t colon = s.find(':');
       auto g = make<cls_RSGroup>();

@@ -34,10 +34,10 @@ Ref<cls_RSGroup> groupNamed(const std::string& id, const std::string& members = 
 }
 
 // A collection holding the groups "id:member;member" in this order.
-Ref<cls_RSGroups> groupsOf(std::initializer_list<const char*> specs) {
+Ref<cls_RSGroups> groupsOf(std::initializer_list<const char*> entries) {
   auto groups = make<cls_RSGroups>();
-  for (const char* spec : specs) {
-    std::string s(spec);
+  for (const char* entry : entries) {
+    std::string s(entry);
     const size_t colon = s.find(':');
     groups->add(groupNamed(s.substr(0, colon), colon == std::string::npos ? "" : s.substr(colon + 1)));
   }
@@ -348,10 +348,10 @@ class GroupsInARightSystem : public ::testing::Test {
   }
   void TearDown() override { RightsFormStandIns::reset(); }
 
-  Ref<cls_RSGroup> group(const std::string& spec) {
-    const size_t colon = spec.find(':');
+  Ref<cls_RSGroup> group(const std::string& entry) {
+    const size_t colon = entry.find(':');
     return rs->GROUPS()->add(
-        groupNamed(spec.substr(0, colon), colon == std::string::npos ? "" : spec.substr(colon + 1)));
+        groupNamed(entry.substr(0, colon), colon == std::string::npos ? "" : entry.substr(colon + 1)));
   }
   Ref<cls_RSUser> user(const std::string& id) {
     auto u = make<cls_RSUser>();
