@@ -174,6 +174,11 @@ function(zrv_add_tests name dir)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE zrv_driver GTest::gtest GTest::gtest_main GTest::gmock ${ARGN})
+  # CI compiles the optimised tree only to prove that every file compiles on its own and the
+  # programs build; its tests run in the checked tree, so they need no optimisation there.
+  if(ZRV_FAST_TESTS)
+    target_compile_options(${name} PRIVATE -O0 -g0)
+  endif()
   zrv_unity(${name})
   zrv_precompile(${name} tests <gtest/gtest.h>)
   add_test(NAME ${name} COMMAND ${name})

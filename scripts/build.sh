@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Configures and builds one tree. Usage: scripts/build.sh [release|ci]
 #   release: optimised clang build in build/release (the programs and benchmarks); the same
-#            compiler as the checked build, so warnings that are errors there are errors here
+#            compiler as the checked build, so warnings that are errors there are errors here.
+#            Each file is compiled on its own (no unity batches). ZRV_FAST_TESTS=ON compiles the
+#            test programs unoptimised (CI does, since it runs the tests of the checked tree)
 #   ci:      clang with AddressSanitizer, UndefinedBehaviorSanitizer, warnings as errors and the
 #            fuzz targets, in build/ci. Built for compile speed: unoptimised, line tables only
 #            (all a sanitizer report needs), unity batches, precompiled headers. CI builds exactly
@@ -14,7 +16,8 @@ kind=${1:-release}
 case "$kind" in
   release)
     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZRV_WERROR=ON >/dev/null
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZRV_WERROR=ON \
+      -DZRV_FAST_TESTS="${ZRV_FAST_TESTS:-OFF}" >/dev/null
     cmake --build build/release
     ;;
   ci)

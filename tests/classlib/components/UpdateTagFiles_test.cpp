@@ -17,6 +17,7 @@
 #include "classlib/ui/cls_Connect.h"
 #include "classlib/ui/cls_Dialog.h"
 #include "platform/DateTime.h"
+#include "platform/Dispatch.h"
 #include "platform/PathMap.h"
 #include "platform/forms/App.h"
 #include "platform/forms/Form.h"

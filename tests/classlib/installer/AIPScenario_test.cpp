@@ -30,6 +30,7 @@
 #include "classlib/installer/cls_AIPLink.h"
 #include "classlib/installer/cls_AIPOption.h"
 #include "classlib/installer/cls_AIPTools.h"
+#include "classlib/installer/cls_AIPVisual.h"
 #include "classlib/resources/cls_Archive.h"
 #include "classlib/system/FileToolHost.h"
 #include "classlib/system/cls_FileTool.h"
