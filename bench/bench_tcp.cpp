@@ -1,18 +1,23 @@
 // The TCP messaging on 127.0.0.1, side by side with ZeroMQ over TCP on 127.0.0.1 (run when
 // libzmq3-dev is installed): a client's REQUEST answered by a server of the same thread against a
 // REQ/REP pair carrying the same request and answer, and 1 KiB messages streamed over one
-// connection (each waiting for its send to complete) against PUSH/PULL.
+// connection (each waiting for its send to complete) against PUSH/PULL; and one server under fifty
+// clients on threads of their own.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "bench/BenchSize.h"
 #include "classlib/internet/cls_TCPClient.h"
+#include "platform/Error.h"
 #include "platform/EventLoop.h"
 
 #ifdef ZRV_HAVE_ZMQ
@@ -80,6 +85,56 @@ void BM_TcpStream1K(benchmark::State& state) {
   tx->DEINIT();
 }
 BENCHMARK(BM_TcpStream1K)->Unit(benchmark::kMillisecond);
+
+// One server of this thread answering fifty clients, each on a thread of its own and asking
+// without pause: the server's sends wait while the other clients' requests arrive, which must
+// queue behind them. Each iteration starts the clients afresh (their connections included).
+void BM_TcpFiftyClients(benchmark::State& state) {
+  constexpr int kClients = 50;
+  const int requests = benchSize(200, 4);
+  auto server = make<cls_TCPServer>();
+  server->letPORT(benchTcpPort());
+  ScopedConnection echo = server->PROCESSEvent.connect([](bool& done, Variant& answer, Ref<cls_TCPServerMsg> m) {
+    done = true;
+    answer = Variant("echo:" + m->CONTENT.toString());
+  });
+  std::vector<int32_t> ports;
+  for (int c = 0; c < kClients; ++c) ports.push_back(benchTcpPort());
+  for (auto _ : state) {
+    std::atomic<int> finished{0};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+      clients.emplace_back([&, c] {
+        {
+          auto client = make<cls_TCPClient>();
+          try {
+            client->letPORT(ports[static_cast<size_t>(c)]);
+            client->SERVERIP = "127.0.0.1";
+            client->SERVERPORT = server->PORT();
+            client->TIMEOUT = 120;
+            for (int r = 0; r < requests; ++r)
+              if (client->REQUEST("bench", "echo", Variant("q")).toString() != "echo:q") ++wrong;
+          } catch (const Error&) {
+            ++wrong;
+          }
+          client->DEINIT();
+        }
+        ++finished;
+      });
+    }
+    EventLoop::current().waitUntilTrue([&] { return finished.load() == kClients; },
+                                       EventLoop::Clock::now() + std::chrono::minutes(10));
+    for (auto& t : clients) t.join();
+    if (wrong.load() != 0) {
+      state.SkipWithError("wrong or missing answers");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kClients * requests);
+  server->DEINIT();
+}
+BENCHMARK(BM_TcpFiftyClients)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 #ifdef ZRV_HAVE_ZMQ
 void BM_ZeroMqReqRepTcp(benchmark::State& state) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "classlib/data/mdl_package.h"
+#include "classlib/tools/cls_StringCode.h"
 #include "platform/Error.h"
 #include "platform/Text.h"
 
@@ -31,6 +32,27 @@ Payload readPayload(std::string_view body) {
     // The values read before the damage stay; the rest keep their empty defaults.
   }
   return p;
+}
+
+std::string blockContent(std::string_view body) {
+  // Pieces 1 to 10 are the type codes and values of identifier, user, host, port and topic; piece
+  // 11 is the content's type code, piece 12 its value.
+  constexpr size_t kContentType = 10;
+  size_t from = 0;
+  for (size_t piece = 0; piece < kContentType; ++piece) {
+    const size_t at = body.find(mdl_package::kSeparator, from);
+    if (at == std::string_view::npos) return readPayload(body).content;
+    from = at + 1;
+  }
+  const size_t typeEnd = body.find(mdl_package::kSeparator, from);
+  if (typeEnd == std::string_view::npos) return readPayload(body).content;
+  std::string_view type = body.substr(from, typeEnd - from);
+  while (!type.empty() && type.front() == ' ') type.remove_prefix(1);
+  while (!type.empty() && type.back() == ' ') type.remove_suffix(1);
+  if (type != "8") return readPayload(body).content;
+  const size_t valueEnd = body.find(mdl_package::kSeparator, typeEnd + 1);
+  if (valueEnd == std::string_view::npos) return readPayload(body).content;
+  return cls_StringCode::demodulate(body.substr(typeEnd + 1, valueEnd - typeEnd - 1));
 }
 
 std::vector<std::string> blocks(const std::string& text, int32_t blockSize) {

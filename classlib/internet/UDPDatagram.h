@@ -37,6 +37,10 @@ std::string packPayload(int32_t id, const std::string& user, const std::string& 
 // Reads the six values back (the content as text). A damaged or short body leaves the values it
 // could not read empty or 0; nothing is raised.
 Payload readPayload(std::string_view body);
+// The content of a request block exactly as it was sent, blanks at either end included: blocks
+// are cut anywhere, so a blank at a block's edge is part of the text, and joining trimmed blocks
+// would lose it. A payload whose content is no text gives what readPayload gives.
+std::string blockContent(std::string_view body);
 
 // The content cut from the left into blocks of blockSize characters; at least one block (empty for
 // an empty text). A block size below 1 raises 4000 "UDP.REQUEST".

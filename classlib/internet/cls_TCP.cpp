@@ -28,6 +28,7 @@ ZRV_CLASS(cls_TCPLocal, kLibrary, ClassKind::NotCreatable, "") {
 
 ZRV_CLASS(cls_TCPConnection, kLibrary, ClassKind::NotCreatable, "") {
   using C = cls_TCPConnection;
+  c.propSet("hParent", &C::gethParent, &C::sethParent);
   c.field("LOCALPORT", &C::LOCALPORT);
   c.method("BUFFER", &C::BUFFER);
   c.method("QUEUE", &C::QUEUE);
@@ -41,6 +42,7 @@ ZRV_CLASS(cls_TCPConnection, kLibrary, ClassKind::NotCreatable, "") {
 
 ZRV_CLASS(cls_TCPConnections, kLibrary, ClassKind::NotCreatable, "") {
   using C = cls_TCPConnections;
+  c.propSet("hParent", &C::gethParent, &C::sethParent);
   c.method("CREATE", &C::CREATE);
   c.method("FIND", &C::FIND, {"pIP", "pPort"});
   c.method("REMOVE", &C::REMOVE, {"pCon"});
@@ -54,6 +56,7 @@ ZRV_CLASS(cls_TCPConnections, kLibrary, ClassKind::NotCreatable, "") {
 
 ZRV_CLASS(cls_TCPReceive, kLibrary, ClassKind::NotCreatable, "") {
   using C = cls_TCPReceive;
+  c.propSet("hParent", &C::gethParent, &C::sethParent);
   c.field("CONNECTIONS", &C::CONNECTIONS);
   c.prop("PORT", &C::PORT, &C::letPORT);
   c.method("RESET", &C::RESET);
@@ -66,6 +69,7 @@ ZRV_CLASS(cls_TCPReceive, kLibrary, ClassKind::NotCreatable, "") {
 
 ZRV_CLASS(cls_TCPSend, kLibrary, ClassKind::NotCreatable, "") {
   using C = cls_TCPSend;
+  c.propSet("hParent", &C::gethParent, &C::sethParent);
   c.field("CONNECTIONS", &C::CONNECTIONS);
   c.method("MESSAGE", &C::MESSAGE, {"pIP", "pPort", "prData"});
   c.method("DEINIT", &C::DEINIT);
@@ -109,6 +113,48 @@ void unloadTcpForm(ObjectRef& rForm) {
 }
 
 }  // namespace
+
+// The arrivals held back on this thread while one of its sends waits (see cls_TCP.h).
+struct TcpHeldArrivals {
+  int32_t sendWaits = 0;  // SEND waits running, one inside the other
+  bool draining = false;
+  bool drainPosted = false;
+  std::deque<std::weak_ptr<cls_TCPConnection>> connections;
+
+  static TcpHeldArrivals& here() {
+    thread_local TcpHeldArrivals held;
+    return held;
+  }
+  void hold(cls_TCPConnection& c) {
+    if (c.held_) return;
+    c.held_ = true;
+    connections.push_back(c.selfAs<cls_TCPConnection>());
+  }
+  // Reported from the thread's loop, not from the send that just ended: that send may itself run
+  // inside a handler, and the reports would nest again.
+  void postDrain() {
+    if (connections.empty() || drainPosted) return;
+    drainPosted = true;
+    EventLoop::current().post([] { here().drain(); });
+  }
+  void drain() {
+    drainPosted = false;
+    if (sendWaits > 0 || draining) return;  // the send's end, or the running drain, goes on
+    draining = true;
+    struct End {
+      TcpHeldArrivals& h;
+      ~End() {
+        h.draining = false;
+        if (h.sendWaits == 0) h.postDrain();  // a handler failed: the rest later
+      }
+    } end{*this};
+    while (sendWaits == 0 && !connections.empty()) {
+      std::weak_ptr<cls_TCPConnection> next = std::move(connections.front());
+      connections.pop_front();
+      if (auto c = next.lock()) c->releaseHeld();
+    }
+  }
+};
 
 // ---- cls_TCPLocal -----------------------------------------------------------------------------
 
@@ -256,6 +302,14 @@ void cls_TCPConnection::SEND() {
     // The control reports once all it holds has gone, so any report after this hand-over will do.
     const uint64_t ticket = completions_;
     socket_->SendData(Variant(std::move(frame)));
+    TcpHeldArrivals& held = TcpHeldArrivals::here();
+    ++held.sendWaits;
+    struct WaitEnd {
+      TcpHeldArrivals& h;
+      ~WaitEnd() {
+        if (--h.sendWaits == 0) h.postDrain();
+      }
+    } waitEnd{held};
     EventLoop::current().waitUntilTrue([this, ticket] { return completions_ > ticket || over_; },
                                        EventLoop::Clock::time_point::max());
   }
@@ -271,8 +325,31 @@ void cls_TCPConnection::onArrival(int32_t bytes) {
   DATACOUNT += bytes;
   if (mode_ != 1) return;  // no peer sends on a connection it was sent on: dropped
   std::vector<std::string> frames;
-  const bool fits = framer_.append(data, frames);
+  if (!framer_.append(data, frames)) tooLong_ = true;
   for (std::string& frame : frames) arrived_.push_back(std::move(frame));
+  TcpHeldArrivals& held = TcpHeldArrivals::here();
+  if (held.sendWaits > 0 && (!arrived_.empty() || tooLong_)) {
+    held.hold(*this);
+    return;
+  }
+  deliverArrived();
+}
+
+void cls_TCPConnection::releaseHeld() {
+  held_ = false;
+  auto keep = selfAs<cls_TCPConnection>();
+  deliverArrived();
+  if (closeHeld_) {
+    closeHeld_ = false;
+    onClose();
+  }
+  if (errorHeld_) {
+    errorHeld_ = false;
+    onError(heldErrorNumber_, heldErrorText_);
+  }
+}
+
+void cls_TCPConnection::deliverArrived() {
   auto keep = selfAs<cls_TCPConnection>();
   // A handler of one frame may wait, and the next arrival is then handled inside it: whichever
   // call runs takes the oldest frame first, so the frames are queued in the order they came.
@@ -290,7 +367,10 @@ void cls_TCPConnection::onArrival(int32_t bytes) {
     buffer_ = make<cls_TCPMessage>();
     raise(ID_ConEvent_Received, msg);
   }
-  if (!fits && !over_) onError(10040, "Message too long");
+  if (tooLong_ && !over_) {
+    tooLong_ = false;
+    onError(10040, "Message too long");
+  }
 }
 
 void cls_TCPConnection::onSendComplete() {
@@ -319,11 +399,23 @@ void cls_TCPConnection::ended() {
 
 void cls_TCPConnection::onClose() {
   if (over_) return;
+  if (held_) {  // after the messages that came before it
+    closeHeld_ = true;
+    return;
+  }
   ended();
 }
 
 void cls_TCPConnection::onError(int32_t number, const std::string& description) {
   if (over_) return;
+  if (held_) {
+    if (!errorHeld_) {
+      errorHeld_ = true;
+      heldErrorNumber_ = number;
+      heldErrorText_ = description;
+    }
+    return;
+  }
   over_ = true;
   if (number == 10061 || number == 11001 || number == 11002) {
     raise(ID_ConEvent_Undeliverable, BUFFER());

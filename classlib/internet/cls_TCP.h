@@ -9,9 +9,12 @@
 // a cycle. DEINIT still shuts every socket down and must run before the root is dropped.
 //
 // One thread. A connection sends its queue in a loop that waits on the thread's loop for each
-// SendComplete (or for the connection's end), so the socket events of every connection, and the
-// application's handlers of the root's events, run inside MESSAGE; a MESSAGE from such a handler
-// sends at once, in a loop of its own.
+// SendComplete (or for the connection's end), so the socket events of every connection run inside
+// MESSAGE; a MESSAGE from such a handler sends at once, in a loop of its own. Messages that arrive
+// while a send of the thread waits are read and framed at once but reported (Received, and a
+// close or error of their connection after them) only once no send waits any more, in arrival
+// order: a server answering each arrival with a send would otherwise nest one send inside the
+// next for as long as clients keep sending, until its stack ran out.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +36,38 @@ namespace zrv::stavik {
 
 class cls_TCP;
 class cls_TCPConnections;
+
+// A back-pointer to the owner: plain (the owner outlives what it owns, and a root's sides are made
+// in its constructor, before any reference to the root exists), and readable and settable late
+// bound. A program may point it at another live object; it then reads as Nothing once that object
+// has gone, instead of dangling.
+template <class T>
+class TcpBackLink {
+ public:
+  TcpBackLink& operator=(T* p) {
+    raw_ = p;
+    guarded_ = false;
+    guard_.reset();
+    return *this;
+  }
+  void set(const Ref<T>& p) {
+    raw_ = p.get();
+    guard_ = p;
+    guarded_ = static_cast<bool>(p);
+  }
+  T* get() const { return guarded_ && guard_.expired() ? nullptr : raw_; }
+  Ref<T> ref() const {
+    T* p = get();
+    return p ? p->template selfAs<T>() : nullptr;
+  }
+  T* operator->() const { return get(); }
+  explicit operator bool() const { return get() != nullptr; }
+
+ private:
+  T* raw_ = nullptr;
+  std::weak_ptr<T> guard_;
+  bool guarded_ = false;
+};
 
 enum enm_ConnectionEvent : int32_t {
   ID_ConEvent_Delivered = 1,
@@ -71,7 +106,9 @@ class cls_TCPConnection : public Object {
   cls_TCPConnection();
   ~cls_TCPConnection() override;
 
-  cls_TCPConnections* hParent = nullptr;
+  TcpBackLink<cls_TCPConnections> hParent;
+  Ref<cls_TCPConnections> gethParent() const { return hParent.ref(); }
+  void sethParent(const Ref<cls_TCPConnections>& pValue) { hParent.set(pValue); }
   int32_t LOCALPORT = 0;
   Ref<cls_TCPMessage> BUFFER();
   Ref<cls_TCPMessages> QUEUE();
@@ -93,6 +130,10 @@ class cls_TCPConnection : public Object {
  private:
   void wire();
   void onArrival(int32_t bytes);
+  // Queues the frames that have arrived and reports each one (see holding below).
+  void deliverArrived();
+  void releaseHeld();
+  friend struct TcpHeldArrivals;
   void onSendComplete();
   void onConnect();
   void onClose();
@@ -109,6 +150,13 @@ class cls_TCPConnection : public Object {
   Ref<cls_TCPMessages> queue_;
   tcp_wire::StreamFramer framer_;
   std::deque<std::string> arrived_;  // complete frames not yet queued
+  // Frames are held while a send of this thread waits, and the peer's close or error with them.
+  bool held_ = false;
+  bool tooLong_ = false;
+  bool closeHeld_ = false;
+  bool errorHeld_ = false;
+  int32_t heldErrorNumber_ = 0;
+  std::string heldErrorText_;
   std::string target_;  // the host the connection was opened for, as the first message named it
   int32_t targetPort_ = 0;
   int32_t mode_ = 0;  // 0 new, 1 receiving, 2 sending
@@ -124,7 +172,9 @@ class cls_TCPConnections : public Object {
  public:
   ~cls_TCPConnections() override;
 
-  cls_TCP* hParent = nullptr;
+  TcpBackLink<cls_TCP> hParent;
+  Ref<cls_TCP> gethParent() const { return hParent.ref(); }
+  void sethParent(const Ref<cls_TCP>& pValue) { hParent.set(pValue); }
 
   Ref<cls_TCPConnection> CREATE();
   Ref<cls_TCPConnection> FIND(const std::string& pIP, int32_t pPort);
@@ -153,7 +203,9 @@ class cls_TCPReceive : public Object {
   cls_TCPReceive();
   ~cls_TCPReceive() override;
 
-  cls_TCP* hParent = nullptr;
+  TcpBackLink<cls_TCP> hParent;
+  Ref<cls_TCP> gethParent() const { return hParent.ref(); }
+  void sethParent(const Ref<cls_TCP>& pValue) { hParent.set(pValue); }
   Ref<cls_TCPConnections> CONNECTIONS;
   int32_t PORT() const { return port_; }
   void letPORT(int32_t pValue);
@@ -184,7 +236,9 @@ class cls_TCPSend : public Object {
  public:
   cls_TCPSend();
 
-  cls_TCP* hParent = nullptr;
+  TcpBackLink<cls_TCP> hParent;
+  Ref<cls_TCP> gethParent() const { return hParent.ref(); }
+  void sethParent(const Ref<cls_TCP>& pValue) { hParent.set(pValue); }
   Ref<cls_TCPConnections> CONNECTIONS;
   // Refuses a content holding the closing sequence (it would arrive as two messages).
   void MESSAGE(const std::string& pIP, int32_t pPort, const std::string& prData);

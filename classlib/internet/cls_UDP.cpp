@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -252,6 +253,7 @@ Variant cls_UDP::REQUEST(const std::string& TOPIC, const Variant& CONTENT, bool 
       return result;
     }
     BUSY = true;
+    answerSigns_ = 0;
     waitingOn_ = Peer{addressesOf(host), port, true};
     struct WaitingEnd {
       cls_UDP* e;
@@ -262,7 +264,20 @@ Variant cls_UDP::REQUEST(const std::string& TOPIC, const Variant& CONTENT, bool 
     INCOME()->COLL = 0;
     const std::string localHost = settings->LOCALHOST();
     const int32_t localPort = settings->LOCALPORT();
+    // Seconds since the first send, or since the last piece of an answer, collision or Yes: a
+    // server that confirms every block but never answers keeps the silence counter at 0, and the
+    // request must still end.
+    int32_t quiet = 0;
+    bool moveOn = false;
     for (;;) {  // restart: all blocks from the first
+      if (moveOn) {
+        // All blocks go again under a new identifier, by which the server tells them from blocks
+        // that continue the request it holds.
+        if (++OUTGOING()->ID > transmission->MAXID) OUTGOING()->ID = 0;
+      }
+      moveOn = false;
+      lastSent_ = false;
+      answerOpen_ = false;
       auto income = INCOME();
       income->TICKER = 0;
       income->COLL = 0;
@@ -280,6 +295,7 @@ Variant cls_UDP::REQUEST(const std::string& TOPIC, const Variant& CONTENT, bool 
         dispatch::let(net_, "RemoteHost", Variant(host));
         dispatch::let(net_, "RemotePort", Variant(port));
         ++OUTGOING()->count;
+        if (last) lastSent_ = true;
         SEND(text);
         int32_t t0 = wholeSecond();
         for (;;) {  // wait
@@ -302,14 +318,20 @@ Variant cls_UDP::REQUEST(const std::string& TOPIC, const Variant& CONTENT, bool 
             k = 0;
             i = 0;
           }
+          if (answerSigns_ != 0) {
+            answerSigns_ = 0;
+            quiet = 0;
+          }
           if (t1 != t0) {
             ++k;
             ++i;
+            ++quiet;
             t0 = t1;
             if (income->CONFIRM) {
               if (isStringEmpty(income->DATA) && k > timeout->REFRESH) break;  // the same block again
             } else if (isStringEmpty(income->DATA) && k > timeout->RESEND) {
               restart = true;
+              moveOn = true;
               break;
             }
           }
@@ -317,14 +339,16 @@ Variant cls_UDP::REQUEST(const std::string& TOPIC, const Variant& CONTENT, bool 
             income->COLL = 0;
             OUTGOING()->ID += 2;
             i = 0;
+            quiet = 0;
             restart = true;
             break;
           }
-          if (i >= timeout->ABORT) {
+          if (i >= timeout->ABORT || quiet >= timeout->ABORT) {
+            const int32_t silent = std::max(i, quiet);
             if (settings->SERVER || settings->NOWARN)
               raise(4000, "UDP.REQUEST", "Timeout while waiting for answer. Check server or set longer timeout.");
             const std::string question =
-                "Es wurde eine Anfrage an den Server gestellt, doch seit " + std::to_string(i) +
+                "Es wurde eine Anfrage an den Server gestellt, doch seit " + std::to_string(silent) +
                 " Sekunden ist keine Antwort eingegangen. Stellen Sie sicher, dass der Server bereit ist! Wollen "
                 "Sie fortfahren? Wenn Sie 'Nein' w\xE4hlen, wird dieser Client beendet!";
             const int32_t answer = askUser(question);
@@ -333,6 +357,7 @@ Variant cls_UDP::REQUEST(const std::string& TOPIC, const Variant& CONTENT, bool 
               raise(4000, "Network subsystem", "Double server access detected!");
             }
             i = 0;
+            quiet = 0;
           }
           if (!income->WAIT) {
             Variant value;
@@ -443,11 +468,18 @@ void cls_UDP::dataArrival(int32_t bytesTotal) {
   const std::string body = text.size() > 4 ? text.substr(4) : std::string();
   const bool anySource = security->ANYSOURCE;
   const bool fromWaitedPeer = anySource || fromPeer(waitingOn_) || fromPeer(answering_);
+  // Replies carry no identifier. The server confirms a request's last block before it answers
+  // the request, so an answer is this request's only once that confirmation is in: a piece of an
+  // answer that comes earlier belongs to a request given up before (or to a transmission sent
+  // again) and is confirmed, so its sender finishes, but not taken.
+  const bool fromServer = waitingOn_.active && (anySource || fromPeer(waitingOn_));
+  const bool answerExpected = fromServer && answerOpen_;
   try {
     if (tag == kTagConfirm) {
       if (fromWaitedPeer) {
         INCOME()->CONFIRM = true;
         ++INCOME()->TICKER;
+        if (fromServer && lastSent_) answerOpen_ = true;
         // The peer has the whole answer, and its next request may follow this very datagram: the
         // slot goes now, before anything else is read, or that request's blocks would be
         // confirmed and dropped as blocks of a complete request.
@@ -459,10 +491,17 @@ void cls_UDP::dataArrival(int32_t bytesTotal) {
       }
     } else if (tag == kTagCollision) {
       if (fromWaitedPeer) ++INCOME()->COLL;
+    } else if ((tag == kTagChunk || tag == kTagDone) && fromServer && !answerExpected) {
+      std::string reply(kTagConfirm);
+      try {
+        SEND(reply);
+      } catch (const Error&) {
+      }
     } else if (tag == kTagChunk) {
-      if (fromWaitedPeer) {
+      if (answerExpected) {
         auto income = INCOME();
         ++income->TICKER;
+        ++answerSigns_;
         income->BUFFER += body;
         std::string reply(kTagConfirm);
         try {
@@ -471,9 +510,10 @@ void cls_UDP::dataArrival(int32_t bytesTotal) {
         }
       }
     } else if (tag == kTagDone) {
-      if (fromWaitedPeer) {
+      if (answerExpected) {
         auto income = INCOME();
         ++income->TICKER;
+        ++answerSigns_;
         ++OUTGOING()->count;
         if (static_cast<int64_t>(income->BUFFER.size()) != doneLength(body)) {
           income->DATA = Variant("");
@@ -544,7 +584,17 @@ void cls_UDP::storeBlock(bool last, const std::string& body, const Payload& p) {
     if (!slot || slot->USER != userKey || slot->HOST != p.host) continue;
     if (slot->DONE) return;  // complete but not yet served: confirmed and dropped
     const Payload stored = readPayload(slot->REQUEST);
-    slot->REQUEST = packPayload(p.id, stored.user, stored.host, stored.port, p.topic, Variant(stored.content + p.content));
+    if (stored.id != p.id) {
+      // The sender moves its identifier on whenever it sends all blocks again, so a block under
+      // another identifier starts the request anew: a block sent again takes its own place
+      // instead of being joined a second time.
+      slot->REQUEST = body;
+    } else {
+      // Blocks are cut anywhere, so their texts are joined exactly as sent, blanks at the edges
+      // included.
+      slot->REQUEST = packPayload(p.id, stored.user, stored.host, stored.port, p.topic,
+                                  Variant(blockContent(slot->REQUEST) + blockContent(body)));
+    }
     slot->DONE = last;
     slot->TIME = kSlotLife;
     return;

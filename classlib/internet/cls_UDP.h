@@ -115,6 +115,11 @@ class cls_UDP : public Object {
   int32_t sourcePort_ = 0;
   Peer waitingOn_;   // the destination of the waiting request
   Peer answering_;   // the peer the queue pass is answering
+  // The waiting request: its last block has gone out (in this transmission); the server has
+  // confirmed it since, so answers are taken; pieces of an answer taken since the wait last looked.
+  bool lastSent_ = false;
+  bool answerOpen_ = false;
+  int32_t answerSigns_ = 0;
   // The slot whose answer's end datagram waits for its confirmation.
   Ref<cls_UDPRequest> endPending_;
 };

@@ -79,6 +79,29 @@ constexpr const char* kAccountWithStations = "1.1";
 
 // ---- the current station
 
+namespace {
+// The current station's values as the stored and packed forms hold them. Reading drops them (the
+// station list brings them back), so with no station answering to CURRENT the empty values are
+// written: one account with a stale CURRENT must not stop the whole file from being saved.
+struct StationValues {
+  bool online = false;
+  std::string ip;
+  int32_t port = 0;
+  int32_t timeToLive = 0;
+};
+StationValues storedStationValues(cls_RSUserStations& stations) {
+  StationValues v;
+  if (stations.count() == 0) return v;
+  auto s = stations.ITEM(Variant(stations.CURRENT), false);
+  if (!s) return v;
+  v.online = s->ONLINE();
+  v.ip = s->IP;
+  v.port = s->PORT;
+  v.timeToLive = s->TIMETOLIVE;
+  return v;
+}
+}  // namespace
+
 bool cls_RSUserAccount::ONLINE() {
   auto s = STATIONS()->current();
   return s ? s->ONLINE() : false;
@@ -130,9 +153,10 @@ std::string cls_RSUserAccount::SCREENNAME() const {
 // ---- stored form, package and copy
 
 void cls_RSUserAccount::dataStore(const Ref<tmp_FileIO>& pFile) {
+  const StationValues station = storedStationValues(*STATIONS());
   Variant head[] = {Variant(kVersion), DATA()->ID(), Variant(PASSWORD), Variant(BLOCK), Variant(COMMENT),
-                    Variant(ONLINE()), Variant(IP()), Variant(PORT()), Variant(TIMETOLIVE()), Variant(SYMBOL),
-                    Variant(name_)};
+                    Variant(station.online), Variant(station.ip), Variant(station.port), Variant(station.timeToLive),
+                    Variant(SYMBOL), Variant(name_)};
   pFile->STORE(head);
   VALID()->DATA()->STORE(pFile);
   TIMES()->DATA()->STORE(pFile);
@@ -177,16 +201,17 @@ void cls_RSUserAccount::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
 }
 
 void cls_RSUserAccount::dataPack(std::string& pcPackage) {
+  const StationValues station = storedStationValues(*STATIONS());
   Variant values[] = {DATA()->ID(),
                       Variant(PASSWORD),
                       Variant(BLOCK),
                       Variant(VALID()->DATA()->PACKAGE()),
                       Variant(TIMES()->DATA()->PACKAGE()),
                       Variant(COMMENT),
-                      Variant(ONLINE()),
-                      Variant(IP()),
-                      Variant(PORT()),
-                      Variant(TIMETOLIVE()),
+                      Variant(station.online),
+                      Variant(station.ip),
+                      Variant(station.port),
+                      Variant(station.timeToLive),
                       Variant(name_),
                       Variant(SYMBOL),
                       Variant(STATIONS()->DATA()->PACKAGE())};

@@ -91,6 +91,7 @@ DesktopHolder& desktopHolder() {
 }
 
 void linkChild(Window& parent, HWND child, bool atTop) {
+  std::lock_guard lock(childListLock());
   auto& c = parent.children;
   c.erase(std::remove(c.begin(), c.end(), child), c.end());
   if (atTop) {
@@ -112,6 +113,7 @@ void linkChild(Window& parent, HWND child, bool atTop) {
 
 void unlinkChild(HWND parent, HWND child) {
   if (auto p = window(parent)) {
+    std::lock_guard lock(childListLock());
     auto& c = p->children;
     c.erase(std::remove(c.begin(), c.end(), child), c.end());
   }
@@ -135,6 +137,16 @@ void activate(HWND h, UINT how);
 void postPaintPass(Window& w);
 
 }  // namespace
+
+std::recursive_mutex& childListLock() {
+  static auto* m = new std::recursive_mutex;
+  return *m;
+}
+
+std::vector<HWND> childrenOf(const Window& w) {
+  std::lock_guard lock(childListLock());
+  return w.children;
+}
 
 std::shared_ptr<Window> window(HWND h) {
   if (h == 0) return nullptr;
@@ -254,7 +266,7 @@ std::vector<HWND> ourTopLevels() {
   std::vector<HWND> out;
   auto d = desktopHolder().window;
   uint32_t tid = app::threadId();
-  for (HWND h : d->children) {
+  for (HWND h : childrenOf(*d)) {
     auto w = window(h);
     if (w && w->threadId == tid) out.push_back(h);
   }
@@ -287,7 +299,8 @@ void activate(HWND h, UINT how) {
   if (!w) return;
   // The active window comes to the front of its siblings.
   if (auto p = window(w->parent)) {
-    if (!p->children.empty() && p->children.front() != h) {
+    const std::vector<HWND> siblings = childrenOf(*p);
+    if (!siblings.empty() && siblings.front() != h) {
       linkChild(*p, h, true);
       invalidateWindow(*w, nullptr, false);
     }
@@ -338,7 +351,7 @@ void sendDestroy(HWND h) {
   send(h, WM_DESTROY, 0, 0);
   auto w = window(h);
   if (!w) return;
-  std::vector<HWND> kids = w->children;
+  std::vector<HWND> kids = childrenOf(*w);
   for (HWND c : kids) {
     if (auto cw = window(c)) {
       cw->destroying = true;
@@ -350,7 +363,7 @@ void sendDestroy(HWND h) {
 void finalDestroy(HWND h) {
   auto w = window(h);
   if (!w) return;
-  std::vector<HWND> kids = w->children;
+  std::vector<HWND> kids = childrenOf(*w);
   for (HWND c : kids) finalDestroy(c);
   send(h, WM_NCDESTROY, 0, 0);
   w->timers.clear();
@@ -411,7 +424,7 @@ void paintTree(HWND h) {
   }
   if (window(h) && hasUpdate(*w)) send(h, WM_PAINT, 0, 0);
   if (!window(h)) return;
-  std::vector<HWND> kids = w->children;
+  std::vector<HWND> kids = childrenOf(*w);
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) paintTree(*it);
 }
 
@@ -850,11 +863,14 @@ HWND SetParent(HWND child, HWND newParent) {
 HWND GetWindow(HWND hwnd, UINT cmd) {
   auto w = window(hwnd);
   if (!w) return 0;
-  if (cmd == GW_CHILD) return w->children.empty() ? 0 : w->children.front();
+  if (cmd == GW_CHILD) {
+    const std::vector<HWND> kids = childrenOf(*w);
+    return kids.empty() ? 0 : kids.front();
+  }
   if (cmd == GW_OWNER) return w->owner;
   auto p = window(w->parent);
   if (!p) return 0;
-  const auto& s = p->children;
+  const std::vector<HWND> s = childrenOf(*p);
   auto it = std::find(s.begin(), s.end(), hwnd);
   switch (cmd) {
     case GW_HWNDFIRST: return s.empty() ? 0 : s.front();
@@ -870,7 +886,7 @@ HWND GetTopWindow(HWND hwnd) { return GetWindow(hwnd ? hwnd : desktop(), GW_CHIL
 HWND FindWindowExA(HWND parent, HWND childAfter, const char* className, const char* windowName) {
   auto p = window(parent ? parent : desktop());
   if (!p) return 0;
-  std::vector<HWND> kids = p->children;
+  std::vector<HWND> kids = childrenOf(*p);
   auto it = kids.begin();
   if (childAfter) {
     it = std::find(kids.begin(), kids.end(), childAfter);
@@ -894,18 +910,21 @@ HWND FindWindowA(const char* className, const char* windowName) {
 BOOL EnumChildWindows(HWND parent, const WNDENUMPROC& fn, LPARAM l) {
   auto p = window(parent ? parent : desktop());
   if (!p || !fn) return 0;
-  std::vector<HWND> kids = p->children;
+  std::vector<HWND> kids = childrenOf(*p);
   for (HWND c : kids) {
     if (!window(c)) continue;
     if (!fn(c, l)) return 0;
-    if (!EnumChildWindows(c, fn, l) && window(c) && !window(c)->children.empty()) return 0;
+    if (!EnumChildWindows(c, fn, l)) {
+      auto cw = window(c);
+      if (cw && !childrenOf(*cw).empty()) return 0;
+    }
   }
   return 1;
 }
 
 BOOL EnumWindows(const WNDENUMPROC& fn, LPARAM l) {
   auto d = window(desktop());
-  std::vector<HWND> tops = d->children;
+  std::vector<HWND> tops = childrenOf(*d);
   for (HWND t : tops) {
     if (window(t) && !fn(t, l)) return 0;
   }
@@ -1101,6 +1120,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
       } else if (insertAfter == HWND_BOTTOM) {
         linkChild(*p, hwnd, false);
       } else if (insertAfter != hwnd) {
+        std::lock_guard lock(childListLock());
         auto& s = p->children;
         auto self = std::find(s.begin(), s.end(), hwnd);
         if (self != s.end() && std::find(s.begin(), s.end(), insertAfter) != s.end()) {
@@ -1393,7 +1413,7 @@ bool inShape(const Window& w, POINT screenPt) {
 
 // The deepest window under pt among the children of parent, or 0.
 HWND hitChildren(const Window& parent, POINT pt, bool fromPoint) {
-  for (HWND c : parent.children) {
+  for (HWND c : childrenOf(parent)) {
     auto w = window(c);
     if (!w || !(w->style & WS_VISIBLE)) continue;
     if (fromPoint && (w->exStyle & WS_EX_TRANSPARENT)) continue;
@@ -1427,7 +1447,7 @@ HWND ChildWindowFromPoint(HWND parent, POINT pt) {
   ClientToScreen(parent, &s);
   RECT r = screenRect(*p);
   if (!inside(r, s)) return 0;
-  for (HWND c : p->children) {
+  for (HWND c : childrenOf(*p)) {
     auto w = window(c);
     if (w && inside(screenRect(*w), s) && core::inShape(*w, s)) return c;
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,6 +94,11 @@ struct Menu {
 };
 
 std::shared_ptr<Window> window(HWND h);
+// Every thread's top-level windows are children of the one desktop window, so its child list is
+// changed and read by several threads: every child list is changed under this lock, and read
+// through childrenOf (a copy taken under it) wherever the parent may be the desktop.
+std::recursive_mutex& childListLock();
+std::vector<HWND> childrenOf(const Window& w);
 std::shared_ptr<Menu> menu(HMENU h);
 HWND desktop();
 // The top-level window a window belongs to (itself when it is one).

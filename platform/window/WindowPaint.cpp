@@ -15,7 +15,7 @@ void invalidateTree(HWND h, const RECT* rect, bool erase, bool children, bool fr
   if (frame) w->frameDirty = true;
   invalidateWindow(*w, rect, erase);
   if (!children) return;
-  for (HWND c : std::vector<HWND>(w->children)) {
+  for (HWND c : childrenOf(*w)) {
     auto cw = window(c);
     if (!cw) continue;
     if (rect) {
@@ -40,7 +40,7 @@ using namespace core;
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
   if (!hwnd) {
     auto d = window(GetDesktopWindow());
-    for (HWND t : std::vector<HWND>(d->children)) invalidateTree(t, nullptr, erase != 0, true, true);
+    for (HWND t : childrenOf(*d)) invalidateTree(t, nullptr, erase != 0, true, true);
     return 1;
   }
   auto w = window(hwnd);
@@ -95,7 +95,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, int32_t, UINT flags) {
   bool children = (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !(w->style & WS_CLIPCHILDREN));
   if (flags & RDW_INVALIDATE) {
     if (h == GetDesktopWindow()) {
-      for (HWND t : std::vector<HWND>(w->children)) invalidateTree(t, nullptr, (flags & RDW_ERASE) != 0, true, (flags & RDW_FRAME) != 0);
+      for (HWND t : childrenOf(*w)) invalidateTree(t, nullptr, (flags & RDW_ERASE) != 0, true, (flags & RDW_FRAME) != 0);
     } else {
       invalidateTree(h, rect, (flags & RDW_ERASE) != 0, children, (flags & RDW_FRAME) != 0);
     }
@@ -106,7 +106,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, int32_t, UINT flags) {
   }
   if (flags & RDW_UPDATENOW) {
     if (h == GetDesktopWindow()) {
-      for (HWND t : std::vector<HWND>(w->children)) paintNow(t, true);
+      for (HWND t : childrenOf(*w)) paintNow(t, true);
     } else {
       paintNow(h, children);
     }

@@ -115,13 +115,14 @@ Region visibleRegion(const Window& w, bool clientOnly) {
     reg = reg.intersect(shifted(p->client, po));
     if (!p->shape.empty()) reg = Region::combine(reg, shapeRegion(*p, po), Region::Op::And);
     if (cur->style & WS_CLIPSIBLINGS) {
-      auto it = std::find(p->children.begin(), p->children.end(), cur->handle);
-      reg = withoutVisible(reg, std::vector<HWND>(p->children.begin(), it), origin);
+      const std::vector<HWND> siblings = childrenOf(*p);
+      auto it = std::find(siblings.begin(), siblings.end(), cur->handle);
+      reg = withoutVisible(reg, std::vector<HWND>(siblings.begin(), it), origin);
     }
     keep = p;
     cur = keep.get();
   }
-  if (w.style & WS_CLIPCHILDREN) reg = withoutVisible(reg, w.children, origin);
+  if (w.style & WS_CLIPCHILDREN) reg = withoutVisible(reg, childrenOf(w), origin);
   return reg;
 }
 
@@ -185,7 +186,7 @@ void composeScreen() {
   p.screenDirty.clear();
   draw::paintRegionOn(*p.screen, dirty, dirty, solid(sysPixel(COLOR_DESKTOP)));
   auto d = window(desktop());
-  std::vector<HWND> tops = d->children;
+  std::vector<HWND> tops = childrenOf(*d);
   for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
     auto w = window(*it);
     if (!w || !(w->style & WS_VISIBLE)) continue;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "classlib/internet/cls_TCP.h"
+#include "platform/Dispatch.h"
 #include "platform/EventLoop.h"
 #include "platform/Error.h"
 #include "tests/classlib/internet/LoopbackServers.h"
@@ -113,6 +114,38 @@ TEST(TCPTransport, MessagesTravelInOrderOverOneReusedConnection) {
     EXPECT_EQ(e.description(), "Content contains the closing sequence.");
   }
   EXPECT_EQ(p.tx->STATS()->SENDCOUNT, 3);
+}
+
+TEST(TCPTransport, EveryPartNamesItsOwnerByName) {
+  TcpPair p;
+  p.tx->SEND->MESSAGE("127.0.0.1", p.port, "x");
+  ASSERT_TRUE(waitTcp([&] { return p.rx->INCOME()->count() == 1; }));
+  const struct {
+    const char* part;
+    ObjectRef object;
+    ObjectRef owner;
+  } parts[] = {
+      {"SEND", p.tx->SEND, p.tx},
+      {"RECEIVE", p.rx->RECEIVE, p.rx},
+      {"SEND.CONNECTIONS", p.tx->SEND->CONNECTIONS, p.tx},
+      {"SEND.CONNECTIONS item", p.tx->SEND->CONNECTIONS->ITEM(1), p.tx->SEND->CONNECTIONS},
+      {"RECEIVE.CONNECTIONS item", p.rx->RECEIVE->CONNECTIONS->ITEM(1), p.rx->RECEIVE->CONNECTIONS},
+  };
+  for (const auto& c : parts) {
+    ASSERT_TRUE(c.object) << c.part;
+    EXPECT_TRUE(same(dispatch::get(c.object, "hParent").toObject(), c.owner)) << c.part;
+  }
+  // Set by name to another root, it reads Nothing once that root has gone, and the side goes on
+  // working without it.
+  {
+    auto other = make<cls_TCP>();
+    dispatch::set(p.tx->SEND, "hParent", other);
+    EXPECT_TRUE(same(dispatch::get(p.tx->SEND, "hParent").toObject(), other));
+    other->DEINIT();
+  }
+  EXPECT_TRUE(dispatch::get(p.tx->SEND, "hParent").toObject() == nullptr);
+  p.tx->SEND->MESSAGE("127.0.0.1", p.port, "y");
+  ASSERT_TRUE(waitTcp([&] { return p.rx->INCOME()->count() == 2; }));
 }
 
 TEST(TCPTransport, ARawPeerMayWriteFramesInAnySplitAndAutoOffWaitsForCollect) {

@@ -285,12 +285,16 @@ TEST_F(UdpEngine, ForgedSourcesCountForNothing) {
 }
 
 TEST_F(UdpEngine, ReceiveSideSlotsAndTheirLifetime) {
-  const auto block = [](const char* tag, int32_t id, const std::string& user, const std::string& content) {
-    return std::string(tag) + dg::packPayload(id, user, "127.0.0.1", 4300, "T" + std::to_string(id), Variant(content));
+  const auto block = [](const char* tag, int32_t id, const std::string& user, const std::string& content,
+                        const std::string& topic = "") {
+    return std::string(tag) + dg::packPayload(id, user, "127.0.0.1", 4300,
+                                              topic.empty() ? "T" + std::to_string(id) : topic, Variant(content));
   };
   handler->busy = true;  // hold the queue so the slots can be seen
-  forge("127.0.0.1", 4300, block("RPT:", 3, "anna", "a"));
-  forge("127.0.0.1", 4300, block("RPT:", 4, "ANNA", "b"));
+  // The blocks of one request share its identifier; a block under another one starts it anew.
+  forge("127.0.0.1", 4300, block("RPT:", 4, "anna", "z"));
+  forge("127.0.0.1", 4300, block("RPT:", 5, "anna", "a", "T3"));
+  forge("127.0.0.1", 4300, block("RPT:", 5, "ANNA", "b", "T4"));
   forge("127.0.0.1", 4300, block("REQ:", 5, "Anna", "c"));
   ASSERT_EQ(server->requestCount(), 1);
   const dg::Payload joined = dg::readPayload(server->requestSlot(1)->REQUEST);
@@ -302,7 +306,7 @@ TEST_F(UdpEngine, ReceiveSideSlotsAndTheirLifetime) {
   // A complete slot takes no more blocks; they are confirmed and dropped.
   forge("127.0.0.1", 4300, block("REQ:", 6, "Anna", "d"));
   EXPECT_EQ(dg::readPayload(server->requestSlot(1)->REQUEST).content, "abc");
-  EXPECT_EQ(shape(serverSent()), (std::vector<std::string>{"CNF:", "CNF:", "CNF:", "CNF:"}));
+  EXPECT_EQ(shape(serverSent()), (std::vector<std::string>{"CNF:", "CNF:", "CNF:", "CNF:", "CNF:"}));
   // The busy handler stops serving and expiry alike.
   EXPECT_EQ(server->requestCount(), 1);
 
@@ -505,6 +509,111 @@ TEST_F(UdpEngine, APeerThatRepliesAtOnceHasEveryBlockJoined) {
                                                       "Pia|127.0.0.1|4400|T|" + contents[1],
                                                       "Pia|127.0.0.1|4400|T|" + contents[2]}));
   EXPECT_EQ(server->requestCount(), 0);
+}
+
+TEST_F(UdpEngine, BlocksJoinExactlyAsTheyWereCut) {
+  const struct {
+    int32_t blockSize;
+    std::string content;
+    std::string received;
+  } cases[] = {
+      {3, "ab cd", "ab cd"},        // "ab " + "cd"
+      {4, "abc  def", "abc  def"},  // "abc " + " def"
+      {1, "a  b", "a  b"},
+      // The ends of the whole text are trimmed as any single text in a package is.
+      {3, " ab cd ", "ab cd"},
+  };
+  for (const auto& c : cases) {
+    handler->calls.clear();
+    client->CONFIG()->TRANSMISSION()->BLOCKSIZE = c.blockSize;
+    EXPECT_EQ(client->REQUEST("T", Variant(c.content)).toString(), "echo:" + c.received) << c.content;
+    ASSERT_EQ(handler->calls.size(), 1U);
+    EXPECT_EQ(handler->calls[0], "Anna|127.0.0.1|4300|T|" + c.received);
+  }
+}
+
+TEST_F(UdpEngine, ABlockSentAgainTakesItsOwnPlace) {
+  // The second block, or its confirmation, lost once: the client sends every block again, and the
+  // server must hold each of them once.
+  fastClock();
+  client->CONFIG()->TIMEOUT()->RESEND = 1;
+  const std::string content = std::string(1000, 'a') + std::string(1000, 'b') + std::string(500, 'c');
+  const struct {
+    const char* lost;
+    int32_t fromPort;
+    const char* tag;
+  } cases[] = {{"the second block", 4300, "RPT:"}, {"the second confirmation", 4200, "CNF:"}};
+  for (const auto& c : cases) {
+    handler->calls.clear();
+    int seen = 0;
+    FakeUdpNet::instance().relay = [&](const UdpDatagram& d, const std::function<void(const UdpDatagram&)>& deliver) {
+      if (d.fromPort == c.fromPort && d.text.rfind(c.tag, 0) == 0 && ++seen == 2) return;
+      deliver(d);
+    };
+    const std::string answer = client->REQUEST("T", Variant(content)).toString();
+    EXPECT_EQ(answer.size(), content.size() + 5) << c.lost;
+    EXPECT_TRUE(answer == "echo:" + content) << c.lost;
+    ASSERT_EQ(handler->calls.size(), 1U) << c.lost;
+    EXPECT_TRUE(handler->calls[0] == "Anna|127.0.0.1|4300|T|" + content) << c.lost;
+    EXPECT_GT(seen, 2) << c.lost;
+  }
+}
+
+TEST_F(UdpEngine, AServerThatConfirmsButNeverAnswersIsGivenUp) {
+  // No handler bound: the server confirms and keeps every block but serves none, so the client
+  // hears a sign of life after each block it sends again.
+  server->setHANDLER(nullptr);
+  fastClock();
+  client->CONFIG()->TIMEOUT()->REFRESH = 1;
+  client->CONFIG()->TIMEOUT()->ABORT = 4;
+  // Past a minute the server falls silent, so a wait without end shows as a late end.
+  FakeUdpNet::instance().relay = [&](const UdpDatagram& d, const std::function<void(const UdpDatagram&)>& deliver) {
+    if (d.fromPort != 4200 || simulated < 60) deliver(d);
+  };
+  const struct {
+    bool nowarn;
+    std::string result;
+  } cases[] = {
+      {true, "ERROR:4000 Timeout while waiting for answer. Check server or set longer timeout."},
+      {false, "ERROR:4000 Double server access detected!"},  // asked, and No
+  };
+  DialogFrontStandIns::answerMessages(7);
+  for (const auto& c : cases) {
+    client->CONFIG()->SETTINGS()->NOWARN = c.nowarn;
+    const double start = simulated;
+    EXPECT_EQ(client->REQUEST("T", Variant("x")).toString(), c.result);
+    EXPECT_LT(simulated - start, 7.0) << c.nowarn;
+    EXPECT_FALSE(client->BUSY);
+  }
+}
+
+TEST_F(UdpEngine, AnAnswerBeforeTheLastBlockIsConfirmedIsNotTaken) {
+  // A late answer of an earlier request reaches the client while it sends the next one: before the
+  // last block (which the server has not seen yet), or before the server confirmed it. The server
+  // holds the request back until the client sends its last block again.
+  fastClock();
+  const std::string stale = dg::answerText(Variant("stale"));
+  const struct {
+    int32_t blockSize;
+    const char* tag;  // the answer comes while this block of the request goes out
+  } cases[] = {{1000, "REQ:"}, {3, "RPT:"}};
+  for (const auto& c : cases) {
+    client->CONFIG()->TRANSMISSION()->BLOCKSIZE = c.blockSize;
+    handler->busy = true;
+    bool sent = false;
+    int lastBlocks = 0;
+    FakeUdpNet::instance().relay = [&](const UdpDatagram& d, const std::function<void(const UdpDatagram&)>& deliver) {
+      if (!sent && d.fromPort == 4300 && d.text.rfind(c.tag, 0) == 0) {
+        sent = true;
+        for (const std::string& text : {"TNX:" + stale, "TDN:" + std::to_string(stale.size())})
+          FakeUdpNet::instance().deliver(UdpDatagram{"127.0.0.1", 4200, "127.0.0.1", 4300, text});
+      }
+      if (d.fromPort == 4300 && d.text.rfind("REQ:", 0) == 0 && ++lastBlocks == 2) handler->busy = false;
+      deliver(d);
+    };
+    EXPECT_EQ(client->REQUEST("T", Variant("fresh")).toString(), "echo:fresh") << c.tag;
+    EXPECT_TRUE(sent);
+  }
 }
 
 TEST_F(UdpEngine, SettingsRebindAndRecordBindFailures) {

@@ -22,6 +22,7 @@
 #include "classlib/tools/mdl_Dialog.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dispatch.h"
+#include "platform/Error.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempFolder.h"
 
@@ -155,6 +156,49 @@ TEST(RightSystem, TheFactoryMakesRootsByNameAndAlias) {
     ASSERT_NE(rs, nullptr);
     expectLinkedBack(*rs);
     EXPECT_EQ(rs->DATA()->ACTIVEX(), "ZRV_Stavik.cls_RightSystem");
+  }
+}
+
+// An account whose CURRENT names no station (the station was removed, or the list came from
+// elsewhere) is saved with the empty station values, and every other record with it.
+TEST(RightSystem, AStaleCurrentStationStopsNoSave) {
+  test::TempFolder dir;
+  auto rs = sampleSystem();
+  auto stations = rs->USERS()->ITEM(Variant(2), true)->ACCOUNT()->STATIONS();
+  stations->CREATE("10.0.0.1", 80, true, 256, 5);
+  stations->CREATE("10.0.0.2", 81, false, 256, 6);
+  stations->CURRENT = 9;
+  const struct {
+    const char* way;
+    std::function<Ref<cls_RightSystem>()> carry;
+  } ways[] = {
+      {"record file",
+       [&] {
+         EXPECT_TRUE(rs->SAVE(dir.file("stale.dat")));
+         auto back = make<cls_RightSystem>();
+         EXPECT_TRUE(back->LOAD(dir.file("stale.dat")));
+         return back;
+       }},
+      {"package",
+       [&] {
+         auto back = make<cls_RightSystem>();
+         std::string p = rs->DATA()->PACKAGE();
+         back->DATA()->letPACKAGE(p);
+         return back;
+       }},
+  };
+  for (const auto& w : ways) {
+    Ref<cls_RightSystem> back;
+    try {
+      back = w.carry();
+    } catch (const Error& e) {
+      ADD_FAILURE() << w.way << ": " << e.number() << " " << e.description();
+      continue;
+    }
+    EXPECT_EQ(rootState(*back), rootState(*rs)) << w.way;
+    auto account = back->USERS()->ITEM(Variant(2), true)->ACCOUNT();
+    EXPECT_EQ(account->STATIONS()->count(), 2) << w.way;
+    EXPECT_EQ(account->STATIONS()->CURRENT, 9) << w.way;
   }
 }
 
