@@ -293,6 +293,7 @@ const std::vector<EditCase> kEditCases = {
     {"Cancel in AfterLabelEdit", "New name{ENTER}", 0, 1, "", false, "After(0,New name)", "Old name"},
     {"the handler rewrites it", "new{ENTER}", 0, 0, "Renamed", false, "After(0,new)", "Renamed"},
     {"the focus leaving commits", "{END}+{LEFT}+{LEFT}x", 0, 0, "", true, "After(0,Old nax)", "Old nax"},
+    {"Backspace and Delete", "{END}{BS}{BS}{HOME}{DEL}X{ENTER}", 0, 0, "", false, "After(0,Xld na)", "Xld na"},
     {"Cancel in BeforeLabelEdit", "", 1, 0, "", false, "", "Old name"},
 };
 
