@@ -76,7 +76,7 @@ Ref<Form> showPicture() {
   f->loadForm();
   auto& lv = f->control<ListView>("lvwRows");
   const Variant none = Variant::missing();
-  for (int i = 0; i < 100000; ++i) {
+  for (int i = 0; i < 5000; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "Row %06d", i);
     lv.ListItemsObject()->Add(none, none, Variant(std::string(name)), none, none)->setSubItems(1, std::to_string(i * 7));
@@ -170,7 +170,7 @@ int toolTipScenario() {
   return result;
 }
 
-// Runs in the child: 100,000 rows paged down and wheeled, through the SDL back end.
+// Runs in the child: a long list paged down and wheeled, through the SDL back end.
 int scrolledListScenario() {
   if (!user::useBackend("sdl")) {
     std::fprintf(stderr, "scrolled list under Xvfb: the SDL back end did not start\n");

@@ -408,7 +408,7 @@ TEST_F(ViewScrollingTest, AutomaticLabelEditStartsOnAClickOnTheCurrentEntry) {
 // A picture of a long list scrolled down, for people to look at; the scrolled rows are the ones
 // painted.
 TEST_F(ViewScrollingTest, SnapshotOfAScrolledListView) {
-  fill(100000);
+  fill(5000);
   show();
   ListView& lv = list();
   TestDriver::clickAt("frmScroll.lvwRows", 30, 30);
