@@ -138,3 +138,72 @@ void BM_PlainRowsSorted(benchmark::State& state) {
 BENCHMARK(BM_PlainRowsSorted)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Scrolling a report list view by one page, painting included, at 1,000 and at 100,000 rows: the
+// time should not depend on the rows' count (only the rows shown are laid out and painted, and
+// moving the selection costs what was selected). how 0: Page Down moves the current row a page
+// on; how 1: the scroll bar's page request, which moves no selection.
+namespace scrollbench {
+
+constexpr const char* kScrollDesign = R"(ZRVFORM 1
+Begin Form frmScrollBench
+  Width = 6600
+  Height = 5000
+  Begin ListView lvwRows
+    Width = 6000
+    Height = 4000
+    View = 3
+    Begin ColumnHeader colName
+      Text = "Name"
+      Width = 2400
+    End
+    Begin ColumnHeader colSize
+      Text = "Size"
+      Width = 1500
+    End
+  End
+End
+)";
+
+void BM_ListViewScrollPage(benchmark::State& state) {
+  const auto rows = static_cast<int32_t>(state.range(0));
+  const bool byBar = state.range(1) != 0;
+  zrv::user::resetForTests();
+  auto form = zrv::make<zrv::forms::Form>(std::string_view(kScrollDesign));
+  auto& lv = form->control<zrv::forms::ListView>("lvwRows");
+  const zrv::Variant none = zrv::Variant::missing();
+  for (int32_t i = 0; i < rows; ++i)
+    lv.ListItemsObject()->Add(none, none, zrv::Variant("Row " + std::to_string(i)), none, none)->setSubItems(1, std::to_string(i));
+  form->show();
+  lv.SetFocus();
+  lv.setSelectedItem(lv.itemAt(0).self());
+  const zrv::user::HWND hwnd = lv.window();
+  zrv::user::UpdateWindow(form->window());
+  for (auto _ : state) {
+    if (byBar) {
+      zrv::user::SendMessageA(hwnd, zrv::user::WM_VSCROLL, zrv::user::SB_PAGEDOWN, 0);
+    } else {
+      zrv::user::SendMessageA(hwnd, zrv::user::WM_KEYDOWN, zrv::user::VK_NEXT, 0);
+    }
+    zrv::user::UpdateWindow(hwnd);
+    // At the end, back to the top outside the measurement.
+    if (lv.topIndex() + 200 >= rows) {
+      state.PauseTiming();
+      zrv::user::SendMessageA(hwnd, zrv::user::WM_KEYDOWN, zrv::user::VK_HOME, 0);
+      zrv::user::UpdateWindow(hwnd);
+      state.ResumeTiming();
+    }
+  }
+  form->unloadForm();
+  form.reset();
+  zrv::user::resetForTests();
+}
+BENCHMARK(BM_ListViewScrollPage)
+    ->ArgNames({"rows", "byBar"})
+    ->Args({zrv::benchSize(1000, 500), 0})
+    ->Args({zrv::benchSize(100000, 500), 0})
+    ->Args({zrv::benchSize(1000, 500), 1})
+    ->Args({zrv::benchSize(100000, 500), 1})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace scrollbench

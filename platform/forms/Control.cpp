@@ -11,6 +11,7 @@
 #include "platform/draw/StdFont.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/StylePainter.h"
+#include "platform/forms/ToolTip.h"
 
 namespace zrv::forms {
 
@@ -708,6 +709,7 @@ LRESULT Control::handleMessage(UINT msg, WPARAM w, LPARAM l) {
   if (isMouseMessage(msg) && isContainer() && msg != WM_MOUSEWHEEL) {
     if (routeToWindowless(msg, w, l) == 0) return 0;
   }
+  if (input) ToolTips::current().noteInput(*this, msg, w, l);
   Form* f = form_ != nullptr ? form_ : dynamic_cast<Form*>(this);
   switch (msg) {
     case WM_SETCURSOR:
@@ -795,6 +797,14 @@ LRESULT Control::handleMessage(UINT msg, WPARAM w, LPARAM l) {
       break;
   }
   return classMessage(msg, w, l);
+}
+
+ToolTipArea Control::toolTipAt(int x, int y) {
+  ToolTipArea area = ToolTips::current().areaAt(*this, x, y);
+  if (!area.text.empty()) return area;
+  RECT r = pixelRect();
+  if (hwnd_ != 0) GetClientRect(hwnd_, &r);
+  return ToolTipArea{toolTip_, RECT{0, 0, r.right - r.left, r.bottom - r.top}, 0};
 }
 
 void Control::raiseClick() { Click.raise(); }

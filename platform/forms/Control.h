@@ -56,6 +56,14 @@ using user::WPARAM;
 
 class Form;
 
+// A tool tip's text for an area of a control (its client pixels); `part` tells apart areas a
+// control draws itself (an entry, a button), 0 the control as a whole.
+struct ToolTipArea {
+  std::string text;
+  RECT rect{};
+  int64_t part = 0;
+};
+
 enum MouseButtonConstants : int16_t { vbLeftButton = 1, vbRightButton = 2, vbMiddleButton = 4 };
 enum ShiftConstants : int16_t { vbShiftMask = 1, vbCtrlMask = 2, vbAltMask = 4 };
 // The platform's button notification: a click without the mouse (BM_CLICK).
@@ -204,6 +212,10 @@ class Control : public Object {
   virtual bool ownsDescribedBlock(const FormNode& /*block*/) const { return false; }
   // The scale of a container with a ScaleMode (form, picture box); nullptr: twips.
   virtual const ScaleSpace* scaleSpace() const { return nullptr; }
+  // The tool tip for the point x, y (the control's client pixels; ToolTip.h): an area registered
+  // with the tool-tip service, else ToolTipText over the whole control. Controls that draw parts
+  // of their own answer the part's text and rectangle.
+  virtual ToolTipArea toolTipAt(int x, int y);
   // The pixel rectangle relative to the container's client area.
   RECT pixelRect() const;
   // Visible itself and all its containers (a form: its window shown).

@@ -13,6 +13,7 @@
 #include "platform/forms/Menu.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/StylePainter.h"
+#include "platform/forms/ToolTip.h"
 
 namespace zrv::forms {
 
@@ -1145,6 +1146,7 @@ void resetFormsForTests() {
   tLoadedForms.clear();
   for (const Ref<Form>& f : forms) f->discard();
   forms.clear();
+  ToolTips::current().reset();
   user::resetForTests();
 }
 

@@ -131,11 +131,14 @@ ZRV_CLASS(ListView, "MSComctlLib", ClassKind::NotCreatable, "") {
   c.method("HitTest", &ListView::HitTest, {"x", "y"});
   c.method("GetFirstVisible", &ListView::GetFirstVisible);
   c.method("FindItem", &ListView::FindItem, {"sz", opt("Where"), opt("Index"), opt("fPartial")});
+  c.method("StartLabelEdit", &ListView::StartLabelEdit);
   declareDragDropMembers(c);
   declareInputEvents(c);
   c.event("ItemClick", &ListView::ItemClick, {"Item"});
   c.event("ItemCheck", &ListView::ItemCheck, {"Item"});
   c.event("ColumnClick", &ListView::ColumnClick, {"ColumnHeader"});
+  c.event("BeforeLabelEdit", &ListView::BeforeLabelEdit, {"Cancel"});
+  c.event("AfterLabelEdit", &ListView::AfterLabelEdit, {"Cancel", "NewString"});
 }
 
 namespace {
@@ -496,20 +499,27 @@ void ListView::windowCreated() {
   drag::registerDropTarget(window(), this);
 }
 
-void ListView::leavingForm() { drag::unregisterDropTarget(window()); }
+void ListView::leavingForm() {
+  editing_ = nullptr;
+  editor_.abandon();
+  drag::unregisterDropTarget(window());
+}
 
 void ListView::setView(int16_t value) {
   if (value < lvwIcon || value > lvwReport) raise(err::InvalidPropertyValue);
+  editor_.end(true);
   view_ = value;
   top_ = 0;
+  xOffset_ = 0;
   repaint();
 }
 
 void ListView::setMultiSelect(bool value) {
   multiSelect_ = value;
   if (!value) {
-    for (const auto& i : items_)
-      if (i.get() != current_) i->selected_ = false;
+    const bool keep = current_ != nullptr && current_->selected_;
+    clearSelection();
+    if (keep) setItemSelected(*current_, true);
   }
   repaint();
 }
@@ -574,6 +584,7 @@ void ListView::setIcons(const ObjectRef& value) {
 
 void ListView::setSmallIcons(const ObjectRef& value) {
   smallIcons_ = value;
+  rowH_ = 0;
   repaint();
 }
 
@@ -584,7 +595,7 @@ ObjectRef ListView::SelectedItem() const {
 
 void ListView::setSelectedItem(const ObjectRef& value) {
   if (!value) {
-    for (const auto& i : items_) i->selected_ = false;
+    clearSelection();
     current_ = nullptr;
     anchor_ = nullptr;
     repaint();
@@ -592,20 +603,16 @@ void ListView::setSelectedItem(const ObjectRef& value) {
   }
   auto item = std::dynamic_pointer_cast<ListItem>(value);
   if (!item || item->owner_ != this) raise(err::InvalidPropertyValue);
-  if (!multiSelect_)
-    for (const auto& i : items_) i->selected_ = false;
-  item->selected_ = true;
+  if (!multiSelect_) clearSelection();
+  setItemSelected(*item, true);
   current_ = item.get();
   anchor_ = current_;
   repaint();
 }
 
 void ListView::select(ListItem* item, bool value) {
-  if (value && !multiSelect_) {
-    for (const auto& i : items_)
-      if (i.get() != item) i->selected_ = false;
-  }
-  item->selected_ = value;
+  if (value && !multiSelect_) clearSelection();
+  setItemSelected(*item, value);
   if (value) {
     current_ = item;
     anchor_ = item;
@@ -619,6 +626,20 @@ void ListView::repaint() {
   if (repaintPending_ && window() != 0) return;
   repaintPending_ = window() != 0;
   invalidate();
+}
+
+void ListView::setItemSelected(ListItem& item, bool value) {
+  item.selected_ = value;
+  if (value) {
+    selection_.insert(&item);
+  } else {
+    selection_.erase(&item);
+  }
+}
+
+void ListView::clearSelection() {
+  for (ListItem* i : selection_) i->selected_ = false;
+  selection_.clear();
 }
 
 void ListView::itemChanged(bool order) {
@@ -708,6 +729,11 @@ void ListView::removeItem(ListItem& item) {
   items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(at));
   renumber(at);
   item.owner_ = nullptr;
+  selection_.erase(&item);
+  if (editing_ == &item) {
+    editing_ = nullptr;
+    editor_.end(false);
+  }
   if (current_ == &item) current_ = nullptr;
   if (anchor_ == &item) anchor_ = nullptr;
   if (deferredSingle_ == &item) deferredSingle_ = nullptr;
@@ -716,12 +742,17 @@ void ListView::removeItem(ListItem& item) {
   repaint();
 }
 
+
 void ListView::clearItems() {
+  editing_ = nullptr;
+  editor_.end(false);
   for (const auto& i : items_) i->owner_ = nullptr;
+  selection_.clear();
   items_.clear();
   keys_.clear();
   current_ = anchor_ = dropHighlight_ = deferredSingle_ = nullptr;
   top_ = 0;
+  xOffset_ = 0;
   sortDue_ = false;
   repaint();
 }
@@ -834,19 +865,34 @@ void ListView::loadedFrom(Control& model) {
 
 // ---- layout --------------------------------------------------------------------------------------
 
+namespace {
+constexpr int kViewBar = 16;     // a scroll bar's thickness
+constexpr int kViewListCell = 150;
+constexpr int kViewHScrollStep = 16;
+constexpr UINT kViewEditTimer = 0x5C11;
+}  // namespace
+
 struct ListView::Layout {
-  RECT inner{};      // inside the border
-  int header = 0;    // the report's header height
-  int rowH = 17;     // a line
-  int cellW = 100;   // a cell of the icon, small-icon and list views
+  RECT inner{};       // inside the border
+  RECT view{};        // where entries show: inner less the header and the scroll bars
+  int header = 0;     // the report's header height
+  int rowH = 17;      // a line
+  int cellW = 100;    // a cell of the icon, small-icon and list views
   int cellH = 17;
-  int perLine = 1;   // cells a line holds (rows a column holds in the list view)
-  int visible = 1;   // lines shown (columns in the list view)
+  int perLine = 1;    // cells a line holds (rows a column holds in the list view)
+  int visible = 1;    // whole lines shown (columns in the list view)
+  int32_t lines = 0;  // lines in all (columns in the list view)
+  int extent = 0;     // the report's columns side by side
+  bool vbar = false;
+  bool hbar = false;
 };
 
 int ListView::rowHeight() const {
-  const RECT r = style::textBounds("Ag", font(), RECT{0, 0, 100, 100}, gdi::DT_SINGLELINE);
-  return std::max({17, static_cast<int>(r.bottom - r.top) + 3, imageListSize(smallIcons_) + 1});
+  if (rowH_ == 0) {
+    const RECT r = style::textBounds("Ag", font(), RECT{0, 0, 100, 100}, gdi::DT_SINGLELINE);
+    rowH_ = std::max({17, static_cast<int>(r.bottom - r.top) + 3, imageListSize(smallIcons_) + 1});
+  }
+  return rowH_;
 }
 
 int ListView::headerHeight() const { return rowHeight() + 4; }
@@ -865,72 +911,124 @@ ListView::Layout ListView::layout() const {
   l.rowH = rowHeight();
   const int width = std::max(1, static_cast<int>(l.inner.right - l.inner.left));
   const int height = std::max(1, static_cast<int>(l.inner.bottom - l.inner.top));
+  const int64_t n = count();
+  auto linesFor = [n](int per) { return static_cast<int32_t>((n + per - 1) / per); };
+  int w = width;
+  int h = height;
   switch (view_) {
-    case lvwReport:
+    case lvwReport: {
       l.header = hideColumnHeaders_ ? 0 : headerHeight();
       l.cellH = l.rowH;
-      l.perLine = 1;
-      l.visible = std::max(1, (height - l.header) / l.rowH);
-      break;
-    case lvwIcon:
-      l.cellW = kViewIconCellWidth;
-      l.cellH = kViewLargeIcon + 6 + 2 * (l.rowH - 3);
-      l.perLine = std::max(1, width / l.cellW);
-      l.visible = std::max(1, height / l.cellH);
-      break;
-    case lvwSmallIcon:
-    case lvwList:
-    default: {
-      l.cellW = 150;
-      l.cellH = l.rowH;
-      if (view_ == lvwList) {
-        l.perLine = std::max(1, height / l.rowH);
-        l.visible = std::max(1, width / l.cellW);
-      } else {
-        l.perLine = std::max(1, width / l.cellW);
-        l.visible = std::max(1, height / l.rowH);
+      for (const auto& c : columns_) l.extent += c->widthPx_;
+      l.lines = static_cast<int32_t>(n);
+      h = std::max(0, height - l.header);
+      l.vbar = n * l.rowH > h;
+      if (l.vbar) w -= kViewBar;
+      l.hbar = !columns_.empty() && l.extent > w;
+      if (l.hbar) {
+        h -= kViewBar;
+        if (!l.vbar && n * l.rowH > h) {
+          l.vbar = true;
+          w -= kViewBar;
+        }
       }
+      l.visible = std::max(1, h / l.rowH);
       break;
     }
+    case lvwList:
+      l.cellW = kViewListCell;
+      l.cellH = l.rowH;
+      l.perLine = std::max(1, h / l.rowH);
+      l.lines = linesFor(l.perLine);
+      if (static_cast<int64_t>(l.lines) * l.cellW > w) {
+        l.hbar = true;
+        h -= kViewBar;
+        l.perLine = std::max(1, h / l.rowH);
+        l.lines = linesFor(l.perLine);
+      }
+      l.visible = std::max(1, w / l.cellW);
+      break;
+    default:
+      l.cellW = view_ == lvwIcon ? kViewIconCellWidth : kViewListCell;
+      l.cellH = view_ == lvwIcon ? kViewLargeIcon + 6 + 2 * (l.rowH - 3) : l.rowH;
+      l.perLine = std::max(1, w / l.cellW);
+      l.lines = linesFor(l.perLine);
+      if (static_cast<int64_t>(l.lines) * l.cellH > h) {
+        l.vbar = true;
+        w -= kViewBar;
+        l.perLine = std::max(1, w / l.cellW);
+        l.lines = linesFor(l.perLine);
+      }
+      l.visible = std::max(1, h / l.cellH);
+      break;
   }
+  l.view = RECT{l.inner.left, l.inner.top + l.header, l.inner.left + std::max(0, w),
+                l.inner.top + l.header + std::max(0, h)};
   return l;
 }
 
 int32_t ListView::visibleRows() const { return layout().visible; }
 
-RECT ListView::itemRect(const ListItem& item) {
-  ensureSorted();
+void ListView::syncBars(const Layout& l) {
+  vbar_.setRect(RECT{l.view.right, l.inner.top, l.view.right + (l.vbar ? kViewBar : 0), l.view.bottom}, true);
+  hbar_.setRect(RECT{l.inner.left, l.view.bottom, l.view.right, l.view.bottom + (l.hbar ? kViewBar : 0)}, false);
+  vbar_.setRange(std::max(0, l.lines - l.visible), l.visible);
+  vbar_.setPos(top_);
+  if (view_ == lvwReport) {
+    const int page = l.view.right - l.view.left;
+    hbar_.setRange(std::max(0, l.extent - page), page);
+    hbar_.setPos(xOffset_);
+  } else {
+    hbar_.setRange(std::max(0, l.lines - l.visible), l.visible);
+    hbar_.setPos(top_);
+  }
+}
+
+const ScrollPart* ListView::verticalBar() {
   const Layout l = layout();
-  const int p = item.position_;
-  const int line = p / l.perLine;
-  const int slot = p % l.perLine;
-  if (item.owner_ != this || line < top_ || line >= top_ + l.visible + 1) return RECT{0, 0, 0, 0};
+  syncBars(l);
+  return l.vbar ? &vbar_ : nullptr;
+}
+
+const ScrollPart* ListView::horizontalBar() {
+  const Layout l = layout();
+  syncBars(l);
+  return l.hbar ? &hbar_ : nullptr;
+}
+
+RECT ListView::rectAt(int32_t position, const Layout& l) const {
+  const int line = position / l.perLine;
+  const int slot = position % l.perLine;
+  // The whole lines shown and the one partly shown after them.
+  if (line < top_ || line > top_ + l.visible) return RECT{0, 0, 0, 0};
   RECT r{};
   switch (view_) {
-    case lvwReport: {
-      int total = 0;
-      for (const auto& c : columns_) total += c->widthPx_;
-      if (columns_.empty()) total = l.inner.right - l.inner.left;
-      r.left = l.inner.left;
-      r.right = l.inner.left + total;
-      r.top = l.inner.top + l.header + (line - top_) * l.rowH;
+    case lvwReport:
+      r.left = l.view.left - xOffset_;
+      r.right = columns_.empty() ? l.view.right : r.left + l.extent;
+      r.top = l.view.top + (line - top_) * l.rowH;
       r.bottom = r.top + l.rowH;
       break;
-    }
     case lvwList:
-      r.left = l.inner.left + (line - top_) * l.cellW;
-      r.top = l.inner.top + slot * l.rowH;
+      r.left = l.view.left + (line - top_) * l.cellW;
+      r.top = l.view.top + slot * l.rowH;
       r.right = r.left + l.cellW;
       r.bottom = r.top + l.rowH;
       break;
     default:
-      r.left = l.inner.left + slot * l.cellW;
-      r.top = l.inner.top + (line - top_) * l.cellH;
+      r.left = l.view.left + slot * l.cellW;
+      r.top = l.view.top + (line - top_) * l.cellH;
       r.right = r.left + l.cellW;
       r.bottom = r.top + l.cellH;
       break;
   }
   return r;
+}
+
+RECT ListView::itemRect(const ListItem& item) {
+  ensureSorted();
+  if (item.owner_ != this) return RECT{0, 0, 0, 0};
+  return rectAt(item.position_, layout());
 }
 
 RECT ListView::checkRect(const ListItem& item) {
@@ -946,29 +1044,28 @@ ListItem* ListView::itemAtPixel(int x, int y, bool* onCheck) {
   if (onCheck != nullptr) *onCheck = false;
   const Layout l = layout();
   const POINT p{x, y};
-  if (!gdi::PtInRect(&l.inner, p)) return nullptr;
-  int position = -1;
+  if (!gdi::PtInRect(&l.view, p)) return nullptr;
+  int64_t position = -1;
   switch (view_) {
-    case lvwReport: {
-      const int row = (y - l.inner.top - l.header);
-      if (row < 0) return nullptr;
-      position = top_ + row / l.rowH;
+    case lvwReport:
+      position = top_ + (y - l.view.top) / l.rowH;
+      break;
+    case lvwList: {
+      const int row = (y - l.view.top) / l.rowH;
+      if (row >= l.perLine) return nullptr;
+      position = static_cast<int64_t>(top_ + (x - l.view.left) / l.cellW) * l.perLine + row;
       break;
     }
-    case lvwList:
-      position = (top_ + (x - l.inner.left) / l.cellW) * l.perLine + (y - l.inner.top) / l.rowH;
-      if ((y - l.inner.top) / l.rowH >= l.perLine) return nullptr;
-      break;
     default: {
-      const int col = (x - l.inner.left) / l.cellW;
+      const int col = (x - l.view.left) / l.cellW;
       if (col >= l.perLine) return nullptr;
-      position = (top_ + (y - l.inner.top) / l.cellH) * l.perLine + col;
+      position = static_cast<int64_t>(top_ + (y - l.view.top) / l.cellH) * l.perLine + col;
       break;
     }
   }
   if (position < 0 || position >= count()) return nullptr;
   ListItem* item = items_[static_cast<size_t>(position)].get();
-  const RECT r = itemRect(*item);
+  const RECT r = rectAt(item->position_, l);
   if (!gdi::PtInRect(&r, p)) return nullptr;
   if (onCheck != nullptr && checkboxes_) {
     const RECT c = checkRect(*item);
@@ -980,7 +1077,8 @@ ListItem* ListView::itemAtPixel(int x, int y, bool* onCheck) {
 ColumnHeader* ListView::columnAtPixel(int x, int y) {
   const Layout l = layout();
   if (view_ != lvwReport || l.header == 0 || y < l.inner.top || y >= l.inner.top + l.header) return nullptr;
-  int left = l.inner.left;
+  if (x >= l.view.right) return nullptr;
+  int left = l.inner.left - xOffset_;
   for (const auto& c : columns_) {
     if (x >= left && x < left + c->widthPx_) return c.get();
     left += c->widthPx_;
@@ -1000,7 +1098,7 @@ ObjectRef ListView::HitTest(float x, float y) {
 ObjectRef ListView::GetFirstVisible() {
   ensureSorted();
   const Layout l = layout();
-  const int32_t p = top_ * l.perLine;
+  const int64_t p = static_cast<int64_t>(top_) * l.perLine;
   if (p < 0 || p >= count()) return nullptr;
   return items_[static_cast<size_t>(p)]->shared_from_this();
 }
@@ -1028,17 +1126,59 @@ ObjectRef ListView::FindItem(const std::string& sz, const Variant& Where, const 
   return nullptr;
 }
 
+// ---- scrolling -----------------------------------------------------------------------------------
+
 void ListView::scrollTo(int32_t top) {
   const Layout l = layout();
-  const int32_t lines = (count() + l.perLine - 1) / l.perLine;
-  top = std::clamp(top, 0, std::max(0, lines - l.visible));
+  top = std::clamp(top, 0, std::max(0, l.lines - l.visible));
   if (top == top_) return;
+  editor_.end(true);
   top_ = top;
   repaint();
 }
 
+void ListView::scrollRequest(bool vertical, uint32_t code, int32_t pos) {
+  const Layout l = layout();
+  if (!vertical && view_ == lvwReport) {
+    // The report's columns scroll by pixels.
+    const int page = l.view.right - l.view.left;
+    int x = xOffset_;
+    switch (code) {
+      case SB_LINELEFT: x -= kViewHScrollStep; break;
+      case SB_LINERIGHT: x += kViewHScrollStep; break;
+      case SB_PAGELEFT: x -= page; break;
+      case SB_PAGERIGHT: x += page; break;
+      case SB_THUMBTRACK: case SB_THUMBPOSITION: x = pos; break;
+      case SB_LEFT: x = 0; break;
+      case SB_RIGHT: x = l.extent; break;
+      default: return;
+    }
+    x = std::clamp(x, 0, std::max(0, l.extent - page));
+    if (x == xOffset_) return;
+    editor_.end(true);
+    xOffset_ = x;
+    repaint();
+    return;
+  }
+  // Lines: rows and icon lines go up and down, the list view's columns left and right.
+  if (vertical == (view_ == lvwList)) return;
+  int32_t top = top_;
+  switch (code) {
+    case SB_LINEUP: top -= 1; break;
+    case SB_LINEDOWN: top += 1; break;
+    case SB_PAGEUP: top -= l.visible; break;
+    case SB_PAGEDOWN: top += l.visible; break;
+    case SB_THUMBTRACK: case SB_THUMBPOSITION: top = pos; break;
+    case SB_TOP: top = 0; break;
+    case SB_BOTTOM: top = l.lines; break;
+    default: return;
+  }
+  scrollTo(top);
+}
+
 void ListView::ensureVisible(ListItem& item) {
   ensureSorted();
+  if (item.owner_ != this) return;
   const Layout l = layout();
   const int32_t line = item.position_ / l.perLine;
   if (line < top_) {
@@ -1058,17 +1198,18 @@ void ListView::toggleCheck(ListItem& item) {
 
 void ListView::userSelect(ListItem& item, WPARAM keys) {
   if (multiSelect_ && (keys & MK_CONTROL) != 0) {
-    item.selected_ = !item.selected_;
+    setItemSelected(item, !item.selected_);
     current_ = &item;
     anchor_ = &item;
   } else if (multiSelect_ && (keys & MK_SHIFT) != 0 && anchor_ != nullptr && anchor_->owner_ == this) {
     const int32_t a = std::min(anchor_->position_, item.position_);
     const int32_t b = std::max(anchor_->position_, item.position_);
-    for (int32_t i = 0; i < count(); ++i) items_[static_cast<size_t>(i)]->selected_ = i >= a && i <= b;
+    clearSelection();
+    for (int32_t i = a; i <= b; ++i) setItemSelected(*items_[static_cast<size_t>(i)], true);
     current_ = &item;
   } else {
-    for (const auto& i : items_) i->selected_ = false;
-    item.selected_ = true;
+    clearSelection();
+    setItemSelected(item, true);
     current_ = &item;
     anchor_ = &item;
   }
@@ -1080,20 +1221,113 @@ void ListView::moveCurrent(int32_t position, WPARAM keys) {
   if (count() == 0) return;
   position = std::clamp(position, 0, count() - 1);
   ListItem& item = *items_[static_cast<size_t>(position)];
-  userSelect(item, keys & MK_SHIFT);
+  if (&item == current_ && item.selected_ && selection_.size() == 1) {
+    ensureVisible(item);
+    return;  // already there: no second ItemClick
+  }
+  userSelect(item, keys);
   ItemClick.raise(std::static_pointer_cast<ListItem>(item.shared_from_this()));
 }
 
+// ---- label editing -------------------------------------------------------------------------------
+
+void ListView::StartLabelEdit() {
+  if (current_ == nullptr || current_->owner_ != this || window() == 0) return;
+  beginLabelEdit(*current_);
+}
+
+void ListView::beginLabelEdit(ListItem& item) {
+  editor_.end(true);
+  Ref<ListItem> keep = std::static_pointer_cast<ListItem>(item.shared_from_this());
+  int16_t cancel = 0;
+  BeforeLabelEdit.raise(cancel);
+  if (cancel != 0 || item.owner_ != this || window() == 0) return;
+  ensureVisible(item);
+  ensureSorted();
+  const Layout l = layout();
+  RECT r = rectAt(item.position_, l);
+  if (r.right == r.left) return;
+  // Over the label: in the icon view below the icon, elsewhere after the check box and small icon.
+  RECT label = r;
+  if (view_ == lvwIcon) {
+    label.top = r.top + kViewLargeIcon + 4;
+    label.bottom = std::min(static_cast<int>(r.bottom), static_cast<int>(label.top) + l.rowH + 2);
+  } else {
+    label.left += 2;
+    if (checkboxes_) label.left += kViewCheckSize + 3;
+    if (const int iconW = imageListSize(smallIcons_); iconW > 0) label.left += iconW + 2;
+    if (view_ == lvwReport) label.right = r.left + (columns_.empty() ? r.right - r.left : columns_[0]->widthPx_);
+  }
+  editing_ = &item;
+  editor_.open(window(), label, l.view.right, item.cell_.text, fontFor(item.cell_.bold),
+               [this, keep](bool accepted, const std::string& text) { labelEditEnded(keep.get(), accepted, text); });
+  repaint();
+}
+
+void ListView::labelEditEnded(ListItem* item, bool accepted, const std::string& text) {
+  editing_ = nullptr;
+  repaint();
+  if (item == nullptr || item->owner_ != this) return;
+  int16_t cancel = 0;
+  std::string newString = accepted ? text : std::string();
+  AfterLabelEdit.raise(cancel, newString);
+  if (!accepted || cancel != 0 || item->owner_ != this) return;
+  item->setText(newString);
+}
+
+ToolTipArea ListView::toolTipAt(int x, int y) {
+  // An entry's own tip over the entry; in a report a sub-item's over its cell.
+  if (ListItem* item = itemAtPixel(x, y)) {
+    const RECT r = itemRect(*item);
+    const auto part = static_cast<int64_t>(item->position_ + 1) << 8;
+    if (view_ == lvwReport && !columns_.empty()) {
+      int left = r.left;
+      for (size_t ci = 0; ci < columns_.size(); ++ci) {
+        const ColumnHeader& c = *columns_[ci];
+        const RECT cellRect{left, r.top, left + c.widthPx_, r.bottom};
+        left += c.widthPx_;
+        if (x < cellRect.left || x >= cellRect.right) continue;
+        const int32_t sub = ci == 0 ? 0 : (c.subItemIndex_ > 0 ? c.subItemIndex_ : static_cast<int32_t>(ci));
+        if (sub > 0 && sub <= static_cast<int32_t>(item->subs_.size()) &&
+            !item->subs_[static_cast<size_t>(sub - 1)].toolTip.empty())
+          return ToolTipArea{item->subs_[static_cast<size_t>(sub - 1)].toolTip, cellRect, part | static_cast<int64_t>(ci & 0xFF)};
+        break;
+      }
+    }
+    if (!item->cell_.toolTip.empty()) return ToolTipArea{item->cell_.toolTip, r, part};
+  }
+  return Control::toolTipAt(x, y);
+}
+
+// ---- messages ------------------------------------------------------------------------------------
+
 LRESULT ListView::classMessage(UINT msg, WPARAM w, LPARAM l) {
+  auto barRequest = [this](bool vertical) {
+    return [this, vertical](uint32_t code, int32_t pos) { scrollRequest(vertical, code, pos); };
+  };
   switch (msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN: {
+      const bool wasEditing = editor_.active();
       if (GetFocus() != window()) user::SetFocus(window());
       const int x = GET_X_LPARAM(l);
       const int y = GET_Y_LPARAM(l);
       const bool second = msg == WM_LBUTTONDBLCLK;
       if (second) msg = WM_LBUTTONDOWN;
+      KillTimer(window(), kViewEditTimer);
+      editor_.end(true);
+      editOnRelease_ = false;
+      if (msg == WM_LBUTTONDOWN) {
+        const Layout lay = layout();
+        syncBars(lay);
+        const POINT pt{x, y};
+        if ((lay.vbar && vbar_.mouseDown(window(), pt, barRequest(true))) ||
+            (lay.hbar && hbar_.mouseDown(window(), pt, barRequest(false)))) {
+          clickPending_ = false;
+          return 0;
+        }
+      }
       // A header click is the column's alone: no Click follows it.
       clickPending_ = msg == WM_LBUTTONDOWN && !second;
       if (msg == WM_LBUTTONDOWN) {
@@ -1108,7 +1342,7 @@ LRESULT ListView::classMessage(UINT msg, WPARAM w, LPARAM l) {
       if (item == nullptr) {
         if (msg == WM_LBUTTONDOWN && !multiSelect_) {
           // A click on empty space takes the selection away but keeps the current entry.
-          for (const auto& i : items_) i->selected_ = false;
+          clearSelection();
           repaint();
         }
         return 0;
@@ -1119,6 +1353,10 @@ LRESULT ListView::classMessage(UINT msg, WPARAM w, LPARAM l) {
         return 0;
       }
       if (msg == WM_RBUTTONDOWN && item->selected_) return 0;
+      // A plain click on the current entry, already selected, may start an automatic edit of its
+      // label once the double-click time has passed without a second click.
+      editOnRelease_ = labelEdit_ == 0 && !second && !wasEditing && msg == WM_LBUTTONDOWN && item == current_ &&
+                       item->selected_ && (w & (MK_SHIFT | MK_CONTROL)) == 0;
       // A press on an entry of a multiple selection keeps the selection, which may be dragged;
       // a release without a drag then leaves that entry alone selected.
       const bool keepSelection =
@@ -1138,47 +1376,96 @@ LRESULT ListView::classMessage(UINT msg, WPARAM w, LPARAM l) {
       if (item->owner_ == this && !second) ItemClick.raise(keep);
       return 0;
     }
-    case WM_MOUSEMOVE:
-      if (moveMayDrag(GET_X_LPARAM(l), GET_Y_LPARAM(l), w)) {
+    case WM_MOUSEMOVE: {
+      const POINT pt{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+      if (vbar_.tracking()) return vbar_.mouseMove(window(), pt, barRequest(true)), 0;
+      if (hbar_.tracking()) return hbar_.mouseMove(window(), pt, barRequest(false)), 0;
+      if (moveMayDrag(pt.x, pt.y, w)) {
         clickPending_ = false;
         deferredSingle_ = nullptr;
+        editOnRelease_ = false;
       }
       return 0;
+    }
     case WM_LBUTTONUP: {
+      const POINT pt{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+      if (vbar_.tracking()) return vbar_.mouseUp(window(), pt, barRequest(true)), 0;
+      if (hbar_.tracking()) return hbar_.mouseUp(window(), pt, barRequest(false)), 0;
       forgetPress();
       if (GetCapture() == window()) ReleaseCapture();
       if (ListItem* single = deferredSingle_; single != nullptr && single->owner_ == this) userSelect(*single, 0);
       deferredSingle_ = nullptr;
       const bool click = clickPending_;
       clickPending_ = false;
+      if (editOnRelease_) SetTimer(window(), kViewEditTimer, kLabelEditDelayMs, 0);
+      editOnRelease_ = false;
       if (click) raiseClick();
       return 0;
     }
+    case WM_CAPTURECHANGED:
+      vbar_.cancel(window());
+      hbar_.cancel(window());
+      break;
+    case WM_TIMER:
+      if (w == ScrollPart::kRepeatTimer) {
+        if (vbar_.tracking()) vbar_.repeat(window(), barRequest(true));
+        if (hbar_.tracking()) hbar_.repeat(window(), barRequest(false));
+        return 0;
+      }
+      if (w == kViewEditTimer) {
+        KillTimer(window(), kViewEditTimer);
+        if (labelEdit_ == 0 && current_ != nullptr && current_->owner_ == this && GetFocus() == window())
+          beginLabelEdit(*current_);
+        return 0;
+      }
+      break;
     case WM_MOUSEWHEEL: {
-      const auto delta = static_cast<int16_t>(HIWORD(w));
-      scrollTo(top_ - delta / 40);
+      // A notch (120) is three lines; the list view's columns go one a notch.
+      wheelRest_ += static_cast<int16_t>(HIWORD(w));
+      const int unit = view_ == lvwList ? 120 : 40;
+      const int steps = wheelRest_ / unit;
+      wheelRest_ -= steps * unit;
+      if (steps != 0) scrollTo(top_ - steps);
       return 0;
     }
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      scrollRequest(msg == WM_VSCROLL, LOWORD(w), static_cast<int16_t>(HIWORD(w)));
+      return 0;
     case WM_KEYDOWN: {
       if (count() == 0) return 0;
       ensureSorted();
       const Layout lay = layout();
       const int32_t at = current_ != nullptr && current_->owner_ == this ? current_->position_ : -1;
-      const bool rows = view_ == lvwReport || view_ == lvwList;
-      const int step = view_ == lvwList ? 1 : (rows ? 1 : lay.perLine);
+      const WPARAM keys = multiSelect_ && GetKeyState(VK_SHIFT) < 0 ? MK_SHIFT : 0;
+      // Up and Down go by lines of cells in the icon views, by entries elsewhere.
+      const int32_t step = view_ == lvwIcon || view_ == lvwSmallIcon ? lay.perLine : 1;
+      // Page keys: to the last (first) whole line shown, or a page on from there.
+      auto pageTarget = [&](bool down) {
+        if (at < 0) return 0;
+        const int32_t line = at / lay.perLine;
+        const int32_t edge = down ? top_ + lay.visible - 1 : top_;
+        int32_t target = down ? (line < edge ? edge : line + lay.visible - 1)
+                              : (line > edge ? edge : line - (lay.visible - 1));
+        target = std::clamp(target, 0, std::max(0, lay.lines - 1));
+        return std::min(count() - 1, at + (target - line) * lay.perLine);
+      };
       switch (w) {
-        case VK_DOWN: moveCurrent(at < 0 ? 0 : at + step, w == 0 ? 0 : (GetKeyState(VK_SHIFT) < 0 ? MK_SHIFT : 0)); return 0;
-        case VK_UP: moveCurrent(at - step, GetKeyState(VK_SHIFT) < 0 ? MK_SHIFT : 0); return 0;
+        case VK_DOWN: moveCurrent(at < 0 ? 0 : at + step, keys); return 0;
+        case VK_UP: moveCurrent(at < 0 ? 0 : at - step, keys); return 0;
         case VK_RIGHT:
-          if (view_ != lvwReport) moveCurrent(at + (view_ == lvwList ? lay.perLine : 1), 0);
-          return 0;
         case VK_LEFT:
-          if (view_ != lvwReport) moveCurrent(at - (view_ == lvwList ? lay.perLine : 1), 0);
+          if (view_ == lvwReport) {
+            scrollRequest(false, w == VK_RIGHT ? SB_LINERIGHT : SB_LINELEFT, 0);
+          } else {
+            const int32_t across = view_ == lvwList ? lay.perLine : 1;
+            moveCurrent(at < 0 ? 0 : at + (w == VK_RIGHT ? across : -across), keys);
+          }
           return 0;
-        case VK_HOME: moveCurrent(0, 0); return 0;
-        case VK_END: moveCurrent(count() - 1, 0); return 0;
-        case VK_NEXT: moveCurrent(at + lay.visible * lay.perLine, 0); return 0;
-        case VK_PRIOR: moveCurrent(at - lay.visible * lay.perLine, 0); return 0;
+        case VK_HOME: moveCurrent(0, keys); return 0;
+        case VK_END: moveCurrent(count() - 1, keys); return 0;
+        case VK_NEXT: moveCurrent(pageTarget(true), keys); return 0;
+        case VK_PRIOR: moveCurrent(pageTarget(false), keys); return 0;
         case VK_SPACE:
           if (checkboxes_ && current_ != nullptr && current_->owner_ == this) toggleCheck(*current_);
           return 0;
@@ -1209,6 +1496,7 @@ gdi::HFONT ListView::fontFor(bool bold) { return fonts_.get(font(), bold); }
 void ListView::setFont(const FontDesc& f) {
   Control::setFont(f);
   fonts_.reset();
+  rowH_ = 0;
   repaint();
 }
 
@@ -1218,15 +1506,20 @@ void ListView::paint(HDC dc, const RECT& client) {
   using namespace gdi;
   style::fill(dc, client, static_cast<uint32_t>(BackColor()));
   if (borderStyle_ != 0) style::sunkenFrame(dc, client);
-  const Layout l = layout();
-  const int saved = SaveDC(dc);
-  IntersectClipRect(dc, l.inner.left, l.inner.top, l.inner.right, l.inner.bottom);
-  SetBkMode(dc, TRANSPARENT);
-  const bool focused = window() != 0 && GetFocus() == window();
+  Layout l = layout();
+  // A list that shrank, or a control that grew, may leave the scroll places beyond their ends.
+  top_ = std::clamp(top_, 0, std::max(0, l.lines - l.visible));
+  if (view_ == lvwReport) xOffset_ = std::clamp(xOffset_, 0, std::max(0, l.extent - static_cast<int>(l.view.right - l.view.left)));
+  syncBars(l);
+  const bool focused = window() != 0 && (GetFocus() == window() || (editor_.active() && GetFocus() == editor_.window()));
   const bool showSelection = focused || !hideSelection_;
+  const int saved = SaveDC(dc);
+  SetBkMode(dc, TRANSPARENT);
 
   if (view_ == lvwReport && l.header > 0) {
-    int left = l.inner.left;
+    const int headerSaved = SaveDC(dc);
+    IntersectClipRect(dc, l.inner.left, l.inner.top, l.view.right, l.inner.top + l.header);
+    int left = l.inner.left - xOffset_;
     SelectObject(dc, fontFor(false));
     for (const auto& c : columns_) {
       RECT h{left, l.inner.top, left + c->widthPx_, l.inner.top + l.header};
@@ -1234,24 +1527,27 @@ void ListView::paint(HDC dc, const RECT& client) {
       style::buttonFrame(dc, h, false, false);
       RECT t = h;
       InflateRect(&t, -6, 0);
-      const UINT align = c->alignment_ == 1 && left != l.inner.left ? DT_RIGHT : c->alignment_ == 2 ? DT_CENTER : DT_LEFT;
+      const UINT align = c->alignment_ == 1 && c != columns_.front() ? DT_RIGHT : c->alignment_ == 2 ? DT_CENTER : DT_LEFT;
       SetTextColor(dc, style::rgbOf(0x80000012u));
       DrawTextA(dc, c->text_.c_str(), static_cast<int>(c->text_.size()), &t,
                 align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
       left += c->widthPx_;
     }
-    if (left < l.inner.right) {
-      RECT rest{left, l.inner.top, l.inner.right, l.inner.top + l.header};
+    if (left < l.view.right) {
+      RECT rest{left, l.inner.top, l.view.right, l.inner.top + l.header};
       style::fill(dc, rest, 0x8000000Fu);
       style::buttonFrame(dc, rest, false, false);
     }
+    RestoreDC(dc, headerSaved);
   }
 
-  const int first = top_ * l.perLine;
-  const int last = std::min(count(), (top_ + l.visible + 1) * l.perLine);
-  for (int p = first; p < last; ++p) {
+  IntersectClipRect(dc, l.view.left, l.view.top, l.view.right, l.view.bottom);
+  // Only the lines shown: the whole ones and the one partly shown after them.
+  const int64_t first = static_cast<int64_t>(top_) * l.perLine;
+  const int64_t last = std::min<int64_t>(count(), static_cast<int64_t>(top_ + l.visible + 1) * l.perLine);
+  for (int64_t p = first; p < last; ++p) {
     ListItem& item = *items_[static_cast<size_t>(p)];
-    const RECT r = itemRect(item);
+    const RECT r = rectAt(static_cast<int32_t>(p), l);
     if (r.right == r.left) continue;
     int x = r.left + 2;
     if (checkboxes_ && view_ != lvwIcon) {
@@ -1333,6 +1629,13 @@ void ListView::paint(HDC dc, const RECT& client) {
     }
   }
   RestoreDC(dc, saved);
+  const bool enabled = enabledOnForm();
+  if (l.vbar) vbar_.paint(dc, enabled);
+  if (l.hbar) hbar_.paint(dc, enabled);
+  if (l.vbar && l.hbar) {
+    const RECT corner{l.view.right, l.view.bottom, l.view.right + kViewBar, l.view.bottom + kViewBar};
+    style::fill(dc, corner, 0x8000000Fu);
+  }
 }
 
 }  // namespace zrv::forms

@@ -12,16 +12,31 @@
 // Users' actions raise the events (ItemClick, ItemCheck, ColumnClick, the input events); members
 // set by code do not (setting SelectedItem raises no click). A click on an entry's check box ticks
 // or clears it and then raises ItemCheck, whose handler may set Checked back.
+//
+// Scroll bars show when the entries pass the client area (a vertical one in the icon, small-icon
+// and report views, a horizontal one in the list view and for a report wider than the control);
+// the wheel, the bars and the keys (arrows, Page Up/Down, Home, End) scroll, and moving the
+// current entry by keys keeps it in sight. Painting and hit tests touch only the entries shown,
+// so a long list scrolls as fast as a short one.
+//
+// Label editing: with LabelEdit automatic (0) a click on the current entry's label, when the
+// double-click time has passed without a second click, starts the edit; StartLabelEdit starts it in
+// either mode. BeforeLabelEdit(Cancel) comes first; AfterLabelEdit(Cancel, NewString) when Enter
+// or the focus leaving ends the edit (NewString may be changed; Cancel keeps the old text). Esc
+// ends it with an empty NewString and keeps the old text whatever the handler does.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/forms/Control.h"
 #include "platform/forms/DragDrop.h"
+#include "platform/forms/LabelEditor.h"
+#include "platform/forms/ScrollPart.h"
 #include "platform/forms/StylePainter.h"
 
 namespace zrv::forms {
@@ -277,8 +292,12 @@ class ListView : public Control, public DragDropParticipant {
   // The first entry whose text (or, with a sub-item search, a sub-item's text) starts with or
   // equals the text, without regard to case; Nothing when none.
   ObjectRef FindItem(const std::string& sz, const Variant& Where, const Variant& Index, const Variant& fPartial);
+  // Starts editing the current entry's label (nothing without one).
+  void StartLabelEdit();
 
   Event<Ref<ListItem>> ItemClick;
+  Event<int16_t&> BeforeLabelEdit;                // Cancel
+  Event<int16_t&, std::string&> AfterLabelEdit;   // Cancel, NewString
   Event<Ref<ListItem>> ItemCheck;
   Event<Ref<ColumnHeader>> ColumnClick;
 
@@ -292,6 +311,7 @@ class ListView : public Control, public DragDropParticipant {
   void setFont(const FontDesc& font) override;
   Control& dragControl() override { return *this; }
   void dragEnded() override;
+  ToolTipArea toolTipAt(int x, int y) override;
 
   // Entries in display order.
   int32_t count() const { return static_cast<int32_t>(items_.size()); }
@@ -303,6 +323,15 @@ class ListView : public Control, public DragDropParticipant {
   // The check box of an entry, in client pixels.
   RECT checkRect(const ListItem& item);
   int32_t topIndex() const { return top_; }
+  // The report's columns scrolled out at the left, in pixels.
+  int scrollX() const { return xOffset_; }
+  // The scroll bars while they show (nullptr when not).
+  const ScrollPart* verticalBar();
+  const ScrollPart* horizontalBar();
+  // The label edit going on (nullptr when none) and the entry it renames.
+  LabelEditor* labelEditor() { return editor_.active() ? &editor_ : nullptr; }
+  // The platform's scroll requests (SB_LINEUP ...), as WM_VSCROLL and WM_HSCROLL carry them.
+  void scrollRequest(bool vertical, uint32_t code, int32_t pos);
 
   // For the entries and collections.
   Ref<ListItem> addItem(const Variant& Index, const Variant& Key, const Variant& Text, const Variant& Icon,
@@ -334,6 +363,12 @@ class ListView : public Control, public DragDropParticipant {
   Layout layout() const;
   int rowHeight() const;
   int headerHeight() const;
+  RECT rectAt(int32_t position, const Layout& l) const;
+  void syncBars(const Layout& l);
+  void setItemSelected(ListItem& item, bool value);
+  void clearSelection();
+  void beginLabelEdit(ListItem& item);
+  void labelEditEnded(ListItem* item, bool accepted, const std::string& text);
   // The entry at client pixels, and whether the point is on its check box.
   ListItem* itemAtPixel(int x, int y, bool* onCheck = nullptr);
   ColumnHeader* columnAtPixel(int x, int y);
@@ -371,8 +406,17 @@ class ListView : public Control, public DragDropParticipant {
   ListItem* dropHighlight_ = nullptr;
   ListItem* deferredSingle_ = nullptr;  // pressed inside a multiple selection, not yet dragged
   int32_t top_ = 0;              // first shown row (report, small icons) or column (list)
-  bool clickPending_ = false;
-  bool repaintPending_ = false;  // the window was invalidated and has not painted since     // a press in the entries' area, for Click on its release
+  int xOffset_ = 0;              // the report scrolled to the left, in pixels
+  int wheelRest_ = 0;            // wheel turns not yet a whole line
+  bool clickPending_ = false;    // a press in the entries' area, for Click on its release
+  bool repaintPending_ = false;  // the window was invalidated and has not painted since
+  bool editOnRelease_ = false;   // a press on the current entry's label: an edit may follow
+  mutable int rowH_ = 0;         // the measured line height (0: measure again)
+  std::unordered_set<ListItem*> selection_;  // the entries selected, so clearing costs what is selected
+  ScrollPart vbar_;
+  ScrollPart hbar_;
+  LabelEditor editor_;
+  ListItem* editing_ = nullptr;
   style::FontPair fonts_;
 };
 

@@ -48,6 +48,7 @@ ZRV_CLASS(Toolbar, "MSComctlLib", ClassKind::NotCreatable, "") {
   c.get("Buttons", &Toolbar::ButtonsObject);
   c.propSet("ImageList", &Toolbar::ImageListObject, &Toolbar::setImageListObject);
   c.prop("Wrappable", &Toolbar::Wrappable, &Toolbar::setWrappable);
+  c.prop("ShowTips", &Toolbar::ShowTips, &Toolbar::setShowTips);
   c.get("ButtonWidth", &Toolbar::ButtonWidth);
   c.get("ButtonHeight", &Toolbar::ButtonHeight);
   declareInputEvents(c, false);
@@ -381,6 +382,15 @@ Button* Toolbar::buttonAt(int x, int y) const {
     if (buttons_[i]->visible_ && x >= r.left && x < r.right && y >= r.top && y < r.bottom) return buttons_[i].get();
   }
   return nullptr;
+}
+
+// A button's tip over the button; elsewhere the toolbar's own.
+ToolTipArea Toolbar::toolTipAt(int x, int y) {
+  if (const Button* b = buttonAt(x, y); b != nullptr && showTips_ && b->style_ != tbrSeparator) {
+    for (size_t i = 0; i < buttons_.size(); ++i)
+      if (buttons_[i].get() == b) return ToolTipArea{b->toolTip_, rects_[i], static_cast<int64_t>(i) + 1};
+  }
+  return Control::toolTipAt(x, y);
 }
 
 void Toolbar::windowCreated() { relayout(); }

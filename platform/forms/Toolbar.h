@@ -123,6 +123,9 @@ class Toolbar : public Control {
   void setImageListObject(const ObjectRef& value);
   bool Wrappable() const { return wrappable_; }
   void setWrappable(bool value);
+  // Whether the buttons show their ToolTipText as tool tips (the toolbar's own shows regardless).
+  bool ShowTips() const { return showTips_; }
+  void setShowTips(bool value) { showTips_ = value; }
   // The size every button has, in twips.
   float ButtonWidth() const;
   float ButtonHeight() const;
@@ -139,6 +142,7 @@ class Toolbar : public Control {
   void readProperties(const FormNode& node) override;
   void loadedFrom(Control& model) override;
   void paint(HDC dc, const RECT& client) override;
+  ToolTipArea toolTipAt(int x, int y) override;
 
   int32_t count() const { return static_cast<int32_t>(buttons_.size()); }
   Ref<Button> button(const Variant& index) const;
@@ -176,6 +180,7 @@ class Toolbar : public Control {
   mutable ObjectRef imageList_;
   mutable std::string imageListName_;
   bool wrappable_ = true;
+  bool showTips_ = true;
   bool laying_ = false;
   Button* held_ = nullptr;  // pressed with the mouse, not yet released
   bool heldInside_ = false;

@@ -87,6 +87,7 @@ ZRV_CLASS(TreeView, "MSComctlLib", ClassKind::NotCreatable, "") {
   c.prop("BorderStyle", &TreeView::BorderStyle, &TreeView::setBorderStyle);
   c.method("HitTest", &TreeView::HitTest, {"x", "y"});
   c.method("GetVisibleCount", &TreeView::GetVisibleCount);
+  c.method("StartLabelEdit", &TreeView::StartLabelEdit);
   c.method("ADDNODE", &TreeView::ADDNODE, {"pParentNode", "pKey", "pText", "pImage", "pSelectedImage"});
   declareDragDropMembers(c);
   declareInputEvents(c);
@@ -94,6 +95,8 @@ ZRV_CLASS(TreeView, "MSComctlLib", ClassKind::NotCreatable, "") {
   c.event("NodeCheck", &TreeView::NodeCheck, {"Node"});
   c.event("Expand", &TreeView::Expand, {"Node"});
   c.event("Collapse", &TreeView::Collapse, {"Node"});
+  c.event("BeforeLabelEdit", &TreeView::BeforeLabelEdit, {"Cancel"});
+  c.event("AfterLabelEdit", &TreeView::AfterLabelEdit, {"Cancel", "NewString"});
   c.implements("tmp_TreeNodes");
 }
 
@@ -301,7 +304,10 @@ const std::vector<Node*>& TreeView::childNodesOfRoot() const { return roots_; }
 
 void TreeView::windowCreated() { drag::registerDropTarget(window(), this); }
 
-void TreeView::leavingForm() { drag::unregisterDropTarget(window()); }
+void TreeView::leavingForm() {
+  editor_.abandon();
+  drag::unregisterDropTarget(window());
+}
 
 ObjectRef TreeView::SelectedItem() const { return refOf(selected_); }
 
@@ -317,6 +323,8 @@ void TreeView::setSelectedItem(const ObjectRef& value) {
 
 void TreeView::setImageList(const ObjectRef& value) {
   imageList_ = value;
+  rowH_ = 0;
+  extent_ = -1;
   invalidate();
 }
 
@@ -325,18 +333,21 @@ float TreeView::Indentation() const { return static_cast<float>(indentPx_ * tree
 void TreeView::setIndentation(float value) {
   if (value < 0) raise(err::InvalidPropertyValue);
   indentPx_ = std::max(1, static_cast<int>(std::lround(value / treeTwipsPerPixel())));
+  extent_ = -1;
   invalidate();
 }
 
 void TreeView::setLineStyle(int16_t value) {
   if (value < 0 || value > 1) raise(err::InvalidPropertyValue);
   lineStyle_ = value;
+  extent_ = -1;
   invalidate();
 }
 
 void TreeView::setStyle(int16_t value) {
   if (value < 0 || value > 7) raise(err::InvalidPropertyValue);
   style_ = value;
+  extent_ = -1;
   invalidate();
 }
 
@@ -375,6 +386,7 @@ void TreeView::setBorderStyle(int16_t value) {
 
 void TreeView::nodeChanged(bool rowsChanged) {
   if (rowsChanged) rowsDue_ = true;
+  extent_ = -1;
   invalidate();
 }
 
@@ -473,6 +485,7 @@ void TreeView::removeNode(Node& node) {
   std::vector<Node*> gone{&node};
   for (size_t i = 0; i < gone.size(); ++i)
     for (Node* c : gone[i]->children_) gone.push_back(c);
+  if (editor_.active()) editor_.end(false);
   for (Node* n : gone) {
     if (!n->key_.empty()) keys_.erase(n->key_);
     if (selected_ == n) selected_ = nullptr;
@@ -498,6 +511,7 @@ void TreeView::removeNode(Node& node) {
 }
 
 void TreeView::clearNodes() {
+  editor_.end(false);
   for (const auto& n : all_) {
     n->owner_ = nullptr;
     n->parent_ = nullptr;
@@ -508,6 +522,7 @@ void TreeView::clearNodes() {
   roots_.clear();
   selected_ = dropHighlight_ = nullptr;
   top_ = 0;
+  xOffset_ = 0;
   rowsDue_ = true;
   invalidate();
 }
@@ -554,11 +569,15 @@ void TreeView::dragEnded() { setDropHighlight(nullptr); }
 const std::vector<Node*>& TreeView::rows() const {
   if (!rowsDue_) return rows_;
   rowsDue_ = false;
+  extent_ = -1;
+  ++rowsGen_;
   rows_.clear();
   std::vector<Node*> work(roots_.rbegin(), roots_.rend());
   while (!work.empty()) {
     Node* n = work.back();
     work.pop_back();
+    n->row_ = static_cast<int32_t>(rows_.size());
+    n->rowGen_ = rowsGen_;
     rows_.push_back(n);
     if (n->expanded_) work.insert(work.end(), n->children_.rbegin(), n->children_.rend());
   }
@@ -566,14 +585,33 @@ const std::vector<Node*>& TreeView::rows() const {
 }
 
 int32_t TreeView::rowOf(const Node* node) const {
-  const auto& r = rows();
-  auto it = std::find(r.begin(), r.end(), node);
-  return it == r.end() ? -1 : static_cast<int32_t>(it - r.begin());
+  rows();
+  return node->owner_ == this && node->rowGen_ == rowsGen_ ? node->row_ : -1;
 }
 
+namespace {
+constexpr int kTreeBar = 16;  // a scroll bar's thickness
+constexpr int kTreeHScrollStep = 16;
+constexpr UINT kTreeEditTimer = 0x5C12;
+}  // namespace
+
+struct TreeView::Layout {
+  RECT inner{};       // inside the border
+  RECT view{};        // where rows show: inner less the scroll bars
+  int rowH = 17;
+  int visible = 1;    // whole rows shown
+  int32_t rows = 0;   // rows in all
+  int extent = 0;     // the widest row
+  bool vbar = false;
+  bool hbar = false;
+};
+
 int TreeView::rowHeight() const {
-  const RECT r = style::textBounds("Ag", font(), RECT{0, 0, 100, 100}, gdi::DT_SINGLELINE);
-  return std::max({17, static_cast<int>(r.bottom - r.top) + 3, imageListSize(imageList_) + 1});
+  if (rowH_ == 0) {
+    const RECT r = style::textBounds("Ag", font(), RECT{0, 0, 100, 100}, gdi::DT_SINGLELINE);
+    rowH_ = std::max({17, static_cast<int>(r.bottom - r.top) + 3, imageListSize(imageList_) + 1});
+  }
+  return rowH_;
 }
 
 RECT TreeView::inner() const {
@@ -588,10 +626,72 @@ RECT TreeView::inner() const {
   return client;
 }
 
-int32_t TreeView::GetVisibleCount() const {
-  const RECT r = inner();
-  return std::max(0, static_cast<int>(r.bottom - r.top) / rowHeight());
+// The widest row, from the level's indentation to the end of the label; measured again only
+// after rows, texts or the look changed.
+int TreeView::extent() const {
+  if (extent_ >= 0) return extent_;
+  const auto& r = rows();
+  int widest = 0;
+  HDC dc = GetDC(0);
+  const int iconW = style_ >= 4 ? imageListSize(imageList_) : 0;
+  for (const Node* n : r) {
+    gdi::SelectObject(dc, fontFor(n->bold_));
+    gdi::SIZE size{};
+    gdi::GetTextExtentPoint32A(dc, n->text_.data(), static_cast<int>(n->text_.size()), &size);
+    widest = std::max(widest, levelOffset(*n) + indentPx_ + 2 + (iconW > 0 ? iconW + 3 : 0) + size.cx + 6);
+  }
+  ReleaseDC(0, dc);
+  extent_ = widest;
+  return extent_;
 }
+
+TreeView::Layout TreeView::layout() const {
+  Layout l;
+  l.inner = inner();
+  l.rowH = rowHeight();
+  l.rows = static_cast<int32_t>(rows().size());
+  const int width = std::max(0, static_cast<int>(l.inner.right - l.inner.left));
+  int w = width;
+  int h = std::max(0, static_cast<int>(l.inner.bottom - l.inner.top));
+  l.vbar = static_cast<int64_t>(l.rows) * l.rowH > h;
+  if (l.vbar) w -= kTreeBar;
+  l.extent = extent();
+  l.hbar = l.extent > w;
+  if (l.hbar) {
+    h -= kTreeBar;
+    if (!l.vbar && static_cast<int64_t>(l.rows) * l.rowH > h) {
+      l.vbar = true;
+      w -= kTreeBar;
+    }
+  }
+  l.visible = std::max(0, h / l.rowH);
+  l.view = RECT{l.inner.left, l.inner.top, l.inner.left + std::max(0, w), l.inner.top + std::max(0, h)};
+  return l;
+}
+
+void TreeView::syncBars(const Layout& l) {
+  vbar_.setRect(RECT{l.view.right, l.inner.top, l.view.right + (l.vbar ? kTreeBar : 0), l.view.bottom}, true);
+  hbar_.setRect(RECT{l.inner.left, l.view.bottom, l.view.right, l.view.bottom + (l.hbar ? kTreeBar : 0)}, false);
+  vbar_.setRange(std::max(0, l.rows - l.visible), std::max(1, l.visible));
+  vbar_.setPos(top_);
+  const int page = l.view.right - l.view.left;
+  hbar_.setRange(std::max(0, l.extent - page), std::max(1, page));
+  hbar_.setPos(xOffset_);
+}
+
+const ScrollPart* TreeView::verticalBar() {
+  const Layout l = layout();
+  syncBars(l);
+  return l.vbar ? &vbar_ : nullptr;
+}
+
+const ScrollPart* TreeView::horizontalBar() {
+  const Layout l = layout();
+  syncBars(l);
+  return l.hbar ? &hbar_ : nullptr;
+}
+
+int32_t TreeView::GetVisibleCount() const { return layout().visible; }
 
 // The left edge of the node's plus/minus box: one indentation per level, and one more for the
 // root nodes' lines when LineStyle is 1.
@@ -601,24 +701,32 @@ int TreeView::levelOffset(const Node& node) const {
 
 RECT TreeView::nodeRect(const Node& node) {
   const int32_t row = rowOf(&node);
-  const RECT in = inner();
-  const int h = rowHeight();
+  const Layout l = layout();
   if (row < top_ || node.owner_ != this) return RECT{0, 0, 0, 0};
-  const int y = in.top + (row - top_) * h;
-  if (y >= in.bottom) return RECT{0, 0, 0, 0};
-  return RECT{in.left + levelOffset(node), y, in.right, y + h};
+  const int y = l.view.top + (row - top_) * l.rowH;
+  if (y >= l.view.bottom) return RECT{0, 0, 0, 0};
+  return RECT{l.view.left - xOffset_ + levelOffset(node), y, l.view.right, y + l.rowH};
+}
+
+RECT TreeView::labelRect(const Node& node, const Layout& l) const {
+  const int32_t row = rowOf(&node);
+  const int y = l.view.top + (row - top_) * l.rowH;
+  int x = l.view.left - xOffset_ + levelOffset(node) + indentPx_ + 2;
+  if (const int iconW = imageListSize(imageList_); iconW > 0 && style_ >= 4) x += iconW + 3;
+  const RECT need = style::textBounds(node.text_, font(), RECT{0, 0, 4000, l.rowH}, gdi::DT_SINGLELINE | gdi::DT_NOPREFIX);
+  return RECT{x, y, x + static_cast<int>(need.right - need.left) + 4, y + l.rowH};
 }
 
 Node* TreeView::nodeAtPixel(int x, int y, bool* onButton) {
   if (onButton != nullptr) *onButton = false;
-  const RECT in = inner();
+  const Layout l = layout();
   const POINT p{x, y};
-  if (!gdi::PtInRect(&in, p)) return nullptr;
+  if (!gdi::PtInRect(&l.view, p)) return nullptr;
   const auto& r = rows();
-  const int32_t row = top_ + (y - in.top) / rowHeight();
+  const int32_t row = top_ + (y - l.view.top) / l.rowH;
   if (row < 0 || row >= static_cast<int32_t>(r.size())) return nullptr;
   Node* n = r[static_cast<size_t>(row)];
-  const int left = in.left + levelOffset(*n);
+  const int left = l.view.left - xOffset_ + levelOffset(*n);
   if (onButton != nullptr && !n->children_.empty() && x >= left && x < left + indentPx_) *onButton = true;
   return n;
 }
@@ -631,11 +739,48 @@ ObjectRef TreeView::HitTest(float x, float y) {
 }
 
 void TreeView::scrollTo(int32_t top) {
-  const int32_t total = static_cast<int32_t>(rows().size());
-  top = std::clamp(top, 0, std::max(0, total - GetVisibleCount()));
+  const Layout l = layout();
+  top = std::clamp(top, 0, std::max(0, l.rows - std::max(1, l.visible)));
   if (top == top_) return;
+  editor_.end(true);
   top_ = top;
   invalidate();
+}
+
+void TreeView::scrollRequest(bool vertical, uint32_t code, int32_t pos) {
+  const Layout l = layout();
+  if (!vertical) {
+    const int page = l.view.right - l.view.left;
+    int x = xOffset_;
+    switch (code) {
+      case SB_LINELEFT: x -= kTreeHScrollStep; break;
+      case SB_LINERIGHT: x += kTreeHScrollStep; break;
+      case SB_PAGELEFT: x -= page; break;
+      case SB_PAGERIGHT: x += page; break;
+      case SB_THUMBTRACK: case SB_THUMBPOSITION: x = pos; break;
+      case SB_LEFT: x = 0; break;
+      case SB_RIGHT: x = l.extent; break;
+      default: return;
+    }
+    x = std::clamp(x, 0, std::max(0, l.extent - page));
+    if (x == xOffset_) return;
+    editor_.end(true);
+    xOffset_ = x;
+    invalidate();
+    return;
+  }
+  int32_t top = top_;
+  switch (code) {
+    case SB_LINEUP: top -= 1; break;
+    case SB_LINEDOWN: top += 1; break;
+    case SB_PAGEUP: top -= std::max(1, l.visible); break;
+    case SB_PAGEDOWN: top += std::max(1, l.visible); break;
+    case SB_THUMBTRACK: case SB_THUMBPOSITION: top = pos; break;
+    case SB_TOP: top = 0; break;
+    case SB_BOTTOM: top = l.rows; break;
+    default: return;
+  }
+  scrollTo(top);
 }
 
 void TreeView::ensureVisible(Node& node) {
@@ -651,6 +796,33 @@ void TreeView::ensureVisible(Node& node) {
   } else if (row >= top_ + shown) {
     scrollTo(row - shown + 1);
   }
+  invalidate();
+}
+
+void TreeView::StartLabelEdit() {
+  if (selected_ == nullptr || window() == 0) return;
+  beginLabelEdit(*selected_);
+}
+
+void TreeView::beginLabelEdit(Node& node) {
+  editor_.end(true);
+  Ref<Node> keep = std::static_pointer_cast<Node>(node.shared_from_this());
+  int16_t cancel = 0;
+  BeforeLabelEdit.raise(cancel);
+  if (cancel != 0 || node.owner_ != this || window() == 0) return;
+  ensureVisible(node);
+  const Layout l = layout();
+  if (rowOf(&node) < top_) return;
+  const RECT label = labelRect(node, l);
+  editor_.open(window(), label, l.view.right, node.text_, fontFor(node.bold_),
+               [this, keep](bool accepted, const std::string& text) {
+                 invalidate();
+                 if (keep->owner_ != this) return;
+                 int16_t cancelAfter = 0;
+                 std::string newString = accepted ? text : std::string();
+                 AfterLabelEdit.raise(cancelAfter, newString);
+                 if (accepted && cancelAfter == 0 && keep->owner_ == this) keep->setText(newString);
+               });
   invalidate();
 }
 
@@ -685,12 +857,27 @@ void TreeView::loadedFrom(Control& model) {
 }
 
 LRESULT TreeView::classMessage(UINT msg, WPARAM w, LPARAM l) {
+  auto barRequest = [this](bool vertical) {
+    return [this, vertical](uint32_t code, int32_t pos) { scrollRequest(vertical, code, pos); };
+  };
   switch (msg) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {
+      const bool wasEditing = editor_.active();
       if (GetFocus() != window()) user::SetFocus(window());
+      KillTimer(window(), kTreeEditTimer);
+      editor_.end(true);
+      editOnRelease_ = false;
       const int x = GET_X_LPARAM(l);
       const int y = GET_Y_LPARAM(l);
+      if (msg == WM_LBUTTONDOWN) {
+        const Layout lay = layout();
+        syncBars(lay);
+        const POINT pt{x, y};
+        if ((lay.vbar && vbar_.mouseDown(window(), pt, barRequest(true))) ||
+            (lay.hbar && hbar_.mouseDown(window(), pt, barRequest(false))))
+          return 0;
+      }
       bool onButton = false;
       Node* n = nodeAtPixel(x, y, &onButton);
       if (n == nullptr) return 0;
@@ -700,20 +887,52 @@ LRESULT TreeView::classMessage(UINT msg, WPARAM w, LPARAM l) {
         return 0;
       }
       if (msg == WM_LBUTTONDOWN) {
+        // A plain click on the selected node's label may start an automatic edit.
+        if (labelEdit_ == 0 && !wasEditing && n == selected_ && (w & (MK_SHIFT | MK_CONTROL)) == 0) {
+          const RECT label = labelRect(*n, layout());
+          editOnRelease_ = x >= label.left && x < label.right;
+        }
         SetCapture(window());
         notePress(x, y);
         userSelect(*n);
       }
       return 0;
     }
-    case WM_MOUSEMOVE:
-      moveMayDrag(GET_X_LPARAM(l), GET_Y_LPARAM(l), w);
+    case WM_MOUSEMOVE: {
+      const POINT pt{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+      if (vbar_.tracking()) return vbar_.mouseMove(window(), pt, barRequest(true)), 0;
+      if (hbar_.tracking()) return hbar_.mouseMove(window(), pt, barRequest(false)), 0;
+      if (moveMayDrag(pt.x, pt.y, w)) editOnRelease_ = false;
       return 0;
-    case WM_LBUTTONUP:
+    }
+    case WM_LBUTTONUP: {
+      const POINT pt{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+      if (vbar_.tracking()) return vbar_.mouseUp(window(), pt, barRequest(true)), 0;
+      if (hbar_.tracking()) return hbar_.mouseUp(window(), pt, barRequest(false)), 0;
       forgetPress();
       if (GetCapture() == window()) ReleaseCapture();
+      if (editOnRelease_) SetTimer(window(), kTreeEditTimer, kLabelEditDelayMs, 0);
+      editOnRelease_ = false;
       return 0;
+    }
+    case WM_CAPTURECHANGED:
+      vbar_.cancel(window());
+      hbar_.cancel(window());
+      break;
+    case WM_TIMER:
+      if (w == ScrollPart::kRepeatTimer) {
+        if (vbar_.tracking()) vbar_.repeat(window(), barRequest(true));
+        if (hbar_.tracking()) hbar_.repeat(window(), barRequest(false));
+        return 0;
+      }
+      if (w == kTreeEditTimer) {
+        KillTimer(window(), kTreeEditTimer);
+        if (labelEdit_ == 0 && selected_ != nullptr && GetFocus() == window()) beginLabelEdit(*selected_);
+        return 0;
+      }
+      break;
     case WM_LBUTTONDBLCLK: {
+      KillTimer(window(), kTreeEditTimer);
       Node* n = nodeAtPixel(GET_X_LPARAM(l), GET_Y_LPARAM(l));
       if (n != nullptr) {
         Ref<Node> keep = std::static_pointer_cast<Node>(n->shared_from_this());
@@ -721,15 +940,29 @@ LRESULT TreeView::classMessage(UINT msg, WPARAM w, LPARAM l) {
       }
       return 0;
     }
-    case WM_MOUSEWHEEL:
-      scrollTo(top_ - static_cast<int16_t>(HIWORD(w)) / 40);
+    case WM_MOUSEWHEEL: {
+      // A notch (120) is three rows.
+      wheelRest_ += static_cast<int16_t>(HIWORD(w));
+      const int steps = wheelRest_ / 40;
+      wheelRest_ -= steps * 40;
+      if (steps != 0) scrollTo(top_ - steps);
+      return 0;
+    }
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      scrollRequest(msg == WM_VSCROLL, LOWORD(w), static_cast<int16_t>(HIWORD(w)));
       return 0;
     case WM_KEYDOWN: {
       const auto& r = rows();
       if (r.empty()) return 0;
       const int32_t at = selected_ != nullptr ? rowOf(selected_) : -1;
+      const int32_t page = std::max(1, GetVisibleCount());
       auto go = [&](int32_t row) {
         row = std::clamp(row, 0, static_cast<int32_t>(r.size()) - 1);
+        if (r[static_cast<size_t>(row)] == selected_) {
+          ensureVisible(*selected_);
+          return;
+        }
         userSelect(*r[static_cast<size_t>(row)]);
       };
       switch (w) {
@@ -737,8 +970,9 @@ LRESULT TreeView::classMessage(UINT msg, WPARAM w, LPARAM l) {
         case VK_UP: go(at < 0 ? 0 : at - 1); return 0;
         case VK_HOME: go(0); return 0;
         case VK_END: go(static_cast<int32_t>(r.size()) - 1); return 0;
-        case VK_NEXT: go(at + GetVisibleCount()); return 0;
-        case VK_PRIOR: go(at - GetVisibleCount()); return 0;
+        // To the last (first) whole row shown, or a page on from there.
+        case VK_NEXT: go(at < top_ + page - 1 ? top_ + page - 1 : at + page - 1); return 0;
+        case VK_PRIOR: go(at > top_ ? top_ : at - (page - 1)); return 0;
         case VK_RIGHT:
           if (selected_ != nullptr) {
             if (!selected_->expanded_) {
@@ -772,11 +1006,13 @@ LRESULT TreeView::classMessage(UINT msg, WPARAM w, LPARAM l) {
 
 // ---- painting ------------------------------------------------------------------------------------
 
-gdi::HFONT TreeView::fontFor(bool bold) { return fonts_.get(font(), bold); }
+gdi::HFONT TreeView::fontFor(bool bold) const { return fonts_.get(font(), bold); }
 
 void TreeView::setFont(const FontDesc& f) {
   Control::setFont(f);
   fonts_.reset();
+  rowH_ = 0;
+  extent_ = -1;
   invalidate();
 }
 
@@ -784,14 +1020,20 @@ void TreeView::paint(HDC dc, const RECT& client) {
   using namespace gdi;
   style::fill(dc, client, static_cast<uint32_t>(BackColor()));
   if (borderStyle_ != 0) style::sunkenFrame(dc, client);
-  const RECT in = inner();
+  const Layout lay = layout();
+  // Rows that went, or a control that grew, may leave the scroll places beyond their ends.
+  top_ = std::clamp(top_, 0, std::max(0, lay.rows - std::max(1, lay.visible)));
+  xOffset_ = std::clamp(xOffset_, 0, std::max(0, lay.extent - static_cast<int>(lay.view.right - lay.view.left)));
+  syncBars(lay);
+  const RECT in = lay.view;
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, in.left, in.top, in.right, in.bottom);
   SetBkMode(dc, TRANSPARENT);
-  const bool focused = window() != 0 && GetFocus() == window();
+  const bool focused = window() != 0 && (GetFocus() == window() || (editor_.active() && GetFocus() == editor_.window()));
   const bool lines = style_ == 1 || style_ == 3 || style_ == 5 || style_ == 7 || style_ == 2 || style_ == 6;
   const bool buttons = style_ == 2 || style_ == 3 || style_ == 6 || style_ == 7;
-  const int h = rowHeight();
+  const int h = lay.rowH;
+  const int originX = in.left - xOffset_;
   const auto& r = rows();
   HPEN linePen = CreatePen(PS_DOT, 1, GetSysColor(COLOR_BTNSHADOW));
   HPEN boxPen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
@@ -800,7 +1042,7 @@ void TreeView::paint(HDC dc, const RECT& client) {
     const int y = in.top + static_cast<int>(row - static_cast<size_t>(top_)) * h;
     if (y >= in.bottom) break;
     Node& n = *r[row];
-    const int left = in.left + levelOffset(n);
+    const int left = originX + levelOffset(n);
     const int midY = y + h / 2;
     const int midX = left + indentPx_ / 2;
     if (lines && (n.parent_ != nullptr || lineStyle_ == 1)) {
@@ -814,7 +1056,7 @@ void TreeView::paint(HDC dc, const RECT& client) {
       LineTo(dc, midX, hasNext ? y + h : midY);
       // The lines of the levels above that continue past this row.
       int ax = left - indentPx_ / 2 - 1;
-      for (const Node* a = n.parent_; a != nullptr && ax > in.left; a = a->parent_, ax -= indentPx_) {
+      for (const Node* a = n.parent_; a != nullptr && ax > originX; a = a->parent_, ax -= indentPx_) {
         if (a->parent_ == nullptr && lineStyle_ == 0) break;
         const auto& as = a->siblings();
         if (!as.empty() && as.back() != a) {
@@ -848,7 +1090,7 @@ void TreeView::paint(HDC dc, const RECT& client) {
     RECT label{x, y, in.right, y + h};
     RECT need = label;
     DrawTextA(dc, n.text_.c_str(), static_cast<int>(n.text_.size()), &need, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
-    label.right = fullRowSelect_ ? in.right : std::min(static_cast<int>(in.right), static_cast<int>(need.right) + 4);
+    label.right = fullRowSelect_ ? in.right : static_cast<int>(need.right) + 4;
     const bool lit = &n == selected_ && (focused || !hideSelection_);
     if (lit) FillRect(dc, &label, GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
     else if (n.backColor_ != -1) style::fill(dc, label, static_cast<uint32_t>(n.backColor_));
@@ -862,6 +1104,13 @@ void TreeView::paint(HDC dc, const RECT& client) {
   DeleteObject(linePen);
   DeleteObject(boxPen);
   DeleteObject(signPen);
+  const bool enabled = enabledOnForm();
+  if (lay.vbar) vbar_.paint(dc, enabled);
+  if (lay.hbar) hbar_.paint(dc, enabled);
+  if (lay.vbar && lay.hbar) {
+    const RECT corner{lay.view.right, lay.view.bottom, lay.view.right + kTreeBar, lay.view.bottom + kTreeBar};
+    style::fill(dc, corner, 0x8000000Fu);
+  }
 }
 
 }  // namespace zrv::forms

@@ -15,6 +15,12 @@
 // A user's click selects a node and raises NodeClick; a click on the plus or minus box, a double
 // click on a node with children, or the arrow keys expand and collapse it (Expand, Collapse).
 // Members set by code raise nothing.
+//
+// Scroll bars show when the rows pass the client area (a horizontal one for rows wider than it);
+// the wheel, the bars and the keys scroll, and a node selected by keys is scrolled into sight. Only
+// the rows shown are painted. Label editing works as the list view's: with LabelEdit automatic (0)
+// a click on the selected node's label starts it once the double-click time has passed,
+// StartLabelEdit in either mode; BeforeLabelEdit(Cancel), then AfterLabelEdit(Cancel, NewString).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +31,8 @@
 
 #include "platform/forms/Control.h"
 #include "platform/forms/DragDrop.h"
+#include "platform/forms/LabelEditor.h"
+#include "platform/forms/ScrollPart.h"
 #include "platform/forms/StylePainter.h"
 #include "platform/forms/TreeNodes.h"
 
@@ -102,6 +110,8 @@ class Node : public Object {
   bool expanded_ = false;
   bool bold_ = false;
   bool sorted_ = false;
+  mutable int32_t row_ = -1;     // its row while rowGen_ is the tree's row generation
+  mutable uint32_t rowGen_ = 0;
 };
 
 class Nodes : public Object {
@@ -159,6 +169,8 @@ class TreeView : public Control, public DragDropParticipant, public tmp_TreeNode
   ObjectRef HitTest(float x, float y);
   // How many rows the control shows whole.
   int32_t GetVisibleCount() const;
+  // Starts editing the selected node's label (nothing without one).
+  void StartLabelEdit();
 
   // tmp_TreeNodes
   ObjectRef ADDNODE(const ObjectRef& pParentNode, const std::string& pKey, const std::string& pText,
@@ -168,6 +180,8 @@ class TreeView : public Control, public DragDropParticipant, public tmp_TreeNode
   Event<Ref<Node>> NodeCheck;
   Event<Ref<Node>> Expand;
   Event<Ref<Node>> Collapse;
+  Event<int16_t&> BeforeLabelEdit;               // Cancel
+  Event<int16_t&, std::string&> AfterLabelEdit;  // Cancel, NewString
 
   // ---- for the forms layer, the tests and the driver ------------------------------------------
   const char* windowClassName() const override { return "ZrvTreeView"; }
@@ -185,6 +199,14 @@ class TreeView : public Control, public DragDropParticipant, public tmp_TreeNode
   const std::vector<Node*>& childNodesOfRoot() const;
   // The nodes shown, top to bottom.
   const std::vector<Node*>& rows() const;
+  int32_t topIndex() const { return top_; }
+  int scrollX() const { return xOffset_; }
+  // The scroll bars while they show (nullptr when not).
+  const ScrollPart* verticalBar();
+  const ScrollPart* horizontalBar();
+  LabelEditor* labelEditor() { return editor_.active() ? &editor_ : nullptr; }
+  // The platform's scroll requests (SB_LINEUP ...), as WM_VSCROLL and WM_HSCROLL carry them.
+  void scrollRequest(bool vertical, uint32_t code, int32_t pos);
   // Shows the node bold as a drop place while a drag is over it (nullptr: none).
   void setDropHighlight(Node* node);
 
@@ -210,6 +232,12 @@ class TreeView : public Control, public DragDropParticipant, public tmp_TreeNode
   void windowCreated() override;
 
  private:
+  struct Layout;
+  Layout layout() const;
+  void syncBars(const Layout& l);
+  int extent() const;
+  RECT labelRect(const Node& node, const Layout& l) const;
+  void beginLabelEdit(Node& node);
   int rowHeight() const;
   RECT inner() const;
   int indentPx() const { return indentPx_; }
@@ -220,7 +248,7 @@ class TreeView : public Control, public DragDropParticipant, public tmp_TreeNode
   void userSelect(Node& node);
   void userExpand(Node& node, bool expand);
   void renumber(size_t from);
-  gdi::HFONT fontFor(bool bold);
+  gdi::HFONT fontFor(bool bold) const;
 
   Ref<Nodes> nodesObject_;
   std::vector<Ref<Node>> all_;
@@ -241,7 +269,16 @@ class TreeView : public Control, public DragDropParticipant, public tmp_TreeNode
   bool sorted_ = false;
   std::string pathSeparator_ = "\\";
   int32_t top_ = 0;
-  style::FontPair fonts_;
+  int xOffset_ = 0;            // rows scrolled to the left, in pixels
+  int wheelRest_ = 0;          // wheel turns not yet a whole row
+  bool editOnRelease_ = false; // a press on the selected node's label: an edit may follow
+  mutable uint32_t rowsGen_ = 0;
+  mutable int rowH_ = 0;       // the measured row height (0: measure again)
+  mutable int extent_ = -1;    // the widest row (-1: measure again)
+  ScrollPart vbar_;
+  ScrollPart hbar_;
+  LabelEditor editor_;
+  mutable style::FontPair fonts_;
 };
 
 }  // namespace zrv::forms

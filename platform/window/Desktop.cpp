@@ -14,6 +14,7 @@ constexpr const char* kDesktopKey = "Control Panel\\Desktop";
 struct DesktopSettings {
   std::mutex mutex;
   std::optional<bool> screenSaverActive;
+  UINT mouseHoverTime = kDefaultMouseHoverTime;
   std::shared_ptr<session::Manager> manager;
 };
 DesktopSettings& desktopSettings() {
@@ -64,6 +65,17 @@ BOOL SystemParametersInfoA(UINT action, UINT uiParam, void* pvParam, UINT winIni
       if ((winIni & SPIF_UPDATEINIFILE) != 0) writeScreenSaverSetting(uiParam != 0);
       return gdi::TRUE;
     }
+    case SPI_GETMOUSEHOVERTIME: {
+      if (pvParam == nullptr) return gdi::FALSE;
+      std::lock_guard lock(s.mutex);
+      *static_cast<UINT*>(pvParam) = s.mouseHoverTime;
+      return gdi::TRUE;
+    }
+    case SPI_SETMOUSEHOVERTIME: {
+      std::lock_guard lock(s.mutex);
+      s.mouseHoverTime = uiParam != 0 ? uiParam : kDefaultMouseHoverTime;
+      return gdi::TRUE;
+    }
     default:
       return shellParametersInfo(action, uiParam, pvParam, winIni);
   }
@@ -72,6 +84,7 @@ BOOL SystemParametersInfoA(UINT action, UINT uiParam, void* pvParam, UINT winIni
 void reloadDesktopSettings() {
   std::lock_guard lock(desktopSettings().mutex);
   desktopSettings().screenSaverActive.reset();
+  desktopSettings().mouseHoverTime = kDefaultMouseHoverTime;
 }
 
 BOOL ExitWindowsEx(UINT flags, DWORD /*reason*/) {

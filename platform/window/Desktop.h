@@ -19,10 +19,19 @@
 
 namespace zrv::user {
 
-enum : UINT { SPI_GETSCREENSAVEACTIVE = 16, SPI_SETSCREENSAVEACTIVE = 17 };
+enum : UINT {
+  SPI_GETSCREENSAVEACTIVE = 16,
+  SPI_SETSCREENSAVEACTIVE = 17,
+  SPI_GETMOUSEHOVERTIME = 0x0066,
+  SPI_SETMOUSEHOVERTIME = 0x0067,
+};
+// How long the pointer rests before it counts as hovering (tool tips wait so long): 500 ms unless set.
+inline constexpr UINT kDefaultMouseHoverTime = 500;
 enum : UINT { SPIF_UPDATEINIFILE = 1, SPIF_SENDCHANGE = 2 };
 // SPI_GETSCREENSAVEACTIVE writes a BOOL to pvParam; SPI_SETSCREENSAVEACTIVE takes uiParam (not 0:
-// active). Other actions answer False.
+// active). SPI_GETMOUSEHOVERTIME writes the hover time in milliseconds (a UINT) to pvParam;
+// SPI_SETMOUSEHOVERTIME takes it in uiParam (0 restores the default) for this process. Other
+// actions answer False.
 BOOL SystemParametersInfoA(UINT action, UINT uiParam, void* pvParam, UINT winIni);
 // Forgets the settings switched without SPIF_UPDATEINIFILE: the next read seeds them again from the
 // user hive (as a new session would).

@@ -246,6 +246,16 @@ void click(int x, int y, int button) {
   mouseUp(button);
 }
 
+void mouseWheel(int delta) {
+  if (menuSink() != nullptr) return;
+  InputState& in = inputState();
+  // The wheel turns what has the focus; without a focus, the window under the pointer.
+  HWND target = in.focus && window(in.focus) ? in.focus : WindowFromPoint(in.cursor);
+  if (target == 0 || target == GetDesktopWindow() || !window(target)) return;
+  const WPARAM w = MAKELONG(mouseKeyFlags(), static_cast<uint32_t>(static_cast<uint16_t>(static_cast<int16_t>(delta))));
+  send(target, WM_MOUSEWHEEL, w, MAKELPARAM(in.cursor.x, in.cursor.y));
+}
+
 void keyDown(UINT vk) {
   InputState& in = core::inputState();
   vk &= 0xFFu;

@@ -295,6 +295,9 @@ class SdlBackend final : public Backend {
           else input::mouseUp(sdlButton(e.button.button));
           break;
         }
+        case SDL_MOUSEWHEEL:
+          if (e.wheel.y != 0) input::mouseWheel(e.wheel.y * 120 * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1));
+          break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
           UINT vk = virtualKeyFromNative(keysymOfSdl(e.key.keysym.sym));

@@ -425,6 +425,8 @@ void mouseMove(int x, int y);
 void mouseDown(int button);
 void mouseUp(int button);
 void click(int x, int y, int button = 0);
+// The wheel turned by delta (120 a notch away from the user), as WM_MOUSEWHEEL to the focus window.
+void mouseWheel(int delta);
 void keyDown(UINT vk);
 void keyUp(UINT vk);
 // Text typed: UTF-8, delivered as WM_CHAR of 1252 bytes ("?" for characters 1252 lacks).
