@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "classlib/data/cls_Collection.h"
+#include "classlib/data/mdl_package.h"
 #include "classlib/internet/FtpConsoleStandIn.h"
 #include "classlib/internet/cls_InternetFTP.h"
 #include "classlib/internet/cls_InternetFTPTools.h"
@@ -285,6 +286,80 @@ TEST_F(FtpFileStore, SaveAndLoadRestoreEveryFieldAndGrowFromTheLoadedCount) {
     loaded->CREATE(Variant("one more"));
     EXPECT_EQ(loaded->capacity(), grown);
   }
+}
+
+// A list's package holds the whole entry array (positions 0 to the capacity) and the count, and the
+// count decides how many positions are entries.
+TEST(FtpFiles, PackageHoldsTheArrayToItsCapacityAndTheCount) {
+  auto list = ftpNamedList(1);
+  ASSERT_EQ(list->capacity(), 11);
+  std::string id;
+  Variant array;
+  Variant count;
+  Variant refs[] = {Variant::ref(id), Variant::ref(array), Variant::ref(count)};
+  mdl_package::unpack(list->DATA()->PACKAGE(), refs);
+  ASSERT_TRUE(array.isArray());
+  EXPECT_EQ(array.array().lbound(), 0);
+  EXPECT_EQ(array.array().ubound(), 11);
+  EXPECT_EQ(count.toLong(), 1);
+
+  // Packages made by hand: the array, its filled positions and the count (or none, as this
+  // library wrote them before it packed the count).
+  auto entry = [](const std::string& name) {
+    auto e = make<cls_InternetFTPFile>();
+    e->letFILENAME(name);
+    return Variant(ObjectRef(e));
+  };
+  struct Case {
+    int32_t top;
+    std::vector<int32_t> filled;  // positions holding an entry named "e<position>"
+    Variant count;
+    std::vector<std::string> names;  // the list after unpacking; "" a blank entry
+    int32_t capacity;
+  };
+  const Case cases[] = {
+      {11, {1}, Variant(int32_t{1}), {"e1"}, 11},
+      {11, {1, 2, 3}, Variant(int32_t{2}), {"e1", "e2"}, 11},
+      {5, {2}, Variant(int32_t{3}), {"", "e2", ""}, 5},
+      {0, {}, Variant(int32_t{0}), {}, 0},
+      {2, {1, 2}, Variant(), {"e1", "e2"}, 2},
+  };
+  for (const Case& c : cases) {
+    Array a(VarType::Object, 0, c.top);
+    for (int32_t p : c.filled) a.set(p, entry("e" + std::to_string(p)));
+    std::vector<Variant> values{Variant("key"), Variant(std::move(a))};
+    if (!c.count.isEmpty()) values.push_back(c.count);
+    auto target = ftpNamedList(4);
+    std::string package = mdl_package::pack(values);
+    target->DATA()->letPACKAGE(package);
+    std::vector<std::string> names;
+    for (int32_t i = 1; i <= target->count(); ++i) names.push_back(target->ITEM(Variant(i))->FILENAME());
+    EXPECT_EQ(names, c.names) << "top " << c.top;
+    EXPECT_EQ(target->capacity(), c.capacity) << "top " << c.top;
+    EXPECT_EQ(target->DATA()->ID().toString(), "key");
+  }
+
+  // A count the array cannot hold is refused and the list stays as it was.
+  Array a(VarType::Object, 0, 2);
+  a.set(1, entry("e1"));
+  const Variant bad[] = {Variant("key"), Variant(std::move(a)), Variant(int32_t{3})};
+  auto target = ftpNamedList(4);
+  try {
+    std::string package = mdl_package::pack(bad);
+    target->DATA()->letPACKAGE(package);
+    ADD_FAILURE() << "a count beyond the array must be refused";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.number(), 9);
+  }
+  EXPECT_EQ(target->count(), 4);
+
+  // The round trip keeps every entry and the room.
+  auto back = make<cls_InternetFTPFiles>();
+  auto three = ftpNamedList(3);
+  std::string package = three->DATA()->PACKAGE();
+  back->DATA()->letPACKAGE(package);
+  EXPECT_EQ(back->LIST(), "f1\r\nf2\r\nf3\r\n");
+  EXPECT_EQ(back->capacity(), three->capacity());
 }
 
 TEST(FtpFiles, PackedEntryAndCursorStart) {
