@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <utility>
 #include <filesystem>
 
 #include "classlib/data/cls_Collection.h"
 #include "classlib/data/mdl_package.h"
 #include "classlib/internet/FtpConsoleStandIn.h"
+#include "classlib/internet/FtpListing.h"
 #include "classlib/internet/cls_InternetFTP.h"
 #include "classlib/internet/cls_InternetFTPTools.h"
 #include "platform/ClassRegistry.h"
@@ -290,6 +293,39 @@ TEST_F(FtpFileStore, SaveAndLoadRestoreEveryFieldAndGrowFromTheLoadedCount) {
 
 // A list's package holds the whole entry array (positions 0 to the capacity) and the count, and the
 // count decides how many positions are entries.
+// A received listing becomes lines in one pass: CR LF, LF and CR all end a line, and every pair of
+// CRs (after LF became CR) counts as one line end.
+TEST(FtpListingText, LineEndsBecomeSingleCarriageReturns) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a\r\nb\r\n", "a\rb\r"}, {"a\nb\n", "a\rb\r"},       {"a\rb", "a\rb"},   {"a\r\n\r\nb", "a\r\rb"},
+      {"\r\r\r", "\r\r"},       {"\n\r\n\r", "\r\r"},    {"", ""},           {"no end", "no end"},
+  };
+  for (const auto& [received, text] : cases) EXPECT_EQ(ftp::listingText(received), text) << received;
+}
+
+// A long session's socket log and a received listing of many lines cost time in proportion to
+// their lines: 30,000 of each take a few seconds at most here, where copying the whole text for
+// every line took over a minute (the benchmark measures 100,000).
+TEST(FtpSockets, LogAndListingOfManyLinesStayLinear) {
+  constexpr int kLines = 30000;
+  const auto started = std::chrono::steady_clock::now();
+  auto client = make<cls_InternetFTP>();
+  auto socket = client->SOCKETS()->CREATE("log");
+  for (int i = 0; i < kLines; ++i) socket->LOGADD("> RETR f" + std::to_string(i), i % 2 == 1);
+  const std::string log = socket->logText();
+  EXPECT_EQ(log.substr(0, 22), "> RETR f0> RETR f1\r\n> ");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), kLines / 2);
+
+  std::string received;
+  for (int i = 0; i < kLines; ++i)
+    received += "-rw-r--r--   1 anna     anna          256 Jun 10 09:15 file" + std::to_string(i) + ".txt\r\n";
+  const size_t crlfLength = received.size();
+  const std::string text = ftp::listingText(std::move(received));
+  EXPECT_EQ(text.size(), crlfLength - kLines);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), kLines);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+}
+
 TEST(FtpFiles, PackageHoldsTheArrayToItsCapacityAndTheCount) {
   auto list = ftpNamedList(1);
   ASSERT_EQ(list->capacity(), 11);
