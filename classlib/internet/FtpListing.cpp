@@ -88,15 +88,15 @@ int32_t lstMode(std::string_view perm) {
 }
 
 // The number at the start of the size piece, as the platform's Val reads it (digits, a decimal
-// point, an exponent), rounded half to even; 0 when the piece does not begin with a number. A
-// value beyond a Long (only an exponent can give one in nine characters) keeps the largest Long.
+// point, an exponent), rounded half to even; 0 when the piece does not begin with a number (a
+// sign included: sizes are never negative). A value beyond a Long (only an exponent can give one
+// in nine characters) keeps the largest Long.
 int32_t lstSize(std::string_view s) {
   s = lstTrim(s);
+  // No sign: a size is never negative, and a piece that begins with one is no size.
   size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  const size_t digitsFrom = i;
   while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
-  size_t digits = i - digitsFrom;
+  size_t digits = i;
   if (i < s.size() && s[i] == '.') {
     const size_t fractionFrom = ++i;
     while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
@@ -115,7 +115,6 @@ int32_t lstSize(std::string_view s) {
     if (c == 'D' || c == 'd') c = 'E';
   const double v = std::strtod(number.c_str(), nullptr);  // '.' always: the C locale
   if (!(v < 2147483647.5)) return INT32_MAX;
-  if (v < -2147483648.5) return INT32_MIN;
   return static_cast<int32_t>(numtext::roundHalfEven(v));
 }
 

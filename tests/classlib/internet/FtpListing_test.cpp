@@ -129,6 +129,7 @@ TEST(FtpListingLine, SizePieceReadsAsANumberAndRounds) {
       {"999999999", 999999999}, {"33.5", 34},         {"32.5", 32},  {"0.4", 0},      {"1e3", 1000},
       {"1.5E+2", 150},      {"9E+99", INT32_MAX}, {"1E400", INT32_MAX},           {"2.2E9", INT32_MAX},
       {"12abc", 12},        {"7E", 7},            {"abc", 0},    {"", 0},         {".", 0},
+      {"-4", 0},            {"1E-400", 0},
   };
   const std::string before = "-rw-r-----    1 user     group  ";
   const std::string after = " Mar  3  2020 a.txt";
