@@ -22,6 +22,7 @@
 #include <string>
 
 #include "classlib/data/DataOwner.h"
+#include "classlib/system/FileSyncRecord.h"
 #include "platform/Declare.h"
 
 namespace zrv::stavik {
@@ -112,6 +113,8 @@ class cls_InternetFTPSyncOpt : public Object, public DataOwner {
   void dataPack(std::string& pcPackage) override;
   void dataUnpack(std::string& prPackage) override;
   void dataSpawn(Ref<tmp_Data>& pcNewInstance) override;
+  // The settings kept alike by the folder synchronisation's options.
+  filesync::OptionFields fields();
 
  private:
   Ref<cls_Collection> excludePathes_, excludeFiles_, excludePattern_, excludePostfix_;
