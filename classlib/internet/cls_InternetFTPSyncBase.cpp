@@ -100,11 +100,10 @@ bool cls_InternetFTPSyncBase::SAVE(const std::string& pFile, const std::string& 
   return data_record::save(selfAs<cls_InternetFTPSyncBase>(), pFile, pPW);
 }
 
+filesync::SnapshotFields cls_InternetFTPSyncBase::fields() { return {FILES(), FOLDERS(), SYNCDATE}; }
+
 void cls_InternetFTPSyncBase::dataStore(const Ref<tmp_FileIO>& pFile) {
-  Variant items[] = {Variant("1.0"), DATA()->ID(), Variant(SYNCDATE)};
-  for (auto& item : items) pFile->STORE(ParamArray(&item, 1));
-  FILES()->DATA()->STORE(pFile);
-  FOLDERS()->DATA()->STORE(pFile);
+  filesync::storeSnapshot(pFile, DATA()->ID(), fields());
 }
 
 void cls_InternetFTPSyncBase::dataRead(const Ref<tmp_FileIO>& pFile) {
@@ -128,27 +127,16 @@ void cls_InternetFTPSyncBase::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone
   auto other = std::dynamic_pointer_cast<cls_InternetFTPSyncBase>(objectOf(pOther));
   if (!other) raise(err::TypeMismatch);
   DATA()->letID(other->DATA()->ID());
-  FILES()->DATA()->COPY(other->FILES());
-  FOLDERS()->DATA()->COPY(other->FOLDERS());
-  SYNCDATE = other->SYNCDATE;
+  filesync::copySnapshot(fields(), other->fields());
   pcDone = true;
 }
 
 void cls_InternetFTPSyncBase::dataPack(std::string& pcPackage) {
-  Variant items[] = {DATA()->ID(), Variant(FILES()->DATA()->PACKAGE()), Variant(FOLDERS()->DATA()->PACKAGE()),
-                     Variant(SYNCDATE)};
-  pcPackage = mdl_package::pack(items);
+  pcPackage = filesync::packSnapshot(DATA()->ID(), fields());
 }
 
 void cls_InternetFTPSyncBase::dataUnpack(std::string& prPackage) {
-  std::string id, files, folders;
-  Date when{};
-  Variant refs[] = {Variant::ref(id), Variant::ref(files), Variant::ref(folders), Variant::ref(when)};
-  mdl_package::unpack(prPackage, refs);
-  DATA()->letID(Variant(std::move(id)));
-  FILES()->DATA()->letPACKAGE(files);
-  FOLDERS()->DATA()->letPACKAGE(folders);
-  SYNCDATE = when;
+  filesync::unpackSnapshot(prPackage, DATA(), fields());
 }
 
 void cls_InternetFTPSyncBase::dataSpawn(Ref<tmp_Data>& pcNewInstance) {

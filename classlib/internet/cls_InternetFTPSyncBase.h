@@ -70,6 +70,8 @@ class cls_InternetFTPSyncBase : public Object, public DataOwner {
   void dataPack(std::string& pcPackage) override;
   void dataUnpack(std::string& prPackage) override;
   void dataSpawn(Ref<tmp_Data>& pcNewInstance) override;
+  // The lists and the date, kept in the same form as the folder synchronisation's snapshot.
+  filesync::SnapshotFields fields();
 
  private:
   Ref<cls_InternetFTPFiles> files_, folders_;

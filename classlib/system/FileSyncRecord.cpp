@@ -96,4 +96,34 @@ void copyOptions(const OptionFields& fields, const OptionFields& from) {
   fields.showErrors = from.showErrors;
 }
 
+void storeSnapshot(const Ref<tmp_FileIO>& file, const Variant& id, const SnapshotFields& fields) {
+  Variant items[] = {Variant("1.0"), id, Variant(fields.date)};
+  for (auto& item : items) file->STORE(ParamArray(&item, 1));
+  fields.files->DATA()->STORE(file);
+  fields.folders->DATA()->STORE(file);
+}
+
+std::string packSnapshot(const Variant& id, const SnapshotFields& fields) {
+  Variant items[] = {id, Variant(fields.files->DATA()->PACKAGE()), Variant(fields.folders->DATA()->PACKAGE()),
+                     Variant(fields.date)};
+  return mdl_package::pack(items);
+}
+
+void unpackSnapshot(std::string& package, const Ref<int_Data>& data, const SnapshotFields& fields) {
+  std::string id, files, folders;
+  Date when{};
+  Variant refs[] = {Variant::ref(id), Variant::ref(files), Variant::ref(folders), Variant::ref(when)};
+  mdl_package::unpack(package, refs);
+  data->letID(Variant(std::move(id)));
+  fields.files->DATA()->letPACKAGE(files);
+  fields.folders->DATA()->letPACKAGE(folders);
+  fields.date = when;
+}
+
+void copySnapshot(const SnapshotFields& fields, const SnapshotFields& from) {
+  fields.files->DATA()->COPY(from.files);
+  fields.folders->DATA()->COPY(from.folders);
+  fields.date = from.date;
+}
+
 }  // namespace zrv::stavik::filesync

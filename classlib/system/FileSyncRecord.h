@@ -8,6 +8,7 @@
 #include <string>
 
 #include "classlib/data/int_Data.h"
+#include "platform/DateTime.h"
 
 namespace zrv::stavik {
 class cls_Collection;
@@ -42,5 +43,20 @@ void unpackOptions(std::string& package, const Ref<int_Data>& data, const Option
                    std::span<Variant> extra = {});
 // The lists copied through their companions, the values as they are.
 void copyOptions(const OptionFields& fields, const OptionFields& from);
+
+// The snapshot both synchronisations keep: the lists of files and of folders (each a data object
+// of the synchronisation's own list class) and the moment of the run.
+struct SnapshotFields {
+  Ref<tmp_Data> files;
+  Ref<tmp_Data> folders;
+  Date& date;
+};
+// Stored: "1.0", the identifier, the date, then the two lists' own records.
+void storeSnapshot(const Ref<tmp_FileIO>& file, const Variant& id, const SnapshotFields& fields);
+// Package: the identifier, the two lists' packages, the date.
+std::string packSnapshot(const Variant& id, const SnapshotFields& fields);
+// Unpacks that form: the identifier (as text) into the companion, then the lists and the date.
+void unpackSnapshot(std::string& package, const Ref<int_Data>& data, const SnapshotFields& fields);
+void copySnapshot(const SnapshotFields& fields, const SnapshotFields& from);
 
 }  // namespace zrv::stavik::filesync
