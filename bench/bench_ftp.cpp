@@ -1,7 +1,8 @@
 // The FTP client against pyftpdlib on loopback (tests/classlib/internet/ftp_server.py): a large
 // download and upload through cls_InternetFTP beside libcurl moving the same file on the same
-// server, and a cascading CONTENT of a tree of folders beside lftp's "find" when lftp is installed.
-// Skipped when the server cannot be started.
+// server, and a cascading CONTENT of a tree of folders beside lftp's "find" when lftp is installed
+// (skipped when the server cannot be started); and the socket log and listing split of a long
+// session, without a server.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,7 +12,9 @@
 #include <string>
 
 #include "bench/BenchSize.h"
+#include "classlib/data/cls_Collection.h"
 #include "classlib/internet/FtpConsoleStandIn.h"
+#include "classlib/internet/FtpListing.h"
 #include "classlib/internet/cls_InternetFTP.h"
 #include "platform/PathMap.h"
 #include "platform/TempFile.h"
@@ -173,5 +176,39 @@ void BM_FtpContentTreeLftpFind(benchmark::State& state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("lftp failed");
 }
 BENCHMARK(BM_FtpContentTreeLftpFind)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A long session: the socket window's log and a received listing, 100,000 lines each. Both grow
+// line by line and must cost time in proportion to their lines (copying the whole text for every
+// line took minutes): the log through the socket's LOGADD, the listing from the received bytes
+// through the job's line split and the list's PARSE, as a listing job and the client's listing
+// loop take it.
+int benchFtpLines() { return zrv::benchSize<int>(100000, 1000); }
+
+void BM_FtpSocketLogLines(benchmark::State& state) {
+  for (auto _ : state) {
+    auto client = zrv::make<zrv::stavik::cls_InternetFTP>();
+    auto socket = client->SOCKETS()->CREATE("log");
+    for (int i = 0; i < benchFtpLines(); ++i) socket->LOGADD("> RETR file" + std::to_string(i) + ".txt", true);
+    benchmark::DoNotOptimize(socket->logText().size());
+  }
+  state.SetItemsProcessed(state.iterations() * benchFtpLines());
+}
+BENCHMARK(BM_FtpSocketLogLines)->Unit(benchmark::kMillisecond);
+
+void BM_FtpListingLines(benchmark::State& state) {
+  std::string received;
+  for (int i = 0; i < benchFtpLines(); ++i)
+    received += "-rw-r--r--   1 anna     anna          256 Jun 10 09:15 file" + std::to_string(i) + ".txt\r\n";
+  for (auto _ : state) {
+    auto lines = zrv::make<zrv::stavik::cls_Collection>();
+    lines->RULE = zrv::stavik::ID_CollRule_AllowEmpty;
+    lines->IMPORT(zrv::stavik::ftp::listingText(received), "\r");
+    auto list = zrv::make<zrv::stavik::cls_InternetFTPFiles>();
+    list->PARSE(lines, zrv::stavik::ID_InternetFTPDirSort_Unknown, "\\pub\\");
+    if (list->count() != benchFtpLines()) state.SkipWithError("listing incomplete");
+  }
+  state.SetItemsProcessed(state.iterations() * benchFtpLines());
+}
+BENCHMARK(BM_FtpListingLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace

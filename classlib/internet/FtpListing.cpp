@@ -2,9 +2,12 @@
 
 #include <array>
 #include <climits>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/DateTime.h"
+#include "platform/NumberText.h"
+#include "platform/PathMap.h"
 
 namespace zrv::stavik::ftp {
 
@@ -84,15 +87,35 @@ int32_t lstMode(std::string_view perm) {
   return mode;
 }
 
+// The number at the start of the size piece, as the platform's Val reads it (digits, a decimal
+// point, an exponent), rounded half to even; 0 when the piece does not begin with a number (a
+// sign included: sizes are never negative). A value beyond a Long (only an exponent can give one
+// in nine characters) keeps the largest Long.
 int32_t lstSize(std::string_view s) {
   s = lstTrim(s);
-  int64_t v = 0;
+  // No sign: a size is never negative, and a piece that begins with one is no size.
   size_t i = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    v = v * 10 + (s[i] - '0');
-    if (v > INT32_MAX) return INT32_MAX;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  size_t digits = i;
+  if (i < s.size() && s[i] == '.') {
+    const size_t fractionFrom = ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    digits += i - fractionFrom;
   }
-  return static_cast<int32_t>(v);
+  if (digits == 0) return 0;
+  if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
+    size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    const size_t exponentFrom = j;
+    while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
+    if (j > exponentFrom) i = j;
+  }
+  std::string number(s.substr(0, i));
+  for (char& c : number)
+    if (c == 'D' || c == 'd') c = 'E';
+  const double v = std::strtod(number.c_str(), nullptr);  // '.' always: the C locale
+  if (!(v < 2147483647.5)) return INT32_MAX;
+  return static_cast<int32_t>(numtext::roundHalfEven(v));
 }
 
 }  // namespace
@@ -201,6 +224,21 @@ std::string lstPathPure(std::string s) {
 }
 
 }  // namespace
+
+std::string listingText(std::string received) {
+  for (char& c : received)
+    if (c == '\n') c = '\r';
+  size_t out = 0;
+  for (size_t i = 0; i < received.size();) {
+    const bool pair = received[i] == '\r' && i + 1 < received.size() && received[i + 1] == '\r';
+    received[out++] = received[i];
+    i += pair ? 2 : 1;
+  }
+  received.resize(out);
+  return received;
+}
+
+bool nameMatches(std::string_view name, std::string_view pattern) { return path::matchMask(name, pattern); }
 
 std::string makeLocalPath(std::string_view path) {
   if (path.find('/') == std::string_view::npos) return std::string(path);

@@ -41,6 +41,17 @@ struct ListingEntry {
 // Nothing when the style is not Unix.
 std::optional<ListingEntry> parseListingLine(std::string_view line, int32_t style, Date now);
 
+// The received bytes of a listing as lines separated by CR: every LF becomes CR, then every pair
+// of CRs becomes one (one pass from the left), so CR LF, LF and CR line ends all give one CR.
+// Linear in the length of the text.
+std::string listingText(std::string received);
+
+// Whether a listed name matches the name pattern of a listing. A listing job fetches the whole
+// folder and the pattern is applied here, by the rule the local folder listing follows ("*" and
+// "*.*" take every name, those without a dot too; letter case ignored), so the two sides of a
+// synchronisation see the same names.
+bool nameMatches(std::string_view name, std::string_view pattern);
+
 // "/pub/docs/" gives "\pub\docs\"; a path without "/" comes back unchanged.
 std::string makeLocalPath(std::string_view path);
 // The remote folder of a local path, without leading or trailing slash.

@@ -17,6 +17,7 @@
 #include "classlib/internet/cls_InternetFTPSyncBase.h"
 #include "classlib/strings/cls_String.h"
 #include "classlib/system/FileSync.h"
+#include "classlib/system/SyncEngine.h"
 #include "classlib/system/cls_FileTool.h"
 #include "classlib/tools/cls_StringURL.h"
 #include "classlib/tools/mdl_Dialog.h"
@@ -225,7 +226,6 @@ class FtpSyncRun {
   void fillListing(cls_InternetFTPFiles& list, const Ref<cls_Collection>& paths, bool folders, int32_t offset,
                    int32_t total, const std::string& text, int32_t indicator);
   std::vector<FtpSyncEntry> normalised(cls_InternetFTPFiles& list, bool remote);
-  void runStep(const Ref<cls_Collection>& list, int step);
   void transfers();
 
   cls_InternetFTP& ftp_;
@@ -244,6 +244,8 @@ class FtpSyncRun {
                       vLocalDeltree = make<cls_Collection>(), vRemoteDeltree = make<cls_Collection>(),
                       vLocalMake = make<cls_Collection>(), vRemoteMake = make<cls_Collection>(),
                       vUploads = make<cls_Collection>(), vDownloads = make<cls_Collection>();
+  syncengine::PlanLists plan_{vLocalDelete, vRemoteDelete, vLocalDeltree, vRemoteDeltree,
+                              vLocalMake,   vRemoteMake,   vUploads,      vDownloads};
   // Relative names the new snapshot leaves out: uploads that failed or were deselected.
   std::unordered_set<std::string, NoCaseHash, NoCaseEqual> keepOut_;
   int32_t done_ = 0, total_ = 0;
@@ -430,7 +432,7 @@ void FtpSyncRun::taskCompare() {
   const std::vector<FtpSyncEntry> localFiles = normalised(*localFiles_, false);
   const std::vector<FtpSyncEntry> remoteFolders = normalised(*remoteFolders_, true);
   const std::vector<FtpSyncEntry> remoteFiles = normalised(*remoteFiles_, true);
-  // Lookups by key, letter case ignored, the looked-up name trimmed.
+  // The pair rule looks the entries up by key, letter case ignored, the name trimmed.
   auto index = [](const std::vector<FtpSyncEntry>& list) {
     FtpSyncNames<const FtpSyncEntry*> names;
     names.reserve(list.size());
@@ -438,7 +440,7 @@ void FtpSyncRun::taskCompare() {
     return names;
   };
   auto indexSnapshot = [](cls_InternetFTPFiles& list) {
-    std::unordered_set<std::string, NoCaseHash, NoCaseEqual> names;
+    syncengine::NameSet names;
     for (int32_t i = 1; i <= list.count(); ++i) {
       std::string name = list.ITEM(Variant(i), true)->FILENAME();
       if (!name.empty() && (name.front() == '\\' || name.front() == '/')) name.erase(0, 1);
@@ -446,66 +448,32 @@ void FtpSyncRun::taskCompare() {
     }
     return names;
   };
-  const auto localFolderNames = index(localFolders), remoteFolderNames = index(remoteFolders);
+  auto namesOf = [](const std::vector<FtpSyncEntry>& list) {
+    std::vector<std::string> names;
+    names.reserve(list.size());
+    for (const FtpSyncEntry& e : list) names.push_back(e.name);
+    return names;
+  };
   const auto localFileNames = index(localFiles), remoteFileNames = index(remoteFiles);
-  const auto snapFolders = indexSnapshot(*snapFolders_), snapFiles = indexSnapshot(*snapFiles_);
   const int32_t mode = opt_->SYNCMODE;
   int32_t counter = 0;
-  auto handled = [&] {
+  syncengine::PlanRules rules;
+  rules.mode = mode;
+  rules.path = [this](const std::string& rel, bool remote, bool) { return (remote ? remote_ : local_) + rel; };
+  rules.pair = [&](const std::string& localRel, const std::string& remoteRel) -> int32_t {
+    // The force modes turn the copies their way once the plan is made.
+    const PairVerdict v = unforcedPair(localFileNames.at(ftpSyncTrim(localRel))->entry,
+                                       remoteFileNames.at(ftpSyncTrim(remoteRel))->entry, base_->SYNCDATE, mode);
+    if (v.conflict) w_.logError(local_ + localRel, "Konflikt: Datei auf beiden Seiten verschieden");
+    return v.direction;
+  };
+  rules.entryDone = [&] {
     if (++counter % 100 == 0) w_.progress(counter, total);
     checkAbort();
   };
-  for (const FtpSyncEntry& f : localFolders) {
-    if (!remoteFolderNames.count(ftpSyncTrim(f.name))) {
-      if (snapFolders.count(ftpSyncTrim(f.name)))
-        vLocalDeltree->add(local_ + f.name);
-      else if (mode != ID_InternetFTPSync_ForceRemote)
-        vRemoteMake->add(remote_ + f.name);
-    }
-    handled();
-  }
-  for (const FtpSyncEntry& f : remoteFolders) {
-    if (!localFolderNames.count(ftpSyncTrim(f.name))) {
-      if (snapFolders.count(ftpSyncTrim(f.name)))
-        vRemoteDeltree->add(remote_ + f.name);
-      else if (mode != ID_InternetFTPSync_ForceLocal)
-        vLocalMake->add(local_ + f.name);
-    }
-    handled();
-  }
   vLocalDelete->RULE = vRemoteDelete->RULE = vUploads->RULE = vDownloads->RULE = 0;
-  std::vector<std::string> ups, downs;
-  for (const FtpSyncEntry& f : localFiles) {
-    auto other = remoteFileNames.find(ftpSyncTrim(f.name));
-    if (other != remoteFileNames.end()) {
-      // The force modes turn the copies their way in the merge below.
-      const PairVerdict v = unforcedPair(f.entry, other->second->entry, base_->SYNCDATE, mode);
-      if (v.conflict) w_.logError(local_ + f.name, "Konflikt: Datei auf beiden Seiten verschieden");
-      if (v.direction != 0) (v.direction > 0 ? vUploads : vDownloads)->add(f.name);
-    } else if (snapFiles.count(ftpSyncTrim(f.name))) {
-      vLocalDelete->add(local_ + f.name);
-    } else if (mode != ID_InternetFTPSync_ForceRemote) {
-      vUploads->add(f.name);
-    }
-    handled();
-  }
-  for (const FtpSyncEntry& f : remoteFiles) {
-    // A pair was decided in the local pass, under the local name's letter case.
-    if (!localFileNames.count(ftpSyncTrim(f.name))) {
-      if (snapFiles.count(ftpSyncTrim(f.name)))
-        vRemoteDelete->add(remote_ + f.name);
-      else if (mode != ID_InternetFTPSync_ForceLocal)
-        vDownloads->add(f.name);
-    }
-    handled();
-  }
-  if (mode == ID_InternetFTPSync_ForceLocal) {
-    vUploads->MERGE(vDownloads);
-    vDownloads->CLEAR();
-  } else if (mode == ID_InternetFTPSync_ForceRemote) {
-    vDownloads->MERGE(vUploads);
-    vUploads->CLEAR();
-  }
+  syncengine::plan({namesOf(localFiles), namesOf(localFolders)}, {namesOf(remoteFiles), namesOf(remoteFolders)},
+                   indexSnapshot(*snapFiles_), indexSnapshot(*snapFolders_), rules, plan_);
 }
 
 bool FtpSyncRun::taskConfirm() {
@@ -529,10 +497,7 @@ bool FtpSyncRun::taskConfirm() {
                      "Fertig");
     return false;
   }
-  vLocalDeltree->SORT(false);
-  vRemoteDeltree->SORT(false);
-  vLocalMake->SORT(true);
-  vRemoteMake->SORT(true);
+  syncengine::sortFolderLists(plan_);
   if (opt_->SHOWCHANGES) {
     const std::vector<std::string> planned = vUploads->items();
     const ObjectRef confirm = mdl_Dialog::hDialog("frm_InternetFTPConfirm");
@@ -548,52 +513,21 @@ bool FtpSyncRun::taskConfirm() {
   return true;
 }
 
-// One of the six change steps over its list.
-void FtpSyncRun::runStep(const Ref<cls_Collection>& list, int step) {
-  static const struct {
-    bool remote;
-    bool testConnection;
-    const char* log;
-    const char* message;
-  } kSteps[] = {
-      {false, false, "L\xF6sche lokale Datei ", "Lokale Datei konnte nicht gel\xF6scht werden"},
-      {true, true, "L\xF6sche remote Datei ", "Remote Datei konnte nicht gel\xF6scht werden"},
-      {false, false, "L\xF6sche lokalen Ordner ", "Lokaler Ordner konnte nicht gel\xF6scht werden"},
-      {true, true, "L\xF6sche remote Ordner ", "Remote Ordner konnte nicht gel\xF6scht werden"},
-      {false, true, nullptr, "Lokaler Ordner konnte nicht angelegt werden"},
-      {true, true, "Erstelle remote Ordner ", "Remote Ordner konnte nicht angelegt werden"},
-  };
-  const auto& s = kSteps[step];
-  const std::vector<std::string> entries = list->items();
-  for (const std::string& path : entries) {
-    if (s.testConnection && !ftp_.CONTROL()->CONNECTED()) ftp_.RECONNECT();
-    if (s.log) w_.log(s.log + path);
-    w_.progress(++done_, total_);
-    bool failed = false;
-    switch (step) {
-      case 0:
-        failed = !tool_->DELETE(path, false) && tool_->EXISTS(path);
-        break;
-      case 1:
-        failed = !ftp_.DELETE(path, false);
-        break;
-      case 2:
-        failed = !tool_->REMOVEDIR(path, false);
-        break;
-      case 3:
-        failed = !ftp_.REMOVEDIR(path, false);
-        break;
-      case 4:
-        failed = !tool_->MAKEDIR(path, false) && !tool_->ISPATH(path);
-        break;
-      default:
-        failed = !ftp_.MAKEDIR(path, false) && !ftp_.ISPATH(path);
-        break;
-    }
-    if (failed) w_.logError(path, s.message);
-    checkAbort();
+// The server's folder as a side of the synchronisation: a connection that went down is restored
+// before each operation (the result is not looked at: the operation then fails on its own).
+class FtpFolderSide : public syncengine::Side {
+ public:
+  explicit FtpFolderSide(cls_InternetFTP& ftp) : ftp_(ftp) {}
+  void prepare() override {
+    if (!ftp_.CONTROL()->CONNECTED()) ftp_.RECONNECT();
   }
-}
+  bool deleteFile(const std::string& path) override { return ftp_.DELETE(path, false); }
+  bool removeFolder(const std::string& path) override { return ftp_.REMOVEDIR(path, false); }
+  bool makeFolder(const std::string& path) override { return ftp_.MAKEDIR(path, false) || ftp_.ISPATH(path); }
+
+ private:
+  cls_InternetFTP& ftp_;
+};
 
 void FtpSyncRun::transfers() {
   if (vUploads->count() == 0 && vDownloads->count() == 0) return;
@@ -647,10 +581,7 @@ void FtpSyncRun::transfers() {
 bool FtpSyncRun::taskExecute() {
   w_.showTask(5);
   checkAbort();
-  const Ref<cls_Collection> lists[] = {vLocalDelete, vRemoteDelete, vLocalDeltree, vRemoteDeltree,
-                                       vLocalMake,   vRemoteMake,   vUploads,      vDownloads};
-  total_ = 0;
-  for (const auto& l : lists) total_ += l->count();
+  total_ = plan_.total();
   done_ = 0;
   w_.progress(0, total_);
   if (!ftp_.RECONNECT()) {
@@ -662,11 +593,17 @@ bool FtpSyncRun::taskExecute() {
   }
   checkAbort();
   // The confirmation may have changed the order of the folder lists.
-  vLocalDeltree->SORT(false);
-  vRemoteDeltree->SORT(false);
-  vLocalMake->SORT(true);
-  vRemoteMake->SORT(true);
-  for (int step = 0; step < 6; ++step) runStep(lists[step], step);
+  syncengine::sortFolderLists(plan_);
+  syncengine::LocalFolderSide local(*tool_);
+  FtpFolderSide server(ftp_);
+  syncengine::StepHooks hooks;
+  hooks.log = [this](const std::string& text) { w_.log(text); };
+  hooks.counted = [this] { w_.progress(++done_, total_); };
+  hooks.failed = [this](const std::string& path, const std::string& message, bool) { w_.logError(path, message); };
+  hooks.checkAbort = [this] { checkAbort(); };
+  hooks.logLocalMake = false;
+  hooks.localMakePreparesRemote = true;
+  syncengine::carryOutChanges(plan_, local, server, hooks);
   transfers();
   w_.progress(total_, total_);
   return true;

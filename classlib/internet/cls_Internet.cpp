@@ -4,7 +4,6 @@
 #include "classlib/Library.h"
 #include "classlib/core/Services.h"
 #include "classlib/internet/cls_InternetHTTP.h"
-#include "platform/ClassRegistry.h"
 
 namespace zrv::stavik {
 
@@ -25,12 +24,8 @@ ObjectRef cls_Internet::HTTP() {
   return http_;
 }
 
-ObjectRef cls_Internet::FTP() {
-  if (!ftp_) {
-    // The FTP client may be registered as not creatable by clients: its maker is asked directly.
-    const ClassInfo* info = ClassRegistry::instance().find(kFtpClass);
-    if (info != nullptr && info->factory()) ftp_ = info->factory()();
-  }
+Ref<cls_InternetFTPTools> cls_Internet::FTP() {
+  if (!ftp_) ftp_ = make<cls_InternetFTPTools>();
   return ftp_;
 }
 

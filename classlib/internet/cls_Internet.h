@@ -2,10 +2,10 @@
 //
 // It hands out three tools, each created on first use and kept for the service's life: HTML (the
 // text/HTML conversions and page packing), HTTP (the thread's downloads, mdl_Global::hInternetHTTP)
-// and FTP (the FTP client, made by its class name so this layer needs no link to it: Nothing while
-// that class is not registered).
+// and FTP (the FTP path tools, shared by every FTP client, listing and job of the thread).
 #pragma once
 
+#include "classlib/internet/cls_InternetFTPTools.h"
 #include "classlib/internet/cls_InternetHTML.h"
 #include "platform/Declare.h"
 
@@ -16,15 +16,12 @@ class cls_Internet : public Object {
  public:
   Ref<cls_InternetHTML> HTML();
   ObjectRef HTTP();
-  ObjectRef FTP();
-
-  // The class name the FTP getter creates.
-  static constexpr const char* kFtpClass = "ZRV_Stavik.cls_InternetFTP";
+  Ref<cls_InternetFTPTools> FTP();
 
  private:
   Ref<cls_InternetHTML> html_;
   ObjectRef http_;
-  ObjectRef ftp_;
+  Ref<cls_InternetFTPTools> ftp_;
 };
 
 namespace mdl_Global {

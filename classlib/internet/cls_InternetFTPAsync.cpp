@@ -97,7 +97,7 @@ void cls_InternetFTPAsyncJob::takeIn(const Ref<cls_InternetFTPJob>& job) {
     if (e->DIRECTORY()) {
       FILES2->add(e, "");
       if (b2 && QUEUE) QUEUE->LIST(cls_StringURL::path(e->FILENAME()) + S2);
-    } else if (!b1 && cls_String::match(cls_StringURL::file(e->FILENAME()), S2, true)) {
+    } else if (!b1 && ftp::nameMatches(cls_StringURL::file(e->FILENAME()), S2)) {
       FILES3->add(e, "");
     }
   }

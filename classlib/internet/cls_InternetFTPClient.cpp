@@ -395,7 +395,7 @@ Ref<cls_InternetFTPFiles> cls_InternetFTP::listParallel(const std::string& pSear
         if (e->DIRECTORY()) {
           folders->add(e, "");
           if (pCascade) queue->LIST(e->FILENAME() + namePattern);
-        } else if (!pDirectories && cls_String::match(cls_StringURL::file(e->FILENAME()), namePattern, true)) {
+        } else if (!pDirectories && ftp::nameMatches(cls_StringURL::file(e->FILENAME()), namePattern)) {
           files->add(e, "");
         }
       }
@@ -459,7 +459,7 @@ Ref<cls_InternetFTPFiles> cls_InternetFTP::serial(const std::string& pSearchPatt
     auto e = work->ITEM(Variant(k), true);
     if (e->DIRECTORY() != pDirectories) continue;
     // The server lists the whole folder; the pattern is applied here.
-    if (!pDirectories && !cls_String::match(cls_StringURL::file(e->FILENAME()), namePattern, true)) continue;
+    if (!pDirectories && !ftp::nameMatches(cls_StringURL::file(e->FILENAME()), namePattern)) continue;
     result->add(e, "");
   }
   return result;
@@ -508,7 +508,7 @@ bool cls_InternetFTP::CONTENTFULL(const Ref<cls_InternetFTPFiles>& pFolders, con
           if (excluded(excludePathes_, name)) continue;
           folders->add(e, "");
           if (pCascade) queue->LIST(name + "*.*");
-        } else if (cls_String::match(cls_StringURL::file(name), namePattern, true)) {
+        } else if (ftp::nameMatches(cls_StringURL::file(name), namePattern)) {
           if (seen->EXISTS(name)) continue;
           seen->add(name);
           if (excluded(excludeFiles_, name)) continue;

@@ -314,6 +314,9 @@ bool cls_InternetFTPControl::CONNECT(const std::string& pRemoteHost, const std::
   auto s = client->SOCKETS()->CREATE("Control channel");
   s->setCONTROL(selfAs<cls_InternetFTPControl>());
   setSocket(s);
+  // Every connection gets its own clean-up: without this a second QUIT (after a RECONNECT) would
+  // find the first one's mark, send "QUIT" and leave the new connection open and logged in.
+  destroyed_ = false;
   remoteHost_ = pRemoteHost;
   userName_ = pUserName;
   password_ = pPassword;

@@ -1,9 +1,12 @@
 #include "classlib/internet/cls_InternetFTPFile.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "classlib/Library.h"
 #include "classlib/data/cls_Collection.h"
+#include "classlib/data/mdl_package.h"
 #include "classlib/internet/FtpListing.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
@@ -222,9 +225,45 @@ void cls_InternetFTPFiles::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
 
 void cls_InternetFTPFiles::entriesTakenOver() { capacity_ = size(); }
 
+// Package: the key, the entry array with all its room (positions 0 to the capacity, those past the
+// count empty) and the count.
+void cls_InternetFTPFiles::dataPack(std::string& pcPackage) {
+  const int32_t n = size();
+  Array list(VarType::Object, 0, std::max(capacity_, n));
+  for (int32_t i = 1; i <= n; ++i) list.set(i, Variant(at(i)));
+  Variant values[] = {DATA()->ID(), Variant(std::move(list)), Variant(n)};
+  pcPackage = mdl_package::pack(values);
+}
+
+// The count says how many positions of the array are entries; a package without one (as this
+// library wrote them before) holds entries up to the array's end. A position without an entry gets
+// a blank one. A count the array cannot hold, or an entry of another class, is refused before
+// anything changes; a package without an array leaves the entries as they are.
 void cls_InternetFTPFiles::dataUnpack(std::string& prPackage) {
-  RecordCollection::dataUnpack(prPackage);
-  capacity_ = size();
+  refuseForeignEntries(prPackage, 1);
+  std::string id;
+  Variant list;
+  Variant count;
+  Variant refs[] = {Variant::ref(id), Variant::ref(list), Variant::ref(count)};
+  mdl_package::unpack(prPackage, refs);
+  if (list.isArray() && list.array().dimensions() == 1) {
+    const Array& a = list.array();
+    const int32_t top = a.ubound();
+    const int32_t n = count.isEmpty() ? std::max(top, 0) : count.toLong();
+    if (n < 0 || n > top) raise(err::Subscript);
+    std::vector<ObjectRef> taken;
+    taken.reserve(static_cast<size_t>(n));
+    for (int32_t i = 1; i <= n; ++i) {
+      const Variant e = i >= a.lbound() ? a.get(i) : Variant();
+      ObjectRef o = e.isObject() ? e.objectRef() : nullptr;
+      if (!dynamic_cast<cls_InternetFTPFile*>(o.get())) o = make<cls_InternetFTPFile>();
+      taken.push_back(std::move(o));
+    }
+    clearEntries();
+    for (ObjectRef& o : taken) append(o);
+    capacity_ = top;
+  }
+  DATA()->letID(Variant(std::move(id)));
 }
 
 }  // namespace zrv::stavik

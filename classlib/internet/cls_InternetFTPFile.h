@@ -85,6 +85,7 @@ class cls_InternetFTPFiles : public RecordCollection<cls_InternetFTPFiles, cls_I
   void databaseRemove(int32_t pIndex) override { eraseEntry(pIndex); }
   void dataRead(const Ref<tmp_FileIO>& pFile) override;
   void dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) override;
+  void dataPack(std::string& pcPackage) override;
   void dataUnpack(std::string& prPackage) override;
   void entriesTakenOver() override;
 

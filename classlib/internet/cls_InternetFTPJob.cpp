@@ -100,13 +100,21 @@ constexpr size_t kPartWrite = size_t{256} << 10;
 
 bool ftpJobPositive(int32_t code) { return code == 150 || code == 200 || code == 250; }
 
+// One pass that builds the result, so a replacement never moves the rest of the text (a listing of
+// many lines has one replacement per line).
 std::string ftpJobReplaceAll(std::string s, std::string_view from, std::string_view to) {
-  size_t at = 0;
-  while ((at = s.find(from, at)) != std::string::npos) {
-    s.replace(at, from.size(), to);
-    at += to.size();
+  size_t at = s.find(from);
+  if (at == std::string::npos) return s;
+  std::string out;
+  out.reserve(s.size());
+  size_t done = 0;
+  for (; at != std::string::npos; at = s.find(from, done)) {
+    out.append(s, done, at - done);
+    out.append(to);
+    done = at + from.size();
   }
-  return s;
+  out.append(s, done, std::string::npos);
+  return out;
 }
 
 }  // namespace
@@ -436,8 +444,7 @@ void cls_InternetFTPJob::listReceiving(double now) {
   }
   if (auto client = FTP())
     client->DOPROGRESS(nullptr, "Verzeichnisinhalt erhalten", 100, 100, ID_InternetFTPIndicator_List);
-  std::string text = ftpJobReplaceAll(std::move(Socket->BUFFER), "\n", "\r");
-  text = ftpJobReplaceAll(std::move(text), "\r\r", "\r");
+  const std::string text = ftp::listingText(std::move(Socket->BUFFER));
   auto lines = LISITING();
   lines->CLEAR();
   lines->RULE = ID_CollRule_AllowEmpty;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <limits>
 
 #include "classlib/Library.h"
 #include "classlib/app/cls_Time.h"
@@ -341,11 +342,11 @@ void cls_InternetFTPSocket::LOGADD(const std::string& pT, bool pCR) {
   if (pT.size() > 100) return;
   auto form = std::dynamic_pointer_cast<frm_InternetFTPSocket>(form_);
   if (!form) return;
+  // Added at the end through the selection, which costs only what is added (the log is never
+  // shortened; a long session must not copy all of it for every line); the caret stays at the end.
   forms::TextBox& log = form->txt_Log();
-  std::string text = log.Text() + pT;
-  if (pCR) text += "\r\n";
-  log.setText(text);
-  log.setSelStart(static_cast<int32_t>(text.size()));
+  log.setSelStart(std::numeric_limits<int32_t>::max());  // clamped to the end of the text
+  log.setSelText(pCR ? pT + "\r\n" : pT);
 }
 
 void cls_InternetFTPSocket::SENDDATA(const std::string& pT) { sendBytes(pT); }

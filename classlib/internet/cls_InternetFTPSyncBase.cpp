@@ -7,6 +7,7 @@
 #include "classlib/data/cls_Collection.h"
 #include "classlib/data/mdl_package.h"
 #include "classlib/internet/cls_InternetFTPFile.h"
+#include "classlib/system/FileSyncRecord.h"
 #include "platform/Text.h"
 
 namespace zrv::stavik {
@@ -99,11 +100,10 @@ bool cls_InternetFTPSyncBase::SAVE(const std::string& pFile, const std::string& 
   return data_record::save(selfAs<cls_InternetFTPSyncBase>(), pFile, pPW);
 }
 
+filesync::SnapshotFields cls_InternetFTPSyncBase::fields() { return {FILES(), FOLDERS(), SYNCDATE}; }
+
 void cls_InternetFTPSyncBase::dataStore(const Ref<tmp_FileIO>& pFile) {
-  Variant items[] = {Variant("1.0"), DATA()->ID(), Variant(SYNCDATE)};
-  for (auto& item : items) pFile->STORE(ParamArray(&item, 1));
-  FILES()->DATA()->STORE(pFile);
-  FOLDERS()->DATA()->STORE(pFile);
+  filesync::storeSnapshot(pFile, DATA()->ID(), fields());
 }
 
 void cls_InternetFTPSyncBase::dataRead(const Ref<tmp_FileIO>& pFile) {
@@ -127,27 +127,16 @@ void cls_InternetFTPSyncBase::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone
   auto other = std::dynamic_pointer_cast<cls_InternetFTPSyncBase>(objectOf(pOther));
   if (!other) raise(err::TypeMismatch);
   DATA()->letID(other->DATA()->ID());
-  FILES()->DATA()->COPY(other->FILES());
-  FOLDERS()->DATA()->COPY(other->FOLDERS());
-  SYNCDATE = other->SYNCDATE;
+  filesync::copySnapshot(fields(), other->fields());
   pcDone = true;
 }
 
 void cls_InternetFTPSyncBase::dataPack(std::string& pcPackage) {
-  Variant items[] = {DATA()->ID(), Variant(FILES()->DATA()->PACKAGE()), Variant(FOLDERS()->DATA()->PACKAGE()),
-                     Variant(SYNCDATE)};
-  pcPackage = mdl_package::pack(items);
+  pcPackage = filesync::packSnapshot(DATA()->ID(), fields());
 }
 
 void cls_InternetFTPSyncBase::dataUnpack(std::string& prPackage) {
-  std::string id, files, folders;
-  Date when{};
-  Variant refs[] = {Variant::ref(id), Variant::ref(files), Variant::ref(folders), Variant::ref(when)};
-  mdl_package::unpack(prPackage, refs);
-  DATA()->letID(Variant(std::move(id)));
-  FILES()->DATA()->letPACKAGE(files);
-  FOLDERS()->DATA()->letPACKAGE(folders);
-  SYNCDATE = when;
+  filesync::unpackSnapshot(prPackage, DATA(), fields());
 }
 
 void cls_InternetFTPSyncBase::dataSpawn(Ref<tmp_Data>& pcNewInstance) {
@@ -184,15 +173,19 @@ bool cls_InternetFTPSyncOpt::SAVE(const std::string& pFile, const std::string& p
   return data_record::save(selfAs<cls_InternetFTPSyncOpt>(), pFile, pPW);
 }
 
+filesync::OptionFields cls_InternetFTPSyncOpt::fields() {
+  return {{EXCLUDEPATHES(), EXCLUDEFILES(), EXCLUDEPATTERN(), EXCLUDEPOSTFIX()},
+          SYNCMODE,
+          SHOWCHANGES,
+          SHOWCOMPLEXDIALOG,
+          SHOWSUCCESS,
+          SHOWERRORS};
+}
+
 void cls_InternetFTPSyncOpt::dataStore(const Ref<tmp_FileIO>& pFile) {
-  // The flags stand in the order the first version stored them, not in their interface order.
-  Variant items[] = {Variant("1.1"),   DATA()->ID(),  Variant(SYNCMODE),   Variant(SHOWCHANGES), Variant(SHOWCOMPLEXDIALOG),
-                     Variant(SHOWSUCCESS), Variant(SHOWERRORS)};
-  for (auto& item : items) pFile->STORE(ParamArray(&item, 1));
-  EXCLUDEPATHES()->DATA()->STORE(pFile);
-  EXCLUDEFILES()->DATA()->STORE(pFile);
-  EXCLUDEPATTERN()->DATA()->STORE(pFile);
-  EXCLUDEPOSTFIX()->DATA()->STORE(pFile);
+  // The flags stand in the order the first version stored them, not in their interface order;
+  // the flag of "1.1" follows the lists.
+  filesync::storeOptions(pFile, "1.1", DATA()->ID(), fields());
   Variant flag(ASUMENOREMOTECHANGES);
   pFile->STORE(ParamArray(&flag, 1));
 }
@@ -227,52 +220,20 @@ void cls_InternetFTPSyncOpt::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone)
   auto other = std::dynamic_pointer_cast<cls_InternetFTPSyncOpt>(objectOf(pOther));
   if (!other) raise(err::TypeMismatch);
   DATA()->letID(other->DATA()->ID());
-  EXCLUDEPATHES()->DATA()->COPY(other->EXCLUDEPATHES());
-  EXCLUDEFILES()->DATA()->COPY(other->EXCLUDEFILES());
-  EXCLUDEPATTERN()->DATA()->COPY(other->EXCLUDEPATTERN());
-  EXCLUDEPOSTFIX()->DATA()->COPY(other->EXCLUDEPOSTFIX());
-  SYNCMODE = other->SYNCMODE;
-  SHOWERRORS = other->SHOWERRORS;
-  SHOWCHANGES = other->SHOWCHANGES;
-  SHOWCOMPLEXDIALOG = other->SHOWCOMPLEXDIALOG;
-  SHOWSUCCESS = other->SHOWSUCCESS;
+  filesync::copyOptions(fields(), other->fields());
   ASUMENOREMOTECHANGES = other->ASUMENOREMOTECHANGES;
   pcDone = true;
 }
 
 void cls_InternetFTPSyncOpt::dataPack(std::string& pcPackage) {
-  Variant items[] = {DATA()->ID(),
-                     Variant(EXCLUDEPATHES()->DATA()->PACKAGE()),
-                     Variant(EXCLUDEFILES()->DATA()->PACKAGE()),
-                     Variant(EXCLUDEPATTERN()->DATA()->PACKAGE()),
-                     Variant(EXCLUDEPOSTFIX()->DATA()->PACKAGE()),
-                     Variant(SYNCMODE),
-                     Variant(SHOWCHANGES),
-                     Variant(SHOWCOMPLEXDIALOG),
-                     Variant(SHOWSUCCESS),
-                     Variant(SHOWERRORS),
-                     Variant(ASUMENOREMOTECHANGES)};
-  pcPackage = mdl_package::pack(items);
+  const Variant flag[] = {Variant(ASUMENOREMOTECHANGES)};
+  pcPackage = filesync::packOptions(DATA()->ID(), fields(), flag);
 }
 
 void cls_InternetFTPSyncOpt::dataUnpack(std::string& prPackage) {
-  std::string id, pathes, files, pattern, postfix;
-  int32_t mode = 0;
-  bool changes = false, complex = false, success = false, errors = false, assume = false;
-  Variant refs[] = {Variant::ref(id),      Variant::ref(pathes),  Variant::ref(files),   Variant::ref(pattern),
-                    Variant::ref(postfix), Variant::ref(mode),    Variant::ref(changes), Variant::ref(complex),
-                    Variant::ref(success), Variant::ref(errors),  Variant::ref(assume)};
-  mdl_package::unpack(prPackage, refs);
-  DATA()->letID(Variant(std::move(id)));
-  EXCLUDEPATHES()->DATA()->letPACKAGE(pathes);
-  EXCLUDEFILES()->DATA()->letPACKAGE(files);
-  EXCLUDEPATTERN()->DATA()->letPACKAGE(pattern);
-  EXCLUDEPOSTFIX()->DATA()->letPACKAGE(postfix);
-  SYNCMODE = mode;
-  SHOWCHANGES = changes;
-  SHOWCOMPLEXDIALOG = complex;
-  SHOWSUCCESS = success;
-  SHOWERRORS = errors;
+  bool assume = false;
+  Variant flag[] = {Variant::ref(assume)};
+  filesync::unpackOptions(prPackage, DATA(), fields(), flag);
   ASUMENOREMOTECHANGES = assume;
 }
 

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "classlib/data/DataOwner.h"
+#include "classlib/system/FileSyncRecord.h"
 #include "platform/Declare.h"
 
 namespace zrv::stavik {
@@ -69,6 +70,8 @@ class cls_InternetFTPSyncBase : public Object, public DataOwner {
   void dataPack(std::string& pcPackage) override;
   void dataUnpack(std::string& prPackage) override;
   void dataSpawn(Ref<tmp_Data>& pcNewInstance) override;
+  // The lists and the date, kept in the same form as the folder synchronisation's snapshot.
+  filesync::SnapshotFields fields();
 
  private:
   Ref<cls_InternetFTPFiles> files_, folders_;
@@ -112,6 +115,8 @@ class cls_InternetFTPSyncOpt : public Object, public DataOwner {
   void dataPack(std::string& pcPackage) override;
   void dataUnpack(std::string& prPackage) override;
   void dataSpawn(Ref<tmp_Data>& pcNewInstance) override;
+  // The settings kept alike by the folder synchronisation's options.
+  filesync::OptionFields fields();
 
  private:
   Ref<cls_Collection> excludePathes_, excludeFiles_, excludePattern_, excludePostfix_;

@@ -22,7 +22,7 @@
 
 namespace zrv::stavik {
 
-ZRV_CLASS(cls_InternetHTML, kLibrary, ClassKind::NotCreatable, "") {
+ZRV_CLASS(cls_InternetHTML, kLibrary, ClassKind::Creatable, "") {
   c.method("DECOMPRESS", &cls_InternetHTML::DECOMPRESS,
            {"pHTCFile", "pDestPath", opt("pFileToDecompress", "index.html"), opt("pRaiseErrors", true),
             opt("pProcess")});

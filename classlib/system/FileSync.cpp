@@ -17,6 +17,7 @@
 #include "classlib/data/cls_Collection.h"
 #include "classlib/strings/cls_String.h"
 #include "classlib/system/FileSyncStandIns.h"
+#include "classlib/system/SyncEngine.h"
 #include "classlib/system/cls_FileSyncBase.h"
 #include "classlib/system/cls_FileSyncOpt.h"
 #include "classlib/system/cls_FileTool.h"
@@ -259,6 +260,8 @@ class SyncRun {
                       vLocalMake = make<cls_Collection>(), vRemoteDelete = make<cls_Collection>(),
                       vRemoteDeltree = make<cls_Collection>(), vRemoteMake = make<cls_Collection>(),
                       vUploads = make<cls_Collection>(), vDownloads = make<cls_Collection>();
+  syncengine::PlanLists plan_{vLocalDelete, vRemoteDelete, vLocalDeltree, vRemoteDeltree,
+                              vLocalMake,   vRemoteMake,   vUploads,      vDownloads};
 
   NoCaseSet keepOldState_;  // relative names whose action did not happen (unchecked or failed)
   NoCaseSet failedCopies_;
@@ -464,64 +467,22 @@ bool SyncRun::run() {
   // ---- task 3: the changes ----
   w_.showTask(3);
   w_.progress(1, 5);
-  for (const std::string& f : localFolders->items()) {
-    if (!remoteFolders->contains(f)) {
-      if (snapFolders_->contains(f))
-        vLocalDeltree->add(localBase + f);
-      else if (opt_->SYNCMODE() != ID_FileSync_ForceRemote)
-        vRemoteMake->add(remoteBase + targetName(f, true));
-    }
-    w_.checkAbort();
-  }
-  w_.progress(2, 5);
-  for (const std::string& f : remoteFolders->items()) {
-    if (!localFolders->contains(f)) {
-      if (snapFolders_->contains(f))
-        vRemoteDeltree->add(remoteBase + f);
-      else if (opt_->SYNCMODE() != ID_FileSync_ForceLocal)
-        vLocalMake->add(localBase + targetName(f, false));
-    }
-    w_.checkAbort();
-  }
-  w_.progress(3, 5);
-  for (const std::string& r : localFiles->items()) {
-    if (remoteFiles->contains(r)) {
-      const int64_t mine = localTimes_[r], theirs = remoteTimes_[r];
-      if (theirs < mine)
-        vUploads->add(r);
-      else if (theirs > mine)
-        vDownloads->add(r);
-    } else if (snapFiles_->contains(r)) {
-      vLocalDelete->add(localBase + r);
-    } else if (opt_->SYNCMODE() != ID_FileSync_ForceRemote) {
-      vUploads->add(r);
-    }
-    w_.checkAbort();
-  }
-  w_.progress(4, 5);
-  for (const std::string& r : remoteFiles->items()) {
-    if (localFiles->contains(r)) {
-      const int64_t mine = localTimes_[r], theirs = remoteTimes_[r];
-      if (theirs > mine)
-        vDownloads->add(r);
-      else if (theirs < mine)
-        vUploads->add(r);
-    } else if (snapFiles_->contains(r)) {
-      vRemoteDelete->add(remoteBase + r);
-    } else if (opt_->SYNCMODE() != ID_FileSync_ForceLocal) {
-      vDownloads->add(r);
-    }
-    w_.checkAbort();
-  }
-  w_.progress(5, 5);
-  if (opt_->SYNCMODE() == ID_FileSync_ForceLocal) {
-    vUploads->MERGE(vDownloads);
-    vDownloads->CLEAR();
-  }
-  if (opt_->SYNCMODE() == ID_FileSync_ForceRemote) {
-    vDownloads->MERGE(vUploads);
-    vUploads->CLEAR();
-  }
+  syncengine::NameSet snapFiles, snapFolders;
+  for (const std::string& rel : snapFiles_->items()) snapFiles.insert(syncengine::trimmed(rel));
+  for (const std::string& rel : snapFolders_->items()) snapFolders.insert(syncengine::trimmed(rel));
+  syncengine::PlanRules rules;
+  rules.mode = opt_->SYNCMODE();
+  rules.path = [&](const std::string& rel, bool remote, bool make) {
+    return (remote ? remoteBase : localBase) + (make ? targetName(rel, remote) : rel);
+  };
+  rules.pair = [this](const std::string& localRel, const std::string&) -> int32_t {
+    const int64_t mine = localTimes_[localRel], theirs = remoteTimes_[localRel];
+    return theirs < mine ? 1 : theirs > mine ? -1 : 0;
+  };
+  rules.passDone = [this](int32_t pass) { w_.progress(pass + 1, 5); };
+  rules.entryDone = [this] { w_.checkAbort(); };
+  syncengine::plan({localFiles->items(), localFolders->items()}, {remoteFiles->items(), remoteFolders->items()},
+                   snapFiles, snapFolders, rules, plan_);
 
   // ---- task 4: confirming ----
   w_.showTask(4);
@@ -536,10 +497,7 @@ bool SyncRun::run() {
     message("DONE", "Beide Ordner sind bereits synchron. Es sind keine Aktionen notwendig.", "Fertig");
     return true;
   }
-  vLocalDeltree->SORT(false);
-  vRemoteDeltree->SORT(false);
-  vLocalMake->SORT(true);
-  vRemoteMake->SORT(true);
+  syncengine::sortFolderLists(plan_);
   if (opt_->SHOWCHANGES()) {
     std::vector<std::vector<std::string>> before;
     for (const auto& l : lists) before.push_back(l->items());
@@ -570,60 +528,22 @@ void SyncRun::carryOut() {
   const std::string localBase = local_.substr(0, local_.size() - 1);
   const std::string remoteBase = remote_.substr(0, remote_.size() - 1);
   w_.showTask(5);
-  int32_t total = 0;
-  for (const auto& l : {vLocalDelete, vLocalDeltree, vLocalMake, vRemoteDelete, vRemoteDeltree, vRemoteMake, vUploads,
-                        vDownloads})
-    total += l->count();
+  const int32_t total = plan_.total();
   int32_t done = 0;
   w_.progress(done, total);
-  vLocalDeltree->SORT(false);
-  vRemoteDeltree->SORT(false);
-  vLocalMake->SORT(true);
-  vRemoteMake->SORT(true);
+  syncengine::sortFolderLists(plan_);
 
-  enum class Op { Delete, Deltree, Make };
-  struct Step {
-    Ref<cls_Collection> list;
-    const char* log;
-    Op op;
-    const char* message;
-    const std::string* base;
+  syncengine::LocalFolderSide first(tool_), second(tool_);
+  syncengine::StepHooks hooks;
+  hooks.log = [this](const std::string& text) { w_.log(text); };
+  hooks.counted = [&] { w_.progress(++done, total); };
+  hooks.failed = [&](const std::string& entry, const std::string& message, bool remote) {
+    w_.logError(entry, message, kSkipped);
+    const std::string& base = remote ? remoteBase : localBase;
+    if (entry.size() >= base.size()) keepOldState_.insert(entry.substr(base.size()));
   };
-  const Step steps[] = {
-      {vLocalDelete, "L\xF6sche lokale Datei ", Op::Delete, "Lokale Datei konnte nicht gel\xF6scht werden", &localBase},
-      {vRemoteDelete, "L\xF6sche remote Datei ", Op::Delete, "Remote Datei konnte nicht gel\xF6scht werden",
-       &remoteBase},
-      {vLocalDeltree, "L\xF6sche lokalen Ordner ", Op::Deltree, "Lokaler Ordner konnte nicht gel\xF6scht werden",
-       &localBase},
-      {vRemoteDeltree, "L\xF6sche remote Ordner ", Op::Deltree, "Remote Ordner konnte nicht gel\xF6scht werden",
-       &remoteBase},
-      {vLocalMake, "Erstelle lokalen Ordner ", Op::Make, "Lokaler Ordner konnte nicht angelegt werden", &localBase},
-      {vRemoteMake, "Erstelle remote Ordner ", Op::Make, "Remote Ordner konnte nicht angelegt werden", &remoteBase},
-  };
-  for (const Step& step : steps) {
-    for (const std::string& entry : step.list->items()) {
-      w_.log(step.log + entry);
-      ++done;
-      w_.progress(done, total);
-      bool failed = false;
-      switch (step.op) {
-        case Op::Delete:
-          failed = !tool_.DELETE(entry, false) && tool_.EXISTS(entry);
-          break;
-        case Op::Deltree:
-          failed = !tool_.REMOVEDIR(entry, false);
-          break;
-        case Op::Make:
-          failed = !tool_.MAKEDIR(entry, false) && !tool_.ISPATH(entry);
-          break;
-      }
-      if (failed) {
-        w_.logError(entry, step.message, kSkipped);
-        if (entry.size() >= step.base->size()) keepOldState_.insert(entry.substr(step.base->size()));
-      }
-      w_.checkAbort();
-    }
-  }
+  hooks.checkAbort = [this] { w_.checkAbort(); };
+  syncengine::carryOutChanges(plan_, first, second, hooks);
   // The copies run to their end; an abort request takes effect after them.
   copied_ = true;
   const std::string copyFailed = mdl_Tools::hLocalText("Datei konnte nicht kopiert werden", "File could not be copied");

@@ -2,7 +2,6 @@
 
 #include "classlib/Library.h"
 #include "classlib/data/cls_Collection.h"
-#include "classlib/data/mdl_package.h"
 #include "classlib/system/FileSyncRecord.h"
 #include "platform/Text.h"
 
@@ -37,12 +36,9 @@ bool cls_FileSyncBase::SAVE(const std::string& pFile, const std::string& pPW) {
   return filesync::saveRecord(DATA(), pFile, pPW);
 }
 
-void cls_FileSyncBase::dataStore(const Ref<tmp_FileIO>& pFile) {
-  Variant items[] = {Variant("1.0"), DATA()->ID(), Variant(syncDate_)};
-  for (auto& item : items) pFile->STORE(ParamArray(&item, 1));
-  FILES()->DATA()->STORE(pFile);
-  FOLDERS()->DATA()->STORE(pFile);
-}
+filesync::SnapshotFields cls_FileSyncBase::fields() { return {FILES(), FOLDERS(), syncDate_}; }
+
+void cls_FileSyncBase::dataStore(const Ref<tmp_FileIO>& pFile) { filesync::storeSnapshot(pFile, DATA()->ID(), fields()); }
 
 void cls_FileSyncBase::dataRead(const Ref<tmp_FileIO>& pFile) {
   if (upper(pFile->READFNC().toString()) != "1.0") return;  // unknown version: keep everything
@@ -56,28 +52,13 @@ void cls_FileSyncBase::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
   auto other = std::dynamic_pointer_cast<cls_FileSyncBase>(objectOf(pOther));
   if (!other) raise(err::TypeMismatch);
   DATA()->letID(other->DATA()->ID());
-  FILES()->DATA()->COPY(other->FILES());
-  FOLDERS()->DATA()->COPY(other->FOLDERS());
-  syncDate_ = other->syncDate_;
+  filesync::copySnapshot(fields(), other->fields());
   pcDone = true;
 }
 
-void cls_FileSyncBase::dataPack(std::string& pcPackage) {
-  Variant items[] = {DATA()->ID(), Variant(FILES()->DATA()->PACKAGE()), Variant(FOLDERS()->DATA()->PACKAGE()),
-                     Variant(syncDate_)};
-  pcPackage = mdl_package::pack(items);
-}
+void cls_FileSyncBase::dataPack(std::string& pcPackage) { pcPackage = filesync::packSnapshot(DATA()->ID(), fields()); }
 
-void cls_FileSyncBase::dataUnpack(std::string& prPackage) {
-  std::string id, files, folders;
-  Date when{};
-  Variant refs[] = {Variant::ref(id), Variant::ref(files), Variant::ref(folders), Variant::ref(when)};
-  mdl_package::unpack(prPackage, refs);
-  DATA()->letID(Variant(std::move(id)));
-  FILES()->DATA()->letPACKAGE(files);
-  FOLDERS()->DATA()->letPACKAGE(folders);
-  syncDate_ = when;
-}
+void cls_FileSyncBase::dataUnpack(std::string& prPackage) { filesync::unpackSnapshot(prPackage, DATA(), fields()); }
 
 void cls_FileSyncBase::dataSpawn(Ref<tmp_Data>& pcNewInstance) { pcNewInstance = make<cls_FileSyncBase>(); }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "classlib/data/DataOwner.h"
+#include "classlib/system/FileSyncRecord.h"
 #include "platform/Declare.h"
 
 namespace zrv::stavik {
@@ -39,6 +40,8 @@ class cls_FileSyncBase : public Object, public DataOwner {
   void dataPack(std::string& pcPackage) override;
   void dataUnpack(std::string& prPackage) override;
   void dataSpawn(Ref<tmp_Data>& pcNewInstance) override;
+  // The lists and the date, kept in the same form as the FTP synchronisation's snapshot.
+  filesync::SnapshotFields fields();
 
  private:
   Ref<cls_Collection> files_, folders_;

@@ -2,7 +2,6 @@
 
 #include "classlib/Library.h"
 #include "classlib/data/cls_Collection.h"
-#include "classlib/data/mdl_package.h"
 #include "classlib/system/FileSyncRecord.h"
 #include "platform/Text.h"
 
@@ -46,15 +45,16 @@ bool cls_FileSyncOpt::SAVE(const std::string& pFile, const std::string& pPW) {
   return filesync::saveRecord(DATA(), pFile, pPW);
 }
 
-void cls_FileSyncOpt::dataStore(const Ref<tmp_FileIO>& pFile) {
-  Variant items[] = {Variant("1.0"),          DATA()->ID(),        Variant(syncMode_),  Variant(showChanges_),
-                     Variant(showComplexDialog_), Variant(showSuccess_), Variant(showErrors_)};
-  for (auto& item : items) pFile->STORE(ParamArray(&item, 1));
-  EXCLUDEPATHES()->DATA()->STORE(pFile);
-  EXCLUDEFILES()->DATA()->STORE(pFile);
-  EXCLUDEPATTERN()->DATA()->STORE(pFile);
-  EXCLUDEPOSTFIX()->DATA()->STORE(pFile);
+filesync::OptionFields cls_FileSyncOpt::fields() {
+  return {{EXCLUDEPATHES(), EXCLUDEFILES(), EXCLUDEPATTERN(), EXCLUDEPOSTFIX()},
+          syncMode_,
+          showChanges_,
+          showComplexDialog_,
+          showSuccess_,
+          showErrors_};
 }
+
+void cls_FileSyncOpt::dataStore(const Ref<tmp_FileIO>& pFile) { filesync::storeOptions(pFile, "1.0", DATA()->ID(), fields()); }
 
 void cls_FileSyncOpt::dataRead(const Ref<tmp_FileIO>& pFile) {
   if (upper(pFile->READFNC().toString()) != "1.0") return;  // unknown version: keep everything
@@ -74,51 +74,13 @@ void cls_FileSyncOpt::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
   auto other = std::dynamic_pointer_cast<cls_FileSyncOpt>(objectOf(pOther));
   if (!other) raise(err::TypeMismatch);
   DATA()->letID(other->DATA()->ID());
-  EXCLUDEPATHES()->DATA()->COPY(other->EXCLUDEPATHES());
-  EXCLUDEFILES()->DATA()->COPY(other->EXCLUDEFILES());
-  EXCLUDEPATTERN()->DATA()->COPY(other->EXCLUDEPATTERN());
-  EXCLUDEPOSTFIX()->DATA()->COPY(other->EXCLUDEPOSTFIX());
-  syncMode_ = other->syncMode_;
-  showChanges_ = other->showChanges_;
-  showComplexDialog_ = other->showComplexDialog_;
-  showSuccess_ = other->showSuccess_;
-  showErrors_ = other->showErrors_;
+  filesync::copyOptions(fields(), other->fields());
   pcDone = true;
 }
 
-void cls_FileSyncOpt::dataPack(std::string& pcPackage) {
-  Variant items[] = {DATA()->ID(),
-                     Variant(EXCLUDEPATHES()->DATA()->PACKAGE()),
-                     Variant(EXCLUDEFILES()->DATA()->PACKAGE()),
-                     Variant(EXCLUDEPATTERN()->DATA()->PACKAGE()),
-                     Variant(EXCLUDEPOSTFIX()->DATA()->PACKAGE()),
-                     Variant(syncMode_),
-                     Variant(showChanges_),
-                     Variant(showComplexDialog_),
-                     Variant(showSuccess_),
-                     Variant(showErrors_)};
-  pcPackage = mdl_package::pack(items);
-}
+void cls_FileSyncOpt::dataPack(std::string& pcPackage) { pcPackage = filesync::packOptions(DATA()->ID(), fields()); }
 
-void cls_FileSyncOpt::dataUnpack(std::string& prPackage) {
-  std::string id, pathes, files, pattern, postfix;
-  int32_t mode = 0;
-  bool changes = false, complex = false, success = false, errors = false;
-  Variant refs[] = {Variant::ref(id),      Variant::ref(pathes),  Variant::ref(files),   Variant::ref(pattern),
-                    Variant::ref(postfix), Variant::ref(mode),    Variant::ref(changes), Variant::ref(complex),
-                    Variant::ref(success), Variant::ref(errors)};
-  mdl_package::unpack(prPackage, refs);
-  DATA()->letID(Variant(std::move(id)));
-  EXCLUDEPATHES()->DATA()->letPACKAGE(pathes);
-  EXCLUDEFILES()->DATA()->letPACKAGE(files);
-  EXCLUDEPATTERN()->DATA()->letPACKAGE(pattern);
-  EXCLUDEPOSTFIX()->DATA()->letPACKAGE(postfix);
-  syncMode_ = mode;
-  showChanges_ = changes;
-  showComplexDialog_ = complex;
-  showSuccess_ = success;
-  showErrors_ = errors;
-}
+void cls_FileSyncOpt::dataUnpack(std::string& prPackage) { filesync::unpackOptions(prPackage, DATA(), fields()); }
 
 void cls_FileSyncOpt::dataSpawn(Ref<tmp_Data>& pcNewInstance) { pcNewInstance = make<cls_FileSyncOpt>(); }
 

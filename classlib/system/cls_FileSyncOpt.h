@@ -11,6 +11,7 @@
 #include <string>
 
 #include "classlib/data/DataOwner.h"
+#include "classlib/system/FileSyncRecord.h"
 #include "platform/Declare.h"
 
 namespace zrv::stavik {
@@ -69,6 +70,8 @@ class cls_FileSyncOpt : public Object, public DataOwner {
   void dataPack(std::string& pcPackage) override;
   void dataUnpack(std::string& prPackage) override;
   void dataSpawn(Ref<tmp_Data>& pcNewInstance) override;
+  // The settings the record keeps, shared in form with the FTP synchronisation's options.
+  filesync::OptionFields fields();
 
  private:
   Ref<cls_Collection> excludePathes_, excludeFiles_, excludePattern_, excludePostfix_;

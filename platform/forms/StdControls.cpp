@@ -8,6 +8,7 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/StylePainter.h"
 #include "platform/window/Clipboard.h"
+#include "platform/window/WindowText.h"
 
 namespace zrv::forms {
 
@@ -398,16 +399,20 @@ void TextBox::replaceSelection(const std::string& with, bool typed) {
     if (insert.size() > room) insert.resize(room);
     if (insert.empty() && !with.empty()) return;  // full: the key is refused
   }
-  std::string next = text_.substr(0, selStart_) + insert + text_.substr(selStart_ + selLength_);
-  const size_t caret = selStart_ + insert.size();
-  const bool changed = next != text_;
-  text_ = std::move(next);
-  selStart_ = caret;
+  // In place: text added at the end (a log growing line by line, as SelStart = length and SelText
+  // do it) costs what is added, not the whole text.
+  const bool appended = selLength_ == 0 && selStart_ == text_.size();
+  const bool changed = text_.compare(selStart_, selLength_, insert) != 0;
+  text_.replace(selStart_, selLength_, insert);
+  selStart_ += insert.size();
   selLength_ = 0;
   caretFirst_ = false;
   invalidate();
   if (!changed) return;
-  syncWindowText();
+  if (appended && window() != 0)
+    appendWindowText(window(), insert);
+  else
+    syncWindowText();
   raiseChange();
 }
 

@@ -1,6 +1,7 @@
 // Windows: the tree, classes, procedures, messages, positions, showing, activation, focus and
 // capture.
 #include "platform/window/WindowCore.h"
+#include "platform/window/WindowText.h"
 #include "platform/window/Shell.h"
 #include "platform/window/MenuLayout.h"
 #include "platform/window/Backend.h"
@@ -1011,6 +1012,10 @@ LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
 std::string windowText(HWND hwnd) {
   auto w = window(hwnd);
   return w ? w->text : std::string();
+}
+
+void appendWindowText(HWND hwnd, std::string_view more) {
+  if (auto w = window(hwnd)) w->text.append(more);
 }
 
 int GetWindowTextA(HWND hwnd, char* buffer, int size) {

@@ -263,6 +263,25 @@ TEST_F(FormTest, TextBoxSelectionEditingAndLimits) {
   EXPECT_EQ(GetWindowTextA(t.window(), buffer, sizeof buffer), 13);
   EXPECT_STREQ(buffer, "!from outside");
   EXPECT_EQ(windowText(t.window()), "!from outside");
+
+  // Text added at the end through the selection (as a log box grows) and text put in the middle
+  // both reach the window's copy and raise Change once each; an unchanged replacement raises none.
+  changes = 0;
+  for (const char* piece : {" one", "", " two"}) {
+    t.setSelStart(1000);
+    t.setSelText(piece);
+  }
+  EXPECT_EQ(t.Text(), "!from outside one two");
+  EXPECT_EQ(t.SelStart(), 21);
+  EXPECT_EQ(windowText(t.window()), "!from outside one two");
+  t.setSelStart(1);
+  t.setSelLength(4);
+  t.setSelText("FROM");
+  t.setSelStart(1);
+  t.setSelLength(4);
+  t.setSelText("FROM");
+  EXPECT_EQ(windowText(t.window()), "!FROM outside one two");
+  EXPECT_EQ(changes, 3);
 }
 
 }  // namespace

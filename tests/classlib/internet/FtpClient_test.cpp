@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "classlib/data/cls_Collection.h"
 #include "classlib/internet/FtpConsoleStandIn.h"
 #include "classlib/internet/cls_InternetFTP.h"
+#include "classlib/system/cls_FileTool.h"
 #include "platform/EventLoop.h"
 #include "platform/PathMap.h"
 #include "platform/TempFile.h"
@@ -129,8 +131,8 @@ class FtpLive : public ::testing::Test {
     fs::remove_all(root_);
     fs::remove_all(local_);
   }
-  bool start(int perIp = 0, int rate = 0, const std::string& unlistable = "") {
-    server_ = std::make_unique<PyFtpServer>(root_, perIp, rate, unlistable);
+  bool start(int perIp = 0, int rate = 0, const std::string& unlistable = "", double quitCloseDelay = 0) {
+    server_ = std::make_unique<PyFtpServer>(root_, perIp, rate, unlistable, quitCloseDelay);
     if (!server_->running()) return false;
     client_ = make<cls_InternetFTP>();
     client_->TIMEOUT = 10;
@@ -176,6 +178,24 @@ TEST_F(FtpLive, ReconnectWithARefusedLoginTriesThreeTimesAndFails) {
   EXPECT_EQ(logins, 3u) << tries;
   EXPECT_EQ(client_->CONTROL()->LASTCODE(), 530);
   EXPECT_EQ(tries.find("wrong"), std::string::npos);  // the password never reaches the console
+}
+
+// Every QUIT ends the connection it finds, however often the client was connected again, without
+// waiting for the server to close it (this one closes a second after its answer): a RECONNECT
+// after it logs in anew and the connection works.
+TEST_F(FtpLive, EveryQuitClosesAndEveryReconnectLogsInAgain) {
+  FTP_START(0, 0, "", 1.0);
+  ASSERT_TRUE(login());
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    client_->QUIT();
+    EXPECT_FALSE(client_->CONTROL()->CONNECTED());
+    const size_t before = console_->text().size();
+    ASSERT_TRUE(client_->RECONNECT());
+    EXPECT_NE(console_->text().find("> PASS ", before), std::string::npos);
+    EXPECT_TRUE(client_->MAKEDIR("\\round" + std::to_string(round) + "\\"));
+    EXPECT_TRUE(fs::is_directory(root_ + "round" + std::to_string(round)));
+  }
 }
 
 TEST_F(FtpLive, TransfersAreByteExact) {
@@ -324,6 +344,51 @@ TEST_F(FtpLive, FolderOperationsListingsRenameAndModes) {
   EXPECT_TRUE(client_->DELTREE("\\pub\\"));
   EXPECT_FALSE(fs::exists(root_ + "pub"));
   EXPECT_THROW(client_->DELTREE("\\pub\\"), Error);
+}
+
+// Every listing applies its name pattern as the local folder listing does, so names without a dot
+// are listed by "*.*" as on the local side (a synchronisation would otherwise take them for
+// deleted on the server).
+TEST_F(FtpLive, ListingsMatchNamesAsTheLocalListingDoes) {
+  FTP_START();
+  ASSERT_TRUE(login());
+  fs::create_directories(root_ + "dotless");
+  for (const char* name : {"README", "abc", "a.txt", "Makefile.am"}) ftpWriteHost(root_ + "dotless/" + name, name);
+  struct Case {
+    const char* pattern;
+    std::set<std::string> names;
+  };
+  const Case cases[] = {
+      {"*.*", {"README", "abc", "a.txt", "Makefile.am"}},
+      {"*", {"README", "abc", "a.txt", "Makefile.am"}},
+      {"*.txt", {"a.txt"}},
+      {"*.", {"README", "abc"}},
+      {"readme.*", {"README"}},
+      {"a*", {"abc", "a.txt"}},
+  };
+  auto leaves = [](const Ref<cls_InternetFTPFiles>& list) {
+    std::set<std::string> out;
+    for (int32_t i = 1; list && i <= list->count(); ++i) {
+      const std::string name = list->ITEM(Variant(i))->FILENAME();
+      out.insert(name.substr(name.rfind('\\') + 1));
+    }
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    const std::string pattern = std::string("\\dotless\\") + c.pattern;
+    // The local listing of the same folder gives the same names.
+    std::set<std::string> local;
+    auto localList = mdl_Global::hFile()->CONTENT(path::toWindows(root_ + "dotless/") + c.pattern);
+    for (const std::string& p : localList->items()) local.insert(p.substr(p.rfind('\\') + 1));
+    EXPECT_EQ(local, c.names);
+    EXPECT_EQ(leaves(client_->CONTENTSERIAL(pattern)), c.names);
+    EXPECT_EQ(leaves(client_->CONTENT(pattern)), c.names);
+    auto files = make<cls_InternetFTPFiles>();
+    auto folders = make<cls_InternetFTPFiles>();
+    ASSERT_TRUE(client_->CONTENTFULL(folders, files, pattern));
+    EXPECT_EQ(leaves(files), c.names);
+  }
 }
 
 TEST_F(FtpLive, AFullListingKeepsItsResultAndNamesTheFoldersItCouldNotList) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "classlib/internet/FtpFileList.h"
@@ -116,6 +119,29 @@ TEST(FtpListingLine, FixedColumnsAndWhitespaceFields) {
     EXPECT_EQ(e->size, c.size) << c.line;
     EXPECT_EQ(e->date, c.date) << c.line;
     EXPECT_EQ(e->keep, c.keep) << c.line;
+  }
+}
+
+// The size piece (characters 33 to 41) is read as a number the way the platform's Val reads one,
+// then rounded half to even; what does not fit a Long keeps the largest one.
+TEST(FtpListingLine, SizePieceReadsAsANumberAndRounds) {
+  const std::pair<std::string, int32_t> cases[] = {
+      {"999999999", 999999999}, {"33.5", 34},         {"32.5", 32},  {"0.4", 0},      {"1e3", 1000},
+      {"1.5E+2", 150},      {"9E+99", INT32_MAX}, {"1E400", INT32_MAX},           {"2.2E9", INT32_MAX},
+      {"12abc", 12},        {"7E", 7},            {"abc", 0},    {"", 0},         {".", 0},
+      {"-4", 0},            {"1E-400", 0},
+  };
+  const std::string before = "-rw-r-----    1 user     group  ";
+  const std::string after = " Mar  3  2020 a.txt";
+  for (const auto& [piece, size] : cases) {
+    std::string padded = std::string(9 - std::min<size_t>(piece.size(), 9), ' ') + piece;
+    const std::string line = before + padded + after;
+    ASSERT_EQ(line.substr(32, 9), padded);
+    auto e = parseListingLine(line, kDirSortUnix, kMidJune2024);
+    ASSERT_TRUE(e.has_value()) << line;
+    EXPECT_EQ(e->size, size) << piece;
+    EXPECT_EQ(e->name, "a.txt") << piece;
+    EXPECT_EQ(e->date, lstDate(2020, 3, 3)) << piece;
   }
 }
 

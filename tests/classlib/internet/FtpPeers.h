@@ -46,12 +46,17 @@ class PyFtpServer {
     return {};
   }
 
-  // `unlistable` names a server folder ("/site/docs") whose listing the server refuses.
-  PyFtpServer(const std::string& root, int perIp = 0, int bytesPerSecond = 0, const std::string& unlistable = "") {
+  // `unlistable` names a server folder ("/site/docs") whose listing the server refuses;
+  // `quitCloseDelay` (seconds) makes the server answer QUIT at once but close the connection only
+  // that much later, ignoring what comes in meanwhile, as a busy server may.
+  PyFtpServer(const std::string& root, int perIp = 0, int bytesPerSecond = 0, const std::string& unlistable = "",
+              double quitCloseDelay = 0) {
     const std::string path = script();
     if (path.empty() || ::access(kPython, X_OK) != 0) return;
     const std::string a = std::to_string(perIp), b = std::to_string(bytesPerSecond);
-    const char* argv[] = {kPython, path.c_str(), root.c_str(), a.c_str(), b.c_str(), unlistable.c_str(), nullptr};
+    const std::string delay = std::to_string(quitCloseDelay);
+    const char* argv[] = {kPython,           path.c_str(),  root.c_str(), a.c_str(), b.c_str(),
+                          unlistable.c_str(), delay.c_str(), nullptr};
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t fa;

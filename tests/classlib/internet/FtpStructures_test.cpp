@@ -6,10 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <utility>
 #include <filesystem>
 
 #include "classlib/data/cls_Collection.h"
+#include "classlib/data/mdl_package.h"
 #include "classlib/internet/FtpConsoleStandIn.h"
+#include "classlib/internet/FtpListing.h"
 #include "classlib/internet/cls_InternetFTP.h"
 #include "classlib/internet/cls_InternetFTPTools.h"
 #include "platform/ClassRegistry.h"
@@ -285,6 +289,113 @@ TEST_F(FtpFileStore, SaveAndLoadRestoreEveryFieldAndGrowFromTheLoadedCount) {
     loaded->CREATE(Variant("one more"));
     EXPECT_EQ(loaded->capacity(), grown);
   }
+}
+
+// A list's package holds the whole entry array (positions 0 to the capacity) and the count, and the
+// count decides how many positions are entries.
+// A received listing becomes lines in one pass: CR LF, LF and CR all end a line, and every pair of
+// CRs (after LF became CR) counts as one line end.
+TEST(FtpListingText, LineEndsBecomeSingleCarriageReturns) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a\r\nb\r\n", "a\rb\r"}, {"a\nb\n", "a\rb\r"},       {"a\rb", "a\rb"},   {"a\r\n\r\nb", "a\r\rb"},
+      {"\r\r\r", "\r\r"},       {"\n\r\n\r", "\r\r"},    {"", ""},           {"no end", "no end"},
+  };
+  for (const auto& [received, text] : cases) EXPECT_EQ(ftp::listingText(received), text) << received;
+}
+
+// A long session's socket log and a received listing of many lines cost time in proportion to
+// their lines: 30,000 of each take a few seconds at most here, where copying the whole text for
+// every line took over a minute (the benchmark measures 100,000).
+TEST(FtpSockets, LogAndListingOfManyLinesStayLinear) {
+  constexpr int kLines = 30000;
+  const auto started = std::chrono::steady_clock::now();
+  auto client = make<cls_InternetFTP>();
+  auto socket = client->SOCKETS()->CREATE("log");
+  for (int i = 0; i < kLines; ++i) socket->LOGADD("> RETR f" + std::to_string(i), i % 2 == 1);
+  const std::string log = socket->logText();
+  EXPECT_EQ(log.substr(0, 22), "> RETR f0> RETR f1\r\n> ");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), kLines / 2);
+
+  std::string received;
+  for (int i = 0; i < kLines; ++i)
+    received += "-rw-r--r--   1 anna     anna          256 Jun 10 09:15 file" + std::to_string(i) + ".txt\r\n";
+  const size_t crlfLength = received.size();
+  const std::string text = ftp::listingText(std::move(received));
+  EXPECT_EQ(text.size(), crlfLength - kLines);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), kLines);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+}
+
+TEST(FtpFiles, PackageHoldsTheArrayToItsCapacityAndTheCount) {
+  auto list = ftpNamedList(1);
+  ASSERT_EQ(list->capacity(), 11);
+  std::string id;
+  Variant array;
+  Variant count;
+  Variant refs[] = {Variant::ref(id), Variant::ref(array), Variant::ref(count)};
+  mdl_package::unpack(list->DATA()->PACKAGE(), refs);
+  ASSERT_TRUE(array.isArray());
+  EXPECT_EQ(array.array().lbound(), 0);
+  EXPECT_EQ(array.array().ubound(), 11);
+  EXPECT_EQ(count.toLong(), 1);
+
+  // Packages made by hand: the array, its filled positions and the count (or none, as this
+  // library wrote them before it packed the count).
+  auto entry = [](const std::string& name) {
+    auto e = make<cls_InternetFTPFile>();
+    e->letFILENAME(name);
+    return Variant(ObjectRef(e));
+  };
+  struct Case {
+    int32_t top;
+    std::vector<int32_t> filled;  // positions holding an entry named "e<position>"
+    Variant count;
+    std::vector<std::string> names;  // the list after unpacking; "" a blank entry
+    int32_t capacity;
+  };
+  const Case cases[] = {
+      {11, {1}, Variant(int32_t{1}), {"e1"}, 11},
+      {11, {1, 2, 3}, Variant(int32_t{2}), {"e1", "e2"}, 11},
+      {5, {2}, Variant(int32_t{3}), {"", "e2", ""}, 5},
+      {0, {}, Variant(int32_t{0}), {}, 0},
+      {2, {1, 2}, Variant(), {"e1", "e2"}, 2},
+  };
+  for (const Case& c : cases) {
+    Array a(VarType::Object, 0, c.top);
+    for (int32_t p : c.filled) a.set(p, entry("e" + std::to_string(p)));
+    std::vector<Variant> values{Variant("key"), Variant(std::move(a))};
+    if (!c.count.isEmpty()) values.push_back(c.count);
+    auto target = ftpNamedList(4);
+    std::string package = mdl_package::pack(values);
+    target->DATA()->letPACKAGE(package);
+    std::vector<std::string> names;
+    for (int32_t i = 1; i <= target->count(); ++i) names.push_back(target->ITEM(Variant(i))->FILENAME());
+    EXPECT_EQ(names, c.names) << "top " << c.top;
+    EXPECT_EQ(target->capacity(), c.capacity) << "top " << c.top;
+    EXPECT_EQ(target->DATA()->ID().toString(), "key");
+  }
+
+  // A count the array cannot hold is refused and the list stays as it was.
+  Array a(VarType::Object, 0, 2);
+  a.set(1, entry("e1"));
+  const Variant bad[] = {Variant("key"), Variant(std::move(a)), Variant(int32_t{3})};
+  auto target = ftpNamedList(4);
+  try {
+    std::string package = mdl_package::pack(bad);
+    target->DATA()->letPACKAGE(package);
+    ADD_FAILURE() << "a count beyond the array must be refused";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.number(), 9);
+  }
+  EXPECT_EQ(target->count(), 4);
+
+  // The round trip keeps every entry and the room.
+  auto back = make<cls_InternetFTPFiles>();
+  auto three = ftpNamedList(3);
+  std::string package = three->DATA()->PACKAGE();
+  back->DATA()->letPACKAGE(package);
+  EXPECT_EQ(back->LIST(), "f1\r\nf2\r\nf3\r\n");
+  EXPECT_EQ(back->capacity(), three->capacity());
 }
 
 TEST(FtpFiles, PackedEntryAndCursorStart) {

@@ -53,7 +53,7 @@ class FtpSyncLive : public ::testing::Test {
     DialogFrontStandIns::reset();
   }
   bool start(const std::string& user = "user", const std::string& password = "secret") {
-    server_ = std::make_unique<PyFtpServer>(served().string(), 0, 0, unlistable_);
+    server_ = std::make_unique<PyFtpServer>(served().string(), 0, 0, unlistable_, quitCloseDelay_);
     if (!server_->running()) return false;
     client_ = make<cls_InternetFTP>();
     client_->TIMEOUT = 10;
@@ -131,6 +131,7 @@ class FtpSyncLive : public ::testing::Test {
 
   test::TempFolder dir_;
   std::string unlistable_;  // a server folder whose listing the server refuses
+  double quitCloseDelay_ = 0;  // seconds the server waits after its answer to QUIT before it closes
   std::unique_ptr<PyFtpServer> server_;
   Ref<cls_InternetFTP> client_;
   Ref<ctl_ConsoleStandIn> console_;
@@ -188,6 +189,46 @@ TEST_F(FtpSyncLive, FirstRunCopiesBothWaysAndLaterDeletionsFollowTheSnapshot) {
   EXPECT_EQ(lastMessage(), "DONE Fertig: " + kAlreadyEqual);
   EXPECT_EQ(FtpSyncStandIns::lastWindow()->tasks, (std::vector<int32_t>{1, 2, 3, 4, 6}));
   EXPECT_EQ(base_->SYNCDATE.serial, before);
+}
+
+// Names without a dot are listed on both sides alike: the first run copies them, the next ones
+// keep them (they are neither new on one side nor deleted on the other).
+TEST_F(FtpSyncLive, NamesWithoutADotAreKeptOnBothSides) {
+  put(local() / "README", "read me");
+  put(local() / "docs/Makefile", "all:");
+  put(site() / "LICENSE", "free");
+  FTP_SYNC_START();
+  const std::set<std::string> all{"LICENSE", "README", "docs/", "docs/Makefile"};
+  for (int run = 1; run <= 3; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    ASSERT_TRUE(sync());
+    EXPECT_EQ(tree(local()), all);
+    EXPECT_EQ(tree(site()), all);
+    EXPECT_TRUE(errorRows().empty());
+  }
+  EXPECT_EQ(names(base_->FILES()), (std::set<std::string>{"\\LICENSE", "\\README", "\\docs\\Makefile"}));
+}
+
+// Each run closes the control connection after its listing and logs in again before its changes,
+// also on a client that ran before, whenever the server gets round to closing its side (this one
+// answers QUIT at once and closes a second and a half later, ignoring commands meanwhile).
+TEST_F(FtpSyncLive, EachRunLogsInAgainBeforeItsChanges) {
+  quitCloseDelay_ = 1.5;
+  put(local() / "a.txt", "alpha");
+  put(local() / "b.txt", "beta");
+  FTP_SYNC_START();
+  ASSERT_TRUE(sync());
+  for (int run = 2; run <= 3; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const std::string added = "new" + std::to_string(run) + ".txt";
+    put(local() / added, "new");
+    fs::remove(local() / (run == 2 ? "a.txt" : "b.txt"));
+    ASSERT_TRUE(sync());
+    EXPECT_TRUE(errorRows().empty());
+    EXPECT_TRUE(fs::exists(site() / added));
+    EXPECT_EQ(tree(site()), tree(local()));
+  }
+  EXPECT_EQ(tree(site()), (std::set<std::string>{"new2.txt", "new3.txt"}));
 }
 
 TEST_F(FtpSyncLive, AFileChangedOnBothSidesIsLeftAloneWithOneRowInModeSkip) {

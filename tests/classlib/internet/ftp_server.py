@@ -2,7 +2,7 @@
 # The FTP server of the client's tests: Debian's pyftpdlib on 127.0.0.1, on a port it chooses
 # itself, which it prints as its first line. Run by /usr/bin/python3 (where Debian's module lives):
 #   ftp_server.py <root folder> [max connections per address] [data bytes per second]
-#                 [folder whose LIST is refused]
+#                 [folder whose LIST is refused] [seconds between the answer to QUIT and the close]
 # Users: "user"/"secret" may do everything (SITE CHMOD included); "reader"/"read" may only list
 # and read. Listings show local times; passive ports are taken from 1024 up; names keep their bytes.
 import sys
@@ -17,6 +17,9 @@ rate = int(sys.argv[3]) if len(sys.argv) > 3 else 0
 # A server folder (as "/site/docs") that CWD enters but whose LIST gets 550 at once, as a folder
 # without read permission does: the client sees a listing fail while its parent listed it.
 unlistable = sys.argv[4] if len(sys.argv) > 4 else ""
+# A busy server answers QUIT at once but closes the connection only a while later; commands that
+# come in meanwhile get no answer.
+quit_close_delay = float(sys.argv[5]) if len(sys.argv) > 5 and sys.argv[5] else 0.0
 
 
 def server_folder(p):
@@ -33,6 +36,21 @@ class Handler(FTPHandler):
             self.respond("550 Permission denied.")
             return None
         return super().ftp_LIST(path)
+
+    def ftp_QUIT(self, line):
+        if quit_close_delay <= 0:
+            return super().ftp_QUIT(line)
+        self.respond("221 Goodbye.")
+        self._quitting = True
+        self.call_later(quit_close_delay, self.close)
+        return None
+
+    def found_terminator(self):
+        if getattr(self, "_quitting", False):
+            self._in_buffer = []
+            self._in_buffer_len = 0
+            return None
+        return super().found_terminator()
 
 
 Handler.authorizer = authorizer
