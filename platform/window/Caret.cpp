@@ -112,7 +112,11 @@ bool ownedHere(HWND hwnd) {
 BOOL CreateCaret(HWND hwnd, HBITMAP bitmap, int width, int height) {
   if (!ownedHere(hwnd)) return 0;
   CaretState& c = tCaret;
+  // A caret made again while a window of the same top-level window paints (a control sizing its
+  // caret to the line it paints) stays off the pixels until that paint ends.
+  const int suspended = c.owner != 0 && core::topLevelOf(c.owner) == core::topLevelOf(hwnd) ? c.suspended : 0;
   drop(c);
+  c.suspended = suspended;
   c.owner = hwnd;
   c.bitmap = bitmap;
   if (bitmap > 1) {

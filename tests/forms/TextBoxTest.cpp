@@ -303,6 +303,45 @@ TEST_F(TextBoxTest, LongTextScrollsSidewaysAndByLinesWithTheBars) {
   EXPECT_EQ(wide.sidewaysScroll(), 0) << "back to where the short line's end shows";
 }
 
+// The other controls with an edit field own the caret while they have the focus and place it in
+// their field: after the typed text in a combo box's and a rich-text box's, after the part being
+// edited in a date picker's.
+TEST_F(TextBoxTest, EditFieldsOfOtherControlsOwnTheCaret) {
+  struct Case {
+    const char* cls;
+    const char* name;
+    const char* keys;  // typed after the focus came
+  };
+  const Case cases[] = {
+      {"ComboBox", "cboEdit", "abc"},
+      {"RichTextBox", "rtfEdit", "abc"},
+      {"DTPicker", "dtpEdit", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cls);
+    Control& ctl = f->addControl(c.cls, c.name);
+    ctl.setLeft(150);
+    ctl.setTop(3000);
+    ctl.setWidth(2250);
+    ctl.setHeight(315);
+    ctl.setVisible(true);
+    ctl.SetFocus();
+    TestDriver::keys(c.keys);
+    pump();
+    EXPECT_EQ(caret::owner(), ctl.window());
+    EXPECT_TRUE(caret::drawn());
+    const POINT at = caretPos();
+    RECT client{};
+    GetClientRect(ctl.window(), &client);
+    EXPECT_GT(at.x, 3) << "after the text";
+    EXPECT_LT(at.x, client.right / 2);
+    EXPECT_GE(at.y, 0);
+    EXPECT_LT(at.y, client.bottom);
+    box("txtLine").SetFocus();
+    EXPECT_EQ(caret::owner(), box("txtLine").window()) << "the focus took it along";
+  }
+}
+
 TEST_F(TextBoxTest, PointerShapesFollowMousePointer) {
   TextBox& t = box("txtLine");
   RECT r{};
