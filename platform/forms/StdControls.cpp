@@ -1049,7 +1049,8 @@ void TextBox::paint(HDC dc, const RECT& client) {
     for (size_t i = line.start; i < a; ++i) left += dx[i - line.start];
     int right = left;
     for (size_t i = a; i < b; ++i) right += dx[i - line.start];
-    if (selEnd > line.end && n + 1 < lines_.size() && lines_[n + 1].start > line.end) right += charWidth_[static_cast<unsigned char>(' ')];
+    if (selEnd > line.end && n + 1 < lines_.size() && lines_[n + 1].start > line.end)
+      right += charWidth_[static_cast<unsigned char>(' ')];
     if (right <= left) continue;
     RECT hl{left, y, right, y + lineHeight_};
     style::fill(dc, hl, 0x80000000u | static_cast<uint32_t>(COLOR_HIGHLIGHT));

@@ -236,7 +236,8 @@ class SdlBackend final : public Backend {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, icon->width, icon->height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface == nullptr) return nullptr;
     for (int y = 0; y < icon->height; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch);
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                              static_cast<ptrdiff_t>(y) * surface->pitch);
       for (int x = 0; x < icon->width; ++x) {
         const bool opaque = !icon->mask || (icon->mask->pixel(x, y) & 0xFFFFFFu) == 0;
         const uint32_t c = icon->color ? icon->color->pixel(x, y) : 0;

@@ -384,7 +384,7 @@ TEST_F(TextBoxTest, ASelectionPicturedHeadless) {
   TestDriver::keys("{HOME}+{END}");
   pump();
   std::filesystem::create_directories(ZRV_FORMS_SCREENSHOTS);
-  const std::string png = (std::filesystem::path(ZRV_FORMS_SCREENSHOTS) / "textbox-selection-headless.png").string();
+  const std::string png = (std::filesystem::path(ZRV_FORMS_SCREENSHOTS) / "textbox-edit-form-headless.png").string();
   ASSERT_TRUE(TestDriver::snapshot("frmEdit", png));
   EXPECT_TRUE(std::filesystem::exists(png));
   // The selection is the highlight colour behind the text; past it the window colour.
