@@ -707,29 +707,57 @@ void TextBox::placeCaret() {
     SetCaretPos(x, y);
 }
 
+namespace {
+
+// Characters fall in classes for word selection and word moves: blanks, line breaks, word
+// characters (letters of 1252 included) and the rest.
+int charKind(unsigned char c) {
+  if (c == ' ' || c == '\t') return 0;
+  if (c == '\r' || c == '\n') return 1;
+  if (std::isalnum(c) != 0 || c == '_' || c == '\'' || c >= 0xC0 || c == 0x8A || c == 0x8C || c == 0x8E ||
+      c == 0x9A || c == 0x9C || c == 0x9E || c == 0x9F)
+    return 2;
+  return 3;
+}
+
+}  // namespace
+
 void TextBox::wordAround(size_t at, size_t& start, size_t& end) const {
-  // Characters fall in classes: blanks, line breaks, word characters and the rest; a double click
-  // takes the run of one class around the point, a word with the blanks after it.
-  auto kind = [](unsigned char c) {
-    if (c == ' ' || c == '\t') return 0;
-    if (c == '\r' || c == '\n') return 1;
-    if (std::isalnum(c) != 0 || c == '_' || c == '\'' || c >= 0xC0 || c == 0x8A || c == 0x8C || c == 0x8E ||
-        c == 0x9A || c == 0x9C || c == 0x9E || c == 0x9F)
-      return 2;
-    return 3;
-  };
+  // A double click takes the run of one class around the point, a word with the blanks after it.
+  auto kind = [this](size_t i) { return charKind(static_cast<unsigned char>(text_[i])); };
   start = end = at;
   if (text_.empty()) return;
   size_t probe = at < text_.size() ? at : text_.size() - 1;
-  if (at > 0 && (at == text_.size() || kind(static_cast<unsigned char>(text_[probe])) == 1)) probe = at - 1;
-  const int k = kind(static_cast<unsigned char>(text_[probe]));
+  if (at > 0 && (at == text_.size() || kind(probe) == 1)) probe = at - 1;
+  const int k = kind(probe);
   if (k == 1) return;
   start = probe;
-  while (start > 0 && kind(static_cast<unsigned char>(text_[start - 1])) == k) --start;
+  while (start > 0 && kind(start - 1) == k) --start;
   end = probe + 1;
-  while (end < text_.size() && kind(static_cast<unsigned char>(text_[end])) == k) ++end;
+  while (end < text_.size() && kind(end) == k) ++end;
   if (k == 2)
-    while (end < text_.size() && kind(static_cast<unsigned char>(text_[end])) == 0) ++end;
+    while (end < text_.size() && kind(end) == 0) ++end;
+}
+
+size_t TextBox::wordStep(size_t from, bool forward) const {
+  // Ctrl+Right: past the run at the caret and the blanks after it; Ctrl+Left: back over blanks,
+  // then to the start of the run before them. A line break is a step of its own.
+  auto kind = [this](size_t i) { return charKind(static_cast<unsigned char>(text_[i])); };
+  size_t at = from;
+  if (forward) {
+    if (at >= text_.size()) return at;
+    if (kind(at) == 1) return at + (text_.compare(at, 2, "\r\n") == 0 ? 2 : 1);
+    const int k = kind(at);
+    while (at < text_.size() && kind(at) == k) ++at;
+    while (at < text_.size() && kind(at) == 0) ++at;
+    return at;
+  }
+  while (at > 0 && kind(at - 1) == 0) --at;
+  if (at == 0) return 0;
+  if (kind(at - 1) == 1) return at - (at >= 2 && text_.compare(at - 2, 2, "\r\n") == 0 ? 2 : 1);
+  const int k = kind(at - 1);
+  while (at > 0 && kind(at - 1) == k) --at;
+  return at;
 }
 
 // ---- input -------------------------------------------------------------------------------------
@@ -922,14 +950,18 @@ void TextBox::moveCaret(UINT key, bool extend, bool ctrl) {
       }
       break;
     case VK_LEFT:
-      if (!extend && selLength_ != 0) {
+      if (ctrl) {
+        to = wordStep(from, false);
+      } else if (!extend && selLength_ != 0) {
         to = selStart_;  // an arrow ends the selection on its side
       } else if (from > 0) {
         to = from - (multiLine_ && from >= 2 && text_.compare(from - 2, 2, "\r\n") == 0 ? 2 : 1);
       }
       break;
     case VK_RIGHT:
-      if (!extend && selLength_ != 0) {
+      if (ctrl) {
+        to = wordStep(from, true);
+      } else if (!extend && selLength_ != 0) {
         to = end;
       } else if (from < text_.size()) {
         to = from + (multiLine_ && text_.compare(from, 2, "\r\n") == 0 ? 2 : 1);

@@ -158,7 +158,7 @@ class TextBox : public Control {
   void syncWindowText();
   void replaceSelection(const std::string& with, bool typed);
   // The caret keys (arrows, Home, End, Page Up/Down; Shift extends the selection, Ctrl+Home/End go
-  // to the ends) and Ctrl+A/C/V/X with the window layer's clipboard.
+  // to the ends, Ctrl+Left/Right by words) and Ctrl+A/C/V/X with the window layer's clipboard.
   void moveCaret(UINT key, bool extend, bool ctrl);
   void clipboardKey(char key);
   // Selects from anchor to the caret at `to`.
@@ -166,6 +166,8 @@ class TextBox : public Control {
   size_t caret() const { return caretFirst_ ? selStart_ : selStart_ + selLength_; }
   size_t anchor() const { return caretFirst_ ? selStart_ + selLength_ : selStart_; }
   void wordAround(size_t at, size_t& start, size_t& end) const;
+  // Where Ctrl+Right (forward) or Ctrl+Left takes the caret from an offset.
+  size_t wordStep(size_t from, bool forward) const;
 
   // Layout: lines, character advances and scrolling.
   void relayout() { layoutDirty_ = true; }

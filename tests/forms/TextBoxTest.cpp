@@ -141,7 +141,8 @@ TEST_F(TextBoxTest, TheCaretFollowsClicksAndKeysAndBlinksOnSteppedTicks) {
   const Step steps[] = {
       {"{RIGHT}", 7, 0, 7},   {"{LEFT}{LEFT}", 5, 0, 5}, {"{END}", 11, 0, 11},
       {"+{HOME}", 0, 11, 0},  {"{RIGHT}", 11, 0, 11},     {"+{LEFT}+{LEFT}", 9, 2, 9},
-      {"{HOME}+{RIGHT}", 0, 1, 1},
+      {"{HOME}+{RIGHT}", 0, 1, 1},    {"^{RIGHT}", 6, 0, 6},       {"^{RIGHT}", 11, 0, 11},
+      {"^{LEFT}", 6, 0, 6},           {"+^{LEFT}", 0, 6, 0},
   };
   for (const Step& s : steps) {
     TestDriver::keys(s.keys);
