@@ -8,6 +8,7 @@
 #include "platform/draw/FontGdi.h"
 #include "platform/draw/Gdi.h"
 #include "platform/forms/StylePainter.h"
+#include "platform/window/Caret.h"
 
 namespace zrv::forms {
 
@@ -372,10 +373,8 @@ void ComboEngine::paint() {
       RECT part{sel.left, er.top, sel.right, er.bottom};
       gdi::DrawTextA(dc, text_.c_str() + selStart_, selLength_, &part, format);
     }
-    if (focus_ && enabled) {
-      RECT line{x0 + caretX, er.top + 1, x0 + caretX + 1, er.bottom - 1};
-      gdi::FillRect(dc, &line, gdi::GetSysColorBrush(gdi::COLOR_WINDOWTEXT));
-    }
+    // The window layer's caret, made when the field took the focus, follows the text.
+    if (focus_ && user::caret::owner() == hwnd_) SetCaretPos(x0 + caretX, er.top + 1);
   }
   if (oldFont) gdi::SelectObject(dc, oldFont);
   gdi::RestoreDC(dc, saved);
@@ -554,6 +553,14 @@ LRESULT ComboEngine::handle(UINT msg, WPARAM w, LPARAM l, bool& handled) {
         showDropDown(false);
       }
       if (focus_ && style_ != kDropDownList) setSelection(0, static_cast<int32_t>(text_.size()));
+      if (focus_ && style_ != kDropDownList && IsWindowEnabled(hwnd_)) {
+        const RECT er = editRect();
+        CreateCaret(hwnd_, 0, 1, std::max(1, static_cast<int>(er.bottom - er.top) - 2));
+        SetCaretPos(-100, -100);  // placed by the next paint
+        ShowCaret(hwnd_);
+      } else if (!focus_ && user::caret::owner() == hwnd_) {
+        DestroyCaret();
+      }
       InvalidateRect(hwnd_, nullptr, 1);
       handled = false;
       return 0;

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/Dispatch.h"
+#include "platform/draw/ImageList.h"
 #include "platform/draw/PictureObject.h"
 #include "platform/draw/StdFont.h"
 #include "platform/forms/Form.h"
@@ -613,8 +614,8 @@ void Control::detach() {
 // ---- messages into events ----------------------------------------------------------------------
 
 HCURSOR cursorForMousePointer(int16_t pointer) {
-  // vbDefault (0) has no cursor of its own; 4 (an icon), 14 (arrow and question mark, which the
-  // window layer lacks) and 99 (MouseIcon, not drawn as a pointer) show the arrow.
+  // vbDefault (0) has no cursor of its own; 4 (an icon) and 14 (arrow and question mark, which
+  // the window layer lacks) show the arrow, as does 99 without a MouseIcon.
   static constexpr int32_t kShapes[] = {0,           IDC_ARROW,   IDC_CROSS,  IDC_IBEAM,  IDC_ARROW,
                                         IDC_SIZEALL, IDC_SIZENESW, IDC_SIZENS, IDC_SIZENWSE, IDC_SIZEWE,
                                         IDC_UPARROW, IDC_WAIT,    IDC_NO,     IDC_APPSTARTING, IDC_ARROW,
@@ -624,21 +625,60 @@ HCURSOR cursorForMousePointer(int16_t pointer) {
   return LoadCursorA(0, kShapes[pointer]);
 }
 
+namespace {
+
+// The pointers made from MouseIcon pictures, one per picture object while it lives.
+struct IconCursor {
+  std::weak_ptr<Object> picture;
+  HCURSOR cursor = 0;
+};
+thread_local std::unordered_map<const Object*, IconCursor> tIconCursors;
+
+HCURSOR cursorOfPicture(const ObjectRef& icon) {
+  auto picture = std::dynamic_pointer_cast<draw::StdPicture>(icon);
+  if (!picture) return 0;
+  for (auto it = tIconCursors.begin(); it != tIconCursors.end();) {
+    if (it->second.picture.expired()) {
+      if (it->second.cursor != 0) gdi::DestroyIcon(it->second.cursor);
+      it = tIconCursors.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  IconCursor& c = tIconCursors[picture.get()];
+  if (c.picture.expired()) {
+    c.picture = picture;
+    c.cursor = draw::iconOfPicture(picture->picture(), GetSystemMetrics(SM_CXCURSOR));
+  }
+  return c.cursor;
+}
+
+}  // namespace
+
 bool Control::setPointerCursor(HWND over, LPARAM l) {
   if (LOWORD(static_cast<uint32_t>(l)) != static_cast<uint32_t>(HTCLIENT)) return false;
+  const Control* source = nullptr;  // Screen's pointer has no icon of its own
   int16_t pointer = screenObject()->MousePointer();
   // A control's own pointer holds over its window, not over the windowed controls inside it; a
   // windowless control's over its place.
   if (pointer == 0 && over == hwnd_) {
     pointer = mousePointer_;
+    source = this;
     if (isContainer()) {
       POINT p{};
       GetCursorPos(&p);
       ScreenToClient(hwnd_, &p);
-      if (Control* c = windowlessAt(p.x, p.y); c != nullptr && c->mousePointer_ != 0) pointer = c->mousePointer_;
+      if (Control* c = windowlessAt(p.x, p.y); c != nullptr && c->mousePointer_ != 0) {
+        pointer = c->mousePointer_;
+        source = c;
+      }
     }
   }
-  const HCURSOR cursor = cursorForMousePointer(pointer);
+  HCURSOR cursor = cursorForMousePointer(pointer);
+  // 99: the MouseIcon's picture as the pointer (the arrow without one).
+  if (pointer == 99 && source != nullptr) {
+    if (const HCURSOR own = cursorOfPicture(source->mouseIcon_); own != 0) cursor = own;
+  }
   if (cursor == 0) return false;
   SetCursor(cursor);
   return true;

@@ -9,6 +9,7 @@
 #include "platform/draw/FontGdi.h"
 #include "platform/forms/ControlClasses.h"
 #include "platform/forms/StylePainter.h"
+#include "platform/window/Caret.h"
 
 namespace zrv::forms {
 
@@ -391,6 +392,16 @@ LRESULT DTPicker::classMessage(UINT msg, WPARAM w, LPARAM l) {
       focus_ = msg == WM_SETFOCUS;
       if (focus_ && field_ < 0) field_ = editableFrom(0, 1);
       typed_ = 0;
+      // The caret stands after the field being edited (placed as it is painted).
+      if (focus_) {
+        RECT c{};
+        GetClientRect(window(), &c);
+        CreateCaret(window(), 0, 1, std::max(1, static_cast<int>(c.bottom - c.top) - 6));
+        SetCaretPos(-100, -100);
+        ShowCaret(window());
+      } else if (caret::owner() == window()) {
+        DestroyCaret();
+      }
       invalidate();
       break;
     default: break;
@@ -426,6 +437,7 @@ void DTPicker::paint(HDC dc, const RECT& client) {
     RECT r{left, clip.top, std::min(left + static_cast<int>(extent.cx), static_cast<int>(clip.right)), clip.bottom};
     const bool current = focus_ && enabled && static_cast<int>(i) == field_;
     if (current) {
+      if (user::caret::owner() == window()) user::SetCaretPos(r.right, clip.top + 1);
       gdi::FillRect(dc, &r, gdi::GetSysColorBrush(gdi::COLOR_HIGHLIGHT));
       gdi::SetTextColor(dc, gdi::GetSysColor(gdi::COLOR_HIGHLIGHTTEXT));
     } else {

@@ -8,6 +8,7 @@
 #include "platform/draw/PngWriter.h"
 #include "platform/forms/ControlClasses.h"
 #include "platform/forms/StylePainter.h"
+#include "platform/window/Caret.h"
 #include "platform/window/Clipboard.h"
 
 namespace zrv::forms {
@@ -517,8 +518,10 @@ LRESULT RichTextBox::classMessage(UINT msg, WPARAM w, LPARAM l) {
           break;
       }
       break;
-    case WM_SETFOCUS:
     case WM_KILLFOCUS:
+      if (caret::owner() == window()) DestroyCaret();
+      [[fallthrough]];
+    case WM_SETFOCUS:
     case WM_SIZE:
       layoutDirty_ = true;
       invalidate();
@@ -921,11 +924,21 @@ void RichTextBox::paint(HDC dc, const RECT& client) {
       k = stop;
     }
   }
-  if (focused && selLength_ == 0 && hasCaret) {
-    RECT c{area.left + cx, area.top + cy - scrollY_, area.left + cx + 1, area.top + cy - scrollY_ + ch};
-    style::fill(dc, c, kRichWindowTextColour);
-  }
   gdi::RestoreDC(dc, saved);
+  // The window layer's caret, as tall as the caret's line; off the view when scrolled away.
+  if (focused) {
+    const int height = hasCaret ? std::max(1, ch) : caretHeight_;
+    if (caret::owner() != window() || height != caretHeight_) {
+      caretHeight_ = height;
+      CreateCaret(window(), 0, 1, height);
+      ShowCaret(window());
+    }
+    const int y = area.top + cy - scrollY_;
+    if (hasCaret && y + ch > area.top && y < area.bottom)
+      SetCaretPos(area.left + cx, y);
+    else
+      SetCaretPos(-100, -100);
+  }
 }
 
 }  // namespace zrv::forms

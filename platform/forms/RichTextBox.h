@@ -163,6 +163,7 @@ class RichTextBox : public Control {
   int layoutWidth_ = -1;
   bool layoutDirty_ = true;
   int scrollY_ = 0;
+  int caretHeight_ = 0;  // of the window layer's caret while the box has the focus
 };
 
 }  // namespace zrv::forms

@@ -7,8 +7,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/forms/Control.h"
+#include "platform/forms/ScrollPart.h"
+#include "platform/forms/StylePainter.h"
 
 namespace zrv::forms {
 
@@ -96,6 +99,12 @@ class CommandButton : public Control {
 // by code and by WM_SETTEXT raise Change. Locked refuses typing but not code; MaxLength (0: no
 // limit) cuts typed and pasted text, not text set by code; PasswordChar shows every character as
 // that one.
+//
+// A multi-line box wraps its lines at its width unless it has a horizontal scroll bar; the caret
+// keys work on the lines as shown (wrapped ones too), and the box scrolls to keep the caret in
+// view: a one-line box sideways, a multi-line one by lines (and sideways when it does not wrap).
+// The focused box owns the window layer's caret. A press places the caret and a drag selects (Shift
+// with a press or a caret key extends the selection); a double click selects a word.
 class TextBox : public Control {
   ZRV_OBJECT(TextBox)
  public:
@@ -124,9 +133,15 @@ class TextBox : public Control {
   std::string SelText() const;
   void setSelText(const std::string& value);
 
+  // The lines as shown, and where the box is scrolled to (first line shown, pixels sideways).
+  int32_t shownLineCount();
+  int32_t firstShownLine() const { return top_; }
+  int32_t sidewaysScroll() const { return xScroll_; }
+
   const char* windowClassName() const override { return "ZrvTextBox"; }
   void initProperties() override;
   void paint(HDC dc, const RECT& client) override;
+  void setFont(const FontDesc& font) override;
 
  protected:
   LRESULT classMessage(UINT msg, WPARAM w, LPARAM l) override;
@@ -134,22 +149,53 @@ class TextBox : public Control {
   std::string windowText() const override { return text_; }
 
  private:
+  // A line as shown: from start to end, the line break (CR LF) or the wrap after it.
+  struct Line {
+    size_t start = 0;
+    size_t end = 0;
+  };
   void assign(std::string value);
   void syncWindowText();
   void replaceSelection(const std::string& with, bool typed);
-  // The caret keys (arrows, Home, End; Shift extends the selection, Ctrl+Home/End go to the ends)
-  // and Ctrl+A/C/V/X with the window layer's clipboard.
+  // The caret keys (arrows, Home, End, Page Up/Down; Shift extends the selection, Ctrl+Home/End go
+  // to the ends, Ctrl+Left/Right by words) and Ctrl+A/C/V/X with the window layer's clipboard.
   void moveCaret(UINT key, bool extend, bool ctrl);
   void clipboardKey(char key);
-  // The start and end of the (CR LF separated) line around an offset.
-  size_t lineStart(size_t at) const;
-  size_t lineEnd(size_t at) const;
+  // Selects from anchor to the caret at `to`.
+  void select(size_t anchor, size_t to);
+  size_t caret() const { return caretFirst_ ? selStart_ : selStart_ + selLength_; }
+  size_t anchor() const { return caretFirst_ ? selStart_ + selLength_ : selStart_; }
+  void wordAround(size_t at, size_t& start, size_t& end) const;
+  // Where Ctrl+Right (forward) or Ctrl+Left takes the caret from an offset.
+  size_t wordStep(size_t from, bool forward) const;
+
+  // Layout: lines, character advances and scrolling.
+  void relayout() { layoutDirty_ = true; }
+  void layout();
+  // Lines from the offset `from` (a line's start) to the end of the shown text.
+  void layoutLines(size_t from, int width);
+  bool wraps() const { return multiLine_ && (scrollBars_ & 1) == 0; }
+  RECT textArea();
+  int advance(unsigned char ch, int x) const;
+  int lineWidth(const Line& line) const;
+  int alignShift(const Line& line);
+  size_t lineOf(size_t offset) const;
+  size_t caretLine();
+  int xOf(size_t line, size_t offset);
+  size_t offsetInLine(size_t line, int x);
   size_t offsetAt(int x, int y);
+  int visibleLines();
+  void ensureCaretVisible();
+  void scrollRequest(bool vertical, uint32_t code, int32_t pos);
+  void updateBars();
+  void placeCaret();
   std::string shown() const;
+
   std::string text_;
   size_t selStart_ = 0;
   size_t selLength_ = 0;
   bool caretFirst_ = false;  // the caret is at the selection's start (Shift+Left made it)
+  bool endAffinity_ = false;  // the caret at a wrap shows at the end of the line above
   bool multiLine_ = false;
   int16_t scrollBars_ = 0;
   std::string passwordChar_;
@@ -157,6 +203,23 @@ class TextBox : public Control {
   int32_t maxLength_ = 0;
   int16_t alignment_ = vbLeftJustify;
   int16_t borderStyle_ = 1;
+
+  std::string display_;  // the text as shown (password characters)
+  std::vector<Line> lines_;
+  bool layoutDirty_ = true;
+  size_t appendedFrom_ = std::string::npos;  // text added at the end since the last layout
+  int layoutWidth_ = -1;
+  int charWidth_[256] = {};
+  int lineHeight_ = 13;
+  int tabWidth_ = 32;
+  int widest_ = 0;
+  int top_ = 0;
+  int xScroll_ = 0;
+  int wantX_ = -1;  // the x Up and Down keep (-1: the caret's own)
+  bool dragging_ = false;
+  ScrollPart vbar_;
+  ScrollPart hbar_;
+  style::FontPair fonts_;
 };
 
 }  // namespace zrv::forms

@@ -132,7 +132,7 @@ void drawFrame(Window& w, bool active) {
   clip = Region::combine(clip, Region(Rect{o.x + w.client.left, o.y + w.client.top, o.x + w.client.right, o.y + w.client.bottom}),
                          Region::Op::Diff);
   FramePainter p(*surf, clip, o);
-  FrameLayout f = frameLayout(w.style, w.exStyle, w.menu != 0, width, height);
+  FrameLayout f = frameLayout(w.style, w.exStyle, menuBarRows(w, width), width, height);
   RECT all{0, 0, width, height};
   if (w.style & WS_THICKFRAME) {
     p.raised(all);

@@ -363,6 +363,14 @@ BOOL SetMenu(HWND hwnd, HMENU h) {
 BOOL DrawMenuBar(HWND hwnd) {
   auto w = window(hwnd);
   if (!w || !w->menu) return 0;
+  // Items that now need another number of rows change the client area.
+  const int width = w->rect.right - w->rect.left;
+  const int shown = (w->client.top - frameLayout(w->style, w->exStyle, 0, width, 100).client.top) /
+                    std::max(1, GetSystemMetrics(SM_CYMENU));
+  if (shown != menuBarRows(*w, width)) {
+    SetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    return 1;
+  }
   w->frameDirty = true;
   invalidateWindow(*w, &w->invalid, false);
   return 1;

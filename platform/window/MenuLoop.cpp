@@ -1,7 +1,9 @@
 // The menu loop: popup menu windows, selection by keys, characters and the mouse, owner-drawn
 // items, and the messages the owner window gets while a menu is open.
 #include <algorithm>
+#include <chrono>
 
+#include "platform/EventLoop.h"
 #include "platform/Text.h"
 #include "platform/window/MenuLayout.h"
 
@@ -12,13 +14,48 @@ namespace {
 constexpr int kTextItemHeight = 17;
 constexpr int kSeparatorHeight = 9;
 constexpr int kBarItemPadding = 6;
+// A popup taller than the work area scrolls: arrows of this height at its top and bottom.
+constexpr int kScrollArrowHeight = 16;
+// How long the pointer rests on an item before its submenu opens, and how often a popup scrolls
+// while the pointer rests on one of its arrows.
+constexpr std::chrono::milliseconds kSubmenuDelay{400};
+constexpr std::chrono::milliseconds kScrollRepeat{80};
 
 struct OpenPopup {
   HMENU menu = 0;
   HWND wnd = 0;
   int selected = -1;
-  PopupLayout layout;
+  PopupLayout layout;  // where the items show now (hidden ones far above the popup)
+  PopupLayout full;    // every item, one below the other
+  int arrow = 0;       // kScrollArrowHeight when the popup scrolls, else 0
+  int first = 0;       // the first item shown
+  int last = 0;        // the item after the last one shown
 };
+
+// Places the shown items of a scrolling popup between its arrows, from `first` on.
+void placeItems(OpenPopup& p) {
+  p.layout.items = p.full.items;
+  p.last = static_cast<int>(p.full.items.size());
+  if (p.arrow == 0) return;
+  const int bottom = p.layout.client.cy - p.arrow;
+  int y = p.arrow;
+  bool full = false;
+  for (size_t i = 0; i < p.full.items.size(); ++i) {
+    const RECT& r = p.full.items[i];
+    const int h = r.bottom - r.top;
+    const int index = static_cast<int>(i);
+    if (index < p.first || full || y + h > bottom) {
+      if (index >= p.first && !full) {
+        full = true;
+        p.last = index;
+      }
+      p.layout.items[i] = RECT{r.left, -10000, r.right, -10000 + h};
+      continue;
+    }
+    p.layout.items[i] = RECT{r.left, y, r.right, y + h};
+    y += h;
+  }
+}
 
 bool selectable(const MenuItem& it) { return !(it.type & MFT_SEPARATOR); }
 bool enabled(const MenuItem& it) { return !(it.state & MFS_DISABLED); }
@@ -203,12 +240,33 @@ class Tracker final : public MenuInputSink {
   }
 
   void mouseMove(POINT pt) override {
+    if (scrollArrowAt(pt) != 0) {
+      // Resting on an arrow scrolls the popup, at once and then repeatedly.
+      if (!scrollTimer_) {
+        scrollByArrow();
+        scrollTimer_ = Timer(kScrollRepeat, [this] { scrollByArrow(); });
+      }
+      return;
+    }
+    scrollTimer_.reset();
     size_t level;
     int item = itemAt(pt, level);
     if (item < 0) return;
     if (stack_[level].selected != item) {
       if (level + 1 < stack_.size()) closeFrom(level + 1);
       select(level, item);
+      // A submenu opens once the pointer has rested on its item for a while.
+      auto m = menu(stack_[level].menu);
+      hoverTimer_.reset();
+      if (m && m->items[static_cast<size_t>(item)].subMenu && enabled(m->items[static_cast<size_t>(item)])) {
+        const HMENU over = stack_[level].menu;
+        hoverTimer_ = Timer(kSubmenuDelay, [this, level, item, over] {
+          hoverTimer_.reset();
+          if (level < stack_.size() && stack_[level].menu == over && stack_[level].selected == item &&
+              level + 1 == stack_.size())
+            execute(level, item, false);
+        });
+      }
     }
   }
 
@@ -240,6 +298,66 @@ class Tracker final : public MenuInputSink {
 
   bool isSystemMenu(HMENU h) const { return system_ && !stack_.empty() && stack_.front().menu == h; }
 
+  // -1 over the up arrow of a scrolling popup, 1 over the down arrow, 0 elsewhere.
+  int scrollArrowAt(POINT pt) {
+    for (size_t i = stack_.size(); i-- > 0;) {
+      const OpenPopup& p = stack_[i];
+      POINT c = pt;
+      if (!ScreenToClient(p.wnd, &c)) continue;
+      if (c.x < 0 || c.x >= p.layout.client.cx || c.y < 0 || c.y >= p.layout.client.cy) continue;
+      if (p.arrow == 0) return 0;
+      scrollLevel_ = i;
+      if (c.y < p.arrow) return -1;
+      if (c.y >= p.layout.client.cy - p.arrow) return 1;
+      return 0;
+    }
+    return 0;
+  }
+
+  void scrollByArrow() {
+    POINT pt{};
+    GetCursorPos(&pt);
+    const int direction = scrollArrowAt(pt);
+    if (direction == 0 || scrollLevel_ >= stack_.size()) {
+      scrollTimer_.reset();
+      return;
+    }
+    OpenPopup& p = stack_[scrollLevel_];
+    scrollTo(p, p.first + direction);
+  }
+
+  // Shows the popup's items from `first` on (kept so that the last item is as low as it goes).
+  void scrollTo(OpenPopup& p, int first) {
+    const int count = static_cast<int>(p.full.items.size());
+    // The lowest first item that still fills the popup.
+    int lowest = count;
+    int room = p.layout.client.cy - 2 * p.arrow;
+    while (lowest > 0 && room >= p.full.items[static_cast<size_t>(lowest - 1)].bottom -
+                                     p.full.items[static_cast<size_t>(lowest - 1)].top) {
+      room -= p.full.items[static_cast<size_t>(lowest - 1)].bottom - p.full.items[static_cast<size_t>(lowest - 1)].top;
+      --lowest;
+    }
+    first = std::clamp(first, 0, lowest);
+    if (first == p.first) return;
+    p.first = first;
+    placeItems(p);
+    if (auto w = window(p.wnd)) invalidateWindow(*w, nullptr, false);
+  }
+
+  // Scrolls a popup so that an item shows.
+  void reveal(OpenPopup& p, int index) {
+    if (p.arrow == 0 || index < 0) return;
+    if (index < p.first) {
+      scrollTo(p, index);
+      return;
+    }
+    while (index >= p.last && p.first < index) {
+      const int before = p.first;
+      scrollTo(p, p.first + 1);
+      if (p.first == before) break;
+    }
+  }
+
   int itemAt(POINT pt, size_t& level) {
     for (size_t i = stack_.size(); i-- > 0;) {
       POINT c = pt;
@@ -266,6 +384,7 @@ class Tracker final : public MenuInputSink {
     int old = p.selected;
     if (old == index) return;
     if (level + 1 < stack_.size()) closeFrom(level + 1);
+    reveal(p, index);
     if (old >= 0 && static_cast<size_t>(old) < m->items.size()) m->items[static_cast<size_t>(old)].state &= ~MFS_HILITE;
     p.selected = index;
     if (index >= 0) m->items[static_cast<size_t>(index)].state |= MFS_HILITE;
@@ -311,6 +430,17 @@ class Tracker final : public MenuInputSink {
     p.layout = layoutPopup(owner_, *m);
     int width = p.layout.client.cx + 2 * kPopupBorder;
     int height = p.layout.client.cy + 2 * kPopupBorder;
+    // A popup taller than the work area gets its height and scroll arrows.
+    MONITORINFO work{};
+    work.cbSize = sizeof work;
+    GetMonitorInfoA(MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONEAREST), &work);
+    p.full = p.layout;
+    if (height > work.rcWork.bottom - work.rcWork.top) {
+      height = work.rcWork.bottom - work.rcWork.top;
+      p.layout.client.cy = height - 2 * kPopupBorder;
+      p.arrow = kScrollArrowHeight;
+    }
+    placeItems(p);
     if (stack_.empty()) {
       if (flags_ & TPM_RIGHTALIGN) x -= width;
       else if (flags_ & TPM_CENTERALIGN) x -= width / 2;
@@ -378,6 +508,8 @@ class Tracker final : public MenuInputSink {
       if (window(owner_)) send(owner_, WM_UNINITMENUPOPUP, static_cast<WPARAM>(p.menu), 0);
       DestroyWindow(p.wnd);
     }
+    hoverTimer_.reset();
+    scrollTimer_.reset();
   }
 
   void finish(UINT result) {
@@ -396,11 +528,35 @@ class Tracker final : public MenuInputSink {
   UINT result_ = 0;
   bool done_ = false;
   ModalLoop loop_;
+  Timer hoverTimer_;
+  Timer scrollTimer_;
+  size_t scrollLevel_ = 0;
 };
 
 HDC Tracker::menuItemDC(HWND h) { return GetDC(h); }
 void Tracker::releaseMenuItemDC(HWND h, HDC dc) {
   if (dc) ReleaseDC(h, dc);
+}
+
+// The menu colour behind the items and the two arrows of a scrolling popup, grey at an end.
+void paintScrollArrows(HDC dc, const OpenPopup& p) {
+  RECT all{0, 0, p.layout.client.cx, p.layout.client.cy};
+  gdi::FillRect(dc, &all, gdi::GetSysColorBrush(COLOR_MENU));
+  const int mid = p.layout.client.cx / 2;
+  for (int down = 0; down < 2; ++down) {
+    const bool more = down ? p.last < static_cast<int>(p.full.items.size()) : p.first > 0;
+    const int cy = down ? p.layout.client.cy - p.arrow / 2 : p.arrow / 2;
+    const int d = down ? 1 : -1;
+    const POINT tri[3] = {POINT{mid - 4, cy - 2 * d}, POINT{mid + 4, cy - 2 * d}, POINT{mid, cy + 2 * d}};
+    gdi::HBRUSH ink = gdi::GetSysColorBrush(more ? COLOR_MENUTEXT : COLOR_GRAYTEXT);
+    gdi::HPEN pen = gdi::CreatePen(gdi::PS_SOLID, 1, GetSysColor(more ? COLOR_MENUTEXT : COLOR_GRAYTEXT));
+    gdi::HGDIOBJ oldBrush = gdi::SelectObject(dc, ink);
+    gdi::HGDIOBJ oldPen = gdi::SelectObject(dc, pen);
+    gdi::Polygon(dc, tri, 3);
+    gdi::SelectObject(dc, oldPen);
+    gdi::SelectObject(dc, oldBrush);
+    gdi::DeleteObject(pen);
+  }
 }
 
 LRESULT popupProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
@@ -414,6 +570,7 @@ LRESULT popupProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       auto m = p ? menu(p->menu) : nullptr;
       if (p && m) {
         OpenPopup copy = *p;
+        if (copy.arrow != 0) paintScrollArrows(dc, copy);
         paintMenuPopup(dc, copy.layout, *m);
         EndPaint(h, &ps);
         for (size_t i = 0; i < copy.layout.items.size(); ++i) tTracker->drawItem(copy, static_cast<int>(i), ODA_DRAWENTIRE);
@@ -473,17 +630,47 @@ PopupLayout layoutPopup(HWND owner, Menu& m) {
   return out;
 }
 
-std::vector<RECT> layoutMenuBar(const Window& w, const Menu& m) {
-  FrameLayout f = frameLayout(w.style, w.exStyle, true, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top);
-  int x = f.menuBar.left;
+namespace {
+
+// Items flow left to right and wrap to a new row where the next one would pass the bar's right
+// end; an item wider than the whole bar is cut off there. Rows are relative to the bar's top.
+std::vector<RECT> flowMenuBar(const Menu& m, int left, int right, int& rows) {
+  const int h = GetSystemMetrics(SM_CYMENU);
+  int x = left;
+  int row = 0;
   std::vector<RECT> out;
   for (const MenuItem& it : m.items) {
     int width = (it.type & MFT_SEPARATOR) ? 0 : menuTextWidth(it.text, false) + 2 * kBarItemPadding;
-    // Items that do not fit are cut off at the frame (the platform wraps the bar instead).
-    int right = std::min(static_cast<int>(f.menuBar.right), x + width);
-    out.push_back(RECT{x, f.menuBar.top, std::max(x, right), f.menuBar.bottom});
+    if (x > left && x + width > right) {
+      x = left;
+      ++row;
+    }
+    int end = std::min(right, x + width);
+    out.push_back(RECT{x, row * h, std::max(x, end), row * h + h - 1});
     x += width;
   }
+  rows = row + 1;
+  return out;
+}
+
+}  // namespace
+
+int menuBarRows(const Window& w, int width) {
+  if (!w.menu || (w.style & WS_CHILD)) return 0;
+  auto m = menu(w.menu);
+  if (!m) return 1;
+  FrameLayout f = frameLayout(w.style, w.exStyle, 1, width, 10000);
+  int rows = 1;
+  flowMenuBar(*m, f.menuBar.left, f.menuBar.right, rows);
+  return rows;
+}
+
+std::vector<RECT> layoutMenuBar(const Window& w, const Menu& m) {
+  const int width = w.rect.right - w.rect.left;
+  FrameLayout f = frameLayout(w.style, w.exStyle, 1, width, w.rect.bottom - w.rect.top);
+  int rows = 1;
+  std::vector<RECT> out = flowMenuBar(m, f.menuBar.left, f.menuBar.right, rows);
+  for (RECT& r : out) gdi::OffsetRect(&r, 0, f.menuBar.top);
   return out;
 }
 

@@ -11,6 +11,8 @@
 
 #include "platform/EventLoop.h"
 #include "platform/Text.h"
+#include "platform/draw/DrawObjects.h"
+#include "platform/draw/Surface.h"
 #include "platform/window/Backend.h"
 #include "platform/window/HostClipboard.h"
 #include "platform/window/WindowCore.h"
@@ -65,6 +67,8 @@ class SdlBackend final : public Backend {
   ~SdlBackend() override {
     EventLoop::current().unwatch(source_);
     for (auto& [id, c] : cursors_) SDL_FreeCursor(c);
+    for (auto& [h, c] : iconCursors_)
+      if (c) SDL_FreeCursor(c);
     for (auto& [h, win] : windows_) SDL_DestroyWindow(win);
     windows_.clear();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -196,6 +200,13 @@ class SdlBackend final : public Backend {
   }
 
   void pointerShape(HCURSOR cursor) override {
+    if (LoadCursorA(0, cursor) == 0) {
+      // Not a system shape: an icon of the raster layer (a MouseIcon) becomes a colour pointer.
+      if (SDL_Cursor* own = iconCursor(cursor)) {
+        SDL_SetCursor(own);
+        return;
+      }
+    }
     SDL_SystemCursor kind = SDL_SYSTEM_CURSOR_ARROW;
     switch (cursor) {
       case IDC_IBEAM: kind = SDL_SYSTEM_CURSOR_IBEAM; break;
@@ -217,6 +228,30 @@ class SdlBackend final : public Backend {
   }
 
  private:
+  SDL_Cursor* iconCursor(HCURSOR cursor) {
+    auto found = iconCursors_.find(cursor);
+    if (found != iconCursors_.end()) return found->second;
+    auto icon = draw::iconFrom(cursor);
+    if (!icon || icon->width <= 0 || icon->height <= 0) return nullptr;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, icon->width, icon->height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) return nullptr;
+    for (int y = 0; y < icon->height; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                              static_cast<ptrdiff_t>(y) * surface->pitch);
+      for (int x = 0; x < icon->width; ++x) {
+        const bool opaque = !icon->mask || (icon->mask->pixel(x, y) & 0xFFFFFFu) == 0;
+        const uint32_t c = icon->color ? icon->color->pixel(x, y) : 0;
+        uint32_t alpha = opaque ? 0xFFu : 0u;
+        if (icon->color && icon->colorHasAlpha) alpha = c >> 24;
+        row[x] = (alpha << 24) | (c & 0xFFFFFFu);
+      }
+    }
+    SDL_Cursor* made = SDL_CreateColorCursor(surface, icon->hotX, icon->hotY);
+    SDL_FreeSurface(surface);
+    iconCursors_[cursor] = made;
+    return made;
+  }
+
   std::vector<MonitorLayout> randrMonitors() {
     std::vector<MonitorLayout> out;
     int n = 0, eventBase = 0, errorBase = 0, major = 0, minor = 0;
@@ -324,6 +359,7 @@ class SdlBackend final : public Backend {
   ::Window confine_ = 0;
   std::map<HWND, SDL_Window*> windows_;
   std::map<int, SDL_Cursor*> cursors_;
+  std::map<HCURSOR, SDL_Cursor*> iconCursors_;
   std::unique_ptr<HostClipboard> hostClipboard_;
 };
 

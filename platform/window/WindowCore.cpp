@@ -197,7 +197,7 @@ bool reallyVisible(const Window& w) {
   return true;
 }
 
-FrameLayout frameLayout(DWORD style, DWORD exStyle, bool hasMenu, int width, int height) {
+FrameLayout frameLayout(DWORD style, DWORD exStyle, int menuRows, int width, int height) {
   FrameLayout f;
   if (style & WS_THICKFRAME) {
     f.outer = GetSystemMetrics(SM_CXFRAME);
@@ -229,8 +229,8 @@ FrameLayout frameLayout(DWORD style, DWORD exStyle, bool hasMenu, int width, int
       }
     }
   }
-  if (hasMenu && !(style & WS_CHILD)) {
-    int h = GetSystemMetrics(SM_CYMENU);
+  if (menuRows > 0 && !(style & WS_CHILD)) {
+    int h = GetSystemMetrics(SM_CYMENU) * menuRows;
     f.menuBar = RECT{f.outer, y, width - f.outer, y + h - 1};
     y += h;
   }
@@ -239,8 +239,8 @@ FrameLayout frameLayout(DWORD style, DWORD exStyle, bool hasMenu, int width, int
   return f;
 }
 
-RECT frameInsets(DWORD style, DWORD exStyle, bool hasMenu) {
-  FrameLayout f = frameLayout(style, exStyle, hasMenu, 10000, 10000);
+RECT frameInsets(DWORD style, DWORD exStyle, int menuRows) {
+  FrameLayout f = frameLayout(style, exStyle, menuRows, 10000, 10000);
   return RECT{f.client.left, f.client.top, 10000 - f.client.right, 10000 - f.client.bottom};
 }
 
@@ -376,6 +376,7 @@ void finalDestroy(HWND h) {
   if (in.pressed == h) in.pressed = 0;
   if (w->menu && !(w->style & WS_CHILD)) DestroyMenu(w->menu);
   forgetWindowMenus(h);
+  forgetCaret(h);
   if (w->parent == desktop()) {
     backend().windowDestroyed(h);
     if (w->style & WS_VISIBLE) screenChanged(screenRect(*w));
@@ -1539,7 +1540,7 @@ LRESULT nonClientHit(const Window& w, POINT pt) {
   RECT s = screenRect(w);
   if (!inside(s, pt)) return HTNOWHERE;
   if (inside(screenClientRect(w), pt)) return HTCLIENT;
-  FrameLayout f = frameLayout(w.style, w.exStyle, w.menu != 0, s.right - s.left, s.bottom - s.top);
+  FrameLayout f = frameLayout(w.style, w.exStyle, menuBarRows(w, s.right - s.left), s.right - s.left, s.bottom - s.top);
   POINT p{pt.x - s.left, pt.y - s.top};
   int width = s.right - s.left, height = s.bottom - s.top;
   if ((w.style & WS_THICKFRAME) && !(w.style & WS_MAXIMIZE)) {
@@ -1654,7 +1655,6 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
       return 1;
     }
     case WM_NCCALCSIZE: {
-      RECT f = frameInsets(win->style, win->exStyle, win->menu != 0);
       RECT* r = nullptr;
       if (w) {
         if (auto* p = ht.structure<NCCALCSIZE_PARAMS>(l)) r = &p->rgrc[0];
@@ -1662,6 +1662,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
         r = ht.structure<RECT>(l);
       }
       if (r) {
+        // The menu bar takes as many rows as its items need at the new width.
+        RECT f = frameInsets(win->style, win->exStyle, menuBarRows(*win, r->right - r->left));
         r->left += f.left;
         r->top += f.top;
         r->right -= f.right;
@@ -1773,7 +1775,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
       }
       if (static_cast<int32_t>(w) == HTSYSMENU) {
         RECT s = screenRect(*win);
-        FrameLayout f = frameLayout(win->style, win->exStyle, win->menu != 0, s.right - s.left, s.bottom - s.top);
+        FrameLayout f = frameLayout(win->style, win->exStyle, menuBarRows(*win, s.right - s.left), s.right - s.left,
+                                    s.bottom - s.top);
         UINT cmd = runSystemMenu(hwnd, s.left + f.caption.left, s.top + f.caption.bottom + 1);
         if (cmd && window(hwnd)) send(hwnd, WM_SYSCOMMAND, cmd, 0);
         return 0;
@@ -1828,6 +1831,7 @@ void resetForTests() {
   core::tMenuSink = nullptr;
   core::resetScreen();
   core::resetKeys();
+  core::resetCaret();
   core::resetPixels();
   core::tQuitPosted = false;
   detail::resetShell();

@@ -121,10 +121,13 @@ struct FrameLayout {
   RECT menuBar;        // without the line below it
   RECT client;
 };
-FrameLayout frameLayout(DWORD style, DWORD exStyle, bool hasMenu, int width, int height);
+// menuRows: the rows of the menu bar (0 without one; a bar wraps when its items do not fit).
+FrameLayout frameLayout(DWORD style, DWORD exStyle, int menuRows, int width, int height);
 // Frame sizes the layer draws for a style (left, top, right, bottom thickness including the
 // caption and the menu bar).
-RECT frameInsets(DWORD style, DWORD exStyle, bool hasMenu);
+RECT frameInsets(DWORD style, DWORD exStyle, int menuRows);
+// The rows the window's menu bar takes at a window width (0 without a menu bar).
+int menuBarRows(const Window& w, int width);
 
 // Sends a message through the window's procedure chain.
 LRESULT send(HWND h, UINT msg, WPARAM w, LPARAM l);
@@ -155,6 +158,12 @@ MenuInputSink*& menuSink();
 
 // Called when a window is destroyed (menus of the window, timers).
 void forgetWindowMenus(HWND h);
+// The caret (Caret.cpp): off the pixels while a window of its top-level window paints, gone with
+// its window, and dropped between tests.
+void caretPaintBegins(HWND h);
+void caretPaintEnds(HWND h);
+void forgetCaret(HWND h);
+void resetCaret();
 void destroyAllMenus();
 void resetScreen();
 void resetKeys();

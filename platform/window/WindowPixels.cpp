@@ -294,6 +294,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   w->invalid = RECT{};
   w->erase = false;
   *ps = PAINTSTRUCT{};
+  caretPaintBegins(hwnd);
   POINT o = originInTop(*w);
   Region clip(shifted(inv, POINT{o.x + w->client.left, o.y + w->client.top}));
   HDC dc = windowDC(hwnd, true, &clip);
@@ -307,6 +308,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
   if (!ps) return 0;
   ReleaseDC(hwnd, ps->hdc);
+  caretPaintEnds(hwnd);
   return 1;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/draw/PngWriter.h"
 #include "platform/forms/TestDriver.h"
 #include "platform/window/Backend.h"
+#include "platform/window/Caret.h"
 #include "tests/forms/CommonControlsForm.h"
 #include "tests/forms/FormFixture.h"
 #include "tests/forms/Showcase.h"
@@ -152,6 +153,64 @@ int commonControlsScenario() {
   user::useBackend("headless");
   locale::reload();
   return result;
+}
+
+// The sample form with part of the notes box's text selected (the caret held still on it).
+void selectInNotes(frmShowcase& f) {
+  user::caret::setStepped(true);
+  TextBox& notes = f.control<TextBox>("txtNotes");
+  notes.setText("Selected words\r\nand more words");
+  notes.SetFocus();
+  TestDriver::keys("^{HOME}+{RIGHT 8}+{DOWN}");
+}
+
+TEST_F(ShowcaseScreenshotTest, HeadlessSnapshotOfATextBoxWithASelection) {
+  test::TempFolder dir;
+  auto f = showSample(dir);
+  selectInNotes(*f);
+  pump();
+  const std::string png = screenshotPath("textbox-selection-headless.png");
+  ASSERT_TRUE(TestDriver::snapshot("frmShowcase", png));
+  const draw::Image shot = readPng(png);
+  // The highlight shows inside the notes box, on both selected lines.
+  TextBox& notes = f->control<TextBox>("txtNotes");
+  user::POINT at{4, 15};
+  user::ClientToScreen(notes.window(), &at);
+  user::RECT r{};
+  user::GetWindowRect(f->window(), &r);
+  const uint32_t hl = user::GetSysColor(user::COLOR_HIGHLIGHT);
+  const uint32_t want = ((hl & 0xFF) << 16) | (hl & 0xFF00) | ((hl >> 16) & 0xFF);
+  for (int line = 0; line < 2; ++line) {
+    const size_t i = static_cast<size_t>(at.y - r.top + 13 * line) * static_cast<size_t>(shot.width) +
+                     static_cast<size_t>(at.x - r.left);
+    EXPECT_EQ(shot.pixels[i] & 0xFFFFFFu, want) << "line " << line;
+  }
+  path::resetDrives();
+}
+
+// The same through the SDL back end.
+int textSelectionScenario() {
+  if (!user::useBackend("sdl")) {
+    std::fprintf(stderr, "text selection under Xvfb: the SDL back end did not start\n");
+    return 1;
+  }
+  test::TempFolder dir;
+  auto f = showSample(dir);
+  selectInNotes(*f);
+  const int result = pictureFromTheServer(*f, "frmShowcase", "textbox-selection-sdl.png", "text selection");
+  resetFormsForTests();
+  user::useBackend("headless");
+  path::resetDrives();
+  return result;
+}
+
+TEST_F(ShowcaseScreenshotTest, ATextBoxWithASelectionThroughTheSdlBackEndUnderXvfb) {
+  if (!test::XvfbServer::installed()) GTEST_SKIP() << "Xvfb missing";
+  test::XvfbServer server("1280x1024x24");
+  ASSERT_TRUE(server.started()) << "Xvfb did not start";
+  const int result = test::runOnDisplay(server, textSelectionScenario);
+  ASSERT_NE(result, -1) << "the scenario crashed";
+  EXPECT_EQ(result, 0) << "see the scenario's message above";
 }
 
 TEST_F(ShowcaseScreenshotTest, TheCommonControlsThroughTheSdlBackEndUnderXvfb) {

@@ -196,20 +196,22 @@ TEST_F(ShowcaseTest, TextEditingRaisesChangeAndKeepsTheLimits) {
 TEST_F(ShowcaseTest, MultiLineCaretKeysAndClipboardKeys) {
   auto f = shown();
   TextBox& notes = f->control<TextBox>("txtNotes");
-  notes.setText("first line\r\nab\r\nthird line");  // lines at 0, 12 and 16; 26 long
+  // Up and Down keep the caret's x from where a run of them started (the same letters on the first
+  // and last line, so the places are the same character columns there).
+  notes.setText("first line\r\nfi\r\nfirst line");  // lines at 0, 12 and 16; 26 long
   notes.SetFocus();
   struct Row {
     const char* keys;
     int32_t selStart, selLength;
   } rows[] = {
-      {"^{HOME}{RIGHT 4}{DOWN}", 14, 0},  // the column, or the end of a shorter line
-      {"{DOWN}", 18, 0},
-      {"{DOWN}", 18, 0},  // no line below: the caret stays
+      {"^{HOME}{RIGHT 4}{DOWN}", 14, 0},  // the x, or the end of a shorter line
+      {"{DOWN}", 20, 0},                  // the x the run started with
+      {"{DOWN}", 20, 0},                  // no line below: the caret stays
       {"{HOME}", 16, 0},
       {"{END}", 26, 0},
-      {"{UP}{UP}", 2, 0},
-      {"{UP}", 2, 0},
-      {"+{DOWN}+{END}", 2, 12},
+      {"{UP}{UP}", 10, 0},
+      {"{UP}", 10, 0},
+      {"+{DOWN}+{END}", 10, 4},
       {"^{END}", 26, 0},
       {"{LEFT}", 25, 0},
       {"{HOME}{LEFT}", 14, 0},  // a line end is one step
@@ -221,14 +223,14 @@ TEST_F(ShowcaseTest, MultiLineCaretKeysAndClipboardKeys) {
   }
 
   TestDriver::keys("+{UP}^c");
-  EXPECT_EQ(user::clipboard::text(), "rst line\r\nab") << "copied as the box holds it";
+  EXPECT_EQ(user::clipboard::text(), "rst line\r\nfi") << "copied as the box holds it";
   TestDriver::keys("^{END}^v");
-  EXPECT_EQ(notes.Text(), "first line\r\nab\r\nthird linerst line\r\nab");
+  EXPECT_EQ(notes.Text(), "first line\r\nfi\r\nfirst linerst line\r\nfi");
   TestDriver::keys("^a");
   EXPECT_EQ(notes.SelLength(), 38);
   TestDriver::keys("^x");
   EXPECT_EQ(notes.Text(), "");
-  EXPECT_EQ(user::clipboard::text(), "first line\r\nab\r\nthird linerst line\r\nab");
+  EXPECT_EQ(user::clipboard::text(), "first line\r\nfi\r\nfirst linerst line\r\nfi");
 
   // A one-line box takes the first line of what is pasted, within MaxLength.
   TextBox& name = f->control<TextBox>("txtName");
@@ -261,7 +263,7 @@ TEST_F(ShowcaseTest, MousePointerSetsTheCursorWhereThePointerIs) {
   } rows[] = {
       {"frmShowcase.cmdOK", 5, 5, IDC_WAIT},
       {"frmShowcase.imgLogo", 5, 5, IDC_CROSS},
-      {"frmShowcase.txtName", 5, 5, IDC_ARROW},
+      {"frmShowcase.txtName", 5, 5, IDC_IBEAM},  // a text box's own pointer
       {"frmShowcase.lstItems", 5, 5, IDC_ARROW},
       {"frmShowcase", 330, 230, IDC_IBEAM},
   };
