@@ -13,6 +13,7 @@
 
 #include "platform/AppInfo.h"
 #include "platform/Text.h"
+#include "platform/ThreadExit.h"
 
 namespace zrv::user {
 namespace core {
@@ -36,7 +37,7 @@ ClassTable& classes() {
 
 HandleTable& table() { return HandleTable::instance(); }
 
-thread_local InputState tInput;
+thread_local ThreadTable<InputState> tInput;
 thread_local MenuInputSink* tMenuSink = nullptr;
 
 struct DesktopHolder {
@@ -1464,7 +1465,7 @@ int32_t RemovePropA(HWND hwnd, const char* name) {
 
 namespace core {
 namespace {
-thread_local std::map<UINT, Timer> tThreadTimers;
+thread_local ThreadTable<std::map<UINT, Timer>> tThreadTimers;
 thread_local UINT tNextThreadTimer = 0x7FFF;
 }  // namespace
 }  // namespace core
