@@ -247,7 +247,7 @@ class InheritPlan {
 };
 
 // Group visits a walk over a graph with cycles may make before it is given up.
-constexpr int64_t kWalkBudget = 100000;
+constexpr int64_t kWalkBudget = 2000;
 struct WalkOverBudget {};
 
 }  // namespace
