@@ -17,6 +17,7 @@
 
 #include "bench/BenchSize.h"
 #include "platform/Dispatch.h"
+#include "platform/forms/RichText.h"
 #include "platform/forms/RichTextBox.h"
 
 extern char** environ;
@@ -86,6 +87,15 @@ void BM_RtfRead(benchmark::State& state) {
   state.counters["runs"] = static_cast<double>(box->document().runs().size());
 }
 BENCHMARK(BM_RtfRead)->Unit(benchmark::kMillisecond);
+
+// A font table of 100,000 entries: each entry's font is looked up once, so this grows linearly.
+void BM_RtfReadFontTable(benchmark::State& state) {
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl";
+  for (int i = 0; i < 100000; ++i) rtf += "{\\f" + std::to_string(i) + "\\fnil\\fcharset0 Font " + std::to_string(i) + ";}";
+  rtf += "}\\f99999 x}";
+  for (auto _ : state) benchmark::DoNotOptimize(zrv::forms::rich::readRtf(rtf).fonts().size());
+}
+BENCHMARK(BM_RtfReadFontTable)->Unit(benchmark::kMillisecond);
 
 void BM_RtfWrite(benchmark::State& state) {
   auto box = loadedBox();

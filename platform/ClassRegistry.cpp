@@ -5,6 +5,7 @@
 
 #include "platform/Error.h"
 #include "platform/Object.h"
+#include "platform/ThreadExit.h"
 
 namespace zrv {
 
@@ -85,14 +86,18 @@ std::shared_ptr<Object> ClassRegistry::create(std::string_view key) {
 }
 
 std::shared_ptr<Object> ClassRegistry::globalInstance(const ClassInfo& info) {
-  // One instance per thread; destroyed when the thread ends, in reverse order of creation.
+  // One instance per thread; released with the thread's objects, in reverse order of creation.
   struct PerThread {
     std::vector<std::pair<const ClassInfo*, std::shared_ptr<Object>>> instances;
     ~PerThread() {
-      while (!instances.empty()) instances.pop_back();
+      while (!instances.empty()) {
+        std::shared_ptr<Object> last = std::move(instances.back().second);
+        instances.pop_back();
+      }
     }
   };
-  thread_local PerThread perThread;
+  thread_local ThreadObject<PerThread> tPerThread;
+  PerThread& perThread = tPerThread.get();
   for (auto& [c, o] : perThread.instances)
     if (c == &info) return o;
   if (!info.factory()) raise(err::CannotCreate);

@@ -1,5 +1,8 @@
 #include "platform/Dispatch.h"
 
+#include <exception>
+#include <filesystem>
+#include <ios>
 #include <new>
 
 #include "platform/Declare.h"
@@ -107,14 +110,27 @@ Variant callMember(const ObjectRef& object, const MemberInfo& m, CallKind kind, 
   return callAccessor(*object, *a, args, named, kind == CallKind::Let || kind == CallKind::Set);
 }
 
-// A late-bound caller knows the platform's errors only: memory that runs out anywhere inside a
-// member (its own work, argument conversions, the result) reaches it as error 7.
+// A late-bound caller knows the platform's errors only, so no other C++ exception crosses a
+// late-bound call: memory that runs out anywhere inside a member (its own work, argument
+// conversions, the result) reaches it as error 7, a failed stream or file-system operation of the
+// standard library as 75 (path or file access), anything else as 51 (internal error), each with
+// the library's own text.
+constexpr int32_t kInternalError = 51;
+
 Variant guardedCall(const ObjectRef& object, const MemberInfo& m, CallKind kind, std::span<Variant> args,
                     std::span<NamedArg> named) {
   try {
     return callMember(object, m, kind, args, named);
+  } catch (const Error&) {
+    throw;
   } catch (const std::bad_alloc&) {
     raise(err::OutOfMemory);
+  } catch (const std::ios_base::failure& e) {
+    raise(err::PathFileAccess, e.what());
+  } catch (const std::filesystem::filesystem_error& e) {
+    raise(err::PathFileAccess, e.what());
+  } catch (const std::exception& e) {
+    raise(kInternalError, e.what());
   }
 }
 

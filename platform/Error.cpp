@@ -19,6 +19,7 @@ std::string_view errorText(int32_t number) noexcept {
     case err::TypeMismatch: return "Type mismatch";
     case err::OutOfStringSpace: return "Out of string space";
     case err::DllLoad: return "Error in loading DLL";
+    case 51: return "Internal error";
     case err::BadFileName: return "Bad file name or number";
     case err::FileNotFound: return "File not found";
     case err::BadFileMode: return "Bad file mode";

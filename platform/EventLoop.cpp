@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/ThreadExit.h"
+
 namespace zrv {
 
 namespace {
@@ -119,6 +121,8 @@ EventLoop& EventLoop::current() {
 EventLoop::EventLoop() : remote_(std::make_shared<LoopHandle::Remote>()) { remote_->loop = this; }
 
 EventLoop::~EventLoop() {
+  // The loop is a table of the thread: the thread's objects go first, while it still runs posts.
+  runThreadExit();
   {
     std::lock_guard<std::mutex> lock(remote_->mu);
     remote_->closed = true;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -13,6 +14,7 @@
 #include "platform/NumberText.h"
 #include "platform/Object.h"
 #include "platform/Text.h"
+#include "platform/ThreadExit.h"
 
 namespace zrv {
 namespace {
@@ -146,9 +148,9 @@ const Variant& Variant::derefTarget() const noexcept {
   if (refType_ == VarType::Variant) return *static_cast<const Variant*>(u_.ptr);
   // Typed targets are read into a per-thread slot; callers use the result before the next deref
   // of another typed reference on this thread (conversions copy what they need at once).
-  thread_local Variant slot[4];
+  thread_local ThreadObject<std::array<Variant, 4>> slot;
   thread_local unsigned next = 0;
-  Variant& s = slot[next++ % 4];
+  Variant& s = (*slot)[next++ % 4];
   s = loadTyped(refType_, u_.ptr);
   return s;
 }

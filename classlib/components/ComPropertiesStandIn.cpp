@@ -4,6 +4,7 @@
 #include "classlib/Library.h"
 #include "classlib/tools/mdl_Dialog.h"
 #include "platform/Dispatch.h"
+#include "platform/ThreadExit.h"
 
 namespace zrv::stavik {
 
@@ -21,8 +22,8 @@ struct ComPropertiesSteering {
   int32_t shown = 0;
 };
 ComPropertiesSteering& comPropertiesSteering() {
-  thread_local ComPropertiesSteering s;
-  return s;
+  thread_local ThreadObject<ComPropertiesSteering> s;
+  return *s;
 }
 ObjectRef makeComPropertiesForm() { return make<frm_COMProperties>(); }
 const bool comPropertiesRegistered =

@@ -3,6 +3,7 @@
 
 #include "classlib/Library.h"
 #include "classlib/tools/mdl_Dialog.h"
+#include "platform/ThreadExit.h"
 
 namespace zrv::stavik {
 
@@ -20,8 +21,8 @@ struct UpdateDialogSteering {
   Ref<frm_DialogUpdate> last;
 };
 UpdateDialogSteering& updateDialogSteering() {
-  thread_local UpdateDialogSteering s;
-  return s;
+  thread_local ThreadObject<UpdateDialogSteering> s;
+  return *s;
 }
 ObjectRef makeUpdateDialogForm() { return make<frm_DialogUpdate>(); }
 const bool updateDialogRegistered = (mdl_Dialog::hRegisterStandIn("frm_DialogUpdate", &makeUpdateDialogForm), true);

@@ -323,6 +323,16 @@ bool cls_COMObjectTool::openDownloader(const std::string& pDownloadURL, const st
                                        const std::string& pTitle, const std::string& pSubTitle,
                                        const std::string& pIcon, const char* versionMember, const Variant& version,
                                        bool pAutoInstall) {
+  // Every step goes on after a failure, but no failure passes silently: what failed reaches the
+  // caller in the error report with its cause (the address, the error's number and text, which
+  // for a fetch carry the server's status), so a failed download never looks like nothing to do.
+  auto process = make<cls_Process>();
+  const Ref<cls_ProcessErrors> errors = process->ERRORS();
+  auto report = [&](const std::string& where, const Error& e) {
+    errors->add(where,
+                "Herunterladen fehlgeschlagen (Fehler " + std::to_string(e.number()) + "): " + e.description(),
+                "Keine Installation", ID_ErrorCat_Error);
+  };
   ObjectRef form;
   bool ok = false;
   try {
@@ -344,19 +354,28 @@ bool cls_COMObjectTool::openDownloader(const std::string& pDownloadURL, const st
       dispatch::invoke(form, "SHOW", int32_t{1});
       ok = dispatch::get(form, "vOK").toBool();
     }
-  } catch (...) {
+  } catch (const Error& e) {
+    ok = false;
+    report(pDownloadURL, e);
   }
   if (ok && pAutoInstall) {
     try {
       installDownloaded();
-    } catch (...) {
+    } catch (const Error& e) {
+      report(pDownloadURL, e);
     }
   }
   if (form) {
     try {
       mdl_Dialog::unloadForm(form);
-    } catch (...) {
+    } catch (const Error&) {
+      // the window is gone either way
     }
+  }
+  try {
+    errors->SHOW();
+  } catch (const Error&) {
+    // the report window cannot open: the result still tells
   }
   return ok;
 }

@@ -8,6 +8,7 @@
 
 #include "platform/Registry.h"
 #include "platform/Text.h"
+#include "platform/ThreadExit.h"
 
 namespace zrv::stavik {
 namespace {
@@ -39,15 +40,29 @@ void announceIfDebugging() {
   if (set) std::fputs("CREATE NEW ZRV CORE INSTANCE\n", stderr);
 }
 
-// One thread's service objects, destroyed with the thread in reverse order of creation.
+// One thread's service objects, released with the thread's objects (before the tables they use,
+// platform/ThreadExit.h) in reverse order of creation. A service that a releasing service asks for
+// is still there if it was made earlier, or is made anew and released in turn.
 struct ThreadSet {
   std::vector<std::pair<std::string, ObjectRef>> objects;
   bool announced = false;
-  ~ThreadSet() {
-    while (!objects.empty()) objects.pop_back();
-  }
 };
-thread_local ThreadSet tSet;
+thread_local ThreadSet* tSet = nullptr;
+
+ThreadSet& threadSet() {
+  if (tSet == nullptr) {
+    tSet = new ThreadSet();
+    atThreadExit([] {
+      while (!tSet->objects.empty()) {
+        ObjectRef last = std::move(tSet->objects.back().second);
+        tSet->objects.pop_back();
+        last.reset();  // may ask for other services of the set
+      }
+      delete std::exchange(tSet, nullptr);
+    });
+  }
+  return *tSet;
+}
 
 }  // namespace
 
@@ -70,8 +85,16 @@ bool Services::isStandIn(std::string_view name) {
   return it != table().end() && it->second.standIn;
 }
 
+std::vector<std::string> Services::names() {
+  std::lock_guard lock(tableMutex());
+  std::vector<std::string> out;
+  for (const auto& [name, entry] : table()) out.push_back(name);
+  return out;
+}
+
 ObjectRef Services::get(std::string_view name) {
-  for (auto& [n, o] : tSet.objects)
+  ThreadSet& set = threadSet();
+  for (auto& [n, o] : set.objects)
     if (equalsNoCase(n, name)) return o;
   Factory f;
   {
@@ -82,15 +105,15 @@ ObjectRef Services::get(std::string_view name) {
   if (!f)
     raise(err::Framework, "GLOBAL." + upper(name),
           "The service " + upper(name) + " is not available in this version of the library.");
-  if (!tSet.announced) {
-    tSet.announced = true;
+  if (!set.announced) {
+    set.announced = true;
     announceIfDebugging();
   }
   ObjectRef o = f();
   // A constructor that asked for the same service meanwhile already stored it: keep that one.
-  for (auto& [n, existing] : tSet.objects)
+  for (auto& [n, existing] : set.objects)
     if (equalsNoCase(n, name)) return existing;
-  tSet.objects.emplace_back(std::string(name), o);
+  set.objects.emplace_back(std::string(name), o);
   return o;
 }
 

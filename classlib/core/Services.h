@@ -2,7 +2,8 @@
 //
 // Every thread that uses the library gets its own set: the first request of a service on a
 // thread creates it, every later request on that thread returns the same object, and the set is
-// destroyed with the thread in reverse order of creation. Services register their constructors
+// released with the thread's objects (platform/ThreadExit.h), before the tables they use, in
+// reverse order of creation. Services register their constructors
 // here by the getter name of sys_Global ("ESTRING", "EMATH" ...), so the global object compiles
 // before the classes of later subsystems exist. A service that is not built yet either answers a
 // registered stand-in or raises a clear "not available" error, never Nothing.
@@ -11,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Error.h"
 #include "platform/Object.h"
@@ -36,6 +38,8 @@ class Services {
   // Whether a constructor (real or stand-in) is registered, and whether the real one is.
   static bool available(std::string_view name);
   static bool isStandIn(std::string_view name);
+  // The names of every registered service, in no particular order.
+  static std::vector<std::string> names();
 };
 
 }  // namespace zrv::stavik

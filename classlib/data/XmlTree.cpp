@@ -5,6 +5,7 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/ThreadExit.h"
 #include "platform/forms/TreeNodes.h"
 #include "classlib/data/mdl_package.h"
 #include "platform/Dispatch.h"
@@ -18,8 +19,9 @@ using TagRef = Ref<cls_XMLTag>;
 
 // What a tag without attribute list stores and packs: the form of an empty list, made once.
 const Ref<cls_Propertylist>& emptyProperties() {
-  thread_local const Ref<cls_Propertylist> empty = make<cls_Propertylist>();
-  return empty;
+  thread_local ThreadObject<Ref<cls_Propertylist>> empty;
+  if (!*empty) *empty = make<cls_Propertylist>();
+  return *empty;
 }
 const std::string& emptyPropertiesPackage() {
   thread_local const std::string package = emptyProperties()->DATA()->PACKAGE();

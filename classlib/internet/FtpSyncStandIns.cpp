@@ -8,6 +8,7 @@
 #include "classlib/internet/cls_InternetFTP.h"
 #include "classlib/internet/cls_InternetFTPSyncBase.h"
 #include "platform/EventLoop.h"
+#include "platform/ThreadExit.h"
 
 namespace zrv::stavik {
 
@@ -63,8 +64,8 @@ struct FtpSyncStandInState {
 };
 
 FtpSyncStandInState& ftpSyncStandIns() {
-  thread_local FtpSyncStandInState state;
-  return state;
+  thread_local ThreadObject<FtpSyncStandInState> state;
+  return *state;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "classlib/Library.h"
 #include "classlib/tools/mdl_Dialog.h"
+#include "platform/ThreadExit.h"
 
 namespace zrv::stavik {
 
@@ -14,8 +15,8 @@ ZRV_CLASS(frm_UDPSettings, kLibrary, ClassKind::NotCreatable, "") {
 
 namespace {
 std::function<bool(const ObjectRef&)>& udpSettingsUser() {
-  thread_local std::function<bool(const ObjectRef&)> user;
-  return user;
+  thread_local ThreadObject<std::function<bool(const ObjectRef&)>> user;
+  return *user;
 }
 ObjectRef makeUdpSettingsForm() { return make<frm_UDPSettings>(); }
 const bool udpSettingsRegistered = (mdl_Dialog::hRegisterStandIn("frm_UDPSettings", &makeUdpSettingsForm), true);

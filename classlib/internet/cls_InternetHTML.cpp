@@ -132,9 +132,13 @@ bool htmlHostFolderExists(const std::string& windowsPath) {
 }
 
 std::string htmlReadWholeFile(const std::string& windowsPath) {
+  // Read through the stream, not its buffer's iterators: a folder opens on the host and fails on
+  // reading, and only the stream turns that failure into a state instead of an exception.
   std::ifstream in(path::toHost(windowsPath), std::ios::binary);
   if (!in) raise(err::PathFileAccess, windowsPath);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) text.append(chunk, static_cast<size_t>(in.gcount()));
   if (in.bad()) raise(err::PathFileAccess, windowsPath);
   return text;
 }

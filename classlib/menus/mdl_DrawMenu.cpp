@@ -8,6 +8,7 @@
 #include "classlib/resources/cls_Resource.h"
 #include "platform/NumberText.h"
 #include "platform/Text.h"
+#include "platform/ThreadExit.h"
 #include "platform/draw/FontGdi.h"
 #include "platform/draw/PictureObject.h"
 #include "platform/forms/ImageList.h"
@@ -17,8 +18,9 @@ namespace zrv::stavik::mdl_DrawMenu {
 namespace {
 
 cls_GraphicsColor& menuColors() {
-  thread_local Ref<cls_GraphicsColor> tool = make<cls_GraphicsColor>();
-  return *tool;
+  thread_local ThreadObject<Ref<cls_GraphicsColor>> tool;
+  if (!*tool) *tool = make<cls_GraphicsColor>();
+  return **tool;
 }
 
 // Solid brushes by colour, kept for the thread's later entries: a menu paints a handful of colours

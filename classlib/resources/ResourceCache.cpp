@@ -6,6 +6,7 @@
 
 #include "platform/PathMap.h"
 #include "platform/Text.h"
+#include "platform/ThreadExit.h"
 
 namespace zrv::stavik {
 namespace {
@@ -27,8 +28,9 @@ bool packageFileIsThere(const std::string& windowsPath) {
 }  // namespace
 
 ResourceCache& ResourceCache::forThread() {
-  thread_local std::unique_ptr<ResourceCache> cache = std::make_unique<ResourceCache>();
-  return *cache;
+  thread_local ThreadObject<std::unique_ptr<ResourceCache>> cache;
+  if (!*cache) *cache = std::make_unique<ResourceCache>();
+  return **cache;
 }
 
 bool ResourceCache::packageExists(const std::string& pFile) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/ThreadExit.h"
 #include "platform/Variant.h"
 
 namespace zrv::stavik {
@@ -19,7 +20,9 @@ Ref<forms::ImageList> resMaskedList() {
 
 draw::Picture resourceIconOf(const draw::Picture& picture) {
   if (picture.empty()) return draw::Picture();
-  thread_local Ref<forms::ImageList> conversion = resMaskedList();
+  thread_local ThreadObject<Ref<forms::ImageList>> held;
+  if (!*held) *held = resMaskedList();
+  const Ref<forms::ImageList>& conversion = *held;
   // One picture at a time, each at its own size; a list of that size already is kept as it is.
   conversion->clear();
   conversion->setImageWidth(static_cast<int16_t>(std::min(picture.pixelWidth(), 32767)));

@@ -156,7 +156,10 @@ void cls_GraphicCommand::SET_STYLE(const ObjectRef& pDevice) {
 void cls_GraphicCommand::DO_RENDER(const ObjectRef& pDevice) {
   SET_STYLE(pDevice);
   if (COMMAND == ID_GRAPHCMD_TEXT) {
-    dispatch::invoke(pDevice, EXTRA_CR ? "Print" : "PrintOn", EXTRA_TEXT);
+    // Text without a line end goes through PrintOn; a caller's surface that offers only Print
+    // prints it with its line end.
+    const bool printOn = !EXTRA_CR && pDevice && pDevice->classInfo().member("PrintOn") != nullptr;
+    dispatch::invoke(pDevice, printOn ? "PrintOn" : "Print", EXTRA_TEXT);
   } else if (COMMAND == ID_GRAPHCMD_LINE) {
     if (EXTRA_FILL && !EXTRA_BORDER) return;
     const std::string box = !EXTRA_BORDER ? "" : EXTRA_FILL ? "BF" : "B";

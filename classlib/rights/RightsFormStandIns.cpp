@@ -5,6 +5,7 @@
 #include "classlib/data/cls_Collection.h"
 #include "classlib/data/int_Data.h"
 #include "classlib/tools/mdl_Dialog.h"
+#include "platform/ThreadExit.h"
 
 namespace zrv::stavik {
 
@@ -41,8 +42,8 @@ struct RightsFormSteering {
 };
 
 RightsFormSteering& rightsSteering() {
-  thread_local RightsFormSteering s;
-  return s;
+  thread_local ThreadObject<RightsFormSteering> s;
+  return *s;
 }
 
 template <const char* Name>

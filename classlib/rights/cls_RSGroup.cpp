@@ -110,15 +110,22 @@ bool cls_RSGroup::isChildOn(const std::string& pID, std::unordered_set<const cls
 // time linear in the graph (times its depth where several parents compete), where walking every
 // path again would take time exponential in the number of diamonds stacked on one another. The
 // result is the walk's, total for total. A graph with a cycle is walked instead, never re-entering
-// a group on the current chain.
+// a group on the current chain. Such a graph only comes from outside (editing refuses cycles), and
+// the walk over it can take exponential time, so it has a budget of group visits: a walk that
+// runs out is given up, and the plan computes the graph without the memberships that lead back
+// onto the path it came by.
 
 namespace {
 
 class InheritPlan {
  public:
-  InheritPlan(cls_RSGroups& groups, cls_RSUsers& users) : groups_(groups), users_(users) {}
+  // dropCycles: a member group that is already on the path being explored is passed over (as a
+  // member that names no group) instead of making the graph unplannable.
+  InheritPlan(cls_RSGroups& groups, cls_RSUsers& users, bool dropCycles = false)
+      : groups_(groups), users_(users), dropCycles_(dropCycles) {}
 
-  // Maps what the start reaches; False when the members lead round in a circle.
+  // Maps what the start reaches; False when the members lead round in a circle (never when
+  // cycles are dropped).
   bool build(const Ref<cls_RSGroup>& start) {
     nodeOf(start);
     if (!explore(0)) return false;
@@ -183,9 +190,13 @@ class InheritPlan {
       if (auto g = groups_.findGroup(ids[i])) {
         child = nodeOf(g);
         const uint8_t mark = nodes_[static_cast<size_t>(child)].mark;
-        if (mark == 1) return false;
-        if (mark == 0 && !explore(child)) return false;
-        nodes_[static_cast<size_t>(child)].ins.emplace_back(n, static_cast<int32_t>(i));
+        if (mark == 1 && !dropCycles_) return false;
+        if (mark == 1) {
+          child = -1;
+        } else {
+          if (mark == 0 && !explore(child)) return false;
+          nodes_[static_cast<size_t>(child)].ins.emplace_back(n, static_cast<int32_t>(i));
+        }
       }
       Ref<cls_RSUser> account;
       if (const int32_t at = users_.DATABASE()->SEARCH(Variant(ids[i]))) account = users_.ITEM(Variant(at), true);
@@ -229,18 +240,25 @@ class InheritPlan {
 
   cls_RSGroups& groups_;
   cls_RSUsers& users_;
+  bool dropCycles_ = false;
   std::vector<Node> nodes_;
   std::unordered_map<const cls_RSGroup*, int32_t> index_;
   std::vector<int32_t> post_;
 };
 
+// Group visits a walk over a graph with cycles may make before it is given up.
+constexpr int64_t kWalkBudget = 2000;
+struct WalkOverBudget {};
+
 }  // namespace
 
-// What a walk carries down: the collections it reads and the groups on the current chain.
+// What a walk carries down: the collections it reads, the groups on the current chain and the
+// visits it may still make.
 struct cls_RSGroup::Walk {
   Ref<cls_RSGroups> groups;
   Ref<cls_RSUsers> users;
   std::vector<const cls_RSGroup*> chain;
+  int64_t budget = kWalkBudget;
 };
 
 void cls_RSGroup::INHERIT(const Ref<cls_RSGroup>& pParent) {
@@ -266,10 +284,17 @@ void cls_RSGroup::INHERIT(const Ref<cls_RSGroup>& pParent) {
   tr->INHERIT(RIGHTS());
   ts->INHERIT(SETTINGS());
   InheritPlan plan(*walk.groups, *walk.users);
-  if (plan.build(selfAs<cls_RSGroup>()))
+  if (plan.build(selfAs<cls_RSGroup>())) {
     plan.run();
-  else
+    return;
+  }
+  try {
     walkMembers(walk);
+  } catch (const WalkOverBudget&) {
+    InheritPlan cut(*walk.groups, *walk.users, true);
+    cut.build(selfAs<cls_RSGroup>());
+    cut.run();
+  }
 }
 
 void cls_RSGroup::inheritOn(cls_RSGroup* pParent, Walk& walk) {
@@ -284,6 +309,7 @@ void cls_RSGroup::inheritOn(cls_RSGroup* pParent, Walk& walk) {
 
 // The members get the totals as they stand now, then whatever still inherits becomes unset.
 void cls_RSGroup::walkMembers(Walk& walk) {
+  if (--walk.budget < 0) throw WalkOverBudget{};
   walk.chain.push_back(this);
   const std::vector<std::string> ids = MEMBERS()->items();
   const Ref<cls_RSGroup> self = selfAs<cls_RSGroup>();

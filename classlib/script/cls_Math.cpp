@@ -12,6 +12,7 @@
 #include "classlib/tools/MathNumbers.h"
 #include "platform/Random.h"
 #include "platform/Text.h"
+#include "platform/ThreadExit.h"
 
 namespace zrv::stavik {
 
@@ -36,9 +37,9 @@ ZRV_SERVICE("EMATH", cls_Math);
 Ref<cls_Math> mdl_Global::hMath() {
   // The thread's service set owns the object for the life of the thread; the cache saves the
   // look-up on the conversion paths that call this for every value they read.
-  thread_local Ref<cls_Math> cached;
-  if (!cached) cached = Services::get<cls_Math>("EMATH");
-  return cached;
+  thread_local ThreadObject<Ref<cls_Math>> cached;
+  if (!*cached) *cached = Services::get<cls_Math>("EMATH");
+  return *cached;
 }
 
 Ref<cls_MathConvert> cls_Math::CONVERT() {

@@ -6,6 +6,7 @@
 #include "classlib/script/cls_ScriptControl.h"
 #include "classlib/script/cls_ScriptVar.h"
 #include "platform/Text.h"
+#include "platform/ThreadExit.h"
 
 namespace zrv::stavik {
 
@@ -30,8 +31,9 @@ Ref<cls_ScriptTool> hScript() { return Services::get<cls_ScriptTool>("SCRIPT"); 
 // The interpreter's own instance, apart from the client's so that a client's DEFAULT never
 // reaches the interpreter.
 Ref<cls_ScriptTool> vTool() {
-  thread_local Ref<cls_ScriptTool> tool = make<cls_ScriptTool>();
-  return tool;
+  thread_local ThreadObject<Ref<cls_ScriptTool>> tool;
+  if (!*tool) *tool = make<cls_ScriptTool>();
+  return *tool;
 }
 }  // namespace mdl_Global
 

@@ -7,6 +7,7 @@
 #include "classlib/core/Services.h"
 #include "classlib/data/cls_Collection.h"
 #include "platform/Dispatch.h"
+#include "platform/ThreadExit.h"
 
 namespace zrv::stavik {
 
@@ -78,8 +79,8 @@ struct SyncStandInState {
 };
 
 SyncStandInState& syncStandIns() {
-  thread_local SyncStandInState state;
-  return state;
+  thread_local ThreadObject<SyncStandInState> state;
+  return *state;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "classlib/Library.h"
 #include "classlib/system/cls_APIGUIMonitors.h"
 #include "classlib/tools/mdl_Dialog.h"
+#include "platform/ThreadExit.h"
 
 namespace zrv::stavik {
 
@@ -21,8 +22,8 @@ struct MonitorDialogSteering {
   Ref<cls_APIGUIMonitor> preselected;
 };
 MonitorDialogSteering& monitorDialogSteering() {
-  thread_local MonitorDialogSteering s;
-  return s;
+  thread_local ThreadObject<MonitorDialogSteering> s;
+  return *s;
 }
 
 const bool monitorDialogRegistered =

@@ -3,6 +3,7 @@
 
 #include "classlib/Library.h"
 #include "classlib/text/cls_CEdit.h"
+#include "platform/ClassInfo.h"
 #include "platform/Dispatch.h"
 #include "platform/Text.h"
 
@@ -50,7 +51,20 @@ int32_t ceditRound(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
 double ceditNumber(const ObjectRef& dev, std::string_view member) { return dispatch::get(dev, member).toDouble(); }
 
-void ceditPrintOn(const ObjectRef& dev, const std::string& text) { dispatch::invoke(dev, "PrintOn", text); }
+// Our surfaces print without a line end through PrintOn. A caller's surface that offers only Print
+// prints the piece with Print and is then put where PrintOn would have left it: behind the piece
+// on the same line, so the next piece of the row follows it.
+void ceditPrintOn(const ObjectRef& dev, const std::string& text) {
+  if (dev && dev->classInfo().member("PrintOn") != nullptr) {
+    dispatch::invoke(dev, "PrintOn", text);
+    return;
+  }
+  const double x = dispatch::get(dev, "CurrentX").toDouble();
+  const double y = dispatch::get(dev, "CurrentY").toDouble();
+  dispatch::invoke(dev, "Print", text);
+  dispatch::let(dev, "CurrentX", Variant(x + dispatch::invoke(dev, "TextWidth", text).toDouble()));
+  dispatch::let(dev, "CurrentY", Variant(y));
+}
 
 void ceditPrintLine(const ObjectRef& dev, const std::string& text) {
   if (text.empty())

@@ -9,6 +9,7 @@
 #include "platform/ClassRegistry.h"
 #include "platform/Dispatch.h"
 #include "platform/Error.h"
+#include "platform/ThreadExit.h"
 #include "platform/forms/Form.h"
 #include "platform/window/MessageBox.h"
 
@@ -36,8 +37,8 @@ struct FactoryHolder {
   FactoryHolder& operator=(const FactoryHolder&) = delete;
 };
 FactoryHolder& holder() {
-  thread_local FactoryHolder h;
-  return h;
+  thread_local ThreadObject<FactoryHolder> h;
+  return *h;
 }
 
 struct StandIns {

@@ -6,6 +6,7 @@
 #include "classlib/tools/mdl_Dialog.h"
 #include "classlib/ui/cls_Connect.h"
 #include "platform/NumberText.h"
+#include "platform/ThreadExit.h"
 
 namespace zrv::stavik {
 
@@ -67,8 +68,8 @@ struct DialogFormsMade {
   int32_t helpCount = 0;
 };
 DialogFormsMade& dialogFormsMade() {
-  thread_local DialogFormsMade made;
-  return made;
+  thread_local ThreadObject<DialogFormsMade> made;
+  return *made;
 }
 
 ObjectRef makeProcessWindow() {

@@ -8,6 +8,7 @@
 #include "classlib/data/cls_Collection.h"
 #include "classlib/tools/mdl_Dialog.h"
 #include "classlib/ui/cls_Connect.h"
+#include "platform/ThreadExit.h"
 #include "platform/forms/Form.h"
 
 namespace zrv::stavik {
@@ -41,8 +42,8 @@ struct FrontsiFrontStandInState {
 };
 
 FrontsiFrontStandInState& frontSiFrontStandIns() {
-  thread_local FrontsiFrontStandInState state;
-  return state;
+  thread_local ThreadObject<FrontsiFrontStandInState> state;
+  return *state;
 }
 
 // The forms of the dialog library that the front asks for.

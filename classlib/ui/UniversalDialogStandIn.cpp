@@ -3,6 +3,7 @@
 
 #include "classlib/Library.h"
 #include "classlib/tools/mdl_Dialog.h"
+#include "platform/ThreadExit.h"
 
 namespace zrv::stavik {
 
@@ -19,8 +20,8 @@ struct UniversalDialogSteering {
   bool modal = false;
 };
 UniversalDialogSteering& universalDialogSteering() {
-  thread_local UniversalDialogSteering s;
-  return s;
+  thread_local ThreadObject<UniversalDialogSteering> s;
+  return *s;
 }
 ObjectRef makeUniversalDialogForm() { return make<frm_DialogUniversal>(); }
 const bool universalDialogRegistered =

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Error.h"
+#include "platform/PathMap.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
 #include "platform/devices/Audio.h"
@@ -63,6 +64,8 @@ void quietLogs() {
 // One file's player on its own synthesizer, mixed as a voice. Everything but mix() runs with the
 // mixer locked.
 class Sequencer : public audio::Voice {
+  static constexpr int kPrimeFrames = 64;
+
  public:
   Sequencer(LoopHandle loop, std::weak_ptr<bool> alive, MMControl* owner) : loop_(std::move(loop)), alive_(std::move(alive)), owner_(owner) {}
   ~Sequencer() override { closeLocked(); }
@@ -83,8 +86,17 @@ class Sequencer : public audio::Voice {
       closeLocked();
       return false;
     }
+    // The player reads the file only on its first rendered block: one silent block now makes the
+    // length known at once, so that a file counts as playing as soon as it was started.
+    fluid_player_play(player_);
+    std::vector<float> block(2 * kPrimeFrames);
+    fluid_synth_write_float(synth_, kPrimeFrames, block.data(), 0, 2, block.data(), 1, 2);
+    fluid_player_stop(player_);
+    fluid_synth_write_float(synth_, kPrimeFrames, block.data(), 0, 2, block.data(), 1, 2);  // takes the stop
+    fluid_player_seek(player_, 0);
+    fluid_synth_all_sounds_off(synth_, -1);
     ended_ = false;
-    rewound_ = false;
+    rewound_ = true;  // the seek applies when playback goes on
     return true;
   }
   void closeLocked() {
@@ -188,7 +200,8 @@ void MMControl::setCommand(const std::string& value) {
     bool opened = false;
     {
       audio::Lock lock;
-      opened = seq->openLocked(toUtf8(fileName_), soundFont());
+      // The file name is the framework's (a Windows path); the host opens the path it stands for.
+      opened = seq->openLocked(path::toHost(fileName_), soundFont());
     }
     if (!opened) mciError(kMciCannotOpen, "The file could not be opened as MIDI with the sound font.");
     audio::add(seq);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace zrv::devices {
 
@@ -105,9 +105,16 @@ std::optional<WaveSound> readWave(std::string_view b) {
 }
 
 std::optional<WaveSound> readWaveFile(const std::string& path) {
+  // A folder opens as a stream on the host but fails on reading, and reading through stream
+  // iterators throws: only regular files are read, and a failed read is no sound.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) bytes.append(chunk, static_cast<size_t>(in.gcount()));
+  if (in.bad()) return std::nullopt;
   return readWave(bytes);
 }
 

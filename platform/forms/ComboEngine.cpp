@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/HandleTable.h"
+#include "platform/ThreadExit.h"
 #include "platform/draw/FontGdi.h"
 #include "platform/draw/Gdi.h"
 #include "platform/forms/StylePainter.h"
@@ -17,7 +18,7 @@ using namespace zrv::user;
 // The list windows of the combo boxes, by handle, for the class procedure of "ComboLBox".
 struct ComboPopupAccess {
   static std::unordered_map<HWND, ComboEngine*>& owners() {
-    thread_local std::unordered_map<HWND, ComboEngine*> map;
+    thread_local ThreadTable<std::unordered_map<HWND, ComboEngine*>> map;
     return map;
   }
   static LRESULT proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/Dispatch.h"
+#include "platform/ThreadExit.h"
 #include "platform/draw/ImageList.h"
 #include "platform/draw/PictureObject.h"
 #include "platform/draw/StdFont.h"
@@ -22,7 +23,7 @@ namespace {
 
 // The control behind each window of the thread, and the control whose window is being created
 // (its first messages come before CreateWindowEx returns the handle).
-thread_local std::unordered_map<HWND, Control*> tControlWindows;
+thread_local ThreadTable<std::unordered_map<HWND, Control*>> tControlWindows;
 thread_local Control* tCreating = nullptr;
 
 double tpp() { return static_cast<double>(twipsPerPixel()); }
@@ -72,7 +73,7 @@ LRESULT Control::windowProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 
 void Control::ensureWindowClass(const char* name, bool doubleClicks) {
   static const WNDPROC proc = makeWindowProc(&Control::windowProc);
-  thread_local std::set<std::string> registered;
+  thread_local ThreadTable<std::set<std::string>> registered;
   if (registered.count(name) != 0) return;
   WNDCLASSA wc{};
   wc.style = doubleClicks ? CS_DBLCLKS : 0;

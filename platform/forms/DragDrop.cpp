@@ -6,6 +6,7 @@
 
 #include "platform/EventLoop.h"
 #include "platform/Text.h"
+#include "platform/ThreadExit.h"
 
 namespace zrv::forms {
 
@@ -111,7 +112,7 @@ struct TargetEntry {
   DragDropParticipant* target;
   std::weak_ptr<Object> alive;
 };
-thread_local std::map<HWND, TargetEntry> tTargets;
+thread_local ThreadTable<std::map<HWND, TargetEntry>> tTargets;
 thread_local DragState* tDrag = nullptr;
 
 int16_t keysNow() {

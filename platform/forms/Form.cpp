@@ -6,6 +6,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/Text.h"
+#include "platform/ThreadExit.h"
 #include "platform/draw/ImageList.h"
 #include "platform/draw/PictureObject.h"
 #include "platform/forms/ControlClasses.h"
@@ -56,12 +57,30 @@ draw::Picture formPictureImage(const ObjectRef& picture) {
 // The thread's loaded forms in load order (a loaded form lives while it is loaded, even when its
 // code dropped every reference, as a form shown and forgotten must), and the forms running modal
 // loops, innermost last.
-thread_local std::vector<Ref<Form>> tLoadedForms;
+thread_local ThreadTable<std::vector<Ref<Form>>> tLoadedForms;
+
+// Forms still loaded when the thread ends are released with the thread's objects, newest first,
+// while the tables their release uses still stand.
+thread_local bool tLoadedFormsHeld = false;
+
+void rememberLoaded(Ref<Form> form) {
+  if (!tLoadedFormsHeld) {
+    tLoadedFormsHeld = true;
+    atThreadExit([] {
+      while (!tLoadedForms.empty()) {
+        Ref<Form> last = std::move(tLoadedForms.back());
+        tLoadedForms.pop_back();
+      }
+      tLoadedFormsHeld = false;
+    });
+  }
+  tLoadedForms.push_back(std::move(form));
+}
 
 void forgetForm(Form* f) {
   std::erase_if(tLoadedForms, [f](const Ref<Form>& r) { return r.get() == f; });
 }
-thread_local std::vector<Form*> tModalForms;
+thread_local ThreadTable<std::vector<Form*>> tModalForms;
 thread_local int16_t tScreenPointer = 0;
 
 double formTpp() { return static_cast<double>(twipsPerPixel()); }
@@ -181,7 +200,7 @@ void Form::loadForm() {
     placeWindow(true);
     windowPlaced_ = true;
     updateScale();
-    tLoadedForms.push_back(selfAs<Form>());
+    rememberLoaded(selfAs<Form>());
     if (hasDesign_) {
       buildControls(design_.root, this);
       // Tab order: by the described TabIndex, controls without one after them in description order.
@@ -1122,13 +1141,15 @@ std::vector<Form*> loadedForms() {
 }
 
 Ref<FormsCollection> formsObject() {
-  thread_local Ref<FormsCollection> forms = make<FormsCollection>();
-  return forms;
+  thread_local ThreadObject<Ref<FormsCollection>> forms;
+  if (!*forms) *forms = make<FormsCollection>();
+  return *forms;
 }
 
 Ref<Screen> screenObject() {
-  thread_local Ref<Screen> screen = make<Screen>();
-  return screen;
+  thread_local ThreadObject<Ref<Screen>> screen;
+  if (!*screen) *screen = make<Screen>();
+  return *screen;
 }
 
 Form* modalForm() { return tModalForms.empty() ? nullptr : tModalForms.back(); }

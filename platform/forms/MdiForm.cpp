@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ThreadExit.h"
 #include "platform/forms/Menu.h"
 
 namespace zrv::forms {
@@ -19,8 +20,8 @@ ZRV_CLASS(MDIForm, "VB", ClassKind::NotCreatable, "") {
 namespace {
 
 // The thread's MDI forms that live, oldest first.
-thread_local std::vector<MDIForm*> tMdiForms;
-thread_local std::function<Ref<MDIForm>()> tMdiFactory;
+thread_local ThreadTable<std::vector<MDIForm*>> tMdiForms;
+thread_local ThreadTable<std::function<Ref<MDIForm>()>> tMdiFactory;
 
 const char* const kClientClass = "MDIClient";
 

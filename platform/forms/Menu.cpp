@@ -7,6 +7,7 @@
 
 #include "platform/EventLoop.h"
 #include "platform/Text.h"
+#include "platform/ThreadExit.h"
 #include "platform/forms/ControlClasses.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/MdiForm.h"
@@ -48,7 +49,7 @@ struct MenuRegistry {
   std::vector<UINT> freeIds;
   UINT nextId = 1;
 };
-thread_local MenuRegistry tMenus;
+thread_local ThreadTable<MenuRegistry> tMenus;
 
 // Each form's menu bar handle and the window it was made for (a form that unloads and loads
 // again has a new window and gets a new bar).
@@ -57,7 +58,7 @@ struct BarState {
   HWND window = 0;
   HMENU bar = 0;
 };
-thread_local std::unordered_map<const Form*, BarState> tBars;
+thread_local ThreadTable<std::unordered_map<const Form*, BarState>> tBars;
 
 // Empties a menu handle without destroying the submenus it holds (they belong to other menus).
 void clearMenuItems(HMENU h) {

@@ -16,6 +16,7 @@
 #include "platform/Registry.h"
 #include "platform/SystemFolders.h"
 #include "platform/TempFile.h"
+#include "platform/ThreadExit.h"
 #include "platform/draw/DrawObjects.h"
 
 namespace zrv::forms {
@@ -77,8 +78,9 @@ Printer::~Printer() {
 }
 
 Ref<Printer> Printer::current() {
-  thread_local Ref<Printer> printer = make<Printer>();
-  return printer;
+  thread_local ThreadObject<Ref<Printer>> printer;
+  if (!*printer) *printer = make<Printer>();
+  return *printer;
 }
 
 void Printer::applyPaper() {

@@ -1,10 +1,14 @@
 #include "platform/forms/RichText.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <optional>
+#include <string>
 
 #include "platform/Text.h"
 
@@ -18,11 +22,13 @@ Document::Document() {
 }
 
 uint16_t Document::fontIndex(std::string_view name) {
-  for (size_t i = 0; i < fonts_.size(); ++i)
-    if (equalsNoCase(fonts_[i], name)) return static_cast<uint16_t>(i);
+  // A font table of many entries asks once per entry: the index keeps that linear.
+  if (auto it = fontIndex_.find(std::string(name)); it != fontIndex_.end()) return it->second;
   if (fonts_.size() >= 0xFFFF) return 0;
   fonts_.emplace_back(name);
-  return static_cast<uint16_t>(fonts_.size() - 1);
+  const auto at = static_cast<uint16_t>(fonts_.size() - 1);
+  fontIndex_.emplace(fonts_.back(), at);
+  return at;
 }
 
 const std::string& Document::fontName(uint16_t index) const {
@@ -277,12 +283,126 @@ enum class Dest : uint8_t { Text, Skip, FontTable, ColourTable, Picture, Bullet 
 struct ReadState {
   CharFormat format;
   ParaFormat para;
+  int32_t codePage = 0;  // the current font's; 0: the document's
   Dest dest = Dest::Text;
   int32_t unicodeSkip = 1;
   bool ignorable = false;  // "\*" seen: an unknown destination word is skipped
 };
 
 constexpr size_t kMaxDepth = 256;
+constexpr int32_t kAnsi = 1252;
+
+// The code page a font's character set stands for; 0 for the document's own.
+int32_t codePageOfCharset(int32_t charset) {
+  switch (charset) {
+    case 0: return kAnsi;
+    case 2: return kAnsi;  // symbol fonts: the bytes are the font's own glyph numbers
+    case 77: return 10000;
+    case 128: return 932;
+    case 129: return 949;
+    case 130: return 1361;
+    case 134: return 936;
+    case 136: return 950;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 163: return 1258;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 222: return 874;
+    case 238: return 1250;
+    case 255: return 437;
+    default: return 0;
+  }
+}
+
+// Bytes of other code pages into framework text. A code page's single bytes are converted once
+// into a table; a byte that starts a double-byte character waits for the next one.
+class CodePageText {
+ public:
+  CodePageText() = default;
+  CodePageText(const CodePageText&) = delete;
+  CodePageText& operator=(const CodePageText&) = delete;
+  ~CodePageText() {
+    for (auto& [cp, t] : tables_)
+      if (t.cd != invalid()) iconv_close(t.cd);
+  }
+
+  // Appends what the byte completes (nothing while a double-byte character is half read).
+  void feed(int32_t codePage, unsigned char byte, std::string& out) {
+    Table& t = table(codePage);
+    if (lead_ >= 0) {
+      const unsigned char pair[2] = {static_cast<unsigned char>(lead_), byte};
+      lead_ = -1;
+      out.push_back(convert(t, pair, 2));
+      return;
+    }
+    const int16_t v = t.single[byte];
+    if (v == kLead) {
+      lead_ = byte;
+      return;
+    }
+    out.push_back(static_cast<char>(v));
+  }
+  // A half-read character that nothing completes.
+  void drop() { lead_ = -1; }
+
+ private:
+  static constexpr int16_t kLead = -1;
+  struct Table {
+    iconv_t cd;
+    std::array<int16_t, 256> single;
+  };
+  static iconv_t invalid() { return reinterpret_cast<iconv_t>(-1); }
+
+  Table& table(int32_t codePage) {
+    auto it = tables_.find(codePage);
+    if (it != tables_.end()) return it->second;
+    Table t{invalid(), {}};
+    const std::string name = codePage == 10000 ? std::string("MACINTOSH") : "CP" + std::to_string(codePage);
+    t.cd = iconv_open("UTF-32LE", name.c_str());
+    for (int b = 0; b < 256; ++b) t.single[static_cast<size_t>(b)] = static_cast<int16_t>(b);
+    if (t.cd != invalid()) {
+      for (int b = 0x80; b < 256; ++b) {
+        const unsigned char one = static_cast<unsigned char>(b);
+        t.single[static_cast<size_t>(b)] = lead(t.cd, one) ? kLead : static_cast<unsigned char>(convert(t, &one, 1));
+      }
+    }
+    return tables_.emplace(codePage, t).first->second;
+  }
+
+  // Whether the byte alone is the start of a longer character.
+  static bool lead(iconv_t cd, unsigned char byte) {
+    char in[1] = {static_cast<char>(byte)};
+    char outBuf[8];
+    char* ip = in;
+    char* op = outBuf;
+    size_t il = 1, ol = sizeof outBuf;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    const bool incomplete = iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) && errno == EINVAL;
+    return incomplete;
+  }
+
+  // One character of the code page as framework text: "?" when it is none or 1252 lacks it.
+  static char convert(const Table& t, const unsigned char* bytes, size_t n) {
+    if (t.cd == invalid()) return n == 1 ? static_cast<char>(bytes[0]) : '?';
+    char in[2] = {static_cast<char>(bytes[0]), n > 1 ? static_cast<char>(bytes[1]) : '\0'};
+    unsigned char outBuf[8];
+    char* ip = in;
+    char* op = reinterpret_cast<char*>(outBuf);
+    size_t il = n, ol = sizeof outBuf;
+    iconv(t.cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(t.cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || il != 0 || sizeof outBuf - ol != 4) return '?';
+    const char32_t cp = static_cast<char32_t>(outBuf[0]) | static_cast<char32_t>(outBuf[1]) << 8 |
+                        static_cast<char32_t>(outBuf[2]) << 16 | static_cast<char32_t>(outBuf[3]) << 24;
+    const int ansi = codePointToAnsi(cp);
+    return ansi < 0 ? '?' : static_cast<char>(ansi);
+  }
+
+  std::map<int32_t, Table> tables_;
+  int lead_ = -1;
+};
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 int hexValue(char c) {
@@ -361,7 +481,10 @@ class RtfReader {
     }
     ReadState& parent = stack_.back();
     if (closing.dest == Dest::FontTable) commitFontIfNamed();
-    if (closing.dest == Dest::FontTable && parent.dest != Dest::FontTable) parent.format.font = font(defaultFont_);
+    if (closing.dest == Dest::FontTable && parent.dest != Dest::FontTable) {
+      parent.format.font = font(defaultFont_);
+      parent.codePage = fontCodePage(defaultFont_);
+    }
     if (closing.dest == Dest::Picture && parent.dest != Dest::Picture) finishPicture();
     if (closing.dest == Dest::Bullet && parent.dest != Dest::Bullet && bulletSeen_) parent.para.bullet = true;
   }
@@ -379,7 +502,25 @@ class RtfReader {
       s.remove_prefix(1);
       --skipPending_;
     }
-    characters(s);
+    const int32_t cp = codePage();
+    if (cp == kAnsi || s.empty() || (dest() != Dest::Text && dest() != Dest::FontTable)) {
+      characters(s);
+      return;
+    }
+    std::string decoded;
+    for (char ch : s) decoder_.feed(cp, static_cast<unsigned char>(ch), decoded);
+    characters(decoded);
+  }
+
+  // The code page that bytes of the current destination are in.
+  int32_t codePage() const {
+    if (dest() == Dest::FontTable && fontCodePage_ != 0) return fontCodePage_;
+    const int32_t own = stack_.back().codePage;
+    return own != 0 ? own : docCodePage_;
+  }
+  int32_t fontCodePage(int32_t number) const {
+    auto it = fontCodePages_.find(number);
+    return it != fontCodePages_.end() ? it->second : 0;
   }
 
   void characters(std::string_view s) {
@@ -501,7 +642,14 @@ class RtfReader {
         pos_ += 2;
         if (hi < 0 || lo < 0) return;
         if (dest() == Dest::Picture) return;
-        character(static_cast<char>(hi * 16 + lo));
+        const int32_t cp = codePage();
+        if (cp == kAnsi || skipPending_ > 0 || (dest() != Dest::Text && dest() != Dest::FontTable)) {
+          character(static_cast<char>(hi * 16 + lo));
+          return;
+        }
+        std::string decoded;
+        decoder_.feed(cp, static_cast<unsigned char>(hi * 16 + lo), decoded);
+        for (char ch : decoded) character(ch);
         return;
       }
       case '*':
@@ -566,7 +714,13 @@ class RtfReader {
     if (w == "fonttbl") {
       s.dest = Dest::FontTable;
       fontNumber_ = -1;
+      fontCodePage_ = 0;
       fontName_.clear();
+      return;
+    }
+    if (w == "ansicpg" || w == "mac" || w == "pc" || w == "pca") {
+      const int32_t cp = w == "ansicpg" ? n : w == "mac" ? 10000 : w == "pc" ? 437 : 850;
+      if (cp > 0) docCodePage_ = cp;
       return;
     }
     if (w == "colortbl") {
@@ -600,6 +754,13 @@ class RtfReader {
         if (w == "f") {
           commitFontIfNamed();
           fontNumber_ = n;
+          fontCodePage_ = 0;
+        } else if (w == "fcharset") {
+          fontCodePage_ = codePageOfCharset(n);
+          if (fontNumber_ >= 0) fontCodePages_[fontNumber_] = fontCodePage_;
+        } else if (w == "cpg" && n > 0) {
+          fontCodePage_ = n;
+          if (fontNumber_ >= 0) fontCodePages_[fontNumber_] = fontCodePage_;
         }
         return;
       case Dest::ColourTable:
@@ -661,6 +822,7 @@ class RtfReader {
     } else if (w == "plain") {
       f = CharFormat{};
       f.font = font(defaultFont_);
+      s.codePage = fontCodePage(defaultFont_);
       f.sizeTwips = defaults_.sizeTwips;
       f.colour = defaults_.colour;
     } else if (w == "b") {
@@ -673,6 +835,7 @@ class RtfReader {
       f.underline = false;
     } else if (w == "f") {
       f.font = font(n);
+      s.codePage = fontCodePage(n);
     } else if (w == "fs") {
       if (n > 0) f.sizeTwips = std::min(n, 3276) * 10;
     } else if (w == "cf") {
@@ -744,8 +907,13 @@ class RtfReader {
   ParaFormat lastPara_;
   // font table
   std::map<int32_t, uint16_t> fontMap_;
+  std::map<int32_t, int32_t> fontCodePages_;  // font number -> code page, where one is declared
   int32_t fontNumber_ = -1;
+  int32_t fontCodePage_ = 0;  // of the entry being read
   std::string fontName_;
+  // code pages
+  int32_t docCodePage_ = kAnsi;
+  CodePageText decoder_;
   int32_t defaultFont_ = 0;
   // colour table
   std::vector<std::optional<uint32_t>> colours_;

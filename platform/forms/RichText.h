@@ -10,7 +10,10 @@
 // The reader takes a documented subset of RTF: the font and colour tables, \b \i \ul \f \fs \cf
 // \plain, \pard \li \fi \ql \qr \qc, bullets (\pn with \pnlvlblt, \ls), \par \line \tab and the
 // named punctuation, \'hh and \u with \uc, ignorable destinations (\*) and PNG, JPEG and bitmap
-// pictures. RTF comes from outside: group depth is bounded, \bin and picture data are bounded by
+// pictures. Bytes of text (\'hh and plain ones) are in the code page the document declares
+// (\ansicpg, \mac, \pc, \pca) or that the current font's \fcharset or \cpg gives, double-byte code
+// pages included; they are decoded by that code page and become framework text, "?" standing for
+// every character 1252 lacks. A code page the host cannot convert reads as 1252. RTF comes from outside: group depth is bounded, \bin and picture data are bounded by
 // the input, and an \object is never acted on (its result, when it has one, reads as content).
 #pragma once
 
@@ -19,7 +22,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "platform/Text.h"
 
 namespace zrv::forms::rich {
 
@@ -135,6 +141,7 @@ class Document {
   std::vector<Run> runs_;
   std::vector<ParaFormat> paras_;
   std::vector<std::string> fonts_;
+  std::unordered_map<std::string, uint16_t, NoCaseHash, NoCaseEqual> fontIndex_;  // name -> position
   std::vector<std::shared_ptr<const PictureData>> pictures_;
   mutable std::vector<size_t> paraStarts_;  // built on demand, dropped by edits
   mutable bool paraStartsValid_ = false;

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "platform/Text.h"
+#include "platform/ThreadExit.h"
 #include "platform/net/NetErrors.h"
 
 namespace zrv::net {
@@ -59,7 +60,7 @@ struct WaitingConnection {
   int fd;
   const Winsock* listener;
 };
-thread_local std::unordered_map<int32_t, WaitingConnection> tWaiting;
+thread_local ThreadTable<std::unordered_map<int32_t, WaitingConnection>> tWaiting;
 
 // Unread stream data beyond this stops reading until the program takes some (the kernel's buffer
 // then holds the peer back); unread datagrams likewise.

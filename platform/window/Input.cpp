@@ -8,6 +8,7 @@
 
 #include "platform/AppInfo.h"
 #include "platform/Text.h"
+#include "platform/ThreadExit.h"
 #include "platform/window/WindowCore.h"
 
 namespace zrv::user {
@@ -20,7 +21,7 @@ struct HotKey {
   UINT modifiers;
   UINT vk;
 };
-thread_local std::vector<HotKey> tHotKeys;
+thread_local ThreadTable<std::vector<HotKey>> tHotKeys;
 
 struct ClickMemory {
   HWND hwnd = 0;

@@ -4,6 +4,7 @@
 
 #include "platform/AppInfo.h"
 #include "platform/Text.h"
+#include "platform/ThreadExit.h"
 #include "platform/window/MenuLayout.h"
 #include "platform/window/WindowCore.h"
 
@@ -11,8 +12,8 @@ namespace zrv::user {
 namespace core {
 namespace {
 
-thread_local std::vector<HMENU> tMenus;
-thread_local std::map<HWND, HMENU> tSystemMenus;
+thread_local ThreadTable<std::vector<HMENU>> tMenus;
+thread_local ThreadTable<std::map<HWND, HMENU>> tSystemMenus;
 
 HandleTable& handles() { return HandleTable::instance(); }
 

@@ -14,6 +14,7 @@
 
 #include "platform/AppInfo.h"
 #include "platform/Text.h"
+#include "platform/ThreadExit.h"
 
 namespace zrv::user {
 namespace core {
@@ -37,7 +38,7 @@ ClassTable& classes() {
 
 HandleTable& table() { return HandleTable::instance(); }
 
-thread_local InputState tInput;
+thread_local ThreadTable<InputState> tInput;
 thread_local MenuInputSink* tMenuSink = nullptr;
 
 struct DesktopHolder {
@@ -1490,7 +1491,7 @@ int32_t RemovePropA(HWND hwnd, const char* name) {
 
 namespace core {
 namespace {
-thread_local std::map<UINT, Timer> tThreadTimers;
+thread_local ThreadTable<std::map<UINT, Timer>> tThreadTimers;
 thread_local UINT tNextThreadTimer = 0x7FFF;
 }  // namespace
 }  // namespace core

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/ThreadExit.h"
 #include "platform/draw/DrawObjects.h"
 #include "platform/draw/Gdi.h"
 #include "platform/draw/Paint.h"
@@ -31,7 +32,7 @@ struct PixelStore {
   std::vector<RECT> screenDirty;
   std::map<HDC, HWND> dcs;
 };
-thread_local PixelStore tPixels;
+thread_local ThreadTable<PixelStore> tPixels;
 
 Rect shifted(const RECT& r, POINT o) { return Rect{r.left + o.x, r.top + o.y, r.right + o.x, r.bottom + o.y}; }
 bool noArea(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }

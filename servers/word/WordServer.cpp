@@ -311,7 +311,12 @@ std::string readFile(const std::string& windowsPath) {
   const std::string host = path::toHost(windowsPath);
   std::ifstream in(host, std::ios::binary);
   if (host.empty() || !in) raise(err::FileNotFound, windowsPath);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // Through the stream, not its buffer's iterators, so that a folder's failed read is a state.
+  std::string text;
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) text.append(chunk, static_cast<size_t>(in.gcount()));
+  if (in.bad()) raise(err::PathFileAccess, windowsPath);
+  return text;
 }
 
 void writeFile(const std::string& windowsPath, const std::string& text) {

@@ -147,6 +147,32 @@ TEST(RichTextReader, CharactersBulletsAndIndents) {
   EXPECT_EQ(d.paragraphs()[3], ParaFormat{});
 }
 
+TEST(RichTextReader, BytesAreReadInTheDeclaredCodePage) {
+  struct Case {
+    const char* what;
+    const char* rtf;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"Polish: what 1252 lacks becomes ?", "{\\rtf1\\ansi\\ansicpg1250 Za\\'bf\\'f3\\'b3\\'e6 \\'e4 lit\xbfx}",
+       "Za?\xf3?? \xe4 lit?x"},
+      {"a font's character set rules inside its group",
+       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset204 Arial Cyr;}}"
+       "a\\'e0{\\f1 \\'e0\\'ab}\\'e0}",
+       "a\xe0?\xab\xe0"},
+      {"double-byte characters are one character each", "{\\rtf1\\ansi\\ansicpg936 \\'d6\\'d0\\'ce\\'c4 x}", "?? x"},
+      {"the fallback bytes after \\u are skipped whole", "{\\rtf1\\ansi\\ansicpg936\\uc2\\u20013\\'d6\\'d0x}", "?x"},
+      {"symbol fonts keep their bytes",
+       "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0\\fcharset2 Symbol;}}\\f0 \\'b3}", "\xb3"},
+      {"a code page the host cannot convert reads as 1252", "{\\rtf1\\ansi\\ansicpg99999 \\'e4}", "\xe4"},
+      {"1252 stays as it is", "{\\rtf1\\ansi\\ansicpg1252 \\'80\\'81\\'e4}", "\x80\x81\xe4"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(readRtf(c.rtf).text(), c.text) << c.what;
+
+  const Document d = readRtf("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset238 Czcionka\\'b3\\'e4;}}\\f0 x}");
+  EXPECT_EQ(d.fontName(d.runs().back().format.font), "Czcionka?\xe4");
+}
+
 std::vector<uint8_t> rtfSmallPng() {
   draw::Image image;
   image.width = 3;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <ios>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "platform/ClassRegistry.h"
@@ -65,6 +68,13 @@ class cls_TestList : public zrv::Object {
   // Members whose work runs out of memory.
   void GROW() { throw std::bad_alloc(); }
   std::string BIGTEXT() const { throw std::bad_alloc(); }
+  // Members whose library code fails with exceptions of the standard library.
+  void READFOLDER() { throw std::ios_base::failure("basic_filebuf::underflow error reading the file: Is a directory"); }
+  void LISTMISSING() {
+    throw std::filesystem::filesystem_error("directory_iterator::directory_iterator", "/nowhere",
+                                            std::make_error_code(std::errc::no_such_file_or_directory));
+  }
+  void PICK() { (void)items.at(1000); }
 };
 
 ZRV_CLASS(cls_TestList, "ZRV_Test", zrv::ClassKind::Creatable, "{6B1C2A10-0000-4000-8000-000000000001}") {
@@ -80,6 +90,9 @@ ZRV_CLASS(cls_TestList, "ZRV_Test", zrv::ClassKind::Creatable, "{6B1C2A10-0000-4
   c.get("COPY", &cls_TestList::CLONE);
   c.method("GROW", &cls_TestList::GROW);
   c.get("BIGTEXT", &cls_TestList::BIGTEXT);
+  c.method("READFOLDER", &cls_TestList::READFOLDER);
+  c.method("LISTMISSING", &cls_TestList::LISTMISSING);
+  c.method("PICK", &cls_TestList::PICK);
 }
 
 class cls_TestHandedOut : public zrv::Object {
@@ -272,6 +285,32 @@ TEST(Dispatch, OutOfMemoryInAMemberIsError7) {
       EXPECT_EQ(e.description(), "Out of memory");
     } catch (const std::bad_alloc&) {
       ADD_FAILURE() << "std::bad_alloc escaped";
+    }
+  }
+}
+
+// No other exception of the library crosses a late-bound call either: file and stream failures
+// reach the caller as error 75, anything else as 51, with the library's text.
+TEST(Dispatch, StandardLibraryExceptionsInAMemberArriveAsPlatformErrors) {
+  ObjectRef o = newList();
+  const struct {
+    const char* member;
+    int32_t number;
+    const char* text;
+  } cases[] = {
+      {"READFOLDER", err::PathFileAccess, "Is a directory"},
+      {"LISTMISSING", err::PathFileAccess, "/nowhere"},
+      {"PICK", 51, "vector"},
+  };
+  for (const auto& c : cases) {
+    try {
+      dispatch::invoke(o, c.member);
+      ADD_FAILURE() << c.member << ": no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), c.number) << c.member;
+      EXPECT_NE(e.description().find(c.text), std::string::npos) << c.member << ": " << e.description();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.member << ": " << e.what() << " escaped";
     }
   }
 }

@@ -2,6 +2,8 @@
 // machine's trusted key are installed by the pass that follows.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "classlib/components/cls_AppUpdateTag.h"
 #include "classlib/tools/mdl_Dialog.h"
 #include "platform/Dispatch.h"
@@ -27,6 +29,7 @@ class frm_COMDownloadProbe : public Object {
   std::string vTitle;
   bool vOK = false;
   void SHOW(const Variant&) {
+    if (failure()) throw *failure();
     for (const fs::path& file : drops()) fs::copy_file(file, fs::path(path::toHost(vBaseLocal)) / file.filename());
     vOK = !drops().empty();
     last() = selfAs<frm_COMDownloadProbe>();
@@ -36,6 +39,11 @@ class frm_COMDownloadProbe : public Object {
   static std::vector<fs::path>& drops() {
     static std::vector<fs::path> files;
     return files;
+  }
+  // When set, SHOW fails with it, as a window whose fetch failed and raised does.
+  static std::optional<Error>& failure() {
+    static std::optional<Error> e;
+    return e;
   }
   static Ref<frm_COMDownloadProbe>& last() {
     static Ref<frm_COMDownloadProbe> form;
@@ -73,6 +81,7 @@ class DownloaderTest : public StoreFixture {
     mdl_Dialog::hRegisterStandIn("frm_COMDownload", +[]() -> ObjectRef { return make<frm_COMDownloadProbe>(); });
     frm_COMDownloadProbe::drops().clear();
     frm_COMDownloadProbe::last() = nullptr;
+    frm_COMDownloadProbe::failure().reset();
     centre = flatStore();
     folders = centre->FOLDERS();
   }
@@ -80,6 +89,7 @@ class DownloaderTest : public StoreFixture {
     mdl_Dialog::hRegisterStandIn("frm_COMDownload", nullptr);
     frm_COMDownloadProbe::drops().clear();
     frm_COMDownloadProbe::last() = nullptr;
+    frm_COMDownloadProbe::failure().reset();
     StoreFixture::TearDown();
   }
   void trustKey(const std::string& line) const {
@@ -173,6 +183,23 @@ TEST_F(DownloaderTest, WithoutAutomaticInstallOrAConfirmedWindowNoPassRuns) {
   frm_COMDownloadProbe::drops().clear();  // nothing fetched: the window answers False
   EXPECT_FALSE(centre->OBJECTTOOL()->DOWNLOADER("u", "x", "T"));
   EXPECT_EQ(filesIn(installed()), std::vector<std::string>{});
+}
+
+TEST_F(DownloaderTest, AFailedDownloadReachesTheErrorReportWithItsCause) {
+  trustKey(trusted.publicKeyLine());
+  packageWithSignature("good.WPU", trusted);
+  frm_COMDownloadProbe::failure() =
+      Error(4000, "HTTP.DOWNLOAD", "The server answered with status 404 for http://example.invalid/packages/index.xml");
+  EXPECT_FALSE(centre->OBJECTTOOL()->DOWNLOADER("http://example.invalid/packages/", "index.xml", "T"));
+  EXPECT_EQ(filesIn(installed()), std::vector<std::string>{});
+  ASSERT_EQ(shownReports().size(), 1u);
+  ASSERT_EQ(shownReports()[0].rows.size(), 1u);
+  const ShownRow& row = shownReports()[0].rows[0];
+  EXPECT_EQ(row.icon, "error");
+  EXPECT_NE(row.description.find("4000"), std::string::npos) << row.description;
+  EXPECT_NE(row.description.find("status 404 for http://example.invalid/packages/index.xml"), std::string::npos)
+      << row.description;
+  EXPECT_NE((row.text + row.info).find("http://example.invalid/packages/"), std::string::npos) << row.text << row.info;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "classlib/core/sys_Global.h"
 #include "classlib/pim/cls_Media.h"
 #include "classlib/pim/cls_PortTool.h"
+#include "platform/Dispatch.h"
 #include "platform/EventLoop.h"
 #include "platform/PathMap.h"
 #include "platform/Registry.h"
@@ -207,6 +208,33 @@ TEST_F(MediaMidi, PauseKeepsThePositionAndObjectsPlayApart) {
   EventLoop::current().waitForTrue([&] { return first->player()->Position() > paused; }, std::chrono::seconds(5));
   EXPECT_GT(first->player()->Position(), paused);
   EXPECT_EQ(first->player()->Length(), 960);
+}
+
+TEST_F(MediaMidi, FileNamesOfEveryFormPlayAndCountAsPlayingAtOnce) {
+  ASSERT_TRUE(devices::audio::available());
+  const std::string windows = path::toWindows(shortFile);
+  ASSERT_EQ(windows.substr(0, 3), "C:\\");
+  for (const std::string& name : {shortFile, windows}) {
+    auto midi = make<cls_MediaMIDI>();
+    Ends ends(midi);
+    midi->PLAY(name, 0);
+    EXPECT_TRUE(midi->PLAYING()) << name;  // before the audio thread played anything
+    EXPECT_EQ(midi->player()->Length(), 24) << name;
+    EventLoop::current().waitForTrue([&] { return ends.count >= 1; }, std::chrono::seconds(10));
+    EXPECT_EQ(ends.count, 1) << name;
+    EXPECT_FALSE(midi->PLAYING()) << name;
+  }
+}
+
+TEST(MediaWave, AFolderOrADamagedFilePlaysNothingAndReportsNothing) {
+  test::TempFolder dir;
+  writeFile(dir.file("damaged.wav"), "RIFF\x10\x00\x00\x00WAVEfmt ");
+  ObjectRef wave = make<cls_Media>()->WAVE();
+  for (const std::string& name : {dir.path().string(), dir.file("damaged.wav")}) {
+    for (const bool wait : {true, false})
+      EXPECT_NO_THROW(dispatch::invoke(wave, "PLAY", path::toWindows(name), wait)) << name;
+    EXPECT_FALSE(devices::audio::simpleSoundPlaying());
+  }
 }
 
 TEST_F(MediaMidi, AMissingFileChangesNothing) {

@@ -74,6 +74,38 @@ ZRV_CLASS(CommandRecorder, "classlib_resources_tests", ClassKind::NotCreatable, 
   c.method("NewPage", &R::NewPage);
 }
 
+// A caller's own surface that offers Print but no PrintOn, with the members a style needs.
+class PrintOnlySurface : public Object {
+  ZRV_OBJECT(PrintOnlySurface)
+ public:
+  void Print(ParamArray items) {
+    for (const Variant& v : items) log += "print(" + v.toString() + ")@" + std::to_string(std::lround(x)) + "," +
+                                          std::to_string(std::lround(y)) + " ";
+  }
+  std::string log;
+  double x = 0, y = 0, scaleLeft = 0, scaleTop = 0, scaleWidth = 80, scaleHeight = 50;
+  int32_t scaleMode = 1;
+  std::string fontName = "Arial";
+  bool bold = false, italic = false, underline = false, strike = false, transparent = false;
+};
+ZRV_CLASS(PrintOnlySurface, "classlib_resources_tests", ClassKind::NotCreatable, "") {
+  using R = PrintOnlySurface;
+  c.field("CurrentX", &R::x);
+  c.field("CurrentY", &R::y);
+  c.field("ScaleLeft", &R::scaleLeft);
+  c.field("ScaleTop", &R::scaleTop);
+  c.field("ScaleWidth", &R::scaleWidth);
+  c.field("ScaleHeight", &R::scaleHeight);
+  c.field("ScaleMode", &R::scaleMode);
+  c.field("FontName", &R::fontName);
+  c.field("FontBold", &R::bold);
+  c.field("FontItalic", &R::italic);
+  c.field("FontUnderline", &R::underline);
+  c.field("FontStrikethru", &R::strike);
+  c.field("FontTransparent", &R::transparent);
+  c.method("Print", &R::Print, {"pItems"});
+}
+
 namespace {
 
 Ref<cls_GraphicCommand> textCommand(double page, const std::string& text, double x = 0, double y = 0) {
@@ -200,6 +232,16 @@ TEST(GraphicCommand, RendersTextAndLinesAtTheirOwnPositions) {
     auto surface = make<CommandRecorder>();
     command->DO_RENDER(surface);
     EXPECT_EQ(surface->log, c.log) << c.kind << c.border << c.fill << c.cr;
+  }
+}
+
+TEST(GraphicCommand, TextOnASurfaceWithoutPrintOnGoesThroughPrint) {
+  for (const bool cr : {false, true}) {
+    auto command = textCommand(1, "t", 1, 2);
+    command->EXTRA_CR = cr;
+    auto surface = make<PrintOnlySurface>();
+    command->DO_RENDER(surface);
+    EXPECT_EQ(surface->log, "print(t)@1,2 ") << cr;
   }
 }
 

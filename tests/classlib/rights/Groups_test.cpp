@@ -651,4 +651,25 @@ TEST_F(GroupsInARightSystem, StackedDiamondsAreComputedOnce) {
   EXPECT_FALSE(g("Top")->ISCHILD("U2"));
 }
 
+// The same diamonds with the deepest groups listing the top again, as a crafted file can have
+// them: the walk over the cycle would take 2^40 visits; it is given up and the graph computed
+// once without the memberships that lead back.
+TEST_F(GroupsInARightSystem, StackedDiamondsWithACycleBackToTheTopEnd) {
+  const int levels = 40;
+  for (int k = levels - 1; k >= 0; --k) {
+    const std::string below = k + 1 < levels ? "L" + std::to_string(k + 1) + "a;L" + std::to_string(k + 1) + "b"
+                                             : std::string("U1;Top");
+    for (const char* side : {"a", "b"}) {
+      const std::string id = "L" + std::to_string(k) + side;
+      group(id + ":" + below)->RIGHTS()->CREATE("R1", ID_RightState_Set, Variant(id));
+    }
+  }
+  group("Top:L0a;L0b");
+  user("U1");
+  g("Top")->INHERIT();
+  EXPECT_EQ(u("U1")->TRIGHTS()->ITEM(Variant("R1"))->VALUE.toString(), "L39b");
+  EXPECT_EQ(g("L39a")->TRIGHTS()->ITEM(Variant("R1"))->VALUE.toString(), "L39a");
+  EXPECT_EQ(g("L20b")->TRIGHTS()->ITEM(Variant("R1"))->VALUE.toString(), "L20b");
+}
+
 }  // namespace zrv::stavik

@@ -10,6 +10,42 @@
 #include "tests/support/TempFolder.h"
 
 namespace zrv::stavik {
+
+// A caller's own surface that offers Print but no PrintOn: the fake surface's other members.
+class CEditPrintOnlySurface : public CEditFakeSurface {
+  ZRV_OBJECT(CEditPrintOnlySurface)
+};
+ZRV_CLASS(CEditPrintOnlySurface, "classlib_text_tests", ClassKind::NotCreatable, "") {
+  using B = CEditFakeSurface;
+  using D = CEditPrintOnlySurface;
+  auto field = [&c]<class T>(const char* name, T B::*member) { c.field(name, static_cast<T D::*>(member)); };
+  field("CurrentX", &B::CurrentX);
+  field("CurrentY", &B::CurrentY);
+  field("ScaleWidth", &B::ScaleWidth);
+  field("ScaleHeight", &B::ScaleHeight);
+  field("ForeColor", &B::ForeColor);
+  field("FillColor", &B::FillColor);
+  field("BackColor", &B::BackColor);
+  field("FontName", &B::FontName);
+  field("FontSize", &B::FontSize);
+  field("FontBold", &B::FontBold);
+  field("FontItalic", &B::FontItalic);
+  field("FontUnderline", &B::FontUnderline);
+  field("FontStrikethru", &B::FontStrikethru);
+  field("FontTransparent", &B::FontTransparent);
+  field("DrawMode", &B::DrawMode);
+  field("ScaleMode", &B::ScaleMode);
+  field("ColorMode", &B::ColorMode);
+  field("Page", &B::Page);
+  c.method("TextWidth", &B::TextWidth, {"pText"});
+  c.method("TextHeight", &B::TextHeight, {"pText"});
+  c.method("Line", &B::Line, {"pX1", "pY1", "pX2", "pY2", opt("pColor"), opt("pBox", std::string())});
+  c.method("Print", &B::Print, {"pItems"});
+  c.method("Cls", &B::Cls);
+  c.method("Refresh", &B::Refresh);
+  c.method("NewPage", &B::NewPage);
+}
+
 namespace {
 
 using cedit_test::joinRows;
@@ -106,6 +142,22 @@ TEST_F(CEditPrint, WrappedOrCutPieces) {
   printer->pieces.clear();
   edit->RENDER()->PRINTOUT(printer, "", "", false, true, true, false, false);
   EXPECT_EQ(printed(), (std::vector<std::string>{"1:10,10:abc", "1:34,10: ", "1:42,10: ", "1:50,10: "}));
+}
+
+// On a surface with Print alone every piece is printed with Print and then put where PrintOn would
+// have left it, so the page looks the same.
+TEST_F(CEditPrint, ASurfaceWithoutPrintOnPrintsThePiecesInTheirPlaces) {
+  const std::string word(20, 'w');
+  load({"abc " + word + " " + word, "r2"});
+  edit->RENDER()->PRINTOUT(printer);
+  const std::vector<std::string> withPrintOn = printed();
+  auto plain = make<CEditPrintOnlySurface>();
+  plain->ScaleWidth = 200;
+  plain->ScaleHeight = 150;
+  printer = plain;
+  edit->RENDER()->PRINTOUT(plain);
+  EXPECT_EQ(printed(), withPrintOn);
+  EXPECT_GT(withPrintOn.size(), 4u);  // row numbers and the row's pieces side by side
 }
 
 TEST_F(CEditPrint, FontsStyledOrPlainAndMarginsInWholeMillimetres) {
