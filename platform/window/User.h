@@ -246,11 +246,20 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 WNDPROC defWindowProc();
 UINT RegisterWindowMessageA(const char* name);
 
-// The message pump of programs written for the platform. Posted messages, input and timers are
-// dispatched by the thread's event loop as they come, so a pump only has to keep the loop
-// running: GetMessage waits (running the loop) until PostQuitMessage and then answers 0 with
-// WM_QUIT; PeekMessage runs what is due and answers True only for a pending WM_QUIT (removed with
-// PM_REMOVE). TranslateMessage and DispatchMessage then have nothing left to do.
+// Each thread has a message queue (MessageQueue.h). PostMessage puts a message in the queue of the
+// window's thread (any thread may post; False when the window is gone or the queue holds 10,000
+// messages); PostThreadMessage (and PostMessage with no window) posts a thread message. A program
+// written around its own pump takes them with GetMessage/PeekMessage (a window filter takes the
+// window and its children, -1 only thread messages; a range of 0, 0 takes every message) in post
+// order, and passes them to TranslateMessage (a key down also posts its character) and
+// DispatchMessage. Posted window messages no pump takes are dispatched by the thread's event loop
+// in their turn, as is input, timers and painting, so components need no pump. GetMessage answers
+// 0 with WM_QUIT after PostQuitMessage once no posted message is left, -1 for a window that is not
+// one.
+//
+// SendMessage to a window of another thread queues the message there and waits: the owner runs it
+// at its next wait (the event loop, a pump call, or its own wait for a reply), while the sender
+// runs the messages sent to it meanwhile, so threads sending to each other do not deadlock.
 struct MSG {
   HWND hwnd;
   UINT message;
@@ -266,6 +275,18 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 void PostQuitMessage(int exitCode);
+BOOL PostThreadMessageA(DWORD threadId, UINT msg, WPARAM w, LPARAM l);
+DWORD GetCurrentThreadId();
+// Sends and waits at most timeoutMs for the answer (written to result); 0 when the time passed
+// first (a message the owner had not begun is then withdrawn). SMTO_BLOCK runs no message sent to
+// the caller while it waits.
+enum : UINT { SMTO_NORMAL = 0, SMTO_BLOCK = 1, SMTO_ABORTIFHUNG = 2, SMTO_NOTIMEOUTIFNOTHUNG = 8 };
+LRESULT SendMessageTimeoutA(HWND hwnd, UINT msg, WPARAM w, LPARAM l, UINT flags, UINT timeoutMs, DWORD* result);
+// Answers the message sent from another thread that the caller runs now, so its sender goes on;
+// the procedure's own result is then dropped. False outside such a message.
+BOOL ReplyMessage(LRESULT result);
+// Whether the caller runs a message sent from another thread.
+BOOL InSendMessage();
 
 // Timers: WM_TIMER to the window (or the procedure called), on the thread's event loop.
 UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, TIMERPROC proc);

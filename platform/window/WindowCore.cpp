@@ -1,6 +1,7 @@
 // Windows: the tree, classes, procedures, messages, positions, showing, activation, focus and
 // capture.
 #include "platform/window/WindowCore.h"
+#include "platform/window/MessageQueue.h"
 #include "platform/window/Shell.h"
 #include "platform/window/MenuLayout.h"
 #include "platform/window/Backend.h"
@@ -489,61 +490,6 @@ LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   return box->window(hwnd, msg, w, l);
 }
 
-LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return core::send(hwnd, msg, w, l); }
-
-BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
-  auto win = window(hwnd);
-  if (!win) return 0;
-  LoopHandle loop = win->loop;
-  return loop.post([hwnd, msg, w, l] {
-    if (window(hwnd)) core::send(hwnd, msg, w, l);
-  }) ? 1 : 0;
-}
-
-namespace core {
-namespace {
-thread_local bool tQuitPosted = false;
-thread_local int tQuitCode = 0;
-
-void quitMessage(MSG* msg) {
-  if (!msg) return;
-  *msg = MSG{};
-  msg->message = WM_QUIT;
-  msg->wParam = static_cast<WPARAM>(tQuitCode);
-  msg->pt = inputState().cursor;
-}
-}  // namespace
-}  // namespace core
-
-void PostQuitMessage(int exitCode) {
-  core::tQuitPosted = true;
-  core::tQuitCode = exitCode;
-  EventLoop::current().handle().wake();
-}
-
-BOOL GetMessageA(MSG* msg, HWND, UINT, UINT) {
-  EventLoop& loop = EventLoop::current();
-  while (!core::tQuitPosted) loop.waitFor(EventLoop::kSlice);
-  core::tQuitPosted = false;
-  core::quitMessage(msg);
-  return 0;
-}
-
-BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT remove) {
-  EventLoop::current().yield();
-  if (!core::tQuitPosted) return 0;
-  if (remove & PM_REMOVE) core::tQuitPosted = false;
-  core::quitMessage(msg);
-  return 1;
-}
-
-BOOL TranslateMessage(const MSG*) { return 0; }
-
-LRESULT DispatchMessageA(const MSG* msg) {
-  if (!msg || !msg->hwnd || msg->message == WM_QUIT) return 0;
-  return core::send(msg->hwnd, msg->message, msg->wParam, msg->lParam);
-}
-
 UINT RegisterWindowMessageA(const char* name) {
   if (!name || !*name) return 0;
   return GlobalAddAtomA(name);
@@ -632,6 +578,7 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
   w->threadId = app::threadId();
   w->processId = static_cast<uint32_t>(getpid());
   w->loop = EventLoop::current().handle();
+  core::currentQueue();  // posted and sent messages reach the window through its thread's queue
   w->cursor = cls->cursor;
   if (style & WS_CHILD) {
     w->parent = parent;
@@ -1804,7 +1751,7 @@ void resetForTests() {
   core::resetScreen();
   core::resetKeys();
   core::resetPixels();
-  core::tQuitPosted = false;
+  core::resetQueue();
   detail::resetShell();
 }
 
