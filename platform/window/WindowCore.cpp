@@ -1543,6 +1543,12 @@ class SizeMoveLoop final : public MenuInputSink {
       if (has({HTTOP, HTTOPLEFT, HTTOPRIGHT})) r.top = std::clamp(r.top + dy, r.bottom - maxH, r.bottom - minH);
       if (has({HTBOTTOM, HTBOTTOMLEFT, HTBOTTOMRIGHT})) r.bottom = std::clamp(r.bottom + dy, r.top + minH, r.top + maxH);
     }
+    // The window sees the rectangle (screen coordinates) before it is placed and may change it:
+    // WM_MOVING for a move, WM_SIZING with the edge being dragged for a size.
+    HandleTable& ht = HandleTable::instance();
+    HandleTable::Scoped rH(ht, ht.addStructure(&r));
+    if (hit_ == HTCAPTION) send(h_, WM_MOVING, 0, rH.get());
+    else send(h_, WM_SIZING, static_cast<WPARAM>(hit_ - HTLEFT + WMSZ_LEFT), rH.get());
     place(r);
   }
   void mouseButton(POINT, bool down) override {
