@@ -1036,6 +1036,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (!window(hwnd)) return 0;
   }
   RECT oldScreen = screenRect(*w);
+  const RECT oldRect = w->rect;
+  const bool wasVisible = reallyVisible(*w);
   bool moved = wp.x != w->rect.left || wp.y != w->rect.top;
   bool sized = wp.cx != w->rect.right - w->rect.left || wp.cy != w->rect.bottom - w->rect.top;
   w->rect = RECT{wp.x, wp.y, wp.x + std::max(0, wp.cx), wp.y + std::max(0, wp.cy)};
@@ -1115,7 +1117,21 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         invalidateWindow(*o, nullptr, true);
       }
     }
-    if (auto p = window(w->parent); p && p->handle != desktop()) invalidateWindow(*p, nullptr, true);
+    if (auto p = window(w->parent); p && p->handle != desktop()) {
+      invalidateWindow(*p, nullptr, true);
+      // Siblings the child covered paint again there (with what is inside them): the parent
+      // alone does not draw over them.
+      if (wasVisible) {
+        for (HWND sib : std::vector<HWND>(p->children)) {
+          auto o = window(sib);
+          if (!o || sib == hwnd || !(o->style & WS_VISIBLE)) continue;
+          const RECT& r = o->rect;
+          if (r.left < oldRect.right && oldRect.left < r.right && r.top < oldRect.bottom && oldRect.top < r.bottom) {
+            RedrawWindow(sib, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+          }
+        }
+      }
+    }
     (void)d;
   }
   if (topLevel && (show || hide || moved || sized)) {
@@ -1652,7 +1668,14 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
       return 0;
     case WM_NCACTIVATE:
       win->activeFrame = w != 0;
-      win->frameDirty = true;
+      // The frame shows the new state at once (no WM_NCPAINT later), so what a subclasser draws
+      // in the caption after calling this stays.
+      if (reallyVisible(*win) && !win->noRedraw) {
+        win->frameDirty = false;
+        drawFrame(*win, win->activeFrame);
+      } else {
+        win->frameDirty = true;
+      }
       postPaintPass(*win);
       return 1;
     case WM_MOUSEACTIVATE:
@@ -1664,7 +1687,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
       if (win->style & WS_CHILD) {
         if (send(win->parent, WM_SETCURSOR, w, l)) return 1;
       }
-      if (LOWORD(static_cast<uint32_t>(l)) == static_cast<uint32_t>(HTCLIENT)) {
+      // A parent asked about its child's client area leaves the choice to the child, whose own
+      // default then sets the child's cursor.
+      if (LOWORD(static_cast<uint32_t>(l)) == static_cast<uint32_t>(HTCLIENT) && static_cast<HWND>(w) == hwnd) {
         SetCursor(win->cursor ? win->cursor : LoadCursorA(0, IDC_ARROW));
         return 1;
       }

@@ -308,6 +308,43 @@ TEST_F(Input, MovingAndSizingShowTheRectangleFirstAndTakeItsChanges) {
   releaseProc(p);
 }
 
+TEST_F(Input, TheCursorIsTheOneOfTheWindowUnderThePointerUnlessAParentTakesOver) {
+  static bool registered = [] {
+    WNDCLASSA wc{};
+    wc.lpszClassName = "ZrvCrossParent";
+    wc.hCursor = LoadCursorA(0, IDC_CROSS);
+    wc.lpfnWndProc = defWindowProc();
+    WNDCLASSA kid = wc;
+    kid.lpszClassName = "ZrvBeamChild";
+    kid.hCursor = LoadCursorA(0, IDC_IBEAM);
+    return RegisterClassA(&wc) && RegisterClassA(&kid);
+  }();
+  ASSERT_TRUE(registered);
+  HWND top = CreateWindowExA(0, "ZrvCrossParent", "", WS_POPUP | WS_VISIBLE, 100, 100, 200, 200, 0, 0, 0, 0);
+  HWND mid = CreateWindowExA(0, "ZrvCrossParent", "", WS_CHILD | WS_VISIBLE, 10, 10, 150, 150, top, 0, 0, 0);
+  HWND kid = CreateWindowExA(0, "ZrvBeamChild", "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, mid, 0, 0, 0);
+  ASSERT_TRUE(kid);
+  const struct {
+    POINT at;
+    int32_t cursor;
+  } cases[] = {{{130, 130}, IDC_IBEAM}, {{200, 200}, IDC_CROSS}, {{105, 105}, IDC_CROSS}};
+  for (const auto& c : cases) {
+    input::mouseMove(c.at.x, c.at.y);
+    EXPECT_EQ(GetCursor(), LoadCursorA(0, c.cursor)) << c.at.x;
+  }
+  // A parent that answers WM_SETCURSOR itself decides for its children.
+  WNDPROC p = makeWindowProc([](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_SETCURSOR) {
+      SetCursor(LoadCursorA(0, IDC_WAIT));
+      return 1;
+    }
+    return DefWindowProcA(h, m, w, l);
+  });
+  SetWindowLongA(top, GWL_WNDPROC, p);
+  input::mouseMove(131, 131);
+  EXPECT_EQ(GetCursor(), LoadCursorA(0, IDC_WAIT));
+}
+
 TEST_F(Input, WindowRegionsShapeHitTestingAndAreOwnedByTheWindow) {
   HWND h = topLevel(WS_POPUP | WS_VISIBLE, 100, 100, 100, 100);
   gdi::HRGN round = gdi::CreateEllipticRgn(0, 0, 100, 100);
