@@ -199,6 +199,28 @@ int GetWindowRgn(HWND hwnd, gdi::HRGN dest);
 HWND WindowFromPoint(POINT pt);
 HWND ChildWindowFromPoint(HWND parent, POINT pt);
 
+// ---- layered windows ---------------------------------------------------------------------------
+// A top-level window with WS_EX_LAYERED is composed over what lies below it (Layered.h gives the
+// rules): from its own painting with a constant alpha and/or a colour key, or from a bitmap with
+// per-pixel alpha given by UpdateLayeredWindow (which also moves and sizes it). Once attributes
+// are set, UpdateLayeredWindow fails, as on the platform.
+enum : DWORD { LWA_COLORKEY = 1, LWA_ALPHA = 2 };
+enum : DWORD { ULW_COLORKEY = 1, ULW_ALPHA = 2, ULW_OPAQUE = 4 };
+enum : uint8_t { AC_SRC_OVER = 0, AC_SRC_ALPHA = 1 };
+struct BLENDFUNCTION {
+  uint8_t BlendOp;
+  uint8_t BlendFlags;
+  uint8_t SourceConstantAlpha;
+  uint8_t AlphaFormat;
+};
+static_assert(sizeof(BLENDFUNCTION) == 4);
+BOOL SetLayeredWindowAttributes(HWND hwnd, gdi::COLORREF key, uint8_t alpha, DWORD flags);
+BOOL GetLayeredWindowAttributes(HWND hwnd, gdi::COLORREF* key, uint8_t* alpha, DWORD* flags);
+// The destination DC is not used (the screen's); a null source keeps the bitmap and only moves or
+// sizes the window. The source's 32-bit pixels carry the alpha in their top byte, premultiplied.
+BOOL UpdateLayeredWindow(HWND hwnd, HDC destination, const POINT* dest, const SIZE* size, HDC source,
+                         const POINT* sourcePoint, gdi::COLORREF key, const BLENDFUNCTION* blend, DWORD flags);
+
 // ---- painting ----------------------------------------------------------------------------------
 struct PAINTSTRUCT {
   HDC hdc;

@@ -1,6 +1,7 @@
 // Windows: the tree, classes, procedures, messages, positions, showing, activation, focus and
 // capture.
 #include "platform/window/WindowCore.h"
+#include "platform/window/Layered.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/Shell.h"
 #include "platform/window/MenuLayout.h"
@@ -916,6 +917,11 @@ LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
         // WS_VISIBLE is changed only by showing.
         w->style = (ss.newStyle & ~WS_VISIBLE) | (w->style & WS_VISIBLE);
       } else {
+        // A window that stops being layered is drawn as any other again.
+        if ((w->exStyle & WS_EX_LAYERED) && !(ss.newStyle & WS_EX_LAYERED)) {
+          forgetLayered(hwnd);
+          if (w->parent == desktop() && reallyVisible(*w)) screenChanged(screenRect(*w));
+        }
         w->exStyle = ss.newStyle;
       }
       core::send(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(index), sH.get());
@@ -1361,6 +1367,7 @@ HWND hitChildren(const Window& parent, POINT pt, bool fromPoint) {
     if (!w || !(w->style & WS_VISIBLE)) continue;
     if (fromPoint && (w->exStyle & WS_EX_TRANSPARENT)) continue;
     if (!inside(screenRect(*w), pt) || !inShape(*w, pt)) continue;
+    if ((w->exStyle & WS_EX_LAYERED) && !layeredHit(c, pt)) continue;
     if (fromPoint && (w->style & WS_DISABLED) && (w->style & WS_CHILD)) return parent.handle == desktop() ? 0 : parent.handle;
     if (fromPoint && w->threadId == app::threadId()) {
       LRESULT hit = send(c, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
