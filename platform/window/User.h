@@ -8,7 +8,8 @@
 // reaches it; the handle reaches nothing once the message is handled).
 //
 // Threads: windows belong to the thread that created them and are used from that thread (the
-// component's user-interface thread); PostMessage and IsWindow may be called from any thread.
+// component's user-interface thread); PostMessage, PostThreadMessage, SendMessage (run by the
+// owner's thread), SendMessageTimeout and IsWindow may be called from any thread.
 // Windows of other programs are not visible: the desktop window is the only foreign window.
 #pragma once
 
