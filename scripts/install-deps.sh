@@ -10,7 +10,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev libgif-dev libpng-dev libpixman-1-dev
   libjpeg-turbo-progs imagemagick unrtf
   fonts-dejavu-core fonts-liberation2 fonts-wine
-  libsdl2-dev libx11-dev libxrandr-dev xvfb xdotool
+  libsdl2-dev libx11-dev libxrandr-dev libxext-dev xvfb xdotool
   python3-pyftpdlib python3-clang-14 lftp
   libsmbclient-dev samba rsync
   hunspell-de-de libhunspell-dev

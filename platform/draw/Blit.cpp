@@ -139,7 +139,16 @@ void stretchBlock(DeviceContext& dst, const BlitSource& src, int64_t x, int64_t 
     return;
   }
 
-  // Stretching: a source column for every destination column, then row by row.
+  // Stretching: a source column for every destination column, then row by row. A source on the
+  // destination's memory is read whole first, since rows are read as they are written.
+  std::shared_ptr<Surface> snapshot;
+  if (sharesMemory(*dst.surface, s)) {
+    snapshot = Surface::create(s.width(), s.height());
+    if (!snapshot) return;
+    for (int r = 0; r < s.height(); ++r)
+      std::copy(s.row(r), s.row(r) + s.width(), snapshot->row(r));
+  }
+  const Surface& from = snapshot ? *snapshot : s;
   const Rect db = clip.bounds();
   const int64_t cx0 = std::max<int64_t>(ax.dStart, db.left), cx1 = std::min<int64_t>(ax.dStart + ax.dLen, db.right);
   const int64_t cy0 = std::max<int64_t>(ay.dStart, db.top), cy1 = std::min<int64_t>(ay.dStart + ay.dLen, db.bottom);
@@ -150,7 +159,7 @@ void stretchBlock(DeviceContext& dst, const BlitSource& src, int64_t x, int64_t 
   int valid0 = n, valid1 = 0;
   for (int i = 0; i < n; ++i) {
     const int64_t sxi = ax.source(cx0 + i - ax.dStart);
-    const bool inside = sxi >= 0 && sxi < s.width();
+    const bool inside = sxi >= 0 && sxi < from.width();
     columns[static_cast<size_t>(i)] = inside ? static_cast<int>(sxi) : 0;
     if (inside) {
       valid0 = std::min(valid0, i);
@@ -166,9 +175,9 @@ void stretchBlock(DeviceContext& dst, const BlitSource& src, int64_t x, int64_t 
   int64_t lastSourceRow = -1;
   for (int64_t yy = cy0; yy < cy1; ++yy) {
     const int64_t syi = ay.source(yy - ay.dStart);
-    if (syi < 0 || syi >= s.height()) continue;
+    if (syi < 0 || syi >= from.height()) continue;
     if (syi != lastSourceRow) {
-      const Pixel* srow = s.row(static_cast<int>(syi));
+      const Pixel* srow = from.row(static_cast<int>(syi));
       for (int i = valid0; i < valid1; ++i) gathered[i] = srow[col[i]];
       if (conv.kind != BlitConversion::Kind::None) conv.apply(gathered + valid0, converted + valid0, valid1 - valid0);
       lastSourceRow = syi;

@@ -85,6 +85,39 @@ struct Font::Source {
 
 namespace {
 
+// The glyph names of the symbol character set's codes 0x20-0xFF (null where none), for symbol
+// faces whose character table lacks the codes: their glyphs are found by name.
+const char* symbolGlyphName(int code) {
+  static constexpr const char* kNames[224] = {
+    "space", "exclam", "universal", "numbersign", "existential", "percent", "ampersand", "suchthat", "parenleft",
+    "parenright", "asteriskmath", "plus", "comma", "minus", "period", "slash", "zero", "one", "two", "three",
+    "four", "five", "six", "seven", "eight", "nine", "colon", "semicolon", "less", "equal", "greater", "question",
+    "congruent", "Alpha", "Beta", "Chi", "Delta", "Epsilon", "Phi", "Gamma", "Eta", "Iota", "theta1", "Kappa",
+    "Lambda", "Mu", "Nu", "Omicron", "Pi", "Theta", "Rho", "Sigma", "Tau", "Upsilon", "sigma1", "Omega", "Xi",
+    "Psi", "Zeta", "bracketleft", "therefore", "bracketright", "perpendicular", "underscore", "radicalex", "alpha",
+    "beta", "chi", "delta", "epsilon", "phi", "gamma", "eta", "iota", "phi1", "kappa", "lambda", "mu", "nu",
+    "omicron", "pi", "theta", "rho", "sigma", "tau", "upsilon", "omega1", "omega", "xi", "psi", "zeta",
+    "braceleft", "bar", "braceright", "similar", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, "Euro", "Upsilon1", "minute", "lessequal", "fraction", "infinity", "florin", "club",
+    "diamond", "heart", "spade", "arrowboth", "arrowleft", "arrowup", "arrowright", "arrowdown", "degree",
+    "plusminus", "second", "greaterequal", "multiply", "proportional", "partialdiff", "bullet", "divide",
+    "notequal", "equivalence", "approxequal", "ellipsis", "arrowvertex", "arrowhorizex", "carriagereturn", "aleph",
+    "Ifraktur", "Rfraktur", "weierstrass", "circlemultiply", "circleplus", "emptyset", "intersection", "union",
+    "propersuperset", "reflexsuperset", "notsubset", "propersubset", "reflexsubset", "element", "notelement",
+    "angle", "gradient", "registerserif", "copyrightserif", "trademarkserif", "product", "radical", "dotmath",
+    "logicalnot", "logicaland", "logicalor", "arrowdblboth", "arrowdblleft", "arrowdblup", "arrowdblright",
+    "arrowdbldown", "lozenge", "angleleft", "registersans", "copyrightsans", "trademarksans", "summation",
+    "parenlefttp", "parenleftex", "parenleftbt", "bracketlefttp", "bracketleftex", "bracketleftbt", "bracelefttp",
+    "braceleftmid", "braceleftbt", "braceex", nullptr, "angleright", "integral", "integraltp", "integralex",
+    "integralbt", "parenrighttp", "parenrightex", "parenrightbt", "bracketrighttp", "bracketrightex",
+    "bracketrightbt", "bracerighttp", "bracerightmid", "bracerightbt", nullptr,
+  };
+  return code >= 0x20 && code <= 0xFF ? kNames[code - 0x20] : nullptr;
+}
+
+
 // An outline we own, in 26.6 pixels, y up, relative to the pen position.
 struct FontOutlineBuffer {
   std::vector<FT_Vector> points;
@@ -691,9 +724,13 @@ std::shared_ptr<const Font> FontEngine::open(const FontRequest& request) {
       }
     } else {
       FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+      const bool byName = symbol && FT_HAS_GLYPH_NAMES(face);
       for (int c = 0; c < 256; ++c) {
+        FT_UInt g = 0;
+        if (const char* glyphName = byName ? symbolGlyphName(c) : nullptr)
+          g = FT_Get_Name_Index(face, const_cast<FT_String*>(glyphName));
         const FT_ULong cp = symbol ? static_cast<FT_ULong>(c) : ansiToCodePoint(static_cast<unsigned char>(c));
-        src.glyphIds[c] = FT_Get_Char_Index(face, cp);
+        src.glyphIds[c] = g ? g : FT_Get_Char_Index(face, cp);
       }
     }
     if (!src.size) src.face = nullptr;

@@ -237,12 +237,28 @@ void paintRect(DeviceContext& dc, const Rect& r, const Paint& paint) {
   paintRegion(dc, Region(r), paint);
 }
 
+bool sharesMemory(const Surface& a, const Surface& b) {
+  if (&a == &b) return true;
+  const auto* a0 = reinterpret_cast<const std::byte*>(a.memory());
+  const auto* b0 = reinterpret_cast<const std::byte*>(b.memory());
+  return a0 < b0 + b.byteSize() && b0 < a0 + a.byteSize();
+}
+
 void blitBlock(Surface& dst, const Region& clip, int dx, int dy, const Surface& src, int sx, int sy, int width,
                int height, const Paint& paint) {
   if (width <= 0 || height <= 0) return;
   const Region area = clip.intersect({dx, dy, dx + width, dy + height});
   if (area.empty()) return;
   const bool same = &dst == &src;
+  if (!same && sharesMemory(dst, src)) {
+    // Two views of one memory (other strides or origins): no order of rows is safe in general,
+    // so the source block is read whole first.
+    auto copy = Surface::create(width, height);
+    if (!copy) return;
+    for (int r = 0; r < height; ++r) std::memcpy(copy->row(r), src.row(sy + r) + sx, static_cast<size_t>(width) * sizeof(Pixel));
+    blitBlock(dst, clip, dx, dy, *copy, 0, 0, width, height, paint);
+    return;
+  }
   // Rows run bottom to top when the source lies above the destination on the same surface, so a
   // row is read before it is overwritten; within a row paintRow uses memmove or reads each pixel
   // before writing it.

@@ -70,6 +70,9 @@ void paintRow(Pixel* dst, const Pixel* src, int n, int x, int y, const Paint& pa
 // Copies a width x height block of src at (sx, sy) to dst at (dx, dy) through the raster
 // operation, inside clip (dst coordinates). Both rectangles are already inside their surfaces.
 // Works when src and dst are the same surface and the blocks overlap.
+// Whether two surfaces lie (partly) on the same memory: the same surface, or two views of one
+// block. A copy between them must read its source before writing.
+bool sharesMemory(const Surface& a, const Surface& b);
 void blitBlock(Surface& dst, const Region& clip, int dx, int dy, const Surface& src, int sx, int sy, int width,
                int height, const Paint& paint);
 

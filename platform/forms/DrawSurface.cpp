@@ -140,7 +140,17 @@ void DrawSurface::drawn(bool toImage) {
   if (toImage) host_.imageChanged();
 }
 
-HDC DrawSurface::hDC() { return target(false); }
+HDC DrawSurface::hDC() {
+  const HDC dc = target(false);
+  applyBackgroundMode(dc);
+  return dc;
+}
+
+void DrawSurface::applyBackgroundMode(HDC dc) {
+  if (dc == 0 || dc == bkModeDC_) return;
+  SetBkMode(dc, fontTransparent_ ? TRANSPARENT : OPAQUE);
+  bkModeDC_ = dc;
+}
 
 int DrawSurface::px(double x) const { return roundPixel(host_.scaleSpace().toPixelX(x)); }
 int DrawSurface::py(double y) const { return roundPixel(host_.scaleSpace().toPixelY(y)); }
@@ -393,7 +403,7 @@ void DrawSurface::printLine(std::string_view text) {
     SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
     SetTextColor(dc, translateColor(static_cast<uint32_t>(foreColor_)));
     SetBkColor(dc, translateColor(static_cast<uint32_t>(backColor_)));
-    SetBkMode(dc, fontTransparent_ ? TRANSPARENT : OPAQUE);
+    applyBackgroundMode(dc);
     TextOutA(dc, px(currentX_), py(currentY_), text.data(), count);
     GetTextExtentPoint32A(dc, text.data(), count, &size);
     SelectObject(dc, oldFont);

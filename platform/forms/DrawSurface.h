@@ -165,7 +165,12 @@ class DrawSurface {
   // BackColor without clearing, for owners setting their initial colours.
   void initColors(int32_t fore, int32_t back);
   bool fontTransparent() const { return fontTransparent_; }
-  void setFontTransparent(bool v) { fontTransparent_ = v; }
+  // FontTransparent sets the background mode of the surface's device context; a mode set on hDC
+  // by other code (SetBkMode) then holds for Print until FontTransparent is set again.
+  void setFontTransparent(bool v) {
+    fontTransparent_ = v;
+    bkModeDC_ = 0;
+  }
   const FontDesc& font() const { return font_; }
   void setFont(const FontDesc& f);
   // The persistent image as a picture (a copy of its pixels over the drawing area).
@@ -203,6 +208,7 @@ class DrawSurface {
   gdi::HBRUSH solidBrush(gdi::COLORREF color);
   gdi::HFONT fontHandle();
   void printLine(std::string_view text);
+  void applyBackgroundMode(gdi::HDC dc);
   int zoneWidthPixels();
   gdi::HDC measureDC();
   void resolvePoint(double& x, double& y, bool step) const;
@@ -220,6 +226,7 @@ class DrawSurface {
   int32_t foreColor_ = static_cast<int32_t>(0x80000012u);  // button text
   int32_t backColor_ = static_cast<int32_t>(0x8000000Fu);  // button face
   bool fontTransparent_ = true;
+  gdi::HDC bkModeDC_ = 0;  // the device context that has FontTransparent's mode already
   FontDesc font_{"MS Sans Serif", 8.25, 400, false, false, false, 0};
   draw::Picture background_;
 

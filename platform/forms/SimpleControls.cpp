@@ -513,7 +513,10 @@ void Shape::paint(HDC dc, const RECT& client) {
     fill = gdi::CreateSolidBrush(style::rgbOf(fillColour_));
   else if (fillStyle_ >= 2)
     fill = gdi::CreateHatchBrush(fillStyle_ - 2, style::rgbOf(fillColour_));
-  gdi::HPEN pen = borderPen(borderStyle_, borderWidth_, borderColour_);
+  // A wide border lies wholly inside the shape (solid, as wide pens are), not centred on its
+  // edge, where the half outside the control would be lost.
+  const bool wide = borderWidth_ > 1 && borderStyle_ != 0;
+  gdi::HPEN pen = borderPen(wide ? 6 : borderStyle_, borderWidth_, borderColour_);
   const int oldMode = gdi::SetBkMode(dc, gdi::TRANSPARENT);
   outline(pen, fill != 0 ? fill : static_cast<gdi::HBRUSH>(gdi::GetStockObject(gdi::NULL_BRUSH)));
   gdi::SetBkMode(dc, oldMode);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 #include "platform/EventLoop.h"
 #include "platform/Text.h"
@@ -15,12 +16,14 @@
 #include "platform/draw/Surface.h"
 #include "platform/window/Backend.h"
 #include "platform/window/HostClipboard.h"
+#include "platform/window/Layered.h"
 #include "platform/window/WindowCore.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/shape.h>
 
 namespace zrv::user {
 namespace {
@@ -149,6 +152,7 @@ class SdlBackend final : public Backend {
     if (it == windows_.end()) return;
     SDL_DestroyWindow(it->second);
     windows_.erase(it);
+    layered_.erase(h);
   }
 
   void windowPainted(HWND h) override {
@@ -163,8 +167,39 @@ class SdlBackend final : public Backend {
       DWORD c = GetSysColor(COLOR_BTNFACE);
       SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
     }
+    showLayered(h, win);
     SDL_UpdateWindowSurface(win);
     XFlush(display_);
+  }
+
+  // A layered window shows its constant alpha as the window's opacity (a compositing window
+  // manager draws it) and the parts that show at all as the X window's shape.
+  void showLayered(HWND h, SDL_Window* win) {
+    core::LayeredLook look = core::layeredLook(h);
+    auto was = layered_.find(h);
+    if (!look.layered && was == layered_.end()) return;
+    SDL_SetWindowOpacity(win, look.opacity / 255.0f);
+    const bool wasShaped = was != layered_.end() && was->second;
+    if (look.layered) layered_[h] = look.shaped;
+    else layered_.erase(h);
+    if (!look.shaped && !wasShaped) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    int event = 0, error = 0;
+    if (!XShapeQueryExtension(display_, &event, &error)) return;
+    if (!look.shaped) {
+      XShapeCombineMask(display_, info.info.x11.window, ShapeBounding, 0, 0, None, ShapeSet);
+      return;
+    }
+    std::vector<XRectangle> rects;
+    rects.reserve(look.visible.size());
+    for (const RECT& r : look.visible) {
+      rects.push_back(XRectangle{static_cast<short>(r.left), static_cast<short>(r.top),
+                                 static_cast<unsigned short>(r.right - r.left), static_cast<unsigned short>(r.bottom - r.top)});
+    }
+    XShapeCombineRectangles(display_, info.info.x11.window, ShapeBounding, 0, 0, rects.data(),
+                            static_cast<int>(rects.size()), ShapeSet, Unsorted);
   }
 
   void warpPointer(POINT p) override {
@@ -358,6 +393,7 @@ class SdlBackend final : public Backend {
   WatchId source_ = 0;
   ::Window confine_ = 0;
   std::map<HWND, SDL_Window*> windows_;
+  std::map<HWND, bool> layered_;  // layered windows shown, and whether they are shaped
   std::map<int, SDL_Cursor*> cursors_;
   std::map<HCURSOR, SDL_Cursor*> iconCursors_;
   std::unique_ptr<HostClipboard> hostClipboard_;

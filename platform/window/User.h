@@ -8,7 +8,8 @@
 // reaches it; the handle reaches nothing once the message is handled).
 //
 // Threads: windows belong to the thread that created them and are used from that thread (the
-// component's user-interface thread); PostMessage and IsWindow may be called from any thread.
+// component's user-interface thread); PostMessage, PostThreadMessage, SendMessage (run by the
+// owner's thread), SendMessageTimeout and IsWindow may be called from any thread.
 // Windows of other programs are not visible: the desktop window is the only foreign window.
 #pragma once
 
@@ -199,6 +200,28 @@ int GetWindowRgn(HWND hwnd, gdi::HRGN dest);
 HWND WindowFromPoint(POINT pt);
 HWND ChildWindowFromPoint(HWND parent, POINT pt);
 
+// ---- layered windows ---------------------------------------------------------------------------
+// A top-level window with WS_EX_LAYERED is composed over what lies below it (Layered.h gives the
+// rules): from its own painting with a constant alpha and/or a colour key, or from a bitmap with
+// per-pixel alpha given by UpdateLayeredWindow (which also moves and sizes it). Once attributes
+// are set, UpdateLayeredWindow fails, as on the platform.
+enum : DWORD { LWA_COLORKEY = 1, LWA_ALPHA = 2 };
+enum : DWORD { ULW_COLORKEY = 1, ULW_ALPHA = 2, ULW_OPAQUE = 4 };
+enum : uint8_t { AC_SRC_OVER = 0, AC_SRC_ALPHA = 1 };
+struct BLENDFUNCTION {
+  uint8_t BlendOp;
+  uint8_t BlendFlags;
+  uint8_t SourceConstantAlpha;
+  uint8_t AlphaFormat;
+};
+static_assert(sizeof(BLENDFUNCTION) == 4);
+BOOL SetLayeredWindowAttributes(HWND hwnd, gdi::COLORREF key, uint8_t alpha, DWORD flags);
+BOOL GetLayeredWindowAttributes(HWND hwnd, gdi::COLORREF* key, uint8_t* alpha, DWORD* flags);
+// The destination DC is not used (the screen's); a null source keeps the bitmap and only moves or
+// sizes the window. The source's 32-bit pixels carry the alpha in their top byte, premultiplied.
+BOOL UpdateLayeredWindow(HWND hwnd, HDC destination, const POINT* dest, const SIZE* size, HDC source,
+                         const POINT* sourcePoint, gdi::COLORREF key, const BLENDFUNCTION* blend, DWORD flags);
+
 // ---- painting ----------------------------------------------------------------------------------
 struct PAINTSTRUCT {
   HDC hdc;
@@ -246,11 +269,20 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 WNDPROC defWindowProc();
 UINT RegisterWindowMessageA(const char* name);
 
-// The message pump of programs written for the platform. Posted messages, input and timers are
-// dispatched by the thread's event loop as they come, so a pump only has to keep the loop
-// running: GetMessage waits (running the loop) until PostQuitMessage and then answers 0 with
-// WM_QUIT; PeekMessage runs what is due and answers True only for a pending WM_QUIT (removed with
-// PM_REMOVE). TranslateMessage and DispatchMessage then have nothing left to do.
+// Each thread has a message queue (MessageQueue.h). PostMessage puts a message in the queue of the
+// window's thread (any thread may post; False when the window is gone or the queue holds 10,000
+// messages); PostThreadMessage (and PostMessage with no window) posts a thread message. A program
+// written around its own pump takes them with GetMessage/PeekMessage (a window filter takes the
+// window and its children, -1 only thread messages; a range of 0, 0 takes every message) in post
+// order, and passes them to TranslateMessage (a key down also posts its character) and
+// DispatchMessage. Posted window messages no pump takes are dispatched by the thread's event loop
+// in their turn, as is input, timers and painting, so components need no pump. GetMessage answers
+// 0 with WM_QUIT after PostQuitMessage once no posted message is left, -1 for a window that is not
+// one.
+//
+// SendMessage to a window of another thread queues the message there and waits: the owner runs it
+// at its next wait (the event loop, a pump call, or its own wait for a reply), while the sender
+// runs the messages sent to it meanwhile, so threads sending to each other do not deadlock.
 struct MSG {
   HWND hwnd;
   UINT message;
@@ -266,6 +298,18 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 void PostQuitMessage(int exitCode);
+BOOL PostThreadMessageA(DWORD threadId, UINT msg, WPARAM w, LPARAM l);
+DWORD GetCurrentThreadId();
+// Sends and waits at most timeoutMs for the answer (written to result); 0 when the time passed
+// first (a message the owner had not begun is then withdrawn). SMTO_BLOCK runs no message sent to
+// the caller while it waits.
+enum : UINT { SMTO_NORMAL = 0, SMTO_BLOCK = 1, SMTO_ABORTIFHUNG = 2, SMTO_NOTIMEOUTIFNOTHUNG = 8 };
+LRESULT SendMessageTimeoutA(HWND hwnd, UINT msg, WPARAM w, LPARAM l, UINT flags, UINT timeoutMs, DWORD* result);
+// Answers the message sent from another thread that the caller runs now, so its sender goes on;
+// the procedure's own result is then dropped. False outside such a message.
+BOOL ReplyMessage(LRESULT result);
+// Whether the caller runs a message sent from another thread.
+BOOL InSendMessage();
 
 // Timers: WM_TIMER to the window (or the procedure called), on the thread's event loop.
 UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, TIMERPROC proc);

@@ -2,6 +2,8 @@
 // capture.
 #include "platform/window/WindowCore.h"
 #include "platform/window/WindowText.h"
+#include "platform/window/Layered.h"
+#include "platform/window/MessageQueue.h"
 #include "platform/window/Shell.h"
 #include "platform/window/MenuLayout.h"
 #include "platform/window/Backend.h"
@@ -505,61 +507,6 @@ LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   return box->window(hwnd, msg, w, l);
 }
 
-LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return core::send(hwnd, msg, w, l); }
-
-BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
-  auto win = window(hwnd);
-  if (!win) return 0;
-  LoopHandle loop = win->loop;
-  return loop.post([hwnd, msg, w, l] {
-    if (window(hwnd)) core::send(hwnd, msg, w, l);
-  }) ? 1 : 0;
-}
-
-namespace core {
-namespace {
-thread_local bool tQuitPosted = false;
-thread_local int tQuitCode = 0;
-
-void quitMessage(MSG* msg) {
-  if (!msg) return;
-  *msg = MSG{};
-  msg->message = WM_QUIT;
-  msg->wParam = static_cast<WPARAM>(tQuitCode);
-  msg->pt = inputState().cursor;
-}
-}  // namespace
-}  // namespace core
-
-void PostQuitMessage(int exitCode) {
-  core::tQuitPosted = true;
-  core::tQuitCode = exitCode;
-  EventLoop::current().handle().wake();
-}
-
-BOOL GetMessageA(MSG* msg, HWND, UINT, UINT) {
-  EventLoop& loop = EventLoop::current();
-  while (!core::tQuitPosted) loop.waitFor(EventLoop::kSlice);
-  core::tQuitPosted = false;
-  core::quitMessage(msg);
-  return 0;
-}
-
-BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT remove) {
-  EventLoop::current().yield();
-  if (!core::tQuitPosted) return 0;
-  if (remove & PM_REMOVE) core::tQuitPosted = false;
-  core::quitMessage(msg);
-  return 1;
-}
-
-BOOL TranslateMessage(const MSG*) { return 0; }
-
-LRESULT DispatchMessageA(const MSG* msg) {
-  if (!msg || !msg->hwnd || msg->message == WM_QUIT) return 0;
-  return core::send(msg->hwnd, msg->message, msg->wParam, msg->lParam);
-}
-
 UINT RegisterWindowMessageA(const char* name) {
   if (!name || !*name) return 0;
   return GlobalAddAtomA(name);
@@ -648,6 +595,7 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
   w->threadId = app::threadId();
   w->processId = static_cast<uint32_t>(getpid());
   w->loop = EventLoop::current().handle();
+  core::currentQueue();  // posted and sent messages reach the window through its thread's queue
   w->cursor = cls->cursor;
   if (style & WS_CHILD) {
     w->parent = parent;
@@ -991,6 +939,11 @@ LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
         // WS_VISIBLE is changed only by showing.
         w->style = (ss.newStyle & ~WS_VISIBLE) | (w->style & WS_VISIBLE);
       } else {
+        // A window that stops being layered is drawn as any other again.
+        if ((w->exStyle & WS_EX_LAYERED) && !(ss.newStyle & WS_EX_LAYERED)) {
+          forgetLayered(hwnd);
+          if (w->parent == desktop() && reallyVisible(*w)) screenChanged(screenRect(*w));
+        }
         w->exStyle = ss.newStyle;
       }
       core::send(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(index), sH.get());
@@ -1115,6 +1068,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (!window(hwnd)) return 0;
   }
   RECT oldScreen = screenRect(*w);
+  const RECT oldRect = w->rect;
+  const bool wasVisible = reallyVisible(*w);
   bool moved = wp.x != w->rect.left || wp.y != w->rect.top;
   bool sized = wp.cx != w->rect.right - w->rect.left || wp.cy != w->rect.bottom - w->rect.top;
   w->rect = RECT{wp.x, wp.y, wp.x + std::max(0, wp.cx), wp.y + std::max(0, wp.cy)};
@@ -1195,7 +1150,21 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         invalidateWindow(*o, nullptr, true);
       }
     }
-    if (auto p = window(w->parent); p && p->handle != desktop()) invalidateWindow(*p, nullptr, true);
+    if (auto p = window(w->parent); p && p->handle != desktop()) {
+      invalidateWindow(*p, nullptr, true);
+      // Siblings the child covered paint again there (with what is inside them): the parent
+      // alone does not draw over them.
+      if (wasVisible) {
+        for (HWND sib : std::vector<HWND>(p->children)) {
+          auto o = window(sib);
+          if (!o || sib == hwnd || !(o->style & WS_VISIBLE)) continue;
+          const RECT& r = o->rect;
+          if (r.left < oldRect.right && oldRect.left < r.right && r.top < oldRect.bottom && oldRect.top < r.bottom) {
+            RedrawWindow(sib, nullptr, 0, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+          }
+        }
+      }
+    }
     (void)d;
   }
   if (topLevel && (show || hide || moved || sized)) {
@@ -1425,6 +1394,7 @@ HWND hitChildren(const Window& parent, POINT pt, bool fromPoint) {
     if (!w || !(w->style & WS_VISIBLE)) continue;
     if (fromPoint && (w->exStyle & WS_EX_TRANSPARENT)) continue;
     if (!inside(screenRect(*w), pt) || !inShape(*w, pt)) continue;
+    if ((w->exStyle & WS_EX_LAYERED) && !layeredHit(c, pt)) continue;
     if (fromPoint && (w->style & WS_DISABLED) && (w->style & WS_CHILD)) return parent.handle == desktop() ? 0 : parent.handle;
     if (fromPoint && w->threadId == app::threadId()) {
       LRESULT hit = send(c, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
@@ -1623,6 +1593,12 @@ class SizeMoveLoop final : public MenuInputSink {
       if (has({HTTOP, HTTOPLEFT, HTTOPRIGHT})) r.top = std::clamp(r.top + dy, r.bottom - maxH, r.bottom - minH);
       if (has({HTBOTTOM, HTBOTTOMLEFT, HTBOTTOMRIGHT})) r.bottom = std::clamp(r.bottom + dy, r.top + minH, r.top + maxH);
     }
+    // The window sees the rectangle (screen coordinates) before it is placed and may change it:
+    // WM_MOVING for a move, WM_SIZING with the edge being dragged for a size.
+    HandleTable& ht = HandleTable::instance();
+    HandleTable::Scoped rH(ht, ht.addStructure(&r));
+    if (hit_ == HTCAPTION) send(h_, WM_MOVING, 0, rH.get());
+    else send(h_, WM_SIZING, static_cast<WPARAM>(hit_ - HTLEFT + WMSZ_LEFT), rH.get());
     place(r);
   }
   void mouseButton(POINT, bool down) override {
@@ -1727,7 +1703,14 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
       return 0;
     case WM_NCACTIVATE:
       win->activeFrame = w != 0;
-      win->frameDirty = true;
+      // The frame shows the new state at once (no WM_NCPAINT later), so what a subclasser draws
+      // in the caption after calling this stays.
+      if (reallyVisible(*win) && !win->noRedraw) {
+        win->frameDirty = false;
+        drawFrame(*win, win->activeFrame);
+      } else {
+        win->frameDirty = true;
+      }
       postPaintPass(*win);
       return 1;
     case WM_MOUSEACTIVATE:
@@ -1739,7 +1722,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
       if (win->style & WS_CHILD) {
         if (send(win->parent, WM_SETCURSOR, w, l)) return 1;
       }
-      if (LOWORD(static_cast<uint32_t>(l)) == static_cast<uint32_t>(HTCLIENT)) {
+      // A parent asked about its child's client area leaves the choice to the child, whose own
+      // default then sets the child's cursor.
+      if (LOWORD(static_cast<uint32_t>(l)) == static_cast<uint32_t>(HTCLIENT) && static_cast<HWND>(w) == hwnd) {
         SetCursor(win->cursor ? win->cursor : LoadCursorA(0, IDC_ARROW));
         return 1;
       }
@@ -1834,7 +1819,7 @@ void resetForTests() {
   core::resetKeys();
   core::resetCaret();
   core::resetPixels();
-  core::tQuitPosted = false;
+  core::resetQueue();
   detail::resetShell();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/EventLoop.h"
+#include "platform/draw/Surface.h"
 #include "platform/window/User.h"
 
 namespace zrv::user::core {
@@ -181,6 +182,8 @@ void drawFrame(Window& w, bool active);
 bool eraseBackground(Window& w, HDC dc);
 // Paints the plain items of an open popup menu (owner-drawn ones get WM_DRAWITEM).
 void paintMenuPopup(HDC dc, const struct PopupLayout& layout, const Menu& m);
+// The frame buffer of a top-level window (made or resized on demand).
+std::shared_ptr<draw::Surface> windowSurface(HWND top);
 // A screen area changed (a top-level window appeared, moved, repainted or went away).
 void screenChanged(const RECT& r);
 // A top-level window's pixels are no longer needed.

@@ -12,6 +12,7 @@
 #include "platform/draw/Region.h"
 #include "platform/draw/Surface.h"
 #include "platform/window/Backend.h"
+#include "platform/window/Layered.h"
 #include "platform/window/MenuLayout.h"
 #include "platform/window/WindowCore.h"
 
@@ -91,11 +92,15 @@ std::shared_ptr<Surface> windowSurface(HWND top) {
   return s;
 }
 
-void forgetPixels(HWND top) { tPixels.windows.erase(top); }
+void forgetPixels(HWND top) {
+  tPixels.windows.erase(top);
+  forgetLayered(top);
+}
 
 void resetPixels() {
   for (auto& [dc, h] : tPixels.dcs) gdi::DeleteDC(dc);
   tPixels = PixelStore{};
+  resetLayered();
 }
 
 // The part of the top-level frame buffer a window may draw on: its rectangle (or client area),
@@ -198,6 +203,8 @@ void composeScreen() {
     Region clip = dirty.intersect(Rect{o.x, o.y, o.x + s->second->width(), o.y + s->second->height()});
     if (!w->shape.empty()) clip = Region::combine(clip, shapeRegion(*w, o), Region::Op::And);
     if (clip.empty()) continue;
+    // Layered windows blend with what lies below; the others cover it.
+    if (composeLayered(*it, *p.screen, clip, o, *s->second)) continue;
     draw::Paint copy;
     copy.rop = 0xCC;  // SRCCOPY
     draw::blitBlock(*p.screen, clip, o.x, o.y, *s->second, 0, 0, s->second->width(), s->second->height(), copy);
@@ -213,11 +220,14 @@ std::shared_ptr<Surface> screenSurface() {
 
 bool copyWindowPixels(HWND h, void* pixels, int pitch, int width, int height, bool xrgb) {
   auto it = tPixels.windows.find(h);
-  if (it == tPixels.windows.end() || !it->second || !xrgb) return false;
-  const Surface& s = *it->second;
+  std::shared_ptr<Surface> from = layeredBitmap(h);
+  if (!from && it != tPixels.windows.end()) from = it->second;
+  if (!from || !xrgb) return false;
+  const Surface& s = *from;
   int w = std::min(width, s.width()), hh = std::min(height, s.height());
   for (int y = 0; y < hh; ++y) {
-    std::copy(s.row(y), s.row(y) + w, reinterpret_cast<Pixel*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch));
+    Pixel* out = reinterpret_cast<Pixel*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
+    std::transform(s.row(y), s.row(y) + w, out, [](Pixel p) { return p & 0xFFFFFFu; });
   }
   return true;
 }
@@ -319,12 +329,15 @@ namespace zrv::user {
 
 bool captureWindow(HWND hwnd, std::vector<uint32_t>& pixels, int& width, int& height) {
   HWND top = core::topLevelOf(hwnd);
-  auto s = top ? core::windowSurface(top) : nullptr;
+  auto s = top ? core::layeredBitmap(top) : nullptr;
+  if (!s && top) s = core::windowSurface(top);
   if (!s) return false;
   width = s->width();
   height = s->height();
   pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) std::copy(s->row(y), s->row(y) + width, pixels.begin() + static_cast<ptrdiff_t>(y) * width);
+  for (int y = 0; y < height; ++y)
+    std::transform(s->row(y), s->row(y) + width, pixels.begin() + static_cast<ptrdiff_t>(y) * width,
+                   [](uint32_t p) { return p & 0xFFFFFFu; });
   return true;
 }
 

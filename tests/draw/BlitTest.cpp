@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "platform/draw/DrawObjects.h"
 #include "platform/draw/Gdi.h"
+#include "platform/draw/Surface.h"
 #include "tests/draw/DrawFixture.h"
 
 namespace zrv::gdi {
@@ -89,6 +91,43 @@ TEST(DrawBlit, OverlappingCopiesOnOneSurface) {
   for (int y = 0; y < 6; ++y) column.set(0, y, RGB(y, 0, 0));
   BitBlt(column.dc(), 0, 2, 1, 4, column.dc(), 0, 0, SRCINVERT);  // each row with the one two above
   for (int y = 2; y < 6; ++y) EXPECT_EQ(column.at(0, y), RGB(y ^ (y - 2), 0, 0)) << y;
+}
+
+// Two surfaces that are views of one memory (here: the second starts two rows into the first)
+// copy as if the source were read first, straight and stretched.
+TEST(DrawBlit, OverlappingCopiesBetweenTwoViewsOfOneMemory) {
+  struct Case {
+    const char* what;
+    bool stretch;
+  } cases[] = {{"same size", false}, {"stretched", true}};
+  for (const Case& c : cases) {
+    std::vector<draw::Pixel> memory(8 * 16);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 8; ++x) memory[static_cast<size_t>(y * 8 + x)] = draw::pixelFromColor(RGB(y, x, 0));
+    const std::vector<draw::Pixel> before = memory;
+    auto whole = draw::Surface::wrap(memory.data(), 8, 16, 8 * 4, false);
+    auto lower = draw::Surface::wrap(memory.data() + 2 * 8, 8, 14, 8 * 4, false);
+    ASSERT_TRUE(whole && lower);
+    HDC a = CreateCompatibleDC(0), b = CreateCompatibleDC(0);
+    HBITMAP ba = draw::createBitmapFromSurface(whole), bb = draw::createBitmapFromSurface(lower);
+    HGDIOBJ oa = SelectObject(a, ba), ob = SelectObject(b, bb);
+    // Rows 0-9 of the lower view (memory rows 2-11) to rows 4-13 of the whole.
+    if (c.stretch) StretchBlt(a, 0, 4, 8, 10, b, 0, 0, 4, 10, SRCCOPY);  // each source column twice
+    else BitBlt(a, 0, 4, 8, 10, b, 0, 0, SRCCOPY);
+    for (int y = 4; y < 14; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const int sx = c.stretch ? x / 2 : x;
+        ASSERT_EQ(memory[static_cast<size_t>(y * 8 + x)], before[static_cast<size_t>((y - 2) * 8 + sx)])
+            << c.what << " at " << x << "," << y;
+      }
+    EXPECT_EQ(memory[3 * 8], before[3 * 8]) << "rows above the copy stay";
+    SelectObject(a, oa);
+    SelectObject(b, ob);
+    DeleteDC(a);
+    DeleteDC(b);
+    DeleteObject(ba);
+    DeleteObject(bb);
+  }
 }
 
 TEST(DrawBlit, StretchAndMirror) {

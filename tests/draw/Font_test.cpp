@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -204,6 +206,62 @@ TEST(Font, SymbolFacesTakeTheByteAsGlyphCode) {
   CoverageMask j;
   wing->render("J", wing->place("J", 0, 0, kAlignTop), j);
   EXPECT_FALSE(j.empty());
+}
+
+// Symbol's own character table lacks many of the symbol set's codes; those glyphs are found by
+// their names, so the mathematical signs and arrows are the right ones.
+TEST(Font, SymbolCodesFindTheirGlyphsByName) {
+  auto sym = openFont("Symbol", -40, 0, false, kQualityNonAntialiased);
+  struct Ink {
+    std::vector<std::string> rows;  // the mask cut to its ink, "#" for ink
+    int width = 0, height = 0;
+  };
+  auto inkOf = [&](unsigned char c) {
+    const std::string text(1, static_cast<char>(c));
+    CoverageMask m;
+    sym->render(text, sym->place(text, 0, 0, kAlignTop), m);
+    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+    for (int y = m.top; y < m.top + m.height; ++y)
+      for (int x = m.left; x < m.left + m.width; ++x)
+        if (m.at(x, y)) {
+          x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    Ink ink;
+    if (x0 > x1) return ink;
+    ink.width = x1 - x0 + 1;
+    ink.height = y1 - y0 + 1;
+    for (int y = y0; y <= y1; ++y) {
+      std::string row;
+      for (int x = x0; x <= x1; ++x) row += m.at(x, y) ? '#' : '.';
+      ink.rows.push_back(row);
+    }
+    return ink;
+  };
+  // The share of pixels on which a glyph and the mirror image of another agree.
+  auto mirrorAgreement = [](const Ink& a, const Ink& b) {
+    if (a.width != b.width || a.height != b.height || a.rows.empty()) return 0.0;
+    int same = 0;
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x) same += a.rows[y][x] == b.rows[y][a.width - 1 - x];
+    return static_cast<double>(same) / (a.width * a.height);
+  };
+  const Ink lessEqual = inkOf(0xA3), greaterEqual = inkOf(0xB3), left = inkOf(0xAC), right = inkOf(0xAE);
+  EXPECT_GT(mirrorAgreement(greaterEqual, lessEqual), 0.9) << "0xB3 is greater-or-equal";
+  EXPECT_GT(mirrorAgreement(right, left), 0.9) << "0xAE is the right arrow";
+  EXPECT_GT(left.width, 2 * left.height) << "0xAC is the left arrow";
+  // Not equal: as wide as the equals sign, with its slash reaching above and below it.
+  const Ink equal = inkOf('='), notEqual = inkOf(0xB9);
+  EXPECT_NEAR(notEqual.width, equal.width, 2);
+  EXPECT_GT(notEqual.height, equal.height + 4);
+  // Divide: along its middle column a dot, the bar and a dot.
+  const Ink divide = inkOf(0xB8);
+  ASSERT_FALSE(divide.rows.empty());
+  std::string column;
+  for (const std::string& row : divide.rows) column += row[divide.width / 2];
+  int runs = 0;
+  for (size_t i = 0; i < column.size(); ++i) runs += column[i] == '#' && (i == 0 || column[i - 1] == '.');
+  EXPECT_EQ(runs, 3) << column;
+  EXPECT_GT(divide.width, divide.height / 2);
 }
 
 // A configuration without the fonts-wine folder: Marlett's glyphs come from built-in outlines.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -241,6 +242,36 @@ TEST(DrawSurface, PrintMovesTheDrawingPosition) {
   s.setCurrentY(0);
   s.print("x");
   EXPECT_DOUBLE_EQ(s.currentY(), 15 * h);
+}
+
+// FontTransparent sets the device context's background mode; a mode another caller sets on hDC
+// (as the graphics service's background-mode call does) holds for Print until FontTransparent is
+// set again.
+TEST(DrawSurface, PrintKeepsTheBackgroundModeSetOnItsDeviceContext) {
+  constexpr COLORREF kGreen = RGB(0, 255, 0);
+  struct Step {
+    const char* what;
+    std::function<void(SurfaceTestCanvas&)> act;
+    COLORREF cell;  // a pixel of the text cell the glyph leaves alone
+  } steps[] = {
+      {"default: transparent", [](SurfaceTestCanvas&) {}, kBlue},
+      {"opaque set on hDC", [](SurfaceTestCanvas& c) { SetBkMode(c.hDC(), OPAQUE); }, kGreen},
+      {"still opaque", [](SurfaceTestCanvas&) {}, kGreen},
+      {"FontTransparent True again", [](SurfaceTestCanvas& c) { c.setFontTransparent(true); }, kBlue},
+      {"FontTransparent False", [](SurfaceTestCanvas& c) { c.setFontTransparent(false); }, kGreen},
+      {"transparent set on hDC", [](SurfaceTestCanvas& c) { SetBkMode(c.hDC(), TRANSPARENT); }, kBlue},
+  };
+  SurfaceTestCanvas s;
+  s.resize(60, 30);
+  s.initColors(0, static_cast<int32_t>(kGreen));
+  for (const Step& st : steps) {
+    s.line(0, 0, 59, 29, kBlue, "BF");
+    s.setCurrentX(0);
+    s.setCurrentY(0);
+    st.act(s);
+    s.print(".");
+    EXPECT_EQ(s.at(0, 0), st.cell) << st.what;
+  }
 }
 
 TEST(DrawSurface, AutoRedrawKeepsTheDrawingAcrossResizeAndRepaint) {

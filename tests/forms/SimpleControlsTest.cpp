@@ -217,5 +217,39 @@ TEST_F(SimpleControlsTest, ShapeLineAndImageDrawOnTheContainer) {
   EXPECT_EQ(at(293 + 5, 8 + 5), 0x00FF00u) << "the picture";
 }
 
+TEST_F(SimpleControlsTest, AWideShapeBorderLiesWhollyInsideTheShape) {
+  auto f = make<frmSimple>();
+  Shape& shp = f->control<Shape>("shpBox");
+  shp.setShapeKind(0);  // rectangle: 2400, 600, 900 x 600 twips = 160, 40, 60 x 40 pixels
+  shp.setFillStyle(1);
+  f->show();
+  struct Case {
+    int16_t width, style;
+  } cases[] = {{6, 1}, {6, 2}, {3, 6}, {1, 1}};
+  for (const Case& c : cases) {
+    shp.setBorderWidth(c.width);
+    shp.setBorderStyle(c.style);
+    f->Refresh();
+    pump();
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(captureWindow(f->window(), px, w, h));
+    POINT origin{0, 0};
+    ClientToScreen(f->window(), &origin);
+    RECT frame{};
+    GetWindowRect(f->window(), &frame);
+    auto at = [&](int x, int y) {
+      return px[static_cast<size_t>((y + origin.y - frame.top) * w + (x + origin.x - frame.left))] & 0xFFFFFFu;
+    };
+    for (int i = 0; i < c.width; ++i) {
+      EXPECT_EQ(at(160 + i, 60), 0x000000u) << "left edge, width " << c.width << " at " << i;
+      EXPECT_EQ(at(219 - i, 60), 0x000000u) << "right edge, width " << c.width << " at " << i;
+      EXPECT_EQ(at(190, 40 + i), 0x000000u) << "top edge, width " << c.width << " at " << i;
+    }
+    EXPECT_EQ(at(160 + c.width, 60), 0xFFFFFFu) << c.width;
+    EXPECT_EQ(at(159, 60), 0xFFFFFFu) << c.width;
+  }
+}
+
 }  // namespace
 }  // namespace zrv::forms

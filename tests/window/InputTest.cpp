@@ -245,6 +245,106 @@ TEST_F(Input, CaptionDragMovesAndFrameDragSizes) {
 namespace zrv::user::testing {
 namespace {
 
+TEST_F(Input, MovingAndSizingShowTheRectangleFirstAndTakeItsChanges) {
+  HWND h = topLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+  struct Seen {
+    UINT msg;
+    WPARAM edge;
+    RECT r;
+  };
+  std::vector<Seen> seen;
+  WNDPROC prev = 0;
+  WNDPROC p = makeWindowProc([&](HWND w, UINT msg, WPARAM a, LPARAM b) -> LRESULT {
+    if (msg == WM_MOVING || msg == WM_SIZING) {
+      RECT* r = messageStructure<RECT>(b);
+      if (!r) return 0;
+      seen.push_back(Seen{msg, a, *r});
+      // Snaps moves to a grid of 10 and keeps sizes at most 320 wide.
+      if (msg == WM_MOVING) {
+        int dx = (r->left / 10) * 10 - r->left, dy = (r->top / 10) * 10 - r->top;
+        *r = RECT{r->left + dx, r->top + dy, r->right + dx, r->bottom + dy};
+      } else if (r->right - r->left > 320) {
+        r->right = r->left + 320;
+      }
+      return 1;
+    }
+    return CallWindowProcA(prev, w, msg, a, b);
+  });
+  prev = SetWindowLongA(h, GWL_WNDPROC, p);
+  auto drag = [](POINT from, POINT to) {
+    input::mouseMove(from.x, from.y);
+    EventLoop::current().post([to] {
+      input::mouseMove(to.x, to.y);
+      input::mouseUp(0);
+    });
+    input::mouseDown(0);
+  };
+  struct Case {
+    POINT from, to;
+    UINT msg;
+    WPARAM edge;
+    RECT offered, placed;
+  };
+  const Case cases[] = {
+      {{200, 110}, {237, 143}, WM_MOVING, 0, {137, 133, 437, 333}, {130, 130, 430, 330}},
+      {{429, 200}, {469, 200}, WM_SIZING, WMSZ_RIGHT, {130, 130, 470, 330}, {130, 130, 450, 330}},
+      {{449, 329}, {439, 339}, WM_SIZING, WMSZ_BOTTOMRIGHT, {130, 130, 440, 340}, {130, 130, 440, 340}},
+      {{130, 200}, {120, 200}, WM_SIZING, WMSZ_LEFT, {120, 130, 440, 340}, {120, 130, 440, 340}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    seen.clear();
+    drag(c.from, c.to);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].msg, c.msg);
+    EXPECT_EQ(seen[0].edge, c.edge);
+    auto corners = [](const RECT& r) { return std::vector<LONG>{r.left, r.top, r.right, r.bottom}; };
+    EXPECT_EQ(corners(seen[0].r), corners(c.offered));
+    RECT r{};
+    GetWindowRect(h, &r);
+    EXPECT_EQ(corners(r), corners(c.placed));
+  }
+  SetWindowLongA(h, GWL_WNDPROC, prev);
+  releaseProc(p);
+}
+
+TEST_F(Input, TheCursorIsTheOneOfTheWindowUnderThePointerUnlessAParentTakesOver) {
+  static bool registered = [] {
+    WNDCLASSA wc{};
+    wc.lpszClassName = "ZrvCrossParent";
+    wc.hCursor = LoadCursorA(0, IDC_CROSS);
+    wc.lpfnWndProc = defWindowProc();
+    WNDCLASSA kid = wc;
+    kid.lpszClassName = "ZrvBeamChild";
+    kid.hCursor = LoadCursorA(0, IDC_IBEAM);
+    return RegisterClassA(&wc) && RegisterClassA(&kid);
+  }();
+  ASSERT_TRUE(registered);
+  HWND top = CreateWindowExA(0, "ZrvCrossParent", "", WS_POPUP | WS_VISIBLE, 100, 100, 200, 200, 0, 0, 0, 0);
+  HWND mid = CreateWindowExA(0, "ZrvCrossParent", "", WS_CHILD | WS_VISIBLE, 10, 10, 150, 150, top, 0, 0, 0);
+  HWND kid = CreateWindowExA(0, "ZrvBeamChild", "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, mid, 0, 0, 0);
+  ASSERT_TRUE(kid);
+  const struct {
+    POINT at;
+    int32_t cursor;
+  } cases[] = {{{130, 130}, IDC_IBEAM}, {{200, 200}, IDC_CROSS}, {{105, 105}, IDC_CROSS}};
+  for (const auto& c : cases) {
+    input::mouseMove(c.at.x, c.at.y);
+    EXPECT_EQ(GetCursor(), LoadCursorA(0, c.cursor)) << c.at.x;
+  }
+  // A parent that answers WM_SETCURSOR itself decides for its children.
+  WNDPROC p = makeWindowProc([](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_SETCURSOR) {
+      SetCursor(LoadCursorA(0, IDC_WAIT));
+      return 1;
+    }
+    return DefWindowProcA(h, m, w, l);
+  });
+  SetWindowLongA(top, GWL_WNDPROC, p);
+  input::mouseMove(131, 131);
+  EXPECT_EQ(GetCursor(), LoadCursorA(0, IDC_WAIT));
+}
+
 TEST_F(Input, WindowRegionsShapeHitTestingAndAreOwnedByTheWindow) {
   HWND h = topLevel(WS_POPUP | WS_VISIBLE, 100, 100, 100, 100);
   gdi::HRGN round = gdi::CreateEllipticRgn(0, 0, 100, 100);

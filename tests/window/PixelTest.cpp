@@ -2,6 +2,7 @@
 // shapes, the composed screen and screenshots.
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "tests/window/WindowFixture.h"
 
@@ -88,6 +89,35 @@ TEST_F(Pixels, SubclasserPaintsOverTheFrameAfterTheDefault) {
   releaseProc(p);
 }
 
+TEST_F(Pixels, ActivationPaintsTheFrameAtOnceSoASubclassersCaptionDrawingStays) {
+  HWND h = topLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100);
+  pump();
+  WNDPROC prev = 0;
+  WNDPROC p = makeWindowProc([&](HWND w, UINT m, WPARAM a, LPARAM b) -> LRESULT {
+    LRESULT r = CallWindowProcA(prev, w, m, a, b);
+    if (m == WM_NCACTIVATE) {
+      HDC dc = GetWindowDC(w);
+      gdi::HBRUSH red = gdi::CreateSolidBrush(gdi::RGB(255, 0, 0));
+      gdi::RECT box{40, 6, 50, 12};
+      gdi::FillRect(dc, &box, red);
+      gdi::DeleteObject(red);
+      ReleaseDC(w, dc);
+    }
+    return r;
+  });
+  prev = SetWindowLongA(h, GWL_WNDPROC, p);
+  int frame = GetSystemMetrics(SM_CXFRAME);
+  HWND other = topLevel(WS_POPUP | WS_VISIBLE, 600, 600, 50, 50);
+  ASSERT_EQ(GetActiveWindow(), other);
+  EXPECT_EQ(shotOf(h).at(frame, frame + 2), sys(COLOR_INACTIVECAPTION)) << "drawn before the loop runs";
+  pump();
+  Shot s = shotOf(h);
+  EXPECT_EQ(s.at(45, 8), 0xFF0000u);
+  EXPECT_EQ(s.at(frame, frame + 2), sys(COLOR_INACTIVECAPTION));
+  SetWindowLongA(h, GWL_WNDPROC, prev);
+  releaseProc(p);
+}
+
 TEST_F(Pixels, ChildrenDrawInsideTheirShapeAndTheirParent) {
   HWND h = topLevel(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
   WNDCLASSA wc{};
@@ -102,6 +132,43 @@ TEST_F(Pixels, ChildrenDrawInsideTheirShapeAndTheirParent) {
   EXPECT_EQ(s.at(75, 55), sys(COLOR_WINDOW)) << "outside the shape the parent shows";
   EXPECT_EQ(s.at(45, 55), sys(COLOR_WINDOW));
   UnregisterClassA("ZrvRedChild", 0);
+}
+
+TEST_F(Pixels, SiblingsUnderAChildThatMovesOrHidesPaintAgain) {
+  WNDCLASSA wc{};
+  wc.lpszClassName = "ZrvDarkChild";
+  wc.hbrBackground = COLOR_3DDKSHADOW + 1;
+  RegisterClassA(&wc);
+  wc.lpszClassName = "ZrvLitChild";
+  wc.hbrBackground = COLOR_HIGHLIGHT + 1;
+  RegisterClassA(&wc);
+  const std::function<void(HWND)> actions[] = {
+      [](HWND a) { SetWindowPos(a, 0, 150, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE); },
+      [](HWND a) { ShowWindow(a, SW_HIDE); },
+      [](HWND a) { SetWindowPos(a, 0, 0, 0, 5, 5, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE); },
+  };
+  for (size_t i = 0; i < std::size(actions); ++i) {
+    for (DWORD parentStyle : {0u, static_cast<DWORD>(WS_CLIPCHILDREN)}) {
+      HWND h = topLevel(WS_POPUP | WS_VISIBLE | parentStyle, 0, 0, 200, 150);
+      // New children go below the older ones: `top` covers part of `under`, whose own child
+      // `inner` lies under `top` too.
+      HWND top = CreateWindowExA(0, "ZrvDarkChild", "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 30, 30, 40, 40, h, 0, 0, 0);
+      HWND under = CreateWindowExA(0, "ZrvLitChild", "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 10, 10, 100, 100, h, 0, 0, 0);
+      HWND inner = CreateWindowExA(0, "ZrvDarkChild", "", WS_CHILD | WS_VISIBLE, 40, 40, 10, 10, under, 0, 0, 0);
+      pump();
+      ASSERT_EQ(shotOf(h).at(40, 40), sys(COLOR_3DDKSHADOW));
+      actions[i](top);
+      pump();
+      Shot s = shotOf(h);
+      EXPECT_EQ(s.at(40, 40), sys(COLOR_HIGHLIGHT)) << i << " " << parentStyle;
+      EXPECT_EQ(s.at(52, 52), sys(COLOR_3DDKSHADOW)) << "the sibling's own child, " << i;
+      EXPECT_EQ(s.at(120, 20), sys(COLOR_WINDOW));
+      (void)inner;
+      DestroyWindow(h);
+    }
+  }
+  UnregisterClassA("ZrvDarkChild", 0);
+  UnregisterClassA("ZrvLitChild", 0);
 }
 
 TEST_F(Pixels, TheScreenIsComposedAndKeepsDrawingUntilAWindowRepaints) {

@@ -1,9 +1,14 @@
 // The SDL2 back end under a private Xvfb server: a window shown and clicked with xdotool, the
 // click read back as a message; a two-monitor layout read. Skipped when Xvfb is not installed.
 // The scenario runs in a child process, so SDL and Xlib state (and their allocations) end with it.
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "platform/draw/PngWriter.h"
+#include "platform/draw/Surface.h"
 #include "platform/window/Backend.h"
 #include "tests/support/Xvfb.h"
 #include "tests/window/WindowFixture.h"
@@ -78,6 +83,59 @@ int scenario() {
   DestroyWindow(h);
   useBackend("headless");
   return 0;
+}
+
+// A layered window over another through the SDL back end: its colour key becomes the host
+// window's shape, so the window below shows through on the X screen; the screen is saved as PNG.
+int layeredScenario() {
+  if (!useBackend("sdl")) return fail("the SDL back end did not start");
+  auto filledClass = [](const char* name, gdi::COLORREF c) {
+    WNDCLASSA wc{};
+    wc.lpszClassName = name;
+    wc.hbrBackground = gdi::CreateSolidBrush(c);
+    RegisterClassA(&wc);
+  };
+  filledClass("ZrvSdlBack", gdi::RGB(0, 0, 255));
+  filledClass("ZrvSdlGlass", gdi::RGB(255, 0, 0));
+  HWND back = CreateWindowExA(0, "ZrvSdlBack", "", WS_POPUP | WS_VISIBLE, 100, 100, 200, 200, 0, 0, 0, 0);
+  HWND front = CreateWindowExA(WS_EX_LAYERED, "ZrvSdlGlass", "", WS_POPUP | WS_VISIBLE, 200, 200, 200, 200, 0, 0, 0, 0);
+  if (!back || !front) return fail("no windows");
+  if (!SetLayeredWindowAttributes(front, gdi::RGB(255, 0, 0), 0, LWA_COLORKEY)) return fail("attributes");
+  HDC dc = GetDC(front);
+  gdi::HBRUSH green = gdi::CreateSolidBrush(gdi::RGB(0, 255, 0));
+  gdi::RECT box{40, 40, 60, 60};
+  gdi::FillRect(dc, &box, green);
+  gdi::DeleteObject(green);
+  ReleaseDC(front, dc);
+  EventLoop::current().waitFor(std::chrono::milliseconds(500));
+  ::Display* d = XOpenDisplay(nullptr);
+  if (!d) return fail("no display for the pixel check");
+  XImage* img = XGetImage(d, DefaultRootWindow(d), 0, 0, 500, 500, AllPlanes, ZPixmap);
+  if (!img) return fail("no screen image");
+  auto shot = draw::Surface::create(500, 500);
+  for (int y = 0; y < 500; ++y)
+    for (int x = 0; x < 500; ++x) shot->setPixel(x, y, static_cast<draw::Pixel>(XGetPixel(img, x, y) & 0xFFFFFF));
+  XDestroyImage(img);
+  XCloseDisplay(d);
+  std::filesystem::path out = std::filesystem::temp_directory_path() / "zrv-window-layered-sdl.png";
+  if (const char* dir = std::getenv("ZRV_SCREENSHOT_DIR")) out = std::filesystem::path(dir) / "zrv-window-layered-sdl.png";
+  if (!draw::writePng(*shot, out.string())) return fail("the screenshot was not written");
+  if (shot->pixel(220, 220) != 0x0000FFu) return fail("the key colour does not let the window below show");
+  if (shot->pixel(250, 250) != 0x00FF00u) return fail("the square drawn on the layered window is missing");
+  if (shot->pixel(150, 150) != 0x0000FFu) return fail("the window below is missing");
+  DestroyWindow(front);
+  DestroyWindow(back);
+  useBackend("headless");
+  return 0;
+}
+
+TEST(SdlBackend, LayeredWindowWithAColourKeyIsShapedUnderXvfb) {
+  if (!test::XvfbServer::installed()) GTEST_SKIP() << "Xvfb missing";
+  test::XvfbServer server("1024x768x24");
+  ASSERT_TRUE(server.started()) << "Xvfb did not start";
+  const int result = test::runOnDisplay(server, layeredScenario);
+  ASSERT_NE(result, -1) << "the scenario crashed";
+  EXPECT_EQ(result, 0) << "see the scenario's message above";
 }
 
 TEST(SdlBackend, WindowShownClickedAndTwoMonitorsReadUnderXvfb) {

@@ -331,7 +331,7 @@ TEST_F(Tree, GlobalAtoms) {
 namespace zrv::user::testing {
 namespace {
 
-TEST_F(Tree, MessagePumpRunsTheLoopUntilQuit) {
+TEST_F(Tree, MessagePumpTakesPostedMessagesAndRunsTheLoopUntilQuit) {
   HWND h = topLevel();
   PostMessageA(h, WM_USER + 9, 0, 0);
   EventLoop::current().post([] { EventLoop::current().post([] { PostQuitMessage(3); }); });
@@ -342,7 +342,7 @@ TEST_F(Tree, MessagePumpRunsTheLoopUntilQuit) {
     DispatchMessageA(&m);
     ++rounds;
   }
-  EXPECT_EQ(rounds, 0);
+  EXPECT_EQ(rounds, 1) << "the posted message comes out of the pump";
   EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
   EXPECT_EQ(m.wParam, 3u);
   auto msgs = messagesOf(h);
