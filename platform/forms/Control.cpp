@@ -499,6 +499,12 @@ void Control::setForeColor(int32_t value) {
   notifyAmbientChanged("ForeColor");
 }
 
+void Control::setDragIcon(const ObjectRef& value) {
+  touch();
+  if (value && dynamic_cast<draw::StdPicture*>(value.get()) == nullptr) raise(err::TypeMismatch);
+  dragIcon_ = value;
+}
+
 bool Control::answersAccessKey(int key) const {
   return std::toupper(static_cast<unsigned char>(accessKey())) == key;
 }
@@ -818,7 +824,10 @@ LRESULT Control::defaultMessage(UINT msg, WPARAM w, LPARAM l) {
   return hwnd_ != 0 ? DefWindowProcA(hwnd_, msg, w, l) : 0;
 }
 
-void Control::paint(HDC dc, const RECT& client) { style::fill(dc, client, backColor_); }
+void Control::paint(HDC dc, const RECT& client) {
+  style::fill(dc, client, backColor_);
+  if (isContainer()) paintWindowlessChildren(dc);
+}
 
 void Control::paintWindowlessChildren(HDC dc) {
   Form* f = form_ != nullptr ? form_ : dynamic_cast<Form*>(this);

@@ -138,6 +138,10 @@ class Control : public Object {
   virtual void setBackColor(int32_t value);
   int32_t ForeColor() const { return static_cast<int32_t>(foreColor_); }
   virtual void setForeColor(int32_t value);
+  // The picture shown under the pointer while the control is dragged (a StdPicture or Nothing;
+  // other objects raise 13).
+  ObjectRef DragIcon() const { return dragIcon_; }
+  void setDragIcon(const ObjectRef& value);
 
   // ---- events (a class declares those it raises with asEvent) ---------------------------------
   Event<> Click;
@@ -321,6 +325,7 @@ class Control : public Object {
   int32_t describedTabIndex_ = -1;  // TabIndex of the description, for the first tab order
   int16_t mousePointer_ = 0;
   ObjectRef mouseIcon_;
+  ObjectRef dragIcon_;
   ObjectRef fontObject_;            // the StdFont handed out by Font, kept in step with font_
   ScopedConnection fontWatch_;
   bool syncingFont_ = false;
@@ -391,6 +396,7 @@ template <class C>
 void declarePointerMembers(ClassBuilder<C>& c) {
   c.prop("MousePointer", asMember<C>(&Control::MousePointer), asMember<C>(&Control::setMousePointer));
   c.propSet("MouseIcon", asMember<C>(&Control::MouseIcon), asMember<C>(&Control::setMouseIcon));
+  c.propSet("DragIcon", asMember<C>(&Control::DragIcon), asMember<C>(&Control::setDragIcon));
 }
 
 // Click, DblClick, the key and mouse events, GotFocus and LostFocus.

@@ -8,6 +8,7 @@
 #include "platform/Text.h"
 #include "platform/draw/ImageList.h"
 #include "platform/draw/PictureObject.h"
+#include "platform/draw/StdFont.h"
 #include "platform/forms/ControlClasses.h"
 #include "platform/forms/MdiForm.h"
 #include "platform/forms/Menu.h"
@@ -307,7 +308,29 @@ Control& Form::loadElement(std::string_view name, int16_t index) {
     const Variant mode = dispatch::get(model->self(), "ScaleMode");
     if (mode.toLong() != 0) dispatch::let(e.self(), "ScaleMode", mode);
   }
-  e.font_ = model->font_;
+  // Object-valued properties (Font, Picture, MouseIcon, DragIcon, a user control's own ones) are
+  // copied as new objects with the same settings, so the element and its model change apart;
+  // other objects (an image list, a selected entry) belong to the model and are left alone.
+  for (const MemberInfo& m : model->classInfo().members()) {
+    if (!m.get || !m.set || m.let || !m.get.params.empty()) continue;
+    ObjectRef copy;
+    try {
+      const Variant v = dispatch::get(model->self(), m.name);
+      if (!v.isObject()) continue;
+      const ObjectRef value = v.toObject();
+      if (auto* font = dynamic_cast<draw::StdFont*>(value.get()))
+        copy = font->Clone();
+      else if (auto* picture = dynamic_cast<draw::StdPicture*>(value.get()))
+        copy = make<draw::StdPicture>(picture->picture());
+      if (!copy) continue;
+      e.designing_ = true;
+      dispatch::set(e.self(), m.name, copy);
+    } catch (const Error&) {
+      // as above: a value the copy refuses is left at its default
+    }
+    e.designing_ = false;
+  }
+  e.setFont(model->font_);
   e.visible_ = false;
   e.loadedFrom(*model);
   e.createWindow();

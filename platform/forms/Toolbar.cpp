@@ -503,6 +503,7 @@ void Toolbar::paint(HDC dc, const RECT& client) {
     }
     drawButton(dc, b, r);
   }
+  paintWindowlessChildren(dc);
 }
 
 }  // namespace zrv::forms
