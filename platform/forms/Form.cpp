@@ -58,8 +58,12 @@ draw::Picture formPictureImage(const ObjectRef& picture) {
 // loops, innermost last.
 thread_local std::vector<Ref<Form>> tLoadedForms;
 
+// The form whose window was active last (nullptr once it unloads): Activate and Deactivate
+// follow changes of it, not every activation of a window.
+thread_local Form* tActiveForm = nullptr;
 void forgetForm(Form* f) {
   std::erase_if(tLoadedForms, [f](const Ref<Form>& r) { return r.get() == f; });
+  if (tActiveForm == f) tActiveForm = nullptr;
 }
 thread_local std::vector<Form*> tModalForms;
 thread_local int16_t tScreenPointer = 0;
@@ -116,6 +120,7 @@ Form::Form(FormDescription design) : Form() {
 }
 
 Form::~Form() {
+  if (tActiveForm == this) tActiveForm = nullptr;
   Terminate.raise();
   releaseControls();
   std::erase(tModalForms, this);
@@ -163,6 +168,7 @@ void Form::loadForm() {
   if (loaded_) return;
   installMessageBoxPresenter();
   loaded_ = true;  // property access while loading must not load again
+  activatedAside_ = false;
   loadProblems_.clear();
   Ref<Object> keep = weak_from_this().lock();
   try {
@@ -405,6 +411,8 @@ void Form::updateScale() {
   RECT c{};
   GetClientRect(hwnd_, &c);
   scale_.setPixelSize(c.right - c.left, c.bottom - c.top);
+  // A minimised form keeps its picture for when it is restored.
+  if (surface_ && IsIconic(hwnd_) == 0) surface_->ownerResized();
 }
 
 void Form::Show(const Variant& Modal, const Variant& OwnerForm) {
@@ -444,13 +452,21 @@ void Form::Show(const Variant& Modal, const Variant& OwnerForm) {
     SetActiveWindow(hwnd_);
   if (!modal) return;
 
-  // Every other form of the thread waits until this one is hidden or unloaded.
+  // Every other form of the thread waits until this one is hidden or unloaded (or only the one
+  // window it is modal to).
   std::vector<HWND> disabled;
-  for (const Ref<Form>& f : tLoadedForms)
-    if (f.get() != this && f->hwnd_ != 0 && IsWindowEnabled(f->hwnd_) != 0) {
-      EnableWindow(f->hwnd_, 0);
-      disabled.push_back(f->hwnd_);
+  if (modalTo_ != 0) {
+    if (IsWindow(modalTo_) != 0 && IsWindowEnabled(modalTo_) != 0) {
+      EnableWindow(modalTo_, 0);
+      disabled.push_back(modalTo_);
     }
+  } else {
+    for (const Ref<Form>& f : tLoadedForms)
+      if (f.get() != this && f->hwnd_ != 0 && IsWindowEnabled(f->hwnd_) != 0) {
+        EnableWindow(f->hwnd_, 0);
+        disabled.push_back(f->hwnd_);
+      }
+  }
   Ref<Object> keep = self();
   ModalLoop loop;
   modal_ = &loop;
@@ -511,6 +527,8 @@ bool Form::finishUnload() {
   }
   if (cancel != 0) return false;
   if (!loaded_) return true;  // a handler unloaded it meanwhile
+  // A form that unloads hears no Deactivate; the one active after it hears Activate.
+  if (tActiveForm == this) tActiveForm = nullptr;
   formVisible_ = false;
   if (hwnd_ != 0) ShowWindow(hwnd_, SW_HIDE);
   if (modal_ != nullptr) modal_->end();
@@ -543,6 +561,7 @@ LRESULT Form::classMessage(UINT msg, WPARAM w, LPARAM l) {
         formHeightTw_ = (r.bottom - r.top) * formTpp();
       }
       updateScale();
+      dockAlignedChildren();
       if (loaded_) {
         std::vector<Ref<Control>> inside;
         for (const Ref<Control>& c : controls_)
@@ -563,7 +582,7 @@ LRESULT Form::classMessage(UINT msg, WPARAM w, LPARAM l) {
       }
       break;
     case WM_ACTIVATE:
-      raiseActivate(LOWORD(w) != WA_INACTIVE);
+      if (LOWORD(w) != WA_INACTIVE) becameActive();
       break;
     case WM_PAINT: {
       PAINTSTRUCT ps{};
@@ -625,6 +644,34 @@ void Form::raiseActivate(bool active) {
     Form_Deactivate();
     Deactivate.raise();
   }
+}
+
+void Form::setDesignMode(bool value) {
+  if (designMode_ == value) return;
+  designMode_ = value;
+  std::vector<Ref<Control>> all = controls_;
+  for (const Ref<Control>& c : all) c->containerAmbientChanged("UserMode");
+}
+
+void Form::becameActive() {
+  if (!loaded_) return;
+  if (!changesActiveForm()) {
+    // A box of our own hears its own Activate once a showing, and leaves the forms' alone.
+    if (!activatedAside_) {
+      activatedAside_ = true;
+      raiseActivate(true);
+    }
+    return;
+  }
+  if (tActiveForm == this) return;
+  Form* old = tActiveForm;
+  tActiveForm = this;
+  Ref<Object> keep = self();
+  if (old != nullptr && old->loaded_) {
+    Ref<Object> keepOld = old->self();
+    old->raiseActivate(false);
+  }
+  if (tActiveForm == this) raiseActivate(true);
 }
 
 void Form::noteFocus(Control* c) {
@@ -1156,6 +1203,7 @@ Ref<Screen> screenObject() {
 Form* modalForm() { return tModalForms.empty() ? nullptr : tModalForms.back(); }
 
 void Form::discard() {
+  if (tActiveForm == this) tActiveForm = nullptr;
   if (modal_ != nullptr) modal_->end();
   releaseControls();
   releaseSurfaceDC();

@@ -48,6 +48,7 @@ ZRV_CLASS(Toolbar, "MSComctlLib", ClassKind::NotCreatable, "") {
   c.get("Buttons", &Toolbar::ButtonsObject);
   c.propSet("ImageList", &Toolbar::ImageListObject, &Toolbar::setImageListObject);
   c.prop("Wrappable", &Toolbar::Wrappable, &Toolbar::setWrappable);
+  c.prop("Align", &Toolbar::Align, &Toolbar::setAlign);
   c.get("ButtonWidth", &Toolbar::ButtonWidth);
   c.get("ButtonHeight", &Toolbar::ButtonHeight);
   declareInputEvents(c, false);
@@ -337,6 +338,12 @@ int Toolbar::widthOf(const Button& b) const {
     case tbrDropdown: return buttonWidthPx() + kArrowWidth;
     default: return buttonWidthPx();
   }
+}
+
+void Toolbar::setAlign(int16_t value) {
+  if (value < 0 || value > 4) raise(err::InvalidPropertyValue);
+  align_ = value;
+  if (Control* k = containerControl(); k != nullptr && form() != nullptr) k->dockAlignedChildren();
 }
 
 void Toolbar::relayout() {
