@@ -1,11 +1,13 @@
-// Reads arbitrary bytes as a form description; whatever reads must write and read back the same.
-// Menu shortcuts, which the forms read from the description's texts, must read back from the text
-// they show.
+// Reads arbitrary bytes as a form description; whatever reads must write and read back the same,
+// list values (a list box's entries) included, and a description with a list is written as
+// version 2. Menu shortcuts, which the forms read from the description's texts, must read back
+// from the text they show.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "platform/Error.h"
 #include "platform/forms/FormDescription.h"
@@ -25,6 +27,14 @@ void checkShortcuts(const zrv::forms::FormNode& node) {
   }
   for (const FormNode& child : node.children) checkShortcuts(child);
 }
+
+bool holdsList(const zrv::forms::FormNode& node) {
+  for (const auto& p : node.properties)
+    if (std::holds_alternative<zrv::forms::ListValue>(p.value)) return true;
+  for (const auto& child : node.children)
+    if (holdsList(child)) return true;
+  return false;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -36,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const FormDescriptionError&) {
     return 0;
   }
-  if (!(readFormDescription(writeFormDescription(d)) == d)) std::abort();
+  const std::string written = writeFormDescription(d);
+  if (!(readFormDescription(written) == d)) std::abort();
+  if (holdsList(d.root) && written.rfind("ZRVFORM 2\r\n", 0) != 0) std::abort();
   checkShortcuts(d.root);
   return 0;
 }

@@ -28,6 +28,7 @@
 #include "platform/draw/DrawObjects.h"
 #include "platform/draw/PictureObject.h"
 #include "platform/draw/Surface.h"
+#include "platform/forms/DescribedPicture.h"
 
 namespace zrv::stavik {
 
@@ -47,6 +48,21 @@ ZRV_SERVICE("RESOURCE", cls_Resource);
 namespace mdl_Global {
 Ref<cls_Resource> hResource() { return Services::get<cls_Resource>("RESOURCE"); }
 }  // namespace mdl_Global
+
+namespace {
+
+// Form descriptions name the library's pictures ("Ico\32\...") where a file would stand: the
+// forms layer asks here for a name that is no file. A miss is a miss (no default icon, no error),
+// so the form lists it as a problem of its own.
+[[maybe_unused]] const bool kDescribedPicturesResolved = [] {
+  forms::setPictureResolver([](const std::string& name) -> ObjectRef {
+    const Variant v = mdl_Global::hResource()->ITEM(name, ID_ResourceFlag_NoError, false, false);
+    return v.isObject() ? v.toObject() : ObjectRef();
+  });
+  return true;
+}();
+
+}  // namespace
 
 namespace {
 

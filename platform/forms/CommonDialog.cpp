@@ -190,6 +190,9 @@ End
 
 class CommonDialogForm : public Form {
   ZRV_OBJECT(CommonDialogForm)
+ protected:
+  bool changesActiveForm() const override { return false; }
+
  public:
   CommonDialogForm(CommonDialog& owner, bool save) : Form(std::string_view(kDialogDesign)), owner_(owner), save_(save) {}
 

@@ -7,10 +7,13 @@
 #include <unordered_map>
 
 #include "platform/Dispatch.h"
+#include "platform/Text.h"
 #include "platform/ThreadExit.h"
 #include "platform/draw/ImageList.h"
 #include "platform/draw/PictureObject.h"
 #include "platform/draw/StdFont.h"
+#include "platform/forms/ControlClasses.h"
+#include "platform/forms/DescribedPicture.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/StylePainter.h"
 #include "platform/forms/ToolTip.h"
@@ -269,6 +272,63 @@ void Control::applyGeometry() {
     invalidate();
   }
   geometryChanged();
+  if (isContainer() && hwnd_ != 0) dockAlignedChildren();
+  // A docked control that changed its own size takes its place again at once (a bottom bar that
+  // grows moves up).
+  if (dockSide() != 0 && container_ != nullptr && !container_->docking_) container_->dockAlignedChildren();
+}
+
+RECT Control::dockAlignedChildren() {
+  RECT client{};
+  const HWND cw = containerWindow();
+  if (cw != 0) GetClientRect(cw, &client);
+  Form* f = form_ != nullptr ? form_ : dynamic_cast<Form*>(this);
+  if (f == nullptr || cw == 0 || docking_) return client;
+  docking_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{docking_};
+  std::vector<Ref<Control>> docked;
+  for (const Ref<Control>& c : f->controls_)
+    if (c->container_ == this && c->visible_ && c->dockSide() != 0) docked.push_back(c);
+  const double t = tpp();
+  int top = client.top, bottom = client.bottom, left = client.left, right = client.right;
+  // A control may answer a new width with a new height of its own (a toolbar that wraps its
+  // rows): it is placed once more with the size it took.
+  auto placeBar = [&](Control& c, bool atTop) {
+    int h = c.pixelRect().bottom - c.pixelRect().top;
+    for (int round = 0; round < 2; ++round) {
+      c.setTwipRect(left * t, (atTop ? top : bottom - h) * t, std::max(0, right - left) * t, h * t);
+      const int took = c.pixelRect().bottom - c.pixelRect().top;
+      if (took == h) break;
+      h = took;
+    }
+    if (atTop)
+      top += h;
+    else
+      bottom -= h;
+  };
+  auto placeColumn = [&](Control& c, bool atLeft) {
+    int w = c.pixelRect().right - c.pixelRect().left;
+    for (int round = 0; round < 2; ++round) {
+      c.setTwipRect((atLeft ? left : right - w) * t, top * t, w * t, std::max(0, bottom - top) * t);
+      const int took = c.pixelRect().right - c.pixelRect().left;
+      if (took == w) break;
+      w = took;
+    }
+    if (atLeft)
+      left += w;
+    else
+      right -= w;
+  };
+  for (const Ref<Control>& c : docked)
+    if (c->dockSide() == 1 || c->dockSide() == 2) placeBar(*c, c->dockSide() == 1);
+  for (const Ref<Control>& c : docked)
+    if (c->dockSide() == 3 || c->dockSide() == 4) placeColumn(*c, c->dockSide() == 3);
+  const RECT rest{left, top, std::max(left, right), std::max(top, bottom)};
+  dockedAreaChanged(rest);
+  return rest;
 }
 
 // ---- state -------------------------------------------------------------------------------------
@@ -288,6 +348,8 @@ void Control::setVisible(bool value) {
   } else {
     invalidate();
   }
+  // A docked control that shows or hides gives or takes room from the others.
+  if (dockSide() != 0 && container_ != nullptr) container_->dockAlignedChildren();
 }
 
 bool Control::Enabled() const {
@@ -502,6 +564,12 @@ void Control::setForeColor(int32_t value) {
   notifyAmbientChanged("ForeColor");
 }
 
+void Control::setDragIcon(const ObjectRef& value) {
+  touch();
+  if (value && dynamic_cast<draw::StdPicture*>(value.get()) == nullptr) raise(err::TypeMismatch);
+  dragIcon_ = value;
+}
+
 bool Control::answersAccessKey(int key) const {
   return std::toupper(static_cast<unsigned char>(accessKey())) == key;
 }
@@ -524,10 +592,68 @@ void Control::readProperties(const FormNode& node) {
       setDescribedProperty(p.name, p.value);
     } catch (const Error& e) {
       // One bad value does not keep the form from loading; the form lists it.
-      if (Form* f = form_ != nullptr ? form_ : dynamic_cast<Form*>(this))
-        f->loadProblems_.push_back(Name() + "." + p.name + ": " + e.description());
+      noteLoadProblem(p.name, e.description());
     }
   }
+}
+
+FormNode Control::describe() {
+  FormNode n;
+  // Intrinsic classes by the short name the factory knows; library classes by their identifier.
+  n.className = isControlClass(typeName()) ? typeName() : classInfo().progId();
+  n.name = name_;
+  n.index = index_;
+  static constexpr std::string_view kSkipped[] = {"Name",     "Index",    "FontName",      "FontSize",
+                                                  "FontBold", "FontItalic", "FontUnderline", "FontStrikethru"};
+  bool hasFont = false;
+  ObjectRef me = self();
+  for (const MemberInfo& m : classInfo().members()) {
+    if (equalsNoCase(m.name, "Font")) hasFont = true;
+    if (!m.get || !m.let || !m.get.params.empty()) continue;
+    if (std::any_of(std::begin(kSkipped), std::end(kSkipped), [&](std::string_view s) { return equalsNoCase(s, m.name); }))
+      continue;
+    Variant v;
+    try {
+      v = dispatch::get(me, m.name).value();
+    } catch (const Error&) {
+      continue;  // a property that cannot be read now is left to its default
+    }
+    if (v.isArray()) continue;
+    const bool colour = m.name.size() > 5 && equalsNoCase(std::string_view(m.name).substr(m.name.size() - 5), "Color");
+    PropertyValue value;
+    switch (v.type()) {
+      case VarType::String: value = v.toString(); break;
+      case VarType::Boolean: value = v.toBool(); break;
+      case VarType::Integer:
+      case VarType::Long:
+      case VarType::Byte:
+        if (colour)
+          value = ColourValue{static_cast<uint32_t>(v.toLong())};
+        else
+          value = v.toDouble();
+        break;
+      case VarType::Single:
+      case VarType::Double:
+      case VarType::Currency:
+      case VarType::Decimal: value = v.toDouble(); break;
+      default: continue;
+    }
+    n.properties.push_back(FormProperty{m.name, std::move(value)});
+  }
+  if (hasFont) n.properties.push_back(FormProperty{"Font", font_});
+  if (isContainer())
+    if (Form* f = form_ != nullptr ? form_ : dynamic_cast<Form*>(this)) {
+      std::vector<Ref<Control>> inside;
+      for (const Ref<Control>& c : f->controls_)
+        if (c->container_ == this) inside.push_back(c);
+      for (const Ref<Control>& c : inside) n.children.push_back(c->describe());
+    }
+  return n;
+}
+
+void Control::noteLoadProblem(const std::string& property, const std::string& what) {
+  if (Form* f = form_ != nullptr ? form_ : dynamic_cast<Form*>(this))
+    f->loadProblems_.push_back(Name() + "." + property + ": " + what);
 }
 
 void Control::setDescribedProperty(const std::string& name, const PropertyValue& value) {
@@ -540,7 +666,7 @@ void Control::setDescribedProperty(const std::string& name, const PropertyValue&
   ObjectRef me = self();
   if (const auto* p = std::get_if<PictureRef>(&value)) {
     if (!m->set) return;
-    dispatch::set(me, name, make<draw::StdPicture>(draw::Picture::loadFile(p->source)));
+    dispatch::set(me, name, loadDescribedPicture(p->source));
     return;
   }
   if (!m->let) return;
@@ -869,7 +995,10 @@ LRESULT Control::defaultMessage(UINT msg, WPARAM w, LPARAM l) {
   return hwnd_ != 0 ? DefWindowProcA(hwnd_, msg, w, l) : 0;
 }
 
-void Control::paint(HDC dc, const RECT& client) { style::fill(dc, client, backColor_); }
+void Control::paint(HDC dc, const RECT& client) {
+  style::fill(dc, client, backColor_);
+  if (isContainer()) paintWindowlessChildren(dc);
+}
 
 void Control::paintWindowlessChildren(HDC dc) {
   Form* f = form_ != nullptr ? form_ : dynamic_cast<Form*>(this);

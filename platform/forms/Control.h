@@ -146,6 +146,10 @@ class Control : public Object {
   virtual void setBackColor(int32_t value);
   int32_t ForeColor() const { return static_cast<int32_t>(foreColor_); }
   virtual void setForeColor(int32_t value);
+  // The picture shown under the pointer while the control is dragged (a StdPicture or Nothing;
+  // other objects raise 13).
+  ObjectRef DragIcon() const { return dragIcon_; }
+  void setDragIcon(const ObjectRef& value);
 
   // ---- events (a class declares those it raises with asEvent) ---------------------------------
   Event<> Click;
@@ -188,8 +192,17 @@ class Control : public Object {
   // A container's BackColor, ForeColor or Font changed (for the controls inside, whose ambient
   // properties follow it).
   virtual void containerAmbientChanged(const std::string& /*property*/) {}
-  // The container's client area changed size (docked controls follow it).
+  // The container's client area changed size.
   virtual void containerResized() {}
+  // The side of its container a docked control keeps to (Align: 1 top, 2 bottom, 3 left, 4
+  // right); 0 for a control placed where it is put.
+  virtual int16_t dockSide() const { return 0; }
+  // Places the visible docked controls directly inside this container along its client edges, in
+  // the order they were made: top and bottom ones across the whole width first, then left and
+  // right ones over the height between them, each keeping its own height (width). Answers the
+  // client rectangle they leave. Runs when the container changes size and when a docked control
+  // inside changes its own size, shows or hides.
+  RECT dockAlignedChildren();
   // The control leaves its form (unloaded with it or removed): its window is about to go.
   virtual void leavingForm() {}
   // What Enter and Esc do on the form: kDefaultButton is clicked by Enter, kCancelButton by Esc.
@@ -235,6 +248,14 @@ class Control : public Object {
   virtual void loadedFrom(Control& /*model*/) {}
   // Sets one property from a description value (fonts and pictures by their value kind).
   void setDescribedProperty(const std::string& name, const PropertyValue& value);
+  // Lists a described value the control could not take among its form's loadProblems().
+  void noteLoadProblem(const std::string& property, const std::string& what);
+  // The control as a block of a form description, which readProperties takes back: every
+  // property its table can read and set without an index (texts, numbers, booleans, colours for
+  // names ending in "Color"), its font as Font, and the controls inside a container as nested
+  // blocks. Pictures are left out (a description names their files, which a picture object does
+  // not know). Classes add their own parts (a list box's entries).
+  virtual FormNode describe();
   // True while readProperties runs: design-time-only properties may be set then (afterwards
   // their letters raise 382/383 through designOnly()).
   bool designing() const { return designing_; }
@@ -292,6 +313,9 @@ class Control : public Object {
   void notifyAmbientChanged(const std::string& property);
   // Called by the layer when geometry changed (after the window moved).
   virtual void geometryChanged() {}
+  // The part of the client area the docked controls left, after they were placed (an MDI form
+  // puts its client window there).
+  virtual void dockedAreaChanged(const RECT& /*rest*/) {}
   // Form overrides: a property touched loads the form.
   virtual void touch() const {}
 
@@ -333,9 +357,11 @@ class Control : public Object {
   int32_t describedTabIndex_ = -1;  // TabIndex of the description, for the first tab order
   int16_t mousePointer_ = 0;
   ObjectRef mouseIcon_;
+  ObjectRef dragIcon_;
   ObjectRef fontObject_;            // the StdFont handed out by Font, kept in step with font_
   ScopedConnection fontWatch_;
   bool syncingFont_ = false;
+  bool docking_ = false;  // dockAlignedChildren is placing the docked controls
 };
 
 // Pointer conversions for a class table that lists members declared in a base class.
@@ -403,6 +429,7 @@ template <class C>
 void declarePointerMembers(ClassBuilder<C>& c) {
   c.prop("MousePointer", asMember<C>(&Control::MousePointer), asMember<C>(&Control::setMousePointer));
   c.propSet("MouseIcon", asMember<C>(&Control::MouseIcon), asMember<C>(&Control::setMouseIcon));
+  c.propSet("DragIcon", asMember<C>(&Control::DragIcon), asMember<C>(&Control::setDragIcon));
 }
 
 // Click, DblClick, the key and mouse events, GotFocus and LostFocus.

@@ -1,7 +1,9 @@
 #include "platform/forms/DatePicker.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
@@ -336,8 +338,219 @@ void DTPicker::typeDigit(int digit) {
   }
 }
 
+// ---- the drop-down calendar ----------------------------------------------------------------------
+
+namespace {
+
+thread_local std::unordered_map<user::HWND, DTPicker*> tCalendars;
+constexpr const char* kCalendarClass = "ZrvDTPCalendar";
+constexpr int kCalendarMargin = 4;
+
+datetime::Parts partsOf(Date d) { return datetime::toParts(d); }
+
+Date dayOf(int year, int month, int day) {
+  datetime::Parts p;
+  p.year = year;
+  p.month = month;
+  p.day = std::min(day, daysIn(year, month));
+  const auto d = datetime::fromParts(p);
+  return d ? *d : Date{};
+}
+
+// The month moved by delta months, the day kept within it.
+Date addMonths(Date d, int delta) {
+  const datetime::Parts p = partsOf(d);
+  int index = p.year * 12 + (p.month - 1) + delta;
+  const int year = std::clamp(index / 12, 100, 9999);
+  const int month = index % 12 + 1;
+  return dayOf(year, month, p.day);
+}
+
+Date dateOnly(Date d) { return Date{std::floor(d.serial)}; }
+
+}  // namespace
+
+void DTPicker::openCalendar() {
+  using namespace user;
+  if (calendar_ != 0 || window() == 0 || format_ == dtpTime) return;
+  thread_local bool registered = false;
+  if (!registered) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = makeWindowProc(&DTPicker::calendarProc);
+    wc.lpszClassName = kCalendarClass;
+    wc.hCursor = LoadCursorA(0, IDC_ARROW);
+    RegisterClassA(&wc);
+    registered = true;
+  }
+  RECT field{};
+  GetWindowRect(window(), &field);
+  const int width = 7 * kCellWidth + 2 * kCalendarMargin;
+  const int height = kCaptionHeight + 7 * kCellHeight + 2 * kCalendarMargin;
+  calendarDay_ = dateOnly(value_);
+  const HWND h = CreateWindowExA(WS_EX_TOPMOST, kCalendarClass, "", WS_POPUP | WS_BORDER, field.left, field.bottom,
+                                 width, height, window(), 0, 0, 0);
+  if (h == 0) return;
+  calendar_ = h;
+  tCalendars[h] = this;
+  ShowWindow(h, SW_SHOWNOACTIVATE);
+}
+
+void DTPicker::closeCalendar() {
+  if (calendar_ == 0) return;
+  const HWND h = calendar_;
+  calendar_ = 0;
+  tCalendars.erase(h);
+  user::DestroyWindow(h);
+}
+
+void DTPicker::highlight(Date day) {
+  day = dateOnly(day);
+  if (day.serial < std::floor(min_.serial)) day = dateOnly(min_);
+  if (day.serial > std::floor(max_.serial)) day = dateOnly(max_);
+  calendarDay_ = day;
+  if (calendar_ != 0) user::InvalidateRect(calendar_, nullptr, 1);
+}
+
+void DTPicker::takeCalendarDay(Date day) {
+  Ref<Object> keep = self();
+  const double time = value_.serial - std::floor(value_.serial);
+  closeCalendar();
+  userValue(Date{std::floor(day.serial) + (value_.serial < 0 ? -time : time)});
+}
+
+void DTPicker::calendarKey(UINT key) {
+  using namespace user;
+  const datetime::Parts p = partsOf(calendarDay_);
+  switch (key) {
+    case VK_LEFT: highlight(Date{calendarDay_.serial - 1}); break;
+    case VK_RIGHT: highlight(Date{calendarDay_.serial + 1}); break;
+    case VK_UP: highlight(Date{calendarDay_.serial - 7}); break;
+    case VK_DOWN: highlight(Date{calendarDay_.serial + 7}); break;
+    case VK_PRIOR: highlight(addMonths(calendarDay_, -1)); break;
+    case VK_NEXT: highlight(addMonths(calendarDay_, 1)); break;
+    case VK_HOME: highlight(dayOf(p.year, p.month, 1)); break;
+    case VK_END: highlight(dayOf(p.year, p.month, daysIn(p.year, p.month))); break;
+    case VK_RETURN: takeCalendarDay(calendarDay_); break;
+    case VK_ESCAPE:
+    case VK_F1 + 3: closeCalendar(); break;
+    default: break;
+  }
+}
+
+RECT DTPicker::calendarCell(Date day) const {
+  const datetime::Parts shown = partsOf(calendarDay_);
+  const Date first = dayOf(shown.year, shown.month, 1);
+  const int offset = datetime::weekday(first) - 1;  // Sunday first
+  const int index = static_cast<int>(std::floor(day.serial) - std::floor(first.serial)) + offset;
+  const int col = index % 7, row = index / 7;
+  const int left = kCalendarMargin + col * kCellWidth;
+  const int top = kCalendarMargin + kCaptionHeight + (row + 1) * kCellHeight;
+  return RECT{left, top, left + kCellWidth, top + kCellHeight};
+}
+
+void DTPicker::paintCalendar(HDC dc, const RECT& client) {
+  const LocaleSettings& loc = locale::current();
+  style::fill(dc, client, 0x80000005u);
+  const datetime::Parts shown = partsOf(calendarDay_);
+  gdi::HGDIOBJ old = gdi::SelectObject(dc, fonts_.get(font(), false));
+  const int oldMode = gdi::SetBkMode(dc, gdi::TRANSPARENT);
+  // The caption: month and year between the arrows that turn the month.
+  RECT caption{client.left, client.top, client.right, client.top + kCalendarMargin + kCaptionHeight};
+  style::fill(dc, caption, 0x8000000Fu);
+  const RECT back{caption.left + 2, caption.top + 2, caption.left + 20, caption.bottom - 2};
+  const RECT next{caption.right - 20, caption.top + 2, caption.right - 2, caption.bottom - 2};
+  style::arrow(dc, back, style::Arrow::Left, true);
+  style::arrow(dc, next, style::Arrow::Right, true);
+  const std::string title = std::string(monthName(shown.month, false, loc)) + " " + std::to_string(shown.year);
+  gdi::SetTextColor(dc, gdi::GetSysColor(gdi::COLOR_BTNTEXT));
+  RECT titleRect = caption;
+  gdi::DrawTextA(dc, title.c_str(), static_cast<int>(title.size()), &titleRect,
+                 gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE | gdi::DT_NOPREFIX);
+  // The weekdays' initials, then the days of the month.
+  for (int i = 0; i < 7; ++i) {
+    const std::string name(weekdayName(i + 1, true, loc).substr(0, 2));
+    RECT r{kCalendarMargin + i * kCellWidth, kCalendarMargin + kCaptionHeight, kCalendarMargin + (i + 1) * kCellWidth,
+           kCalendarMargin + kCaptionHeight + kCellHeight};
+    gdi::SetTextColor(dc, gdi::GetSysColor(gdi::COLOR_GRAYTEXT));
+    gdi::DrawTextA(dc, name.c_str(), static_cast<int>(name.size()), &r,
+                   gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE | gdi::DT_NOPREFIX);
+  }
+  for (int d = 1; d <= daysIn(shown.year, shown.month); ++d) {
+    const Date day = dayOf(shown.year, shown.month, d);
+    RECT r = calendarCell(day);
+    const bool inRange = day.serial >= std::floor(min_.serial) && day.serial <= std::floor(max_.serial);
+    const bool current = day == calendarDay_;
+    if (current) {
+      gdi::FillRect(dc, &r, gdi::GetSysColorBrush(gdi::COLOR_HIGHLIGHT));
+      gdi::SetTextColor(dc, gdi::GetSysColor(gdi::COLOR_HIGHLIGHTTEXT));
+    } else {
+      gdi::SetTextColor(dc, gdi::GetSysColor(inRange ? gdi::COLOR_WINDOWTEXT : gdi::COLOR_GRAYTEXT));
+    }
+    const std::string text = std::to_string(d);
+    gdi::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r,
+                   gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE | gdi::DT_NOPREFIX);
+  }
+  gdi::SetBkMode(dc, oldMode);
+  gdi::SelectObject(dc, old);
+}
+
+LRESULT DTPicker::calendarProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  using namespace user;
+  auto it = tCalendars.find(h);
+  DTPicker* picker = it != tCalendars.end() ? it->second : nullptr;
+  if (picker == nullptr) return DefWindowProcA(h, msg, w, l);
+  switch (msg) {
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;  // the field keeps the focus
+    case WM_PAINT: {
+      PAINTSTRUCT ps{};
+      HDC dc = BeginPaint(h, &ps);
+      RECT client{};
+      GetClientRect(h, &client);
+      picker->paintCalendar(dc, client);
+      EndPaint(h, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND: return 1;
+    case WM_LBUTTONDOWN: {
+      const int x = GET_X_LPARAM(l), y = GET_Y_LPARAM(l);
+      RECT client{};
+      GetClientRect(h, &client);
+      if (y < kCalendarMargin + kCaptionHeight) {
+        if (x < 22) picker->highlight(addMonths(picker->calendarDay_, -1));
+        if (x >= client.right - 22) picker->highlight(addMonths(picker->calendarDay_, 1));
+        return 0;
+      }
+      const datetime::Parts shown = partsOf(picker->calendarDay_);
+      for (int d = 1; d <= daysIn(shown.year, shown.month); ++d) {
+        const Date day = dayOf(shown.year, shown.month, d);
+        const RECT r = picker->calendarCell(day);
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
+          if (day.serial >= std::floor(picker->min_.serial) && day.serial <= std::floor(picker->max_.serial))
+            picker->takeCalendarDay(day);
+          return 0;
+        }
+      }
+      return 0;
+    }
+    default: return DefWindowProcA(h, msg, w, l);
+  }
+}
+
 LRESULT DTPicker::classMessage(UINT msg, WPARAM w, LPARAM l) {
   using namespace user;
+  // While the calendar is open the keys are its own.
+  if (calendar_ != 0 && msg == WM_KEYDOWN) {
+    calendarKey(static_cast<UINT>(w));
+    return 0;
+  }
+  if (calendar_ != 0 && msg == WM_SYSKEYDOWN && (w == VK_UP || w == VK_DOWN)) {
+    closeCalendar();
+    return 0;
+  }
+  if (calendar_ == 0 && ((msg == WM_KEYDOWN && w == VK_F1 + 3) || (msg == WM_SYSKEYDOWN && w == VK_DOWN))) {
+    openCalendar();
+    return 0;
+  }
   switch (msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
@@ -387,8 +600,12 @@ LRESULT DTPicker::classMessage(UINT msg, WPARAM w, LPARAM l) {
       }
       break;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_DESTROY:
+      closeCalendar();
+      break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
+      if (msg == WM_KILLFOCUS) closeCalendar();
       focus_ = msg == WM_SETFOCUS;
       if (focus_ && field_ < 0) field_ = editableFrom(0, 1);
       typed_ = 0;

@@ -14,6 +14,14 @@
 // Up and Down (and the spin buttons at the right edge) step it, wrapping within its range (a day
 // within its month), digits type it. Each change by the user raises Change; Value set by code
 // raises nothing.
+//
+// Drop-down calendar: F4 or Alt+Down (not with Format 2, a time) opens a month grid below the
+// field, weeks starting on Sunday, the highlighted day first the value's. Left and Right move a
+// day, Up and Down a week, Page Up and Page Down a month (the day kept within the month), Home and
+// End to the month's first and last day; days outside MinDate and MaxDate are grey and never
+// highlighted. Enter or a click on a day takes it (the time of day kept; Change when it differs),
+// Esc, F4, Alt+Up or the focus leaving close it without a change; the arrows of its caption
+// turn the month.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +84,18 @@ class DTPicker : public Control {
   // The highlighted part: an index into pickerFields (-1 when none is editable).
   int currentField() const { return field_; }
   static constexpr int kSpinWidth = 15;
+  // The drop-down calendar: whether it is open, its window, and the day it highlights.
+  bool dropped() const { return calendar_ != 0; }
+  HWND calendarWindow() const { return calendar_; }
+  Date calendarDay() const { return calendarDay_; }
+  void openCalendar();
+  void closeCalendar();
+  // Calendar geometry in its window's pixels: the day cell of a date of the shown month, and the
+  // month arrows of the caption.
+  RECT calendarCell(Date day) const;
+  static constexpr int kCellWidth = 24;
+  static constexpr int kCellHeight = 16;
+  static constexpr int kCaptionHeight = 20;
 
  protected:
   LRESULT classMessage(UINT msg, WPARAM w, LPARAM l) override;
@@ -90,6 +110,13 @@ class DTPicker : public Control {
   void typeDigit(int digit);
   // The first editable field, or the one nearest after index.
   int editableFrom(int index, int direction) const;
+  // The calendar: moves the highlight (kept within MinDate and MaxDate), takes it, draws it, and
+  // answers its messages.
+  void highlight(Date day);
+  void calendarKey(UINT key);
+  void takeCalendarDay(Date day);
+  void paintCalendar(HDC dc, const RECT& client);
+  static LRESULT calendarProc(HWND h, UINT msg, WPARAM w, LPARAM l);
 
   Date value_;
   Date min_;
@@ -101,6 +128,8 @@ class DTPicker : public Control {
   int typedValue_ = 0;  // and their number
   bool focus_ = false;
   style::FontPair fonts_;
+  HWND calendar_ = 0;
+  Date calendarDay_;
 };
 
 }  // namespace zrv::forms

@@ -9,6 +9,7 @@
 #include "platform/Text.h"
 #include "platform/draw/DrawObjects.h"
 #include "platform/draw/FontGdi.h"
+#include "platform/draw/StdFont.h"
 
 namespace zrv::forms {
 
@@ -79,14 +80,28 @@ void DrawSurface::ensureImage() {
   const int w = std::max(1, s.pixelWidth());
   const int h = std::max(1, s.pixelHeight());
   if (imageSurface_ && imageSurface_->width() >= w && imageSurface_->height() >= h) return;
-  const int nw = imageSurface_ ? std::max(w, imageSurface_->width()) : w;
-  const int nh = imageSurface_ ? std::max(h, imageSurface_->height()) : h;
+  replaceImage(imageSurface_ ? std::max(w, imageSurface_->width()) : w,
+               imageSurface_ ? std::max(h, imageSurface_->height()) : h);
+}
+
+void DrawSurface::ownerResized() {
+  if (!imageSurface_) return;
+  const ScaleSpace& s = host_.scaleSpace();
+  const int w = std::max(1, s.pixelWidth());
+  const int h = std::max(1, s.pixelHeight());
+  // What lies beyond a new, nearer edge is lost: growing again shows the back colour there.
+  if (w >= imageSurface_->width() && h >= imageSurface_->height()) return;
+  replaceImage(std::min(w, imageSurface_->width()), std::min(h, imageSurface_->height()));
+}
+
+void DrawSurface::replaceImage(int nw, int nh) {
   auto grown = draw::Surface::create(nw, nh);
   if (!grown) raise(err::OutOfMemory);
   grown->fill(draw::pixelFromColor(translateColor(static_cast<uint32_t>(backColor_))));
   if (imageSurface_) {
-    for (int y = 0; y < imageSurface_->height(); ++y)
-      std::copy_n(imageSurface_->row(y), imageSurface_->width(), grown->row(y));
+    const int keepW = std::min(nw, imageSurface_->width());
+    for (int y = 0; y < std::min(nh, imageSurface_->height()); ++y)
+      std::copy_n(imageSurface_->row(y), keepW, grown->row(y));
   }
   const HBITMAP bitmap = draw::createBitmapFromSurface(grown);
   if (bitmap == 0) raise(err::OutOfMemory);
@@ -553,30 +568,95 @@ void DrawSurface::setFont(const FontDesc& f) {
 namespace {
 // Changes one field of a surface's font; the surface checks the whole and drops its font handle.
 template <class Change>
-void changeFont(DrawSurface& surface, Change change) {
+void changeSurfaceFont(DrawSurface& surface, Change change) {
   FontDesc f = surface.font();
   change(f);
   surface.setFont(f);
 }
 }  // namespace
 
+void SurfaceAppearance::changeFont(const std::function<void(FontDesc&)>& change) {
+  changeSurfaceFont(drawSurface(), change);
+  auto* obj = dynamic_cast<draw::StdFont*>(fontObject_.get());
+  if (obj == nullptr || syncingFont_) return;
+  // The object handed out follows; its change notices come back and are ignored.
+  const FontDesc& f = drawSurface().font();
+  syncingFont_ = true;
+  try {
+    obj->setName(f.name);
+    obj->setSize(Currency::fromScaled(static_cast<int64_t>(std::llround(f.size * 10000.0))));
+    obj->setWeight(static_cast<int16_t>(f.weight));
+    obj->setItalic(f.italic);
+    obj->setUnderline(f.underline);
+    obj->setStrikethrough(f.strikethrough);
+    obj->setCharset(static_cast<int16_t>(f.charset));
+  } catch (...) {
+    syncingFont_ = false;
+    throw;
+  }
+  syncingFont_ = false;
+}
+
+ObjectRef SurfaceAppearance::FontObject() {
+  if (!fontObject_) {
+    auto obj = make<draw::StdFont>();
+    fontObject_ = obj;
+    changeFont([](FontDesc&) {});
+    fontWatch_ = obj->FontChanged.connect([this](const std::string&) {
+      if (syncingFont_) return;
+      auto* f = dynamic_cast<draw::StdFont*>(fontObject_.get());
+      syncingFont_ = true;
+      try {
+        changeSurfaceFont(drawSurface(), [f](FontDesc& d) {
+          d.name = f->Name();
+          d.size = static_cast<double>(f->Size().scaled) / 10000.0;
+          d.weight = f->Weight();
+          d.italic = f->Italic();
+          d.underline = f->Underline();
+          d.strikethrough = f->Strikethrough();
+          d.charset = f->Charset();
+        });
+      } catch (...) {
+        syncingFont_ = false;
+        throw;
+      }
+      syncingFont_ = false;
+    });
+  }
+  return fontObject_;
+}
+
+void SurfaceAppearance::setFontObject(const ObjectRef& value) {
+  auto* given = dynamic_cast<draw::StdFont*>(value.get());
+  if (given == nullptr) raise(err::InvalidPropertyValue);
+  changeFont([given](FontDesc& d) {
+    d.name = given->Name();
+    d.size = static_cast<double>(given->Size().scaled) / 10000.0;
+    d.weight = given->Weight();
+    d.italic = given->Italic();
+    d.underline = given->Underline();
+    d.strikethrough = given->Strikethrough();
+    d.charset = given->Charset();
+  });
+}
+
 void SurfaceAppearance::letFontName(const std::string& v) {
-  changeFont(drawSurface(), [&](FontDesc& f) { f.name = v; });
+  changeFont([&](FontDesc& f) { f.name = v; });
 }
 void SurfaceAppearance::letFontSize(double v) {
-  changeFont(drawSurface(), [&](FontDesc& f) { f.size = v; });
+  changeFont([&](FontDesc& f) { f.size = v; });
 }
 void SurfaceAppearance::letFontBold(bool v) {
-  changeFont(drawSurface(), [&](FontDesc& f) { f.weight = v ? 700 : 400; });
+  changeFont([&](FontDesc& f) { f.weight = v ? 700 : 400; });
 }
 void SurfaceAppearance::letFontItalic(bool v) {
-  changeFont(drawSurface(), [&](FontDesc& f) { f.italic = v; });
+  changeFont([&](FontDesc& f) { f.italic = v; });
 }
 void SurfaceAppearance::letFontUnderline(bool v) {
-  changeFont(drawSurface(), [&](FontDesc& f) { f.underline = v; });
+  changeFont([&](FontDesc& f) { f.underline = v; });
 }
 void SurfaceAppearance::letFontStrikethru(bool v) {
-  changeFont(drawSurface(), [&](FontDesc& f) { f.strikethrough = v; });
+  changeFont([&](FontDesc& f) { f.strikethrough = v; });
 }
 
 draw::Picture DrawSurface::image() {

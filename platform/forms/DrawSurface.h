@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -124,6 +125,9 @@ class DrawSurface {
   // CurrentX/Y at 0, 0. Without AutoRedraw the persistent image, when there is one, is the
   // background the window clears to.
   void cls();
+  // The owner's drawing area changed size: a persistent image keeps only what lies inside a new,
+  // nearer edge (growing again later shows the back colour there, not what was drawn before).
+  void ownerResized();
   // PaintPicture picture, x1, y1, width1, height1, x2, y2, width2, height2, opcode: the part of
   // the picture at (x2, y2) of size (width2, height2) drawn stretched at (x1, y1) in size
   // (width1, height1); all in scale units, missing sizes the picture's own and the source's
@@ -201,6 +205,8 @@ class DrawSurface {
   gdi::HDC target(bool forDrawing);
   void drawn(bool toImage);
   void ensureImage();
+  // A new image of that size holding what the old one had at its top left.
+  void replaceImage(int width, int height);
   int px(double x) const;
   int py(double y) const;
   gdi::HPEN penFor(gdi::COLORREF color);
@@ -328,6 +334,16 @@ class SurfaceAppearance : public virtual SurfaceAccess {
   void letFontUnderline(bool v);
   bool FontStrikethru() { return drawSurface().font().strikethrough; }
   void letFontStrikethru(bool v);
+  // The font as an object (StdFont): changing the object changes the surface's font, the Font*
+  // properties change the object; setting one takes over its settings.
+  ObjectRef FontObject();
+  void setFontObject(const ObjectRef& value);
+
+ private:
+  void changeFont(const std::function<void(FontDesc&)>& change);
+  ObjectRef fontObject_;
+  ScopedConnection fontWatch_;
+  bool syncingFont_ = false;
 };
 
 // Adds the surface members to an owner's class table (the owner derives from SurfaceMembers, and
@@ -386,6 +402,7 @@ void addSurfaceMembers(ClassBuilder<C>& c, SurfaceKind kind) {
     c.prop("FontItalic", &A::FontItalic, &A::letFontItalic);
     c.prop("FontUnderline", &A::FontUnderline, &A::letFontUnderline);
     c.prop("FontStrikethru", &A::FontStrikethru, &A::letFontStrikethru);
+    c.propSet("Font", &A::FontObject, &A::setFontObject);
     c.get("hDC", &A::SurfaceDC);
   }
   if (window) c.get("Image", &S::Image);

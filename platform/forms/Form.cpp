@@ -9,6 +9,7 @@
 #include "platform/ThreadExit.h"
 #include "platform/draw/ImageList.h"
 #include "platform/draw/PictureObject.h"
+#include "platform/draw/StdFont.h"
 #include "platform/forms/ControlClasses.h"
 #include "platform/forms/MdiForm.h"
 #include "platform/forms/Menu.h"
@@ -77,8 +78,12 @@ void rememberLoaded(Ref<Form> form) {
   tLoadedForms.push_back(std::move(form));
 }
 
+// The form whose window was active last (nullptr once it unloads): Activate and Deactivate
+// follow changes of it, not every activation of a window.
+thread_local Form* tActiveForm = nullptr;
 void forgetForm(Form* f) {
   std::erase_if(tLoadedForms, [f](const Ref<Form>& r) { return r.get() == f; });
+  if (tActiveForm == f) tActiveForm = nullptr;
 }
 thread_local ThreadTable<std::vector<Form*>> tModalForms;
 thread_local int16_t tScreenPointer = 0;
@@ -135,6 +140,7 @@ Form::Form(FormDescription design) : Form() {
 }
 
 Form::~Form() {
+  if (tActiveForm == this) tActiveForm = nullptr;
   Terminate.raise();
   releaseControls();
   std::erase(tModalForms, this);
@@ -182,6 +188,7 @@ void Form::loadForm() {
   if (loaded_) return;
   installMessageBoxPresenter();
   loaded_ = true;  // property access while loading must not load again
+  activatedAside_ = false;
   loadProblems_.clear();
   Ref<Object> keep = weak_from_this().lock();
   try {
@@ -327,7 +334,29 @@ Control& Form::loadElement(std::string_view name, int16_t index) {
     const Variant mode = dispatch::get(model->self(), "ScaleMode");
     if (mode.toLong() != 0) dispatch::let(e.self(), "ScaleMode", mode);
   }
-  e.font_ = model->font_;
+  // Object-valued properties (Font, Picture, MouseIcon, DragIcon, a user control's own ones) are
+  // copied as new objects with the same settings, so the element and its model change apart;
+  // other objects (an image list, a selected entry) belong to the model and are left alone.
+  for (const MemberInfo& m : model->classInfo().members()) {
+    if (!m.get || !m.set || m.let || !m.get.params.empty()) continue;
+    ObjectRef copy;
+    try {
+      const Variant v = dispatch::get(model->self(), m.name);
+      if (!v.isObject()) continue;
+      const ObjectRef value = v.toObject();
+      if (auto* font = dynamic_cast<draw::StdFont*>(value.get()))
+        copy = font->Clone();
+      else if (auto* picture = dynamic_cast<draw::StdPicture*>(value.get()))
+        copy = make<draw::StdPicture>(picture->picture());
+      if (!copy) continue;
+      e.designing_ = true;
+      dispatch::set(e.self(), m.name, copy);
+    } catch (const Error&) {
+      // as above: a value the copy refuses is left at its default
+    }
+    e.designing_ = false;
+  }
+  e.setFont(model->font_);
   e.visible_ = false;
   e.loadedFrom(*model);
   e.createWindow();
@@ -402,6 +431,8 @@ void Form::updateScale() {
   RECT c{};
   GetClientRect(hwnd_, &c);
   scale_.setPixelSize(c.right - c.left, c.bottom - c.top);
+  // A minimised form keeps its picture for when it is restored.
+  if (surface_ && IsIconic(hwnd_) == 0) surface_->ownerResized();
 }
 
 void Form::Show(const Variant& Modal, const Variant& OwnerForm) {
@@ -441,13 +472,21 @@ void Form::Show(const Variant& Modal, const Variant& OwnerForm) {
     SetActiveWindow(hwnd_);
   if (!modal) return;
 
-  // Every other form of the thread waits until this one is hidden or unloaded.
+  // Every other form of the thread waits until this one is hidden or unloaded (or only the one
+  // window it is modal to).
   std::vector<HWND> disabled;
-  for (const Ref<Form>& f : tLoadedForms)
-    if (f.get() != this && f->hwnd_ != 0 && IsWindowEnabled(f->hwnd_) != 0) {
-      EnableWindow(f->hwnd_, 0);
-      disabled.push_back(f->hwnd_);
+  if (modalTo_ != 0) {
+    if (IsWindow(modalTo_) != 0 && IsWindowEnabled(modalTo_) != 0) {
+      EnableWindow(modalTo_, 0);
+      disabled.push_back(modalTo_);
     }
+  } else {
+    for (const Ref<Form>& f : tLoadedForms)
+      if (f.get() != this && f->hwnd_ != 0 && IsWindowEnabled(f->hwnd_) != 0) {
+        EnableWindow(f->hwnd_, 0);
+        disabled.push_back(f->hwnd_);
+      }
+  }
   Ref<Object> keep = self();
   ModalLoop loop;
   modal_ = &loop;
@@ -508,6 +547,8 @@ bool Form::finishUnload() {
   }
   if (cancel != 0) return false;
   if (!loaded_) return true;  // a handler unloaded it meanwhile
+  // A form that unloads hears no Deactivate; the one active after it hears Activate.
+  if (tActiveForm == this) tActiveForm = nullptr;
   formVisible_ = false;
   if (hwnd_ != 0) ShowWindow(hwnd_, SW_HIDE);
   if (modal_ != nullptr) modal_->end();
@@ -540,6 +581,7 @@ LRESULT Form::classMessage(UINT msg, WPARAM w, LPARAM l) {
         formHeightTw_ = (r.bottom - r.top) * formTpp();
       }
       updateScale();
+      dockAlignedChildren();
       if (loaded_) {
         std::vector<Ref<Control>> inside;
         for (const Ref<Control>& c : controls_)
@@ -560,7 +602,7 @@ LRESULT Form::classMessage(UINT msg, WPARAM w, LPARAM l) {
       }
       break;
     case WM_ACTIVATE:
-      raiseActivate(LOWORD(w) != WA_INACTIVE);
+      if (LOWORD(w) != WA_INACTIVE) becameActive();
       break;
     case WM_PAINT: {
       PAINTSTRUCT ps{};
@@ -622,6 +664,34 @@ void Form::raiseActivate(bool active) {
     Form_Deactivate();
     Deactivate.raise();
   }
+}
+
+void Form::setDesignMode(bool value) {
+  if (designMode_ == value) return;
+  designMode_ = value;
+  std::vector<Ref<Control>> all = controls_;
+  for (const Ref<Control>& c : all) c->containerAmbientChanged("UserMode");
+}
+
+void Form::becameActive() {
+  if (!loaded_) return;
+  if (!changesActiveForm()) {
+    // A box of our own hears its own Activate once a showing, and leaves the forms' alone.
+    if (!activatedAside_) {
+      activatedAside_ = true;
+      raiseActivate(true);
+    }
+    return;
+  }
+  if (tActiveForm == this) return;
+  Form* old = tActiveForm;
+  tActiveForm = this;
+  Ref<Object> keep = self();
+  if (old != nullptr && old->loaded_) {
+    Ref<Object> keepOld = old->self();
+    old->raiseActivate(false);
+  }
+  if (tActiveForm == this) raiseActivate(true);
 }
 
 void Form::noteFocus(Control* c) {
@@ -1155,6 +1225,7 @@ Ref<Screen> screenObject() {
 Form* modalForm() { return tModalForms.empty() ? nullptr : tModalForms.back(); }
 
 void Form::discard() {
+  if (tActiveForm == this) tActiveForm = nullptr;
   if (modal_ != nullptr) modal_->end();
   releaseControls();
   releaseSurfaceDC();

@@ -229,6 +229,10 @@ class Form : public Control, public SurfaceMembers {
   const std::vector<std::string>& loadProblems() const { return loadProblems_; }
   // The controls in tab order.
   const std::vector<Control*>& tabOrder() const { return tabOrder_; }
+  // Whether the form is being designed (a form designer shows it) rather than run: its user
+  // controls read Ambient.UserMode False then, and hear AmbientChanged("UserMode") as it changes.
+  bool designMode() const { return designMode_; }
+  void setDesignMode(bool value);
   Control* activeControl() const { return activeControl_; }
 
   // ---- layer hooks ----------------------------------------------------------------------------
@@ -265,6 +269,13 @@ class Form : public Control, public SurfaceMembers {
   void touch() const override;
   // Between the form's QueryUnload and its Unload: an MDI form unloads its children here.
   virtual bool unloadChildrenFirst() { return true; }
+  // A modal form that is modal to one window (a message box with an owner) disables that window
+  // only, not every form of the thread.
+  void setModalTo(HWND window) { modalTo_ = window; }
+  // Whether its window becoming active changes the thread's active form. The message, input and
+  // file boxes stand in for the platform's own dialogs, which leave the forms' Activate and
+  // Deactivate alone.
+  virtual bool changesActiveForm() const { return true; }
 
  private:
   friend class Control;
@@ -279,6 +290,9 @@ class Form : public Control, public SurfaceMembers {
   void updateScale();
   void noteFocus(Control* c);
   void raiseActivate(bool active);
+  // The window became active: Deactivate on the form active before, Activate on this one, when
+  // the active form changes (not when the program comes back from another one).
+  void becameActive();
   bool preTranslateKey(UINT msg, WPARAM w, Control* from);
   bool passFocusOn();
   void clickControl(Control* c);
@@ -318,6 +332,9 @@ class Form : public Control, public SurfaceMembers {
   bool keyPreview_ = false;
   bool mdiChild_ = false;
   bool formVisible_ = false;  // Visible as set by code and the description (shown on Show)
+  bool designMode_ = false;
+  HWND modalTo_ = 0;
+  bool activatedAside_ = false;  // a form that changes no active form heard its Activate
   ObjectRef icon_;
   int32_t windowIcons_[2] = {0, 0};  // the small and large icons made of icon_ for the window
   void applyIcon();

@@ -1,5 +1,6 @@
 #include "platform/forms/FormDescription.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -121,8 +122,9 @@ class FormReader {
     int32_t version = 0;
     auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), version);
     if (v.empty() || ec != std::errc() || p != v.data() + v.size()) fail("bad version in the header");
-    if (version != 1) fail("unsupported version " + std::string(v));
+    if (version < 1 || version > kFormDescVersion) fail("unsupported version " + std::string(v));
     d.version = version;
+    version_ = version;
   }
 
   void readBegin(std::string_view rest, FormNode& n, bool root) {
@@ -201,6 +203,10 @@ class FormReader {
       return PictureRef{std::move(s)};
     }
     if (equalsNoCase(fn, "font")) return readFont(arg);
+    if (equalsNoCase(fn, "list")) {
+      if (version_ < 2) fail("list values need version 2");
+      return readList(arg);
+    }
     fail("unknown value kind \"" + std::string(fn) + "\"");
   }
 
@@ -253,6 +259,33 @@ class FormReader {
     return out;
   }
 
+  // Items separated by commas: quoted texts, text(hex...) and numbers; "list()" is empty.
+  ListValue readList(std::string_view arg) {
+    ListValue list;
+    std::string_view rest = trim(arg);
+    if (rest.empty()) return list;
+    for (;;) {
+      if (rest.empty()) fail("bad list: an item is missing after a comma");
+      size_t used = 0;
+      if (rest[0] == '"') {
+        list.items.emplace_back(readQuoted(rest, used));
+      } else if (rest.size() >= 5 && equalsNoCase(rest.substr(0, 5), "text(")) {
+        const size_t close = rest.find(')');
+        if (close == std::string_view::npos) fail("bad list: text( without )");
+        std::vector<uint8_t> b = readHex(rest.substr(5, close - 5));
+        list.items.emplace_back(std::string(b.begin(), b.end()));
+        used = close + 1;
+      } else {
+        used = std::min(rest.find(','), rest.size());
+        list.items.emplace_back(readNumber(trim(rest.substr(0, used))));
+      }
+      rest = trim(rest.substr(used));
+      if (rest.empty()) return list;
+      if (rest[0] != ',') fail("bad list: expected a comma");
+      rest = trim(rest.substr(1));
+    }
+  }
+
   FontDesc readFont(std::string_view arg) {
     arg = trim(arg);
     FontDesc f;
@@ -297,6 +330,7 @@ class FormReader {
   };
 
   std::string_view text_;
+  int32_t version_ = 1;
   size_t pos_ = 0;
   int lineNo_ = 0;
   bool seenRoot_ = false;
@@ -339,15 +373,29 @@ bool hasControlChar(std::string_view s) {
   return false;
 }
 
+void appendFormText(std::string& out, std::string_view s) {
+  if (hasControlChar(s)) {
+    out += "text(";
+    appendFormHex(out, reinterpret_cast<const uint8_t*>(s.data()), s.size());
+    out += ')';
+  } else {
+    appendFormQuoted(out, s);
+  }
+}
+
 void appendFormValue(std::string& out, const PropertyValue& v) {
   if (const auto* s = std::get_if<std::string>(&v)) {
-    if (hasControlChar(*s)) {
-      out += "text(";
-      appendFormHex(out, reinterpret_cast<const uint8_t*>(s->data()), s->size());
-      out += ')';
-    } else {
-      appendFormQuoted(out, *s);
+    appendFormText(out, *s);
+  } else if (const auto* list = std::get_if<ListValue>(&v)) {
+    out += "list(";
+    for (size_t i = 0; i < list->items.size(); ++i) {
+      if (i > 0) out += ", ";
+      if (const auto* t = std::get_if<std::string>(&list->items[i]))
+        appendFormText(out, *t);
+      else
+        appendFormNumber(out, std::get<double>(list->items[i]));
     }
+    out += ')';
   } else if (const auto* d = std::get_if<double>(&v)) {
     appendFormNumber(out, *d);
   } else if (const auto* b = std::get_if<bool>(&v)) {
@@ -398,12 +446,24 @@ void appendFormNode(std::string& out, const FormNode& n, int depth) {
   out += indent + "End\r\n";
 }
 
+bool holdsList(const FormNode& n) {
+  for (const FormProperty& p : n.properties)
+    if (std::holds_alternative<ListValue>(p.value)) return true;
+  for (const FormNode& c : n.children)
+    if (holdsList(c)) return true;
+  return false;
+}
+
 }  // namespace
 
 FormDescription readFormDescription(std::string_view text) { return FormReader(text).read(); }
 
 std::string writeFormDescription(const FormDescription& description) {
-  std::string out = "ZRVFORM 1\r\n";
+  if (description.version < 1 || description.version > kFormDescVersion)
+    throw std::invalid_argument("form description: unknown version");
+  // Version 1 stays byte for byte what it was before lists existed.
+  const int32_t version = holdsList(description.root) ? std::max<int32_t>(description.version, 2) : description.version;
+  std::string out = "ZRVFORM " + std::to_string(version) + "\r\n";
   appendFormNode(out, description.root, 0);
   return out;
 }

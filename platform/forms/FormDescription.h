@@ -40,8 +40,15 @@ struct Bytes {
   bool operator==(const Bytes&) const = default;
 };
 
-// Text (1252) | number | boolean | colour | font | picture reference | bytes.
-using PropertyValue = std::variant<std::string, double, bool, ColourValue, FontDesc, PictureRef, Bytes>;
+// A list of texts and numbers, such as a list box's entries (List) and their numbers (ItemData).
+// Descriptions holding one are of version 2.
+struct ListValue {
+  std::vector<std::variant<std::string, double>> items;
+  bool operator==(const ListValue&) const = default;
+};
+
+// Text (1252) | number | boolean | colour | font | picture reference | bytes | list.
+using PropertyValue = std::variant<std::string, double, bool, ColourValue, FontDesc, PictureRef, Bytes, ListValue>;
 
 struct FormProperty {
   std::string name;
@@ -60,7 +67,11 @@ struct FormNode {
   bool operator==(const FormNode&) const = default;
 };
 
+// Versions a reader takes: 1, and 2, which adds list values.
+inline constexpr int32_t kFormDescVersion = 2;
+
 struct FormDescription {
+  // The version read; the writer writes it, raised to 2 when the tree holds a list value.
   int32_t version = 1;
   FormNode root;
   bool operator==(const FormDescription&) const = default;
@@ -83,8 +94,9 @@ class FormDescriptionError : public std::runtime_error {
 };
 
 FormDescription readFormDescription(std::string_view text);
-// CRLF lines, two spaces of indentation a level. Raises std::invalid_argument for a tree no reader
-// would accept back (bad names, a number that is not finite).
+// CRLF lines, two spaces of indentation a level; version 1 unless the description asks for a later
+// one or holds a list value. Raises std::invalid_argument for a tree no reader would accept back
+// (bad names, a number that is not finite, an unknown version).
 std::string writeFormDescription(const FormDescription& description);
 
 }  // namespace zrv::forms

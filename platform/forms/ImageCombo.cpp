@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
+#include "platform/Text.h"
 #include "platform/draw/FontGdi.h"
 #include "platform/forms/ComboEngine.h"
 #include "platform/forms/ControlClasses.h"
@@ -53,8 +55,13 @@ ZRV_CLASS(ImageCombo, "MSComctlLib", ClassKind::NotCreatable, "") {
 
 namespace {
 
-[[maybe_unused]] const bool kImageComboRegistered = registerControlClass(
-    "MSComctlLib.ImageCombo", [] { return std::static_pointer_cast<Control>(make<ImageCombo>()); });
+// Under its short name too: a control array's new element is made by the type name.
+[[maybe_unused]] const bool kImageComboRegistered = [] {
+  auto maker = [] { return std::static_pointer_cast<Control>(make<ImageCombo>()); };
+  registerControlClass("ImageCombo", maker);
+  registerControlClass("MSComctlLib.ImageCombo", maker);
+  return true;
+}();
 
 constexpr int kIndentStep = 10;  // pixels per step of indentation
 constexpr int kPictureGap = 3;   // between a picture and its text
@@ -228,9 +235,67 @@ void ImageCombo::setImageListObject(const ObjectRef& value) {
 }
 
 void ImageCombo::readProperties(const FormNode& node) {
-  ComboBox::readProperties(node);
+  // The entries are ComboItem blocks, not a list box's List.
+  FormNode own = node;
+  std::erase_if(own.properties, [](const FormProperty& p) {
+    return equalsNoCase(p.name, "List") || equalsNoCase(p.name, "ItemData");
+  });
+  ComboBox::readProperties(own);
   if (const PropertyValue* v = node.find("ImageList"))
     if (const auto* name = std::get_if<std::string>(v)) imageListName_ = *name;
+  auto valueOf = [](const FormNode& block, const char* property) {
+    const PropertyValue* v = block.find(property);
+    if (v == nullptr) return Variant::missing();
+    if (const auto* s = std::get_if<std::string>(v)) return Variant(*s);
+    if (const auto* d = std::get_if<double>(v)) return Variant(*d);
+    if (const auto* b = std::get_if<bool>(v)) return Variant(*b);
+    return Variant::missing();
+  };
+  for (const FormNode& block : node.children) {
+    if (!equalsNoCase(block.className, "ComboItem")) continue;
+    try {
+      const Variant text = valueOf(block, "Text");
+      Ref<ComboItem> entry = add(Variant::missing(), valueOf(block, "Key"), text.isMissing() ? std::string() : text.toString(),
+                                 valueOf(block, "Image"), valueOf(block, "SelImage"), valueOf(block, "Indentation"));
+      if (const Variant tag = valueOf(block, "Tag"); !tag.isMissing()) entry->tag_ = tag;
+      if (const Variant chosen = valueOf(block, "Selected"); !chosen.isMissing() && chosen.toBool()) choose(entry->Index());
+    } catch (const Error& e) {
+      // A bad entry is left out; the form lists it and loads.
+      noteLoadProblem("ComboItem " + block.name, e.description());
+    }
+  }
+}
+
+FormNode ImageCombo::describe() {
+  FormNode n = Control::describe();
+  std::erase_if(n.properties, [](const FormProperty& p) { return equalsNoCase(p.name, "Text"); });
+  if (Control* list = dynamic_cast<Control*>(ImageListObject().get())) n.properties.push_back({"ImageList", list->Name()});
+  describeItems(n);
+  return n;
+}
+
+void ImageCombo::describeItems(FormNode& node) const {
+  auto pictureValue = [](const Variant& v) -> std::optional<PropertyValue> {
+    if (v.isEmpty() || v.isMissing()) return std::nullopt;
+    if (v.isString()) return PropertyValue(v.toString());
+    return PropertyValue(v.toDouble());
+  };
+  const std::string base = Name() + (Index() >= 0 ? "_" + std::to_string(Index()) : std::string()) + "_Item";
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const ComboItem& item = *items_[i];
+    FormNode block;
+    block.className = "ComboItem";
+    block.name = base + std::to_string(i + 1);
+    auto add = [&block](const char* name, PropertyValue v) { block.properties.push_back(FormProperty{name, std::move(v)}); };
+    if (!item.key_.empty()) add("Key", item.key_);
+    add("Text", item.text_);
+    if (auto p = pictureValue(item.image_)) add("Image", *p);
+    if (auto p = pictureValue(item.selImage_)) add("SelImage", *p);
+    add("Indentation", static_cast<double>(item.indentation_));
+    if (item.tag_.isString()) add("Tag", item.tag_.toString());
+    if (item.Selected()) add("Selected", true);
+    node.children.push_back(std::move(block));
+  }
 }
 
 ObjectRef ImageCombo::SelectedItem() const {

@@ -116,6 +116,10 @@ class ImageCombo : public ComboBox {
   bool drawPicture(gdi::HDC dc, const Variant& image, int x, int y, bool selected) const;
   // The width the pictures take (the image list's image width, 0 without one).
   int pictureWidth() const;
+  // The entries as "ComboItem" blocks (Key, Text, Image, SelImage, Indentation, Tag, Selected) of
+  // a description; readProperties reads them back.
+  void describeItems(FormNode& node) const;
+  FormNode describe() override;
 
  protected:
   void windowCreated() override;

@@ -6,6 +6,7 @@
 #include "platform/draw/PictureObject.h"
 #include "platform/draw/Surface.h"
 #include "platform/forms/ControlClasses.h"
+#include "platform/forms/DescribedPicture.h"
 #include "platform/forms/KeyedElements.h"
 
 namespace zrv::forms {
@@ -276,12 +277,12 @@ void ImageList::readProperties(const FormNode& node) {
           tag = Variant(*b);
       }
       if (const auto* p = child.find("Picture"))
-        if (const auto* ref = std::get_if<PictureRef>(p))
-          picture = make<draw::StdPicture>(draw::Picture::loadFile(ref->source));
+        if (const auto* ref = std::get_if<PictureRef>(p)) picture = loadDescribedPicture(ref->source);
       Ref<ListImage> added = add(Variant::missing(), key, picture);
       added->tag_ = tag;
-    } catch (const Error&) {
+    } catch (const Error& e) {
       // A design-time image that cannot be loaded is left out; the list loads without it.
+      noteLoadProblem("ListImage " + child.name, e.description());
     }
   }
 }

@@ -1,6 +1,8 @@
 #include "platform/forms/ListControls.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 
@@ -179,6 +181,75 @@ void ListControl::applyLook() {
   SendMessageA(window(), WM_SETFONT, static_cast<WPARAM>(f), 1);
   listEngine().setColours(style::rgbOf(static_cast<uint32_t>(BackColor())),
                           style::rgbOf(static_cast<uint32_t>(ForeColor())));
+}
+
+void ListControl::readProperties(const FormNode& node) {
+  FormNode first = node, after;
+  first.children.clear();
+  std::erase_if(first.properties, [&after](const FormProperty& p) {
+    const bool late = equalsNoCase(p.name, "Text") || equalsNoCase(p.name, "ListIndex");
+    if (late) after.properties.push_back(p);
+    return late || equalsNoCase(p.name, "List") || equalsNoCase(p.name, "ItemData");
+  });
+  Control::readProperties(first);
+  const ListValue* texts = nullptr;
+  const ListValue* numbers = nullptr;
+  if (const PropertyValue* v = node.find("List")) {
+    texts = std::get_if<ListValue>(v);
+    if (texts == nullptr) noteLoadProblem("List", "a list of texts expected");
+  }
+  if (const PropertyValue* v = node.find("ItemData")) {
+    numbers = std::get_if<ListValue>(v);
+    if (numbers == nullptr) noteLoadProblem("ItemData", "a list of numbers expected");
+  }
+  if (texts != nullptr) {
+    if (numbers != nullptr && numbers->items.size() > texts->items.size())
+      noteLoadProblem("ItemData", "more numbers than entries");
+    for (size_t i = 0; i < texts->items.size(); ++i) {
+      const auto* text = std::get_if<std::string>(&texts->items[i]);
+      if (text == nullptr) {
+        noteLoadProblem("List", "entry " + std::to_string(i) + " is no text");
+        continue;
+      }
+      try {
+        AddItem(*text, Variant::missing());
+      } catch (const Error& e) {
+        noteLoadProblem("List", e.description());
+        break;
+      }
+      if (numbers == nullptr || i >= numbers->items.size()) continue;
+      // Sorted lists place the entry by its text: the number goes with the entry.
+      const auto* number = std::get_if<double>(&numbers->items[i]);
+      if (number == nullptr || *number != std::trunc(*number) || *number < INT32_MIN || *number > INT32_MAX)
+        noteLoadProblem("ItemData", "entry " + std::to_string(i) + " is no Long");
+      else
+        setItemData(NewIndex(), static_cast<int32_t>(*number));
+    }
+  } else if (numbers != nullptr) {
+    noteLoadProblem("ItemData", "numbers without entries");
+  }
+  Control::readProperties(after);
+}
+
+FormNode ListControl::describe() {
+  FormNode n = Control::describe();
+  // The entries go before Text and ListIndex are read back; readProperties sees to the order.
+  describeEntries(n);
+  return n;
+}
+
+void ListControl::describeEntries(FormNode& node) const {
+  const ListItems& items = listEngine().items;
+  ListValue texts, numbers;
+  bool anyNumber = false;
+  for (int32_t i = 0; i < items.count(); ++i) {
+    texts.items.emplace_back(items.at(i).text);
+    numbers.items.emplace_back(static_cast<double>(items.at(i).data));
+    anyNumber = anyNumber || items.at(i).data != 0;
+  }
+  if (texts.items.empty()) return;
+  node.properties.push_back(FormProperty{"List", std::move(texts)});
+  if (anyNumber) node.properties.push_back(FormProperty{"ItemData", std::move(numbers)});
 }
 
 void ListControl::AddItem(const std::string& Item, const Variant& Index) {

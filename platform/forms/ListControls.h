@@ -49,6 +49,13 @@ class ListControl : public Control {
   virtual ListEngine& listEngine() = 0;
   const ListEngine& listEngine() const { return const_cast<ListControl*>(this)->listEngine(); }
   bool clicksOnRelease() const override { return false; }
+  // A description's List (a list of texts) and ItemData (a list of numbers, one per entry) are
+  // the design-time entries, added after the other properties but before Text and ListIndex,
+  // which may name an entry.
+  void readProperties(const FormNode& node) override;
+  // The entries as List and ItemData (left out when every number is 0) for a description.
+  void describeEntries(FormNode& node) const;
+  FormNode describe() override;
   void setFont(const FontDesc& font) override;
   void setBackColor(int32_t value) override;
   void setForeColor(int32_t value) override;

@@ -81,11 +81,11 @@ void MDIForm::windowCreated() {
                             window(), 0, 0, 0);
 }
 
-void MDIForm::layoutClient() {
+void MDIForm::dockedAreaChanged(const RECT& rest) { layoutClient(rest); }
+
+void MDIForm::layoutClient(const RECT& r) {
   if (client_ == 0 || window() == 0) return;
-  RECT r{};
-  GetClientRect(window(), &r);
-  MoveWindow(client_, 0, 0, r.right - r.left, r.bottom - r.top, 1);
+  MoveWindow(client_, r.left, r.top, r.right - r.left, r.bottom - r.top, 1);
   // Maximised children keep filling the client area, their side edges outside it as when they
   // were maximised.
   RECT area = clientArea(client_);
@@ -102,9 +102,6 @@ void MDIForm::layoutClient() {
 
 LRESULT MDIForm::classMessage(UINT msg, WPARAM w, LPARAM l) {
   switch (msg) {
-    case WM_SIZE:
-      layoutClient();
-      break;
     case WM_SETFOCUS:
       // The focus belongs to the active child.
       if (Form* a = activeChild(); a != nullptr && shownChild(a)) {

@@ -61,9 +61,11 @@ class MDIForm : public Form {
   LRESULT classMessage(UINT msg, WPARAM w, LPARAM l) override;
   void windowCreated() override;
   bool unloadChildrenFirst() override;
+  // The client window takes what the docked picture boxes, toolbars and user controls leave.
+  void dockedAreaChanged(const RECT& rest) override;
 
  private:
-  void layoutClient();
+  void layoutClient(const RECT& area);
   void activateNextAfter(Form* gone);
   void arrangeIcons();
 

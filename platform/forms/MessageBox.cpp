@@ -22,6 +22,15 @@ namespace {
 
 using gdi::HGDIOBJ;
 
+// Flags of the window layer's box beyond MsgBox's.
+constexpr int32_t kTaskModal = 0x2000;
+constexpr int32_t kNoFocus = 0x8000;
+constexpr int32_t kTopmost = 0x40000;
+
+// The answers of the window layer's Cancel/Try Again/Continue box, which MsgBox does not offer.
+constexpr int16_t kTryAgain = 10;
+constexpr int16_t kContinue = 11;
+
 struct ButtonSet {
   std::array<int16_t, 3> answers;
   int count;
@@ -35,6 +44,7 @@ constexpr ButtonSet kButtonSets[] = {
     {{vbYes, vbNo, vbCancel}, 3, vbCancel},
     {{vbYes, vbNo, 0}, 2, 0},
     {{vbRetry, vbCancel, 0}, 2, vbCancel},
+    {{vbCancel, kTryAgain, kContinue}, 3, vbCancel},
 };
 
 const char* buttonCaption(int16_t answer) {
@@ -46,6 +56,8 @@ const char* buttonCaption(int16_t answer) {
     case vbIgnore: return "&Ignore";
     case vbYes: return "&Yes";
     case vbNo: return "&No";
+    case kTryAgain: return "&Try Again";
+    case kContinue: return "&Continue";
     default: return "";
   }
 }
@@ -129,15 +141,26 @@ T& addAt(Form& form, const char* progId, const std::string& name, int x, int y, 
 
 class MessageBoxForm : public Form {
   ZRV_OBJECT(MessageBoxForm)
+ protected:
+  bool changesActiveForm() const override { return false; }
+
  public:
-  MessageBoxForm(std::string prompt, int32_t buttons, std::string title)
+  MessageBoxForm(std::string prompt, int32_t buttons, std::string title, HWND owner)
       : Form(boxDesign(kMessageBoxFormName, kButtonSets[buttons & 0x0F].escape != 0)),
         prompt_(promptLines(prompt)),
         title_(std::move(title)),
-        set_(kButtonSets[buttons & 0x0F]) {
+        set_(kButtonSets[buttons & 0x0F]),
+        owner_(owner) {
     icon_ = static_cast<int>(buttons & 0x70);
     defaultButton_ = (buttons & 0x300) >> 8;
-    rightAligned_ = (buttons & vbMsgBoxRight) != 0;
+    rightAligned_ = (buttons & (vbMsgBoxRight | vbMsgBoxRtlReading)) != 0;
+    rightToLeft_ = (buttons & vbMsgBoxRtlReading) != 0;
+    help_ = (buttons & vbMsgBoxHelpButton) != 0;
+    noFocus_ = (buttons & kNoFocus) != 0;
+    foreground_ = (buttons & (vbMsgBoxSetForeground | vbSystemModal)) != 0;
+    topmost_ = (buttons & (vbSystemModal | kTopmost)) != 0;
+    // With an owner the box is modal to it alone, unless the whole task (or system) waits.
+    if (owner_ != 0 && (buttons & (vbSystemModal | kTaskModal)) == 0) setModalTo(owner_);
   }
 
   int16_t answer() const { return answer_; }
@@ -150,10 +173,13 @@ class MessageBoxForm : public Form {
     const gdi::SIZE text = measureText(prompt_, maxText);
     const int textLeft = kMargin + (icon_ ? kIconSize + kMargin : 0);
     const int bodyH = std::max(text.cy, icon_ ? kIconSize : 0);
-    const int buttonsW = set_.count * kButtonWidth + (set_.count - 1) * kButtonGap;
+    const int buttonCount = set_.count + (help_ ? 1 : 0);
+    const int buttonsW = buttonCount * kButtonWidth + (buttonCount - 1) * kButtonGap;
     const int clientW = std::max(textLeft + text.cx + kMargin, buttonsW + 2 * kMargin);
     const int clientH = kMargin + bodyH + kMargin + kButtonHeight + kMargin;
     fitClient(*this, clientW, clientH);
+    placeOverOwner();
+    if (topmost_) user::SetWindowPos(window(), user::HWND_TOPMOST, 0, 0, 0, 0, user::SWP_NOMOVE | user::SWP_NOSIZE | user::SWP_NOACTIVATE);
 
     const int textTop = kMargin + (bodyH - text.cy) / 2;
     Label& label = addAt<Label>(*this, "Label", "lblPrompt", textLeft, textTop, text.cx, text.cy);
@@ -163,7 +189,9 @@ class MessageBoxForm : public Form {
     if (rightAligned_) label.setAlignment(vbRightJustify);
     label.setCaption(prompt_);
 
-    int x = (clientW - buttonsW) / 2;
+    // Right-to-left reading lays the buttons out from the right.
+    const int step = (kButtonWidth + kButtonGap) * (rightToLeft_ ? -1 : 1);
+    int x = rightToLeft_ ? (clientW + buttonsW) / 2 - kButtonWidth : (clientW - buttonsW) / 2;
     const int y = clientH - kMargin - kButtonHeight;
     for (int i = 0; i < set_.count; ++i) {
       const int16_t answer = set_.answers[static_cast<size_t>(i)];
@@ -173,16 +201,31 @@ class MessageBoxForm : public Form {
       b.setTag(std::to_string(answer));
       if (i == defaultButton_) b.setDefault(true);
       if (answer == set_.escape) b.setCancel(true);
-      x += kButtonWidth + kButtonGap;
+      x += step;
+    }
+    if (help_) {
+      CommandButton& b = addAt<CommandButton>(*this, "CommandButton", "cmdHelp", x, y, kButtonWidth, kButtonHeight);
+      b.setCaption("Help");
+      if (defaultButton_ == set_.count) b.setDefault(true);
     }
     if (set_.escape == vbOK) control<CommandButton>("cmdAnswer0").setCancel(true);
   }
 
   void Form_Activate() override {
-    control<CommandButton>("cmdAnswer" + std::to_string(defaultButton_)).SetFocus();
+    if (foreground_) user::SetForegroundWindow(window());
+    if (noFocus_) return;
+    if (defaultButton_ == set_.count && help_)
+      control<CommandButton>("cmdHelp").SetFocus();
+    else
+      control<CommandButton>("cmdAnswer" + std::to_string(defaultButton_)).SetFocus();
   }
 
   void connectControl(Control& c) override {
+    if (c.Name() == "cmdHelp") {
+      // Help asks the owner (the box itself without one) and leaves the box open.
+      handle(c.Click, [this] { user::SendMessageA(owner_ != 0 ? owner_ : window(), user::WM_HELP, 0, 0); });
+      return;
+    }
     if (c.Name().rfind("cmdAnswer", 0) != 0) return;
     handle(c.Click, [this, &c] {
       answer_ = static_cast<int16_t>(std::stoi(c.Tag()));
@@ -206,6 +249,24 @@ class MessageBoxForm : public Form {
   }
 
  private:
+  // Centred on the owner's window, or on the screen's work area without one.
+  void placeOverOwner() {
+    RECT area{};
+    const HWND top = owner_ != 0 ? user::GetAncestor(owner_, user::GA_ROOT) : 0;
+    if (top != 0 && user::IsWindow(top) != 0) {
+      user::GetWindowRect(top, &area);
+    } else {
+      const std::vector<user::MonitorLayout> monitors = user::monitorLayout();
+      if (monitors.empty()) return;
+      area = monitors.front().work;
+    }
+    RECT box{};
+    user::GetWindowRect(window(), &box);
+    const int w = box.right - box.left, h = box.bottom - box.top;
+    setLeft(static_cast<float>((area.left + (area.right - area.left - w) / 2) * boxTpp()));
+    setTop(static_cast<float>((area.top + (area.bottom - area.top - h) / 2) * boxTpp()));
+  }
+
   void drawIcon(HDC dc, int x, int y) const {
     gdi::COLORREF fillColour = 0;
     char mark = 0;
@@ -240,12 +301,29 @@ class MessageBoxForm : public Form {
   std::string title_;
   ButtonSet set_;
   int icon_ = 0;
+  HWND owner_ = 0;
   int defaultButton_ = 0;
   bool rightAligned_ = false;
+  bool rightToLeft_ = false;
+  bool help_ = false;
+  bool noFocus_ = false;
+  bool foreground_ = false;
+  bool topmost_ = false;
   int16_t answer_ = 0;
 };
 
 ZRV_CLASS(MessageBoxForm, "VB", ClassKind::NotCreatable, "") { declareFormMembers(c); }
+
+namespace {
+
+int16_t showMessageBox(const std::string& prompt, int32_t buttons, const std::string& title, HWND owner) {
+  auto box = make<MessageBoxForm>(prompt, buttons, title, owner);
+  box->show(true);
+  if (box->loaded()) box->unloadForm(vbFormCode);
+  return box->answer();
+}
+
+}  // namespace
 
 int16_t MsgBox(const std::string& prompt, int32_t buttons, const Variant& title) {
   const int32_t set = buttons & 0x0F;
@@ -254,11 +332,10 @@ int16_t MsgBox(const std::string& prompt, int32_t buttons, const Variant& title)
   if (set > vbRetryCancel || (icon != 0 && icon != vbCritical && icon != vbQuestion && icon != vbExclamation &&
                               icon != vbInformation))
     raise(err::InvalidCall);
-  if (defaultButton >= kButtonSets[set].count) raise(err::InvalidCall);
-  auto box = make<MessageBoxForm>(prompt, buttons, titleOr(title, __builtin_return_address(0)));
-  box->show(true);
-  if (box->loaded()) box->unloadForm(vbFormCode);
-  return box->answer();
+  const int buttonCount = kButtonSets[set].count + ((buttons & vbMsgBoxHelpButton) != 0 ? 1 : 0);
+  if (defaultButton >= buttonCount) raise(err::InvalidCall);
+  // The box of the language is modal to the whole program and centred on the screen.
+  return showMessageBox(prompt, buttons & ~(kNoFocus | kTopmost), titleOr(title, __builtin_return_address(0)), 0);
 }
 
 // ---- the window layer's message box -------------------------------------------------------------
@@ -280,14 +357,24 @@ void closeUnansweredBox(const std::shared_ptr<bool>& open) {
 int presentMessageBox(const std::string& text, const std::string& caption, gdi::UINT type) {
   const bool headless = user::backend().name() == "headless";
   if (headless && !TestDriver::waiting()) return 0;
-  // The flags MsgBox knows; the window layer's others (task modal, top-most ...) change nothing here.
-  constexpr gdi::UINT kKnown = 0x0F | 0x70 | 0x300 | vbSystemModal | vbMsgBoxHelpButton | vbMsgBoxSetForeground |
-                               vbMsgBoxRight | vbMsgBoxRtlReading;
+  // Every flag of the window layer's box: button sets 0-6, the four icons (others show none), the
+  // default button, modality (with an owner only the owner waits, unless the task or system
+  // does), Help, no focus, foreground, top-most and the reading order. One desktop and no
+  // services here: the default-desktop and service flags show the box as it is.
+  gdi::UINT flags = type & (0x0F | 0x300 | user::MB_SYSTEMMODAL | user::MB_TASKMODAL | user::MB_HELP | user::MB_NOFOCUS |
+                            user::MB_SETFOREGROUND | user::MB_TOPMOST | user::MB_RIGHT | user::MB_RTLREADING);
+  const gdi::UINT icon = type & user::MB_ICONMASK;
+  if (icon == user::MB_ICONHAND || icon == user::MB_ICONQUESTION || icon == user::MB_ICONEXCLAMATION ||
+      icon == user::MB_ICONASTERISK)
+    flags |= icon;
+  if ((flags & 0x0F) > user::MB_CANCELTRYCONTINUE) flags &= ~0x0Fu;
+  const int buttonCount = kButtonSets[flags & 0x0F].count + ((flags & user::MB_HELP) != 0 ? 1 : 0);
+  if (static_cast<int>((flags & 0x300) >> 8) >= buttonCount) flags &= ~0x300u;
   auto open = std::make_shared<bool>(true);
   if (headless) closeUnansweredBox(open);
   int16_t answer = 0;
   try {
-    answer = MsgBox(text, static_cast<int32_t>(type & kKnown), Variant(caption));
+    answer = showMessageBox(text, static_cast<int32_t>(flags), caption, user::messageBoxOwner());
   } catch (const Error&) {
     answer = 0;
   }
@@ -303,6 +390,9 @@ void installMessageBoxPresenter() { user::setMessageBoxPresenterIfNone(presentMe
 
 class InputBoxForm : public Form {
   ZRV_OBJECT(InputBoxForm)
+ protected:
+  bool changesActiveForm() const override { return false; }
+
  public:
   InputBoxForm(std::string prompt, std::string title, std::string text, const Variant& x, const Variant& y)
       : Form(boxDesign(kInputBoxFormName, true)),

@@ -136,11 +136,11 @@ void PictureBox::updateSpace() {
     c.bottom = std::max(0, static_cast<int>(r.bottom - r.top) - 2 * borderPixels());
   }
   space_.setPixelSize(c.right - c.left, c.bottom - c.top);
+  if (surface_) surface_->ownerResized();
 }
 
 void PictureBox::windowCreated() {
   updateSpace();
-  if (Form* f = form()) formResize_ = ScopedConnection(f->Resize.connect([this] { applyAlign(); }));
   applyAlign();
 }
 
@@ -155,21 +155,7 @@ void PictureBox::applyAutoSize() {
 }
 
 void PictureBox::applyAlign() {
-  Form* f = form();
-  if (align_ == vbAlignNone || f == nullptr || containerControl() != f || f->window() == 0) return;
-  const double t = twipsPerPixel();
-  RECT c{};
-  GetClientRect(f->window(), &c);
-  const double cw = (c.right - c.left) * t, ch = (c.bottom - c.top) * t;
-  double l = leftTwips(), tp = topTwips(), w = widthTwips(), h = heightTwips();
-  switch (align_) {
-    case vbAlignTop: l = 0, tp = 0, w = cw; break;
-    case vbAlignBottom: l = 0, tp = ch - h, w = cw; break;
-    case vbAlignLeft: l = 0, tp = 0, h = ch; break;
-    case vbAlignRight: l = cw - w, tp = 0, h = ch; break;
-    default: break;
-  }
-  setTwipRect(l, tp, w, h);
+  if (Control* k = containerControl(); k != nullptr && form() != nullptr) k->dockAlignedChildren();
 }
 
 void PictureBox::paint(HDC dc, const RECT& client) {

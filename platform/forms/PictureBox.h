@@ -5,8 +5,8 @@
 // the windowless controls inside it, then whatever the Paint handlers draw; Paint is raised only without AutoRedraw, since the image
 // repaints itself. Contained controls and the drawing members use its ScaleMode. BorderStyle 1
 // (the default) gives it the sunken client edge; AutoSize fits it to its picture; Align 1-4 docks
-// it to the top, bottom, left or right side of its form, across the form's whole width or height,
-// again after every resize of the form.
+// it to the top, bottom, left or right side of its container with the other docked controls
+// (Control::dockAlignedChildren), again after every resize of the container or of the box.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +54,7 @@ class PictureBox : public Control, public SurfaceMembers, public ScaleMembers {
   ScaleSpace& scaleSpaceOf() override { return space_; }
   const ScaleSpace* scaleSpace() const override { return &space_; }
   bool isContainer() const override { return true; }
+  int16_t dockSide() const override { return align_; }
   bool canFocus() const override { return true; }
   const char* windowClassName() const override { return "ZrvPictureBox"; }
   void setBackColor(int32_t value) override;
@@ -81,7 +82,6 @@ class PictureBox : public Control, public SurfaceMembers, public ScaleMembers {
   Ref<draw::StdPicture> picture_;
   HDC windowDC_ = 0;
   HWND dcWindow_ = 0;
-  ScopedConnection formResize_;
 };
 
 }  // namespace zrv::forms

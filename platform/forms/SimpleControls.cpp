@@ -361,13 +361,16 @@ void Frame::paint(HDC dc, const RECT& client) {
     border.top += lineH / 2;
     style::etchedFrame(dc, border);
   }
-  if (caption_.empty()) return;
-  RECT text{client.left + 8, client.top, client.right - 8, client.top + lineH};
-  const RECT measured = style::textBounds(caption_, font(), text, gdi::DT_SINGLELINE);
-  RECT behind{text.left - 2, text.top, std::min(text.right, measured.right + 2), text.bottom};
-  style::fill(dc, behind, static_cast<uint32_t>(BackColor()));
-  style::caption(dc, caption_, text, gdi::DT_SINGLELINE | gdi::DT_LEFT, static_cast<uint32_t>(ForeColor()), font(),
-                 enabledOnForm());
+  if (!caption_.empty()) {
+    RECT text{client.left + 8, client.top, client.right - 8, client.top + lineH};
+    const RECT measured = style::textBounds(caption_, font(), text, gdi::DT_SINGLELINE);
+    RECT behind{text.left - 2, text.top, std::min(text.right, measured.right + 2), text.bottom};
+    style::fill(dc, behind, static_cast<uint32_t>(BackColor()));
+    style::caption(dc, caption_, text, gdi::DT_SINGLELINE | gdi::DT_LEFT, static_cast<uint32_t>(ForeColor()), font(),
+                   enabledOnForm());
+  }
+  // Labels, images, shapes and lines inside lie over the border and the caption, as on a form.
+  paintWindowlessChildren(dc);
 }
 
 // ---- Image -------------------------------------------------------------------------------------

@@ -49,6 +49,7 @@ ZRV_CLASS(Toolbar, "MSComctlLib", ClassKind::NotCreatable, "") {
   c.propSet("ImageList", &Toolbar::ImageListObject, &Toolbar::setImageListObject);
   c.prop("Wrappable", &Toolbar::Wrappable, &Toolbar::setWrappable);
   c.prop("ShowTips", &Toolbar::ShowTips, &Toolbar::setShowTips);
+  c.prop("Align", &Toolbar::Align, &Toolbar::setAlign);
   c.get("ButtonWidth", &Toolbar::ButtonWidth);
   c.get("ButtonHeight", &Toolbar::ButtonHeight);
   declareInputEvents(c, false);
@@ -340,6 +341,12 @@ int Toolbar::widthOf(const Button& b) const {
   }
 }
 
+void Toolbar::setAlign(int16_t value) {
+  if (value < 0 || value > 4) raise(err::InvalidPropertyValue);
+  align_ = value;
+  if (Control* k = containerControl(); k != nullptr && form() != nullptr) k->dockAlignedChildren();
+}
+
 void Toolbar::relayout() {
   if (laying_) return;
   laying_ = true;
@@ -513,6 +520,7 @@ void Toolbar::paint(HDC dc, const RECT& client) {
     }
     drawButton(dc, b, r);
   }
+  paintWindowlessChildren(dc);
 }
 
 }  // namespace zrv::forms

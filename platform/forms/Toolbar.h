@@ -126,6 +126,9 @@ class Toolbar : public Control {
   // Whether the buttons show their ToolTipText as tool tips (the toolbar's own shows regardless).
   bool ShowTips() const { return showTips_; }
   void setShowTips(bool value) { showTips_ = value; }
+  // 0 none, 1-4 docked to the top, bottom, left or right of its container; others raise 380.
+  int16_t Align() const { return align_; }
+  void setAlign(int16_t value);
   // The size every button has, in twips.
   float ButtonWidth() const;
   float ButtonHeight() const;
@@ -136,6 +139,7 @@ class Toolbar : public Control {
   // ---- C++ side --------------------------------------------------------------------------------
   const char* windowClassName() const override { return "ZrvToolbar"; }
   bool isContainer() const override { return true; }
+  int16_t dockSide() const override { return align_; }
   bool canFocus() const override { return false; }
   bool clicksOnRelease() const override { return false; }
   bool ownsDescribedBlock(const FormNode& block) const override;
@@ -176,6 +180,7 @@ class Toolbar : public Control {
 
   std::vector<Ref<Button>> buttons_;
   std::vector<RECT> rects_;  // per button, from relayout
+  int16_t align_ = 0;
   Ref<Buttons> collection_;
   mutable ObjectRef imageList_;
   mutable std::string imageListName_;

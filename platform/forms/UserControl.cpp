@@ -116,6 +116,7 @@ void UserControl::updateSpace() {
     c.bottom = r.bottom - r.top;
   }
   space_.setPixelSize(c.right - c.left, c.bottom - c.top);
+  if (surface_) surface_->ownerResized();
 }
 
 void UserControl::initializeOnce() {
@@ -271,8 +272,6 @@ void UserControl::containerAmbientChanged(const std::string& property) {
   UserControl_AmbientChanged(property);
 }
 
-void UserControl::containerResized() { dockAligned(); }
-
 void UserControl::leavingForm() {
   drag::unregisterDropTarget(window());
   releaseDC();
@@ -334,6 +333,8 @@ FormNode UserControl::describe() {
   if (cancel_) add("Cancel", true);
   if (align_ != vbAlignNone) add("Align", static_cast<double>(align_));
   add("PropertyBag", Bytes{writeBag()});
+  // The controls placed inside it are part of its design.
+  for (Control* c : containedControls()) n.children.push_back(c->describe());
   return n;
 }
 
@@ -428,36 +429,7 @@ void UserControl::applyShape() {
 }
 
 void UserControl::dockAligned() {
-  Control* k = containerControl();
-  if (k == nullptr || form() == nullptr || k->containerWindow() == 0) return;
-  RECT client{};
-  GetClientRect(k->containerWindow(), &client);
-  const double t = ucTpp();
-  int top = 0, bottom = client.bottom, left = 0, right = client.right;
-  std::vector<UserControl*> docked;
-  for (const Ref<Control>& c : form()->controls())
-    if (auto* u = dynamic_cast<UserControl*>(c.get()); u != nullptr && u->containerControl() == k && u->align_ != vbAlignNone)
-      docked.push_back(u);
-  // Top and bottom bars take the whole width first; left and right ones the height between.
-  for (int pass = 0; pass < 2; ++pass)
-    for (UserControl* u : docked) {
-      const RECT r = u->pixelRect();
-      const int w = r.right - r.left;
-      const int h = r.bottom - r.top;
-      if (pass == 0 && u->align_ == vbAlignTop) {
-        u->setTwipRect(0, top * t, right * t, h * t);
-        top += h;
-      } else if (pass == 0 && u->align_ == vbAlignBottom) {
-        bottom -= h;
-        u->setTwipRect(0, bottom * t, client.right * t, h * t);
-      } else if (pass == 1 && u->align_ == vbAlignLeft) {
-        u->setTwipRect(left * t, top * t, w * t, std::max(0, bottom - top) * t);
-        left += w;
-      } else if (pass == 1 && u->align_ == vbAlignRight) {
-        right -= w;
-        u->setTwipRect(right * t, top * t, w * t, std::max(0, bottom - top) * t);
-      }
-    }
+  if (Control* k = containerControl(); k != nullptr && form() != nullptr) k->dockAlignedChildren();
 }
 
 // ---- extender ----------------------------------------------------------------------------------
@@ -557,6 +529,22 @@ ObjectRef AmbientProperties::Font() const {
 }
 
 std::string AmbientProperties::DisplayName() const { return control().Name(); }
+
+bool AmbientProperties::UserMode() const {
+  const Form* f = control().form();
+  return f == nullptr || !f->designMode();
+}
+
+int16_t AmbientProperties::TextAlign() const {
+  Control* k = control().containerControl();
+  if (k == nullptr || k->classInfo().member("TextAlign") == nullptr) return 0;
+  try {
+    const int32_t a = dispatch::get(k->self(), "TextAlign").toLong();
+    return static_cast<int16_t>(a >= 0 && a <= 4 ? a : 0);
+  } catch (const Error&) {
+    return 0;
+  }
+}
 
 std::string AmbientProperties::ScaleUnits() const {
   Control* k = control().containerControl();

@@ -131,13 +131,14 @@ class AmbientProperties : public Object {
   int32_t ForeColor() const;
   // A new font object with the container's font.
   ObjectRef Font() const;
-  // True: the program runs (there is no design mode in this host).
-  bool UserMode() const { return true; }
+  // False while the form is being designed (Form::designMode), True when it runs.
+  bool UserMode() const;
   std::string DisplayName() const;
   // The container's ScaleMode as a unit name ("Twip", "Pixel", "User" ...).
   std::string ScaleUnits() const;
-  // 0: general alignment.
-  int16_t TextAlign() const { return 0; }
+  // The container's TextAlign when it has one (0 general, 1 left, 2 centre, 3 right, 4 justified),
+  // else 0, general alignment.
+  int16_t TextAlign() const;
   bool DisplayAsDefault() const;
   int32_t LocaleID() const;
   bool SupportsMnemonics() const { return true; }
@@ -237,17 +238,17 @@ class UserControl : public Control, public SurfaceMembers, public ScaleMembers, 
   std::vector<uint8_t> writeBag();
   // The control as a node of a form description: class, name, index, the extender's properties
   // and "PropertyBag" with the bytes of writeBag.
-  FormNode describe();
+  FormNode describe() override;
   void readProperties(const FormNode& node) override;
   void initProperties() override;
 
   const char* windowClassName() const override { return "ZrvUserControl"; }
   bool isContainer() const override { return true; }
+  int16_t dockSide() const override { return align_; }
   int buttonRole() const override;
   bool answersAccessKey(int key) const override;
   bool accessKeyPress(int16_t keyAscii) override;
   void containerAmbientChanged(const std::string& property) override;
-  void containerResized() override;
   void leavingForm() override;
   void paint(HDC dc, const RECT& client) override;
 

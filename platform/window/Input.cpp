@@ -70,6 +70,7 @@ UINT clientMessage(int button, bool down) {
 void routeMouse(int kind, int button) {
   InputState& in = inputState();
   POINT pt = in.cursor;
+  if (kind != 0) in.lastButton = button;
   if (MenuInputSink* sink = menuSink()) {
     // The menu loop has all input; the window a button went down in loses its grab.
     if (kind == 1) in.buttons |= buttonFlag(button);

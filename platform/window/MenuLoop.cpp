@@ -273,6 +273,8 @@ class Tracker final : public MenuInputSink {
   void mouseButton(POINT pt, bool down) override {
     size_t level;
     int item = itemAt(pt, level);
+    // A popup menu shown without TPM_RIGHTBUTTON chooses with the left button only.
+    if (item >= 0 && bar_ == 0 && !system_ && inputState().lastButton == 1 && !(flags_ & TPM_RIGHTBUTTON)) return;
     if (item < 0) {
       bool inPopup = false;
       for (auto& p : stack_) {

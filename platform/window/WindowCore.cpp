@@ -1240,6 +1240,14 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     }
     swp |= SWP_FRAMECHANGED;
   } else if (cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE) {
+    if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) {
+      // A minimised child window is placed as an icon by its parent; restoring finds its place.
+      w->props["#zrv.restore.l"] = w->rect.left;
+      w->props["#zrv.restore.t"] = w->rect.top;
+      w->props["#zrv.restore.r"] = w->rect.right;
+      w->props["#zrv.restore.b"] = w->rect.bottom;
+    }
+    if (!(w->style & WS_MINIMIZE)) swp |= SWP_FRAMECHANGED;  // a new state: the frame and WM_SIZE follow
     w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
   }
   if (!wasVisible) {
@@ -1753,9 +1761,13 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
       }
       return 0;
     case WM_NCLBUTTONDOWN:
-      if (win->parent == desktop() && !(win->style & WS_MAXIMIZE) &&
+      // Top-level windows, and child windows with a caption of their own (MDI children, inside
+      // their client window), move and size with the mouse.
+      if ((win->parent == desktop() || (win->style & WS_CAPTION) == WS_CAPTION) &&
+          !(win->style & WS_MAXIMIZE) &&
           (static_cast<int32_t>(w) == HTCAPTION ||
-           (static_cast<int32_t>(w) >= HTLEFT && static_cast<int32_t>(w) <= HTBOTTOMRIGHT))) {
+           (!(win->style & WS_MINIMIZE) && static_cast<int32_t>(w) >= HTLEFT &&
+            static_cast<int32_t>(w) <= HTBOTTOMRIGHT))) {
         SizeMoveLoop(hwnd, static_cast<int32_t>(w), POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}).run();
         return 0;
       }

@@ -144,6 +144,7 @@ struct InputState {
   std::optional<RECT> clip;
   uint8_t keys[256] = {};
   bool appActive = false;
+  int lastButton = 0;  // the button of the last press or release: 0 left, 1 right, 2 middle
 };
 InputState& inputState();
 

@@ -325,6 +325,62 @@ TEST_F(CommonControlsTest, DatePickerTakesDatesAndTheUsersEdits) {
   EXPECT_TRUE(f->log.empty());
 }
 
+TEST_F(CommonControlsTest, DatePickerCalendarDropsDownWithinMinAndMaxDate) {
+  locale::set(locale::forTag("en-US"));
+  auto f = shown();
+  auto& p = f->control<DTPicker>("datFrom");
+  auto date = [](int y, int m, int d, int h = 0) { return *datetime::fromParts(datetime::Parts{y, m, d, h, 7, 9, 0}); };
+  p.setMinDate(Variant(date(2024, 3, 3)));
+  p.setMaxDate(Variant(date(2024, 4, 10, 23)));
+  p.setValue(Variant(date(2024, 3, 5, 14)));
+  p.SetFocus();
+  f->log.clear();
+  TestDriver::keys("{F4}");
+  ASSERT_TRUE(p.dropped());
+  EXPECT_EQ(p.calendarDay().serial, std::floor(date(2024, 3, 5).serial)) << "the value's day first";
+  struct Step {
+    const char* keys;
+    datetime::Parts day;
+  } steps[] = {
+      {"{LEFT}{LEFT}{LEFT}", {2024, 3, 3}},  // not before MinDate
+      {"{DOWN}{DOWN}", {2024, 3, 17}},
+      {"{PGDN}", {2024, 4, 10}},  // April 17 lies past MaxDate
+      {"{HOME}", {2024, 4, 1}},
+      {"{UP}{RIGHT}", {2024, 3, 26}},
+      {"{END}", {2024, 3, 31}},
+  };
+  for (const Step& s : steps) {
+    TestDriver::keys(s.keys);
+    EXPECT_EQ(datetime::toParts(p.calendarDay()).day, s.day.day) << s.keys;
+    EXPECT_EQ(datetime::toParts(p.calendarDay()).month, s.day.month) << s.keys;
+  }
+  EXPECT_TRUE(f->log.empty()) << "moving in the calendar changes nothing";
+  TestDriver::keys("{ENTER}");
+  EXPECT_FALSE(p.dropped());
+  EXPECT_EQ(p.text(), "2024-03-31, Sunday  14:07:09") << "the day taken, the time kept";
+  EXPECT_EQ(f->log, std::vector<std::string>{"Change datFrom"});
+
+  // Esc closes without a change; a click on a day takes it; a time has no calendar.
+  f->log.clear();
+  TestDriver::keys("%{DOWN}");
+  ASSERT_TRUE(p.dropped());
+  TestDriver::keys("{LEFT}{ESC}");
+  EXPECT_FALSE(p.dropped());
+  EXPECT_TRUE(f->log.empty());
+  TestDriver::keys("{F4}");
+  ASSERT_TRUE(p.dropped());
+  const RECT cell = p.calendarCell(date(2024, 3, 20));
+  user::POINT at{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+  user::ClientToScreen(p.calendarWindow(), &at);
+  user::input::click(at.x, at.y, 0);
+  EXPECT_FALSE(p.dropped());
+  EXPECT_EQ(datetime::toParts(p.Value().toDate()).day, 20);
+  EXPECT_EQ(f->log, std::vector<std::string>{"Change datFrom"});
+  p.setFormat(dtpTime);
+  TestDriver::keys("{F4}");
+  EXPECT_FALSE(p.dropped());
+}
+
 TEST_F(CommonControlsTest, ClonedPickerElementsTakeTheTemplatesFormat) {
   locale::set(locale::forTag("en-US"));
   auto f = shown();

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "platform/forms/FormDescription.h"
 
@@ -78,6 +82,36 @@ TEST(FormDescription, WriterRoundTripsAndIsStable) {
   EXPECT_TRUE(std::get<bool>(*readFormDescription("ZRVFORM 1\n\tbegin UserControl ctl\nA = TRUE\n\n end\n").root.find("A")));
 }
 
+TEST(FormDescription, ListValuesReadAndWriteAsVersionTwo) {
+  const std::string text =
+      "ZRVFORM 2\r\n"
+      "Begin Form frmLists\r\n"
+      "  Begin ListBox lstNames\r\n"
+      "    List = list(\"One, two\", \"Say \"\"hi\"\"\", text(610D0A62), \"\")\r\n"
+      "    ItemData = list(1, -2, 2147483647, 0.5)\r\n"
+      "    Empty = list()\r\n"
+      "  End\r\n"
+      "End\r\n";
+  const FormDescription d = readFormDescription(text);
+  EXPECT_EQ(d.version, 2);
+  const FormNode& box = d.root.children.at(0);
+  using Item = std::variant<std::string, double>;
+  EXPECT_EQ(std::get<ListValue>(*box.find("List")).items,
+            (std::vector<Item>{"One, two", "Say \"hi\"", "a\r\nb", ""}));
+  EXPECT_EQ(std::get<ListValue>(*box.find("ItemData")).items, (std::vector<Item>{1.0, -2.0, 2147483647.0, 0.5}));
+  EXPECT_TRUE(std::get<ListValue>(*box.find("Empty")).items.empty());
+  EXPECT_EQ(writeFormDescription(d), text) << "written back byte for byte";
+
+  // The version follows the contents: a list makes a description of version 1 version 2; without
+  // lists version 1 stays version 1, and a version 2 text stays version 2.
+  FormDescription plain = readFormDescription(kSampleForm);
+  EXPECT_EQ(writeFormDescription(plain).substr(0, 10), "ZRVFORM 1\r");
+  plain.root.children[0].properties.push_back({"List", ListValue{{std::string("x")}}});
+  EXPECT_EQ(writeFormDescription(plain).substr(0, 10), "ZRVFORM 2\r");
+  EXPECT_EQ(readFormDescription(writeFormDescription(plain)).root, plain.root);
+  EXPECT_EQ(writeFormDescription(readFormDescription("ZRVFORM 2\nBegin Form f\nEnd\n")), "ZRVFORM 2\r\nBegin Form f\r\nEnd\r\n");
+}
+
 TEST(FormDescription, WriterRefusesTreesNoReaderWouldTakeBack) {
   FormDescription d;
   d.root = {"Form", "frm", -1, {}, {}};
@@ -87,6 +121,12 @@ TEST(FormDescription, WriterRefusesTreesNoReaderWouldTakeBack) {
   EXPECT_THROW(writeFormDescription(d), std::invalid_argument);
   d.root.properties = {{"F", FontDesc{"A", 0, 400, false, false, false, 0}}};
   EXPECT_THROW(writeFormDescription(d), std::invalid_argument);
+  d.root.properties = {{"L", ListValue{{std::nan("")}}}};
+  EXPECT_THROW(writeFormDescription(d), std::invalid_argument);
+  d.root.properties.clear();
+  d.version = 3;
+  EXPECT_THROW(writeFormDescription(d), std::invalid_argument);
+  d.version = 1;
   d.root.properties.clear();
   FormNode* n = &d.root;
   for (int i = 0; i < kFormDescMaxDepth; ++i) n = &n->children.emplace_back(FormNode{"Frame", "f" + std::to_string(i), -1, {}, {}});
@@ -103,7 +143,15 @@ TEST(FormDescription, BadInputNamesTheLineAndTheFault) {
   const BadCase cases[] = {
       {"", 0, "empty"},
       {"FORM 1\nBegin Form f\nEnd\n", 1, "header"},
-      {"ZRVFORM 2\nBegin Form f\nEnd\n", 1, "unsupported version"},
+      {"ZRVFORM 3\nBegin Form f\nEnd\n", 1, "unsupported version"},
+      {"ZRVFORM 0\nBegin Form f\nEnd\n", 1, "unsupported version"},
+      {"ZRVFORM 1\nBegin Form f\nA = list(\"a\")\nEnd\n", 3, "need version 2"},
+      {"ZRVFORM 2\nBegin Form f\nA = list(\"a\" \"b\")\nEnd\n", 3, "expected a comma"},
+      {"ZRVFORM 2\nBegin Form f\nA = list(1,)\nEnd\n", 3, "missing after a comma"},
+      {"ZRVFORM 2\nBegin Form f\nA = list(1,,2)\nEnd\n", 3, "bad number"},
+      {"ZRVFORM 2\nBegin Form f\nA = list(True)\nEnd\n", 3, "bad number"},
+      {"ZRVFORM 2\nBegin Form f\nA = list(\"open)\nEnd\n", 3, "closing quote"},
+      {"ZRVFORM 2\nBegin Form f\nA = list(text(4))\nEnd\n", 3, "odd number"},
       {"ZRVFORM x\n", 1, "bad version"},
       {"ZRVFORM 1\n' only a comment\n", 2, "no Begin"},
       {"ZRVFORM 1\nBegin TextBox t\nEnd\n", 2, "outermost"},

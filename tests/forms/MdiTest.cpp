@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "platform/forms/MdiForm.h"
 #include "platform/forms/Menu.h"
+#include "platform/forms/PictureBox.h"
 #include "platform/forms/StdControls.h"
 #include "tests/forms/FormFixture.h"
 
@@ -88,6 +90,32 @@ End
   std::string tag_;
 };
 ZRV_CLASS(frmDoc, "FormsTests", ClassKind::NotCreatable, "") { declareFormMembers(c); }
+
+// An MDI form with a picture box docked at the top, a toolbar at the bottom and a picture box at
+// the left: the client window takes what they leave.
+class frmDockedFrame : public MDIForm {
+  ZRV_OBJECT(frmDockedFrame)
+ public:
+  frmDockedFrame() : MDIForm(std::string_view(R"(ZRVFORM 1
+Begin MDIForm frmDockedFrame
+  Caption = "Docked"
+  Width = 9000
+  Height = 6750
+  Begin PictureBox picTop
+    Align = 1
+    Height = 600
+  End
+  Begin MSComctlLib.Toolbar tbrBottom
+    Align = 2
+  End
+  Begin PictureBox picLeft
+    Align = 3
+    Width = 900
+  End
+End
+)")) {}
+};
+ZRV_CLASS(frmDockedFrame, "FormsTests", ClassKind::NotCreatable, "") { declareFormMembers(c); }
 
 namespace {
 
@@ -261,6 +289,127 @@ TEST_F(MdiTest, TheWindowListAndTheActiveChildsMenusOnTheBar) {
   SendMessageA(frame->window(), WM_INITMENUPOPUP, static_cast<WPARAM>(windowMenu), 0);
   EXPECT_EQ(GetMenuItemCount(windowMenu), 4) << "the list is made anew each time";
   withMenu->unloadForm();
+}
+
+std::array<int32_t, 4> ltrb(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// The rectangle of a window in its parent's client coordinates.
+RECT placeInParent(HWND h) {
+  RECT r{};
+  GetWindowRect(h, &r);
+  POINT p{r.left, r.top};
+  ScreenToClient(GetParent(h), &p);
+  return RECT{p.x, p.y, p.x + r.right - r.left, p.y + r.bottom - r.top};
+}
+
+// Presses the left button at `from`, moves to `to` inside the moving loop the press starts, and
+// lets go.
+void dragWithMouse(POINT from, POINT to) {
+  input::mouseMove(from.x, from.y);
+  EventLoop::current().post([to] {
+    input::mouseMove(to.x, to.y);
+    input::mouseUp(0);
+  });
+  input::mouseDown(0);
+}
+
+// A screen point of the window that answers the hit code (the caption, a frame corner ...).
+POINT pointWithHit(HWND h, LRESULT hit) {
+  RECT r{};
+  GetWindowRect(h, &r);
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x : {static_cast<int>(r.left) + 60, static_cast<int>(r.right) - 1})
+      if (SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == hit) return POINT{x, y};
+  ADD_FAILURE() << "no point with hit code " << hit;
+  return POINT{r.left, r.top};
+}
+
+TEST_F(MdiTest, AChildMovesAndSizesByItsFrameInsideTheClientArea) {
+  one->show();
+  pump();
+  const RECT before = placeInParent(one->window());
+  const float leftBefore = one->Left();
+  const POINT caption = pointWithHit(one->window(), HTCAPTION);
+  dragWithMouse(caption, POINT{caption.x + 40, caption.y + 25});
+  const RECT moved = placeInParent(one->window());
+  EXPECT_EQ(moved.left, before.left + 40);
+  EXPECT_EQ(moved.top, before.top + 25);
+  EXPECT_EQ(moved.right - moved.left, before.right - before.left) << "moving keeps the size";
+  EXPECT_EQ(GetParent(one->window()), frame->clientWindow()) << "still inside the client window";
+  EXPECT_FLOAT_EQ(one->Left(), leftBefore + 40 * static_cast<float>(twipsPerPixel())) << "Left follows, in the client area";
+
+  const POINT corner = pointWithHit(one->window(), HTBOTTOMRIGHT);
+  dragWithMouse(corner, POINT{corner.x + 30, corner.y + 20});
+  const RECT sized = placeInParent(one->window());
+  EXPECT_EQ(sized.left, moved.left);
+  EXPECT_EQ(sized.right - sized.left, moved.right - moved.left + 30);
+  EXPECT_EQ(sized.bottom - sized.top, moved.bottom - moved.top + 20);
+
+  // Minimised it lies along the bottom of the client area; restored it has its place back.
+  SendMessageA(one->window(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  pump();
+  EXPECT_EQ(one->WindowState(), vbMinimized);
+  RECT area{};
+  GetClientRect(frame->clientWindow(), &area);
+  const RECT icon = placeInParent(one->window());
+  EXPECT_EQ(icon.bottom, area.bottom);
+  EXPECT_EQ(icon.left, 0);
+  SendMessageA(one->window(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  pump();
+  const RECT restored = placeInParent(one->window());
+  EXPECT_EQ(restored.left, sized.left);
+  EXPECT_EQ(restored.right - restored.left, sized.right - sized.left);
+  SendMessageA(one->window(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  RECT inner{};
+  GetClientRect(one->window(), &inner);
+  EXPECT_EQ(inner.right, area.right) << "maximised it fills the client area";
+  const RECT beforeDrag = placeInParent(one->window());
+  const POINT maxCaption = pointWithHit(one->window(), HTCAPTION);
+  dragWithMouse(maxCaption, POINT{maxCaption.x + 40, maxCaption.y + 25});
+  EXPECT_EQ(placeInParent(one->window()).left, beforeDrag.left) << "a maximised child does not move";
+}
+
+TEST_F(MdiTest, TheClientWindowLeavesRoomForDockedControls) {
+  auto docked = make<frmDockedFrame>();
+  auto doc = make<frmDoc>("docked");
+  doc->show();
+  pump();
+  ASSERT_EQ(mdiParentOf(*doc), docked.get()) << "children go to the MDI form made last";
+  RECT client{};
+  GetClientRect(docked->window(), &client);
+  const RECT top = docked->control<PictureBox>("picTop").pixelRect();
+  const RECT bottom = docked->control<Control>("tbrBottom").pixelRect();
+  const RECT left = docked->control<PictureBox>("picLeft").pixelRect();
+  EXPECT_EQ(ltrb(top), ltrb(RECT{0, 0, client.right, 40}));
+  EXPECT_EQ(bottom.bottom, client.bottom);
+  EXPECT_EQ(bottom.right, client.right);
+  EXPECT_EQ(ltrb(left), ltrb(RECT{0, 40, 60, bottom.top}));
+  EXPECT_EQ(ltrb(placeInParent(docked->clientWindow())), ltrb(RECT{60, 40, client.right, bottom.top}));
+
+  // A docked control that changes its own size is placed again at once, and so is the client.
+  docked->control<PictureBox>("picTop").setHeight(900);
+  EXPECT_EQ(docked->control<PictureBox>("picLeft").pixelRect().top, 60);
+  EXPECT_EQ(placeInParent(docked->clientWindow()).top, 60);
+  Control& bar = docked->control<Control>("tbrBottom");
+  const int barHeight = bar.pixelRect().bottom - bar.pixelRect().top;
+  bar.setHeight(bar.Height() * 2);  // the toolbar keeps the height of its rows
+  EXPECT_EQ(bar.pixelRect().bottom - bar.pixelRect().top, barHeight);
+  EXPECT_EQ(bar.pixelRect().bottom, client.bottom);
+  PictureBox& side = docked->control<PictureBox>("picLeft");
+  side.setAlign(vbAlignBottom);
+  side.setHeight(450);
+  EXPECT_EQ(side.pixelRect().bottom, bar.pixelRect().top) << "a bottom box that grows moves up at once";
+  EXPECT_EQ(placeInParent(docked->clientWindow()).bottom, side.pixelRect().top);
+  side.setVisible(false);
+  EXPECT_EQ(placeInParent(docked->clientWindow()).bottom, bar.pixelRect().top) << "a hidden one takes no room";
+
+  // The form growing takes the docked controls and the client along.
+  docked->setWidth(docked->Width() + 1500);
+  GetClientRect(docked->window(), &client);
+  EXPECT_EQ(docked->control<PictureBox>("picTop").pixelRect().right, client.right);
+  EXPECT_EQ(placeInParent(docked->clientWindow()).right, client.right);
+  doc->unloadForm();
+  docked->unloadForm();
 }
 
 }  // namespace

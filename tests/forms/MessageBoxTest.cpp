@@ -1,9 +1,13 @@
 #include "platform/forms/MessageBox.h"
 
+#include <cstdlib>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/forms/App.h"
 #include "platform/forms/SendKeys.h"
+#include "platform/forms/StdControls.h"
 #include "platform/forms/TestDriver.h"
 #include "platform/window/MessageBox.h"
 #include "tests/forms/FormFixture.h"
@@ -126,6 +130,76 @@ TEST_F(MessageBoxTest, TheWindowLayersBoxIsThisBoxWhileADriverCanAnswerIt) {
   EXPECT_EQ(user::MessageBoxA(0, "Recorded", "", user::MB_OKCANCEL), user::IDCANCEL);
   EXPECT_EQ(shown, (std::vector<std::string>{"Recorded"}));
   user::setMessageBoxPresenter(nullptr);
+}
+
+// The window layer's box with an owner: modal to the owner alone and centred on it; the flags of
+// the window layer beyond MsgBox's.
+TEST_F(MessageBoxTest, TheWindowLayersBoxHonoursItsOwnerAndEveryStyleFlag) {
+  auto owner = make<Form>(std::string_view("ZRVFORM 1\nBegin Form frmOwner\n  Left = 1500\n  Top = 1500\n"
+                                           "  Width = 6000\n  Height = 4500\n  StartUpPosition = 0\nEnd\n"));
+  auto other = make<Form>(std::string_view("ZRVFORM 1\nBegin Form frmOther\nEnd\n"));
+  owner->show();
+  other->show();
+  user::setMessageBoxPresenter(nullptr);
+  installMessageBoxPresenter();
+  int helps = 0;
+  user::WNDPROC previous = 0;
+  user::WNDPROC counting = user::makeWindowProc([&](user::HWND h, user::UINT msg, user::WPARAM w, user::LPARAM l) {
+    if (msg == user::WM_HELP) ++helps;
+    return user::CallWindowProcA(previous, h, msg, w, l);
+  });
+  previous = user::SetWindowLongA(owner->window(), user::GWL_WNDPROC, counting);
+
+  TestDriver d;
+  std::vector<std::string> captions;
+  bool ownerEnabled = true, otherEnabled = false, centred = false, topmost = false, defaultIsTry = false;
+  d.whenModal(kMessageBoxFormName, [&](Form& box) {
+    for (int i = 0; i < 4; ++i)
+      if (Control* c = box.findControl(i < 3 ? "cmdAnswer" + std::to_string(i) : "cmdHelp"))
+        captions.push_back(dynamic_cast<CommandButton&>(*c).Caption());
+    ownerEnabled = user::IsWindowEnabled(owner->window()) != 0;
+    otherEnabled = user::IsWindowEnabled(other->window()) != 0;
+    RECT o{}, b{};
+    user::GetWindowRect(owner->window(), &o);
+    user::GetWindowRect(box.window(), &b);
+    centred = std::abs((o.left + o.right) - (b.left + b.right)) <= 2 && std::abs((o.top + o.bottom) - (b.top + b.bottom)) <= 2;
+    topmost = (user::GetWindowLongA(box.window(), user::GWL_EXSTYLE) & user::WS_EX_TOPMOST) != 0;
+    defaultIsTry = dynamic_cast<CommandButton&>(*box.findControl("cmdAnswer1")).Default();
+    d.click(std::string(kMessageBoxFormName) + ".cmdHelp");
+    EXPECT_TRUE(box.loaded()) << "Help leaves the box open";
+    SendKeys("%t");
+  });
+  EXPECT_EQ(user::MessageBoxA(owner->window(), "Try it?", "Owner",
+                              user::MB_CANCELTRYCONTINUE | user::MB_DEFBUTTON2 | user::MB_HELP | user::MB_TOPMOST),
+            user::IDTRYAGAIN);
+  EXPECT_TRUE(defaultIsTry) << "the second button is the default one";
+  EXPECT_EQ(captions, (std::vector<std::string>{"Cancel", "&Try Again", "&Continue", "Help"}));
+  EXPECT_FALSE(ownerEnabled) << "modal to its owner";
+  EXPECT_TRUE(otherEnabled) << "and to nothing else";
+  EXPECT_TRUE(centred);
+  EXPECT_TRUE(topmost);
+  EXPECT_EQ(helps, 1) << "Help asks the owner";
+  EXPECT_NE(user::IsWindowEnabled(owner->window()), 0);
+
+  // A task-modal box with an owner holds every form; the Help button can be the default one.
+  d.whenModal(kMessageBoxFormName, [&](Form&) {
+    otherEnabled = user::IsWindowEnabled(other->window()) != 0;
+    SendKeys("{ENTER}{ESC}");
+  });
+  EXPECT_EQ(user::MessageBoxA(owner->window(), "Stop?", "", user::MB_OKCANCEL | user::MB_HELP | user::MB_DEFBUTTON3 |
+                                                              user::MB_TASKMODAL),
+            user::IDCANCEL);
+  EXPECT_FALSE(otherEnabled);
+  EXPECT_EQ(helps, 2);
+  EXPECT_TRUE(d.finished()) << d.failures();
+  user::SetWindowLongA(owner->window(), user::GWL_WNDPROC, previous);
+  user::releaseProc(counting);
+  user::setMessageBoxPresenter(nullptr);
+
+  // Without a presenter the standard-error box answers the default button, as Enter would.
+  EXPECT_EQ(user::MessageBoxA(0, "x", "", user::MB_YESNOCANCEL | user::MB_DEFBUTTON3), user::IDCANCEL);
+  EXPECT_EQ(user::MessageBoxA(0, "x", "", user::MB_CANCELTRYCONTINUE | user::MB_DEFBUTTON3), user::IDCONTINUE);
+  EXPECT_EQ(user::MessageBoxA(0, "x", "", user::MB_YESNO | user::MB_DEFBUTTON3), user::IDYES) << "no third button";
 }
 
 TEST_F(MessageBoxTest, InputBoxAnswersTheTextOrEmptyOnCancel) {

@@ -251,5 +251,37 @@ TEST_F(SurfaceOwners, PictureBoxDrawsFitsAndDocks) {
   EXPECT_EQ(test::errorOf([&] { dispatch::let(p, "Align", Variant(int16_t{5})); }), 380);
 }
 
+TEST_F(SurfaceOwners, APictureBoxImageShrinksWithTheBoxAndGrowsBackEmpty) {
+  auto f = make<frmCanvas>();
+  f->show();
+  auto& pic = static_cast<PictureBox&>(f->addControl("VB.PictureBox", "picBox"));
+  ObjectRef p = pic.self();
+  dispatch::let(p, "BorderStyle", Variant(int16_t{0}));
+  dispatch::let(p, "Width", Variant(100.0));
+  dispatch::let(p, "Height", Variant(80.0));
+  dispatch::let(p, "Visible", Variant(true));
+  dispatch::let(p, "ScaleMode", Variant(int16_t{vbPixels}));
+  dispatch::let(p, "BackColor", Variant(static_cast<int32_t>(0xFFFFFF)));
+  dispatch::let(p, "AutoRedraw", Variant(true));
+  dispatch::invoke(p, "Line", 60.0, 50.0, 70.0, 60.0, static_cast<int32_t>(kOwnerBlue), std::string("BF"));
+  dispatch::invoke(p, "PSet", 5.0, 5.0, static_cast<int32_t>(kOwnerRed));
+  EXPECT_EQ(dispatch::invoke(p, "Point", 65.0, 55.0).toLong(), static_cast<int32_t>(kOwnerBlue));
+
+  // Smaller than the drawing, then as large again: what lay outside is gone, the rest stays.
+  dispatch::let(p, "Width", Variant(40.0));
+  dispatch::let(p, "Height", Variant(30.0));
+  const ObjectRef imageObject = dispatch::get(p, "Image").toObject();
+  auto* image = dynamic_cast<draw::StdPicture*>(imageObject.get());
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->picture().pixelWidth(), 40);
+  dispatch::let(p, "Width", Variant(100.0));
+  dispatch::let(p, "Height", Variant(80.0));
+  EXPECT_EQ(dispatch::invoke(p, "Point", 65.0, 55.0).toLong(), 0xFFFFFF) << "the back colour, not the old drawing";
+  EXPECT_EQ(dispatch::invoke(p, "Point", 5.0, 5.0).toLong(), static_cast<int32_t>(kOwnerRed));
+  pump();
+  EXPECT_EQ(shownPixel(pic.window(), 65, 55), 0xFFFFFFu);
+  EXPECT_EQ(shownPixel(pic.window(), 5, 5), kOwnerRed);
+}
+
 }  // namespace
 }  // namespace zrv::forms

@@ -365,6 +365,59 @@ TEST_F(UserControlTest, AmbientResizeAndDocking) {
   EXPECT_EQ(dispatch::get(amb, "ScaleUnits").toString(), "Pixel");
 }
 
+TEST_F(UserControlTest, UserModeFollowsTheFormsDesignModeAndADockedControlThatGrowsMovesAtOnce) {
+  auto f = make<frmHost>(design(bagBytes("hello", 7)));
+  f->show();
+  auto& c = f->control<ctlSample>("ctlOne");
+  ObjectRef amb = c.Ambient();
+  f->setDesignMode(true);
+  EXPECT_FALSE(dispatch::get(amb, "UserMode").toBool()) << "False while the form is designed";
+  f->setDesignMode(true);  // no change, no notice
+  f->setDesignMode(false);
+  EXPECT_TRUE(dispatch::get(amb, "UserMode").toBool());
+  EXPECT_EQ(c.ambient, (std::vector<std::string>{"UserMode", "UserMode"}));
+  EXPECT_EQ(dispatch::get(amb, "TextAlign").toLong(), 0) << "a form has no alignment of its own: general";
+  // The container's font object changing is an ambient change too.
+  dispatch::let(f->Font(), "Italic", Variant(true));
+  EXPECT_EQ(c.ambient.back(), "Font");
+  EXPECT_TRUE(dispatch::get(dispatch::get(amb, "Font").toObject(), "Italic").toBool());
+
+  // Docked at the bottom, a control that grows by itself keeps to the bottom edge at once.
+  c.setAlign(vbAlignBottom);
+  user::RECT client{};
+  user::GetClientRect(f->window(), &client);
+  EXPECT_EQ(c.pixelRect().bottom, client.bottom);
+  c.setHeight(c.Height() + 600);
+  EXPECT_EQ(c.pixelRect().bottom, client.bottom);
+}
+
+TEST_F(UserControlTest, ADescriptionHoldsTheControlsInsideAndReadsThemBack) {
+  auto f = make<frmHost>(design(bagBytes("hello", 7)));
+  f->loadForm();
+  auto& c = f->control<ctlSample>("ctlOne");
+  Control& label = f->addControl("VB.Label", "lblInside", &c);
+  dispatch::let(label.self(), "Caption", Variant("Inside"));
+  label.setVisible(true);
+  f->control<CommandButton>("cmdInside").setCaption("Pressed");
+  const FormNode node = c.describe();
+  ASSERT_EQ(node.children.size(), 2u);
+  EXPECT_EQ(node.children[0].className, "CommandButton");
+  EXPECT_EQ(node.children[1].className, "Label");
+
+  FormDescription d = readFormDescription(design(bagBytes("hello", 7)));
+  d.root.children[0] = node;
+  auto again = make<frmHost>(writeFormDescription(d));
+  again->loadForm();
+  EXPECT_TRUE(again->loadProblems().empty()) << again->loadProblems().front();
+  auto& copy = again->control<ctlSample>("ctlOne");
+  ASSERT_EQ(copy.containedControls().size(), 2u);
+  EXPECT_EQ(again->control<CommandButton>("cmdInside").Caption(), "Pressed");
+  EXPECT_EQ(again->control<Label>("lblInside").Caption(), "Inside");
+  EXPECT_TRUE(again->control<Label>("lblInside").Visible());
+  EXPECT_EQ(again->control<Label>("lblInside").containerControl(), &copy);
+  EXPECT_FLOAT_EQ(again->control<CommandButton>("cmdInside").Left(), f->control<CommandButton>("cmdInside").Left());
+}
+
 TEST_F(UserControlTest, SurfaceDrawsInTheControlsScaleAndBackColorClearsIt) {
   auto f = make<frmHost>(design(bagBytes("hello", 7)));
   f->show();

@@ -24,6 +24,8 @@
 #include "platform/Text.h"
 #include "platform/draw/Bmp.h"
 #include "platform/draw/PictureObject.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/SimpleControls.h"
 #include "tests/classlib/resources/ResourceFixture.h"
 
 namespace zrv::stavik::restest {
@@ -81,6 +83,36 @@ class Resource : public ResourceTest {
     return std::string(bytes.begin(), bytes.end());
   }
 };
+
+// A form description names the library's pictures where a file would stand; the resource lookup
+// answers them for the forms layer, and a name it lacks is one problem of the form.
+TEST_F(Resource, FormDescriptionsNameLibraryPictures) {
+  onThread([&] {
+    setAutoCache(false);
+    auto f = make<forms::Form>(std::string_view(
+        "ZRVFORM 1\n"
+        "Begin Form frmLibraryPictures\n"
+        "  Icon = picture(\"Ico\\32\\Computer\\Signs\\Critical.ico\")\n"
+        "  Begin Image imgOk\n"
+        "    Picture = picture(\"Ico\\20\\Computer\\Signs\\OK.ico\")\n"
+        "  End\n"
+        "  Begin Image imgNone\n"
+        "    Picture = picture(\"Ico\\20\\Computer\\Signs\\Nowhere.ico\")\n"
+        "  End\n"
+        "End\n"));
+    f->loadForm();
+    auto* icon = dynamic_cast<draw::StdPicture*>(f->Icon().get());
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->picture().pixelWidth(), 32);
+    auto* ok = dynamic_cast<draw::StdPicture*>(f->control<forms::Image>("imgOk").Picture().get());
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->picture().pixelWidth(), 20);
+    EXPECT_EQ(f->control<forms::Image>("imgNone").Picture(), nullptr) << "a miss is no default icon";
+    ASSERT_EQ(f->loadProblems().size(), 1u);
+    EXPECT_NE(f->loadProblems()[0].find("imgNone.Picture"), std::string::npos) << f->loadProblems()[0];
+    forms::resetFormsForTests();
+  });
+}
 
 TEST_F(Resource, CacheFileNamesFollowTheThreadAndTheItem) {
   onThread([&] {
