@@ -13,6 +13,7 @@
 #include "platform/Error.h"
 #include "platform/NumberText.h"
 #include "platform/Object.h"
+#include "platform/Release.h"
 #include "platform/Text.h"
 #include "platform/ThreadExit.h"
 
@@ -61,12 +62,19 @@ void Variant::copyResource(const Variant& o) {
 }
 
 void Variant::releaseResource() noexcept {
-  if (isArray_)
+  if (isArray_) {
     u_.arr.~shared_ptr<Array>();
-  else if (type_ == VarType::String)
+  } else if (type_ == VarType::String) {
     u_.str.~basic_string();
-  else
+  } else if (u_.obj && u_.obj.use_count() == 1) {
+    // The last reference: the object may hold values that hold objects ..., linked as deep as code
+    // builds them, so it goes through the thread's release queue instead of nesting destructors.
+    ObjectRef last(std::move(u_.obj));
     u_.obj.~ObjectRef();
+    releaseLater(std::move(last));
+  } else {
+    u_.obj.~ObjectRef();
+  }
 }
 
 void Variant::moveIntoContainer(Variant&& o) noexcept {

@@ -180,9 +180,11 @@ class Variant {
   bool isEmpty() const noexcept { return deref().type_ == VarType::Empty; }
   bool isNull() const noexcept { return deref().type_ == VarType::Null; }
   bool isMissing() const noexcept;
-  bool isObject() const noexcept { return deref().type_ == VarType::Object; }
+  // An object (or Nothing), a text: never an array of them, whose type code names the element type
+  // as well, so that objectRef() and stringRef() only ever read what the value holds.
+  bool isObject() const noexcept { return deref().type_ == VarType::Object && !deref().isArray_; }
   bool isNothing() const noexcept;
-  bool isString() const noexcept { return deref().type_ == VarType::String; }
+  bool isString() const noexcept { return deref().type_ == VarType::String && !deref().isArray_; }
   bool isArray() const noexcept { return deref().isArray_; }
   bool isNumeric() const noexcept;  // IsNumeric: numbers, and texts that read as numbers
 

@@ -38,7 +38,9 @@ namespace pointer {
 Handle refer(Variant& pVar, VarType pType, std::shared_ptr<Variant>& rCell) {
   HandleTable& table = HandleTable::instance();
   rCell.reset();
-  if (Handle h = table.findVariable(&pVar)) return h;
+  // A by-reference argument stands for the caller's variable: that variable is the one meant.
+  Variant& target = pVar.isByRef() ? const_cast<Variant&>(pVar.deref()) : pVar;
+  if (Handle h = table.findVariable(&target)) return h;
   auto cell = std::make_shared<Variant>(pVar.isEmpty() ? Variant(int32_t{0}).convert(pType) : pVar.convert(pType));
   const Handle h = table.addVariable(cell.get(), cell);
   rCell = std::move(cell);

@@ -1,6 +1,7 @@
 #include "classlib/components/cls_AppUpdateTag.h"
 
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include "classlib/Library.h"
@@ -417,15 +418,25 @@ void cls_AppUpdateTag::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
 
 void cls_AppUpdateTag::dataPack(std::string& pcPackage) {
   std::vector<Variant> values{DATA()->ID()};
-  eachPackedField(*this, [&](auto& f) { values.emplace_back(f); });
+  eachPackedField(*this, [&](auto& f) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(f)>, std::string>)
+      if (&f == &PASSWORD) return values.push_back(mdl_package::secretValue(f));
+    values.emplace_back(f);
+  });
   pcPackage = mdl_package::pack(values);
 }
 
 void cls_AppUpdateTag::dataUnpack(std::string& prPackage) {
   std::string id = DATA()->ID().toString();
   std::vector<Variant> targets{Variant::ref(id)};
-  eachPackedField(*this, [&](auto& f) { targets.push_back(Variant::ref(f)); });
+  Variant password(PASSWORD);
+  eachPackedField(*this, [&](auto& f) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(f)>, std::string>)
+      if (&f == &PASSWORD) return targets.push_back(Variant::ref(password));
+    targets.push_back(Variant::ref(f));
+  });
   mdl_package::unpack(prPackage, ParamArray(targets));
+  PASSWORD = mdl_package::secretFrom(password);
   DATA()->letID(Variant(std::move(id)));
 }
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "classlib/data/mdl_package.h"
+#include "platform/Error.h"
 #include "platform/Release.h"
 #include "platform/Text.h"
 
@@ -190,9 +191,16 @@ void DataCollection::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
   std::vector<ObjectRef> copies;
   copies.reserve(other->items_.size());
   for (const ObjectRef& o : other->items_) {
+    // An entry without a companion has nothing to copy: the position becomes what unpacking
+    // makes of a position without a data object (a new entry, or none in a list of any class).
     auto source = as<tmp_Data>(o);
+    const Ref<int_Data> sourceData = source ? source->DATA() : nullptr;
     ObjectRef made = newEntry();
-    Ref<tmp_Data> copy = made ? as<tmp_Data>(made) : source->DATA()->SPAWN();
+    if (!sourceData) {
+      if (made) copies.push_back(std::move(made));
+      continue;
+    }
+    Ref<tmp_Data> copy = made ? as<tmp_Data>(made) : sourceData->SPAWN();
     copy->DATA()->COPY(source);
     copies.push_back(objectOf(copy));
   }
@@ -208,8 +216,10 @@ Variant DataCollection::entryArray() const {
 }
 
 void DataCollection::takeEntryArray(const Variant& list) {
+  if (list.isEmpty()) return;  // the package held no entry list: the entries stay
+  if (!list.isArray()) raise(err::TypeMismatch);  // another class's package: nothing changes
   clearEntries();
-  if (!list.isArray() || list.array().dimensions() != 1) return;
+  if (list.array().dimensions() != 1) return;
   const Array& a = list.array();
   const ObjectRef kind = newEntry();
   // Position 0 is the unused spare.

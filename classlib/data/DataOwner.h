@@ -115,7 +115,9 @@ class DataCollection : public DatabaseOwner {
   void eraseEntry(int32_t position);
   // The entries as the package holds them: an object array 0 to count, position 0 empty.
   Variant entryArray() const;
-  // Replaces the entries by those of such an array (see newEntry for what each position becomes).
+  // Replaces the entries by those of such an array (see newEntry for what each position becomes);
+  // Empty (a package that ends before its entry list) keeps the entries, any other value that is
+  // no array raises 13 before anything changes.
   void takeEntryArray(const Variant& list);
 
   // A new entry of the collection's own class, or null for a collection of data objects of any

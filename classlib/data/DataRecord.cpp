@@ -30,11 +30,13 @@ bool readVersion(tmp_FileIO& pFile, const char* pVersion) {
 }
 
 bool load(const Ref<tmp_Data>& pTarget, const std::string& pFile, const std::string& pPW,
-          const std::function<bool(const Ref<tmp_Data>&)>& pTakeOver) {
+          const std::function<bool(const Ref<tmp_Data>&)>& pTakeOver,
+          const std::function<void(const Ref<tmp_Data>&)>& pPrepare) {
   try {
     if (recordFileMissing(pFile)) return false;
     Ref<tmp_Data> fresh = pTarget->DATA()->SPAWN();
     if (!fresh) return false;
+    if (pPrepare) pPrepare(fresh);
     readstop::Scope scope;
     auto file = make<cls_File>();
     file->OPENURL(pFile, 1, pPW, true, true);

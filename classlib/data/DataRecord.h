@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -55,10 +56,11 @@ namespace data_record {
 // Whether the version item read from the stream is the one the reader knows; marks the stop when
 // it is not.
 bool readVersion(tmp_FileIO& pFile, const char* pVersion);
-// LOAD of a whole object: a fresh instance (its SPAWN) reads the file and is copied over pTarget,
-// or taken over by pTakeOver when that answers True.
+// LOAD of a whole object: a fresh instance (its SPAWN), first given what pPrepare copies into it,
+// reads the file and is copied over pTarget, or taken over by pTakeOver when that answers True.
 bool load(const Ref<tmp_Data>& pTarget, const std::string& pFile, const std::string& pPW,
-          const std::function<bool(const Ref<tmp_Data>&)>& pTakeOver = nullptr);
+          const std::function<bool(const Ref<tmp_Data>&)>& pTakeOver = nullptr,
+          const std::function<void(const Ref<tmp_Data>&)>& pPrepare = nullptr);
 // SAVE of a whole object: a cut-off write leaves the old file as it was. The new file replaces the
 // old one by a rename once written out; pOwnerOnly makes it mode 0600 (files that hold passwords).
 bool save(const Ref<tmp_Data>& pTarget, const std::string& pFile, const std::string& pPW, bool pOwnerOnly = false);
@@ -109,18 +111,26 @@ Variant packedField(F& field) {
     return Variant(field);
 }
 
-// A data-object field is unpacked from its package text once the whole list was read.
+// Unpacking reads every place into a slot and changes the fields only once the whole list was
+// read, so a value that does not convert to its field's type changes nothing. A data-object field
+// is unpacked from its package text.
 template <class F>
 struct UnpackSlot {
   std::string text;
+  std::optional<F> value;
   Variant target(F& field) {
-    if constexpr (IsDataRef<F>::value)
+    if constexpr (IsDataRef<F>::value) {
       return Variant::ref(text);
-    else
-      return Variant::ref(field);
+    } else {
+      value.emplace(field);
+      return Variant::ref(*value);
+    }
   }
-  void finish(F& field) {
+  void finishObject(F& field) {
     if constexpr (IsDataRef<F>::value) present(field)->DATA()->letPACKAGE(text);
+  }
+  void finishPlain(F& field) {
+    if constexpr (!IsDataRef<F>::value) field = std::move(*value);
   }
 };
 
@@ -192,8 +202,12 @@ std::string unpackFields(D& self, std::string& prPackage, Variant* pTail, bool p
       packedFieldsOf<D>());
   if (pTail && !pTailFirst) targets.push_back(Variant::ref(*pTail));
   mdl_package::unpack(prPackage, targets);
+  // The nested objects first: they may still refuse their packages, and the plain fields cannot.
   std::apply(
-      [&](auto... member) { std::apply([&](auto&... slot) { (slot.finish(self.*member), ...); }, slots); },
+      [&](auto... member) { std::apply([&](auto&... slot) { (slot.finishObject(self.*member), ...); }, slots); },
+      packedFieldsOf<D>());
+  std::apply(
+      [&](auto... member) { std::apply([&](auto&... slot) { (slot.finishPlain(self.*member), ...); }, slots); },
       packedFieldsOf<D>());
   return key;
 }
@@ -288,14 +302,23 @@ class RecordCollection : public Object, public DataCollection {
     return last();
   }
   bool LOAD(const std::string& pFile, const std::string& pPW = "") {
-    return data_record::load(selfAs<D>(), pFile, pPW,
-                             [this](const Ref<tmp_Data>& fresh) { return takeOverLoaded(fresh); });
+    return data_record::load(
+        selfAs<D>(), pFile, pPW, [this](const Ref<tmp_Data>& fresh) { return takeOverLoaded(fresh); },
+        [this](const Ref<tmp_Data>& fresh) { giveOwnFields(fresh); });
   }
   bool SAVE(const std::string& pFile, const std::string& pPW = "") {
     return data_record::save(selfAs<D>(), pFile, pPW, D::kOwnerOnly);
   }
 
  private:
+  // A file of an older version may lack some of the own fields: those keep the values they had
+  // before the LOAD, so the fresh object that reads the file starts from them.
+  void giveOwnFields(const Ref<tmp_Data>& pFresh) {
+    D* fresh = dynamic_cast<D*>(objectOf(pFresh).get());
+    if (!fresh || fresh == &me()) return;
+    data_record::eachFieldPair(*fresh, me(), [](auto& theirs, auto& mine) { data_record::copyField(theirs, mine); });
+  }
+
   // The entries a LOAD read are new objects that nobody else holds: they move over as they are
   // instead of being copied one by one; the identifier and the own fields are copied as COPY does.
   bool takeOverLoaded(const Ref<tmp_Data>& pFresh) {
@@ -335,8 +358,9 @@ class RecordCollection : public Object, public DataCollection {
     append(objectOf(pEntry), pID);
   }
 
-  // Refuses a package whose entry array (value pAt) holds an object of another class, before
-  // anything of the collection changes.
+  // Refuses a package whose entry list (value pAt) is no list or holds an object of another
+  // class (a package of another collection class), before anything of the collection changes. A
+  // package that ends before the list, or leaves it empty, passes: the entries stay.
   static void refuseForeignEntries(std::string pPackage, size_t pAt) {
     std::vector<Variant> values(pAt + 1);
     std::vector<Variant> refs;
@@ -344,7 +368,8 @@ class RecordCollection : public Object, public DataCollection {
     for (Variant& v : values) refs.push_back(Variant::ref(v));
     mdl_package::unpack(pPackage, refs);
     const Variant& list = values[pAt];
-    if (!list.isArray() || list.array().dimensions() != 1) return;
+    if (list.isEmpty()) return;
+    if (!list.isArray() || list.array().dimensions() != 1) raise(err::TypeMismatch);
     const Array& a = list.array();
     for (int32_t i = std::max(a.lbound(), 1); i <= a.ubound(); ++i) {
       const Variant e = a.get(i);

@@ -226,7 +226,10 @@ bool FileBase::OPENURL(const std::string& pFilename, int32_t pOpenMode, const st
     }
 
     int flags = O_CLOEXEC | O_NONBLOCK;  // never block on a FIFO planted under the name
-    flags |= pOpenMode == ID_FileOpen_Input ? O_RDONLY : O_RDWR | O_CREAT;  // append, random (as binary), binary
+    if (pOpenMode == ID_FileOpen_Input)
+      flags |= O_RDONLY;
+    else
+      flags |= existingOnly_ ? O_RDWR : O_RDWR | O_CREAT;  // append, random (as binary), binary
     const bool creating = (flags & O_CREAT) != 0;
     const int fd = host.empty() ? -1 : ::open(host.c_str(), flags, 0666);
     const int e = host.empty() ? ENOENT : errno;

@@ -71,6 +71,10 @@ class FileBase : public Object, public tmp_FileIO {
   // Output mode (2) creates the new file readable and writable by its owner only, whatever the
   // replaced file allowed: for files that hold passwords. Set before OPENURL.
   void setOwnerOnly(bool pOwnerOnly) { ownerOnly_ = pOwnerOnly; }
+  // Append, random and binary modes open only a file that exists (a missing one raises 53) instead
+  // of creating it: for callers that checked beforehand and must not make a file appear when it
+  // went away meanwhile. Set before OPENURL.
+  void setExistingOnly(bool pExistingOnly) { existingOnly_ = pExistingOnly; }
   // The morphing flag is kept but codes nothing differently, so seeking readers find every line.
   void PASSWORD(const std::string& pNewPassword = "", bool pMorphing = true);
   int32_t POSITION() override;  // 1-based byte position; 0 when closed
@@ -144,6 +148,7 @@ class FileBase : public Object, public tmp_FileIO {
   bool storeFailed_ = false;  // a store member raised since the file was opened
   std::string downloadHost_;  // a downloaded file that CLOSEURL deletes
   bool ownerOnly_ = false;
+  bool existingOnly_ = false;
   std::string replaceTemp_;   // output mode: the temporary file being written ...
   std::string replaceHost_;   // ... and the target it replaces at CLOSEURL
   std::string replaceName_;   // the target as the caller named it, for errors

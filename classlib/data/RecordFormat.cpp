@@ -69,6 +69,16 @@ std::optional<F> fromChars(std::string_view s) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   F v{};
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec == std::errc::result_out_of_range && r.ptr == s.data() + s.size()) {
+    // Beyond the type's range: a tiny number is zero, a huge one raises 6 (overflow) as every
+    // conversion of such a text does.
+    const numtext::Reading wide = numtext::read(s, invariant());
+    if (wide.status == numtext::Reading::Overflow) raise(err::Overflow);
+    if (!wide) return std::nullopt;
+    v = static_cast<F>(wide.value);
+    if (std::isinf(v)) raise(err::Overflow);
+    return v;
+  }
   if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
   return v;
 }

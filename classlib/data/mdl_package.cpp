@@ -213,6 +213,18 @@ std::string normaliseNumber(std::string_view t) {
   return s;
 }
 
+// A number text beyond the type's range: a tiny one is zero, a huge one raises 6 (overflow) as
+// every conversion of such a text does.
+template <class F>
+std::optional<F> outOfRange(const std::string& s) {
+  const numtext::Reading wide = numtext::read(s, invariantLocale());
+  if (wide.status == numtext::Reading::Overflow) raise(err::Overflow);
+  if (!wide) return std::nullopt;
+  const F v = static_cast<F>(wide.value);
+  if (std::isinf(v)) raise(err::Overflow);
+  return v;
+}
+
 template <class F>
 std::optional<F> readFloat(std::string_view text, numtext::ShortRadix radix = numtext::ShortRadix::Plain) {
   const std::string s = normaliseNumber(text);
@@ -220,7 +232,7 @@ std::optional<F> readFloat(std::string_view text, numtext::ShortRadix radix = nu
   F v{};
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   if (r.ec == std::errc() && r.ptr == s.data() + s.size()) return v;
-  if (r.ec == std::errc::result_out_of_range) return std::nullopt;
+  if (r.ec == std::errc::result_out_of_range) return outOfRange<F>(s);
   if (auto d = numtext::parse(text, locale::current(), radix)) return static_cast<F>(*d);  // "&H", the locale's own forms
   return std::nullopt;
 }
@@ -634,6 +646,23 @@ bool readPropertyLine(const std::function<std::string()>& nextLine, const std::f
 }  // namespace
 
 // ---- public --------------------------------------------------------------------------------
+
+Variant secretValue(const std::string& secret) {
+  if (secret.empty() || (secret.front() != ' ' && secret.back() != ' ')) return Variant(secret);
+  Array bytes(VarType::Byte, 0, static_cast<int32_t>(secret.size()) - 1);
+  for (size_t i = 0; i < secret.size(); ++i) bytes.setAt(i, Variant(static_cast<uint8_t>(secret[i])));
+  return Variant(std::move(bytes));
+}
+
+std::string secretFrom(const Variant& value) {
+  const Variant& v = value.deref();
+  if (!v.isArray()) return v.toString();
+  const Array& a = v.array();
+  if (a.dimensions() != 1) raise(err::TypeMismatch);
+  std::string out;
+  for (int32_t i = a.lbound(); i <= a.ubound(); ++i) out += static_cast<char>(a.get(i).toByte());
+  return out;
+}
 
 NestingGuard::NestingGuard(const char* source) {
   if (tNesting >= kMaxNesting) raise(err::Framework, source, kNestingText);

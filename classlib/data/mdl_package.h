@@ -57,6 +57,13 @@ std::string pack(std::span<const Variant> values);
 // over keep their values; an empty package sets only the first target, to Empty.
 void unpack(std::string_view package, ParamArray targets);
 
+// A secret (a password) as a package value: its text when unpacking gives that text back, else
+// (a blank at either end, which unpacking trims from every text) a Byte array of its characters.
+Variant secretValue(const std::string& secret);
+// The secret back from the value unpacked at its place: a Byte array's characters, or the text
+// as packages without that form hold it.
+std::string secretFrom(const Variant& value);
+
 // PACKANY: the value in a new property bag under "Any_Content", the bag's bytes as a text of one
 // character per byte. Raises when the value cannot be kept (an object that neither has DATA nor
 // persists its properties).

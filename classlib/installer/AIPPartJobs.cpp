@@ -68,14 +68,23 @@ bool staysInsideDestination(std::string_view destination, std::string_view rest)
 
 // ---- registry keys -------------------------------------------------------------------------------
 
+namespace {
+// The text a key writes; an object has none (its default member is not asked).
+std::string keyValueText(const Variant& pValue) {
+  if (pValue.isObject()) raise(err::TypeMismatch);
+  return pValue.toString();
+}
+}  // namespace
+
 void cls_AIPKey::CREATEJOB(const Ref<cls_AIPInstallerJobs>& pJob) {
-  setOrRaise(pJob)->CREATEREG(POSITION, KEY, VALUE.toString());
+  setOrRaise(pJob)->CREATEREG(POSITION, KEY, keyValueText(VALUE));
 }
 
 void cls_AIPKey::PARSE() {
   const Ref<cls_AIPTools> tools = toolsOfList(PARENT());
+  const std::string value = keyValueText(VALUE);
   KEY = tools->PARSEFNC(KEY);
-  VALUE = Variant(tools->PARSEFNC(VALUE.toString()));
+  VALUE = Variant(tools->PARSEFNC(value));
 }
 
 void cls_AIPKeys::CREATEJOB(const Ref<cls_AIPInstallerJobs>& pJob) {

@@ -10,7 +10,8 @@ ZRV_CLASS(cls_AIPKey, kLibrary, ClassKind::Creatable, "") {
   using C = cls_AIPKey;
   c.field("POSITION", &C::POSITION);
   c.field("KEY", &C::KEY);
-  c.field("VALUE", &C::VALUE);
+  c.field("VALUE", &C::VALUE);                        // get and let: any value
+  c.propSet("VALUE", &C::value, &C::setVALUE);  // set: an object
   c.propSet("PARENT", &C::PARENT, &C::setPARENT);
   c.propSet("DATA", &C::DATA, ownedBy<C>(&C::setDATA));
   c.method("CREATEJOB", &C::CREATEJOB, {"pJob"});

@@ -25,6 +25,9 @@ class cls_AIPKey : public DataRecord<cls_AIPKey> {
   std::string KEY;
   // Written as its text; a text beginning with "#" is written as a 32-bit number.
   Variant VALUE;
+  // Set: an object, which has no text form (CREATEJOB and PARSE then raise 13).
+  const Variant& value() const noexcept { return VALUE; }
+  void setVALUE(const ObjectRef& pValue) { VALUE = Variant(pValue); }
 
   Ref<cls_AIPKeys> PARENT() const { return parent_.get(); }
   void setPARENT(const Ref<cls_AIPKeys>& pValue) { parent_ = pValue; }

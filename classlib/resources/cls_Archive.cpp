@@ -137,6 +137,26 @@ bool cls_Archive::extractToSourceAllowed() { return gExtractToSource; }
 
 std::string cls_Archive::copyNameOf(const std::string& hostPath) { return hostPath + ".zrv-copy"; }
 
+bool cls_Archive::isLeftCopy(const std::string& copyHost) {
+  struct stat st {};
+  if (::lstat(copyHost.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  try {
+    auto f = make<cls_File>();
+    f->setExistingOnly(true);
+    if (!f->OPENURL(path::toWindows(copyHost), ID_FileOpen_Input, "", false, false)) return false;
+    const Variant magic = f->READFNC();
+    f->CLOSEURL();
+    return magic.isString() && (magic.stringRef() == archive::kMagicNew || magic.stringRef() == archive::kMagicWritten);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void cls_Archive::removeLeftCopy(const std::string& hostPath) {
+  const std::string copy = copyNameOf(hostPath);
+  if (isLeftCopy(copy)) ::unlink(copy.c_str());
+}
+
 Ref<cls_ArchiveHeader> cls_Archive::HEADER() {
   if (!header_) header_ = make<cls_ArchiveHeader>();
   return header_;
@@ -146,6 +166,9 @@ void cls_Archive::setHEADER(const Ref<cls_ArchiveHeader>& pValue) { header_ = pV
 
 Ref<cls_File> cls_Archive::openNamed(const std::string& name, int32_t mode, const std::string& password) {
   auto f = make<cls_File>();
+  // Only the creation of a new archive (or of an extracted file) makes a file; every other open
+  // finds the file it was checked for, or fails.
+  f->setExistingOnly(mode != ID_FileOpen_Output);
   f->OPENURL(name, mode, "", true, false);
   if (!password.empty()) f->PASSWORD(password, false);
   return f;
@@ -203,7 +226,7 @@ void cls_Archive::OPENURL(const std::string& pFilename, const std::string& pPass
   password_ = pPassword;
   try {
     const std::string host = path::toHost(fileName_);
-    if (!host.empty()) ::unlink(copyNameOf(host).c_str());
+    if (!host.empty()) removeLeftCopy(host);
     if (!mdl_Global::hFile()->EXISTS(fileName_)) {
       header_ = make<cls_ArchiveHeader>();
       auto f = openArchive(ID_FileOpen_Output, false);

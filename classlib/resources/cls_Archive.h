@@ -93,6 +93,11 @@ class cls_Archive : public Object {
 
   // The name of the working copy that COMPRESS and PASSWORD write beside a host file.
   static std::string copyNameOf(const std::string& hostPath);
+  // Whether the host file is a copy that an interrupted rewrite left behind: a plain file that
+  // begins with an archive's start items. Anything else under that name is somebody else's.
+  static bool isLeftCopy(const std::string& copyHost);
+  // Removes a copy an interrupted rewrite left beside the archive; other files stay.
+  static void removeLeftCopy(const std::string& hostPath);
 
  private:
   struct BackWritten {

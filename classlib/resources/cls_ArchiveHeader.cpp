@@ -18,7 +18,7 @@ ZRV_CLASS(cls_ArchiveHeader, kLibrary, ClassKind::Creatable, "") {
   c.field("NAME", &cls_ArchiveHeader::NAME);
   c.field("AUTHOR", &cls_ArchiveHeader::AUTHOR);
   c.field("DESCRIPTION", &cls_ArchiveHeader::DESCRIPTION);
-  c.get("PROPERTIES", &cls_ArchiveHeader::PROPERTIES);
+  c.propSet("PROPERTIES", &cls_ArchiveHeader::PROPERTIES, &cls_ArchiveHeader::setPROPERTIES);
   c.propSet("DATABASE", &cls_ArchiveHeader::DATABASE, ownedBy<cls_ArchiveHeader>(&cls_ArchiveHeader::setDATABASE));
   c.propSet("DATA", &cls_ArchiveHeader::DATA, ownedBy<cls_ArchiveHeader>(&cls_ArchiveHeader::setDATA));
   c.method("SAVE", &cls_ArchiveHeader::SAVE, {"pFile", opt("pPW", "")});
@@ -198,7 +198,7 @@ void cls_ArchiveHeader::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
 void cls_ArchiveHeader::dataPack(std::string& pcPackage) {
   Array list(VarType::Object, 0, count());
   for (int32_t i = 1; i <= count(); ++i) list.set(i, Variant(ObjectRef(entries_[static_cast<size_t>(i) - 1])));
-  Variant items[] = {DATA()->ID(),       Variant(PASSWORD), Variant(SIZE),   Variant(DATETIME),
+  Variant items[] = {DATA()->ID(),       mdl_package::secretValue(PASSWORD), Variant(SIZE),   Variant(DATETIME),
                      Variant(NAME),      Variant(AUTHOR),   Variant(DESCRIPTION), Variant(ObjectRef(PROPERTIES())),
                      Variant(std::move(list))};
   pcPackage = mdl_package::pack(items);
@@ -208,10 +208,12 @@ void cls_ArchiveHeader::dataUnpack(std::string& prPackage) {
   Variant id;
   ObjectRef properties;
   Variant list;
-  Variant refs[] = {Variant::ref(id),   Variant::ref(PASSWORD),    Variant::ref(SIZE),
+  Variant password(PASSWORD);
+  Variant refs[] = {Variant::ref(id),   Variant::ref(password),    Variant::ref(SIZE),
                     Variant::ref(DATETIME), Variant::ref(NAME),    Variant::ref(AUTHOR),
                     Variant::ref(DESCRIPTION), Variant::ref(properties), Variant::ref(list)};
   mdl_package::unpack(prPackage, refs);
+  PASSWORD = mdl_package::secretFrom(password);
   auto props = std::dynamic_pointer_cast<cls_Propertylist>(properties);
   properties_ = props ? props : make<cls_Propertylist>();
   CLEAR();

@@ -32,6 +32,8 @@ class cls_ArchiveHeader : public Object, public DatabaseOwner {
   std::string AUTHOR;
   std::string DESCRIPTION;
   Ref<cls_Propertylist> PROPERTIES();
+  // Another list takes over; Nothing leaves a new empty list for the next use.
+  void setPROPERTIES(const Ref<cls_Propertylist>& pValue) { properties_ = pValue; }
 
   // The header record alone in a new file, written through a record file with the password pPW;
   // False on any error.

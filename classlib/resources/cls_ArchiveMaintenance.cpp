@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "classlib/resources/ArchiveFormat.h"
@@ -70,8 +71,15 @@ std::string cls_Archive::makeCopy() const {
   if (in < 0) raise(4000, "ARCHIVE", "Could not read " + fileName_ + ": " + std::strerror(errno));
   struct stat st {};
   ::fstat(in, &st);
-  ::unlink(copy.c_str());
-  const int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 07777);
+  removeLeftCopy(host);  // a file of somebody else's under that name makes the copy fail
+  // The copy is written without a name and linked in once its start items are there, so a copy
+  // under the working name always shows the header that lets the next open recognise it. A file
+  // system without unnamed files gets the named file at once.
+  const size_t slash = host.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+  int out = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, st.st_mode & 07777);
+  const bool unnamed = out >= 0;
+  if (!unnamed) out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 07777);
   if (out < 0) {
     const int e = errno;
     ::close(in);
@@ -97,9 +105,18 @@ std::string cls_Archive::makeCopy() const {
     left -= got;
   }
   ::close(in);
+  bool named = !unnamed;
+  if (unnamed && failure == 0) {
+    // Never over an existing file: one that appeared meanwhile is somebody else's.
+    const std::string self = "/proc/self/fd/" + std::to_string(out);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, copy.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      named = true;
+    else
+      failure = errno;
+  }
   if (::close(out) != 0 && failure == 0) failure = errno;
   if (failure != 0) {
-    ::unlink(copy.c_str());
+    if (named) ::unlink(copy.c_str());
     copyFailed(copy, failure);
   }
   return copy;

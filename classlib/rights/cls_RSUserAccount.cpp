@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "classlib/Library.h"
+#include "classlib/data/mdl_package.h"
 #include "platform/Dispatch.h"
 #include "platform/Text.h"
 
@@ -203,7 +204,7 @@ void cls_RSUserAccount::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
 void cls_RSUserAccount::dataPack(std::string& pcPackage) {
   const StationValues station = storedStationValues(*STATIONS());
   Variant values[] = {DATA()->ID(),
-                      Variant(PASSWORD),
+                      mdl_package::secretValue(PASSWORD),
                       Variant(BLOCK),
                       Variant(VALID()->DATA()->PACKAGE()),
                       Variant(TIMES()->DATA()->PACKAGE()),
@@ -219,7 +220,8 @@ void cls_RSUserAccount::dataPack(std::string& pcPackage) {
 }
 
 void cls_RSUserAccount::dataUnpack(std::string& prPackage) {
-  std::string key, password, comment, name, symbol, valid, times, stations;
+  std::string key, comment, name, symbol, valid, times, stations;
+  Variant password(std::string{});
   bool block = false;
   Variant skipped[4];
   Variant targets[] = {Variant::ref(key),     Variant::ref(password), Variant::ref(block),  Variant::ref(valid),
@@ -231,7 +233,7 @@ void cls_RSUserAccount::dataUnpack(std::string& prPackage) {
   TIMES()->DATA()->letPACKAGE(times);
   STATIONS()->DATA()->letPACKAGE(stations);
   DATA()->letID(Variant(std::move(key)));
-  PASSWORD = std::move(password);
+  PASSWORD = mdl_package::secretFrom(password);
   BLOCK = block;
   COMMENT = std::move(comment);
   namesChanged();

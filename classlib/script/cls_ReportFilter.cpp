@@ -9,8 +9,10 @@ ZRV_CLASS_IID(cls_ReportFilter, kLibrary, ClassKind::Creatable, "{B890E4E3-D342-
   using C = cls_ReportFilter;
   c.field("FIELD", &C::FIELD);
   c.field("OPERATOR", &C::OPERATOR);
-  c.field("VALUE1", &C::VALUE1);
+  c.field("VALUE1", &C::VALUE1);  // get and let: any value
+  c.propSet("VALUE1", &C::value1, &C::setVALUE1);  // set: an object
   c.field("VALUE2", &C::VALUE2);
+  c.propSet("VALUE2", &C::value2, &C::setVALUE2);
   c.field("REFISSUE", &C::REFISSUE);
   c.field("REFYEAR", &C::REFYEAR);
   c.propSet("DATA", &C::DATA, ownedBy<C>(&C::setDATA));

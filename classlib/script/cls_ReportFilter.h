@@ -35,6 +35,11 @@ class cls_ReportFilter : public DataRecord<cls_ReportFilter> {
   // Values of their own types; an object is shared by copies, not duplicated.
   Variant VALUE1;
   Variant VALUE2;
+  // Set of either value: an object.
+  const Variant& value1() const noexcept { return VALUE1; }
+  void setVALUE1(const ObjectRef& pValue) { VALUE1 = Variant(pValue); }
+  const Variant& value2() const noexcept { return VALUE2; }
+  void setVALUE2(const ObjectRef& pValue) { VALUE2 = Variant(pValue); }
   std::string REFISSUE;
   int32_t REFYEAR = 0;
 

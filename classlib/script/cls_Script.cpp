@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "classlib/Library.h"
+#include "classlib/core/Services.h"
 #include "classlib/data/ReadStop.h"
 #include "classlib/data/cls_File.h"
 #include "classlib/script/ScriptDepth.h"
@@ -43,29 +44,57 @@ ZRV_CLASS(cls_Script, kLibrary, ClassKind::Creatable, "") {
   c.implements("tmp_Data");
 }
 
-namespace {
-
-// The current script, with its address: making the same script current again is only a compare.
-struct ScriptCurrent {
-  std::weak_ptr<cls_Script> link;
-  const cls_Script* address = nullptr;
-
-  void set(const Ref<cls_Script>& script) {
-    link = script;
-    address = script.get();
-  }
+// The thread's current script. It is a reference like any other field of the thread's shared
+// objects: it keeps the script alive until another script takes its place (nothing resets it), so
+// a script that its callers released still solves element indexes and takes error reports. The
+// holder lives in the thread's service set, so it goes with the other shared objects, before the
+// tables they use.
+class cls_ScriptCurrent : public Object {
+  ZRV_OBJECT(cls_ScriptCurrent)
+ public:
+  cls_ScriptCurrent();
+  ~cls_ScriptCurrent() override;
+  Ref<cls_Script> script;
 };
 
-ScriptCurrent& scriptCurrent() {
-  thread_local ScriptCurrent current;
-  return current;
+ZRV_CLASS(cls_ScriptCurrent, kLibrary, ClassKind::NotCreatable, "") {}
+ZRV_SERVICE("SCRIPT.CURRENT", cls_ScriptCurrent);
+
+namespace {
+
+// The holder and the current script's address, in plain thread storage that needs no destruction:
+// making the same script current again is only a compare.
+struct ScriptCurrent {
+  cls_ScriptCurrent* holder = nullptr;
+  const cls_Script* address = nullptr;
+};
+thread_local ScriptCurrent tCurrent;
+
+cls_ScriptCurrent& currentHolder() {
+  if (!tCurrent.holder) Services::get<cls_ScriptCurrent>("SCRIPT.CURRENT");  // registers itself
+  return *tCurrent.holder;
+}
+
+void setCurrent(const Ref<cls_Script>& script) {
+  cls_ScriptCurrent& h = currentHolder();
+  Ref<cls_Script> previous = std::move(h.script);
+  h.script = script;
+  tCurrent.address = script.get();
+  releaseLater(std::move(previous));
 }
 
 }  // namespace
 
+cls_ScriptCurrent::cls_ScriptCurrent() { tCurrent.holder = this; }
+
+cls_ScriptCurrent::~cls_ScriptCurrent() {
+  if (tCurrent.holder == this) tCurrent = ScriptCurrent{};
+  releaseLater(std::move(script));
+}
+
 namespace mdl_Global {
-Ref<cls_Script> vCurrentScript() { return scriptCurrent().link.lock(); }
-void setCurrentScript(const Ref<cls_Script>& script) { scriptCurrent().set(script); }
+Ref<cls_Script> vCurrentScript() { return tCurrent.holder ? tCurrent.holder->script : nullptr; }
+void setCurrentScript(const Ref<cls_Script>& script) { setCurrent(script); }
 }  // namespace mdl_Global
 
 void scriptReport(int32_t level, int32_t id, const std::string& message) {
@@ -183,10 +212,9 @@ Ref<cls_ScriptLibManager> cls_Script::LIBRARY() {
 }
 
 void cls_Script::makeCurrent() {
-  ScriptCurrent& c = scriptCurrent();
-  // A living script at this address is this script.
-  if (c.address == this && !c.link.expired()) return;
-  c.set(me());
+  // The holder keeps the current script alive, so a script at its address is this script.
+  if (tCurrent.address == this && tCurrent.holder) return;
+  setCurrent(me());
 }
 
 Ref<cls_ScriptVar> cls_Script::find(const std::string& name) {

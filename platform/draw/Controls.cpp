@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "platform/draw/DrawObjects.h"
@@ -42,12 +43,15 @@ void edgeRing(DeviceContext& dc, const Rect& r, UINT sides, COLORREF topLeft, CO
   if (sides & BF_BOTTOM) fillSolid(dc, Rect{r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
 }
 
+// Sides at the extremes of an int stay there rather than overflow.
+int saturated(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 Rect shrink(const Rect& r, UINT sides, int n = 1) {
   Rect o = r;
-  if (sides & BF_LEFT) o.left += n;
-  if (sides & BF_TOP) o.top += n;
-  if (sides & BF_RIGHT) o.right -= n;
-  if (sides & BF_BOTTOM) o.bottom -= n;
+  if (sides & BF_LEFT) o.left = saturated(int64_t{o.left} + n);
+  if (sides & BF_TOP) o.top = saturated(int64_t{o.top} + n);
+  if (sides & BF_RIGHT) o.right = saturated(int64_t{o.right} - n);
+  if (sides & BF_BOTTOM) o.bottom = saturated(int64_t{o.bottom} - n);
   return o;
 }
 
@@ -334,10 +338,10 @@ BOOL DrawEdge(HDC hdc, RECT* rect, UINT edge, UINT flags) {
   const Rect r = surfaceRect(*dc, *rect);
   const Rect inside = drawEdgeOn(*dc, r, edge, flags);
   if (flags & BF_ADJUST) {
-    rect->left += inside.left - r.left;
-    rect->top += inside.top - r.top;
-    rect->right -= r.right - inside.right;
-    rect->bottom -= r.bottom - inside.bottom;
+    rect->left = saturated(int64_t{rect->left} + inside.left - r.left);
+    rect->top = saturated(int64_t{rect->top} + inside.top - r.top);
+    rect->right = saturated(int64_t{rect->right} - r.right + inside.right);
+    rect->bottom = saturated(int64_t{rect->bottom} - r.bottom + inside.bottom);
   }
   return TRUE;
 }

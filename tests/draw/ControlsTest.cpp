@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/draw/Gdi.h"
@@ -41,6 +42,30 @@ TEST(DrawControls, RaisedAndSunkenEdges) {
   DrawEdge(canvas.dc(), &one, BDR_RAISEDINNER, BF_BOTTOM);
   EXPECT_EQ(canvas.picture()[3].substr(0, 5), "ssss_");
   EXPECT_EQ(canvas.picture()[0].substr(0, 4), "____");
+}
+
+TEST(DrawControls, EdgesOfRectanglesAtTheIntegerLimitsSaturate) {
+  // Sides at the ends of an int: drawing clips to the surface, adjusting stays at the limit.
+  struct Case {
+    RECT in;
+    RECT adjusted;
+  };
+  constexpr int kMax = INT32_MAX, kMin = INT32_MIN;
+  const Case cases[] = {
+      {{kMax, kMax, kMax, kMax}, {kMax, kMax, kMax - 2, kMax - 2}},
+      {{kMin, kMin, kMin, kMin}, {kMin + 2, kMin + 2, kMin, kMin}},
+      {{kMin, kMin, kMax, kMax}, {kMin + 2, kMin + 2, kMax - 2, kMax - 2}},
+      {{kMax - 1, 0, kMax, 6}, {kMax, 2, kMax - 2, 4}},
+  };
+  for (const Case& c : cases) {
+    Canvas canvas(6, 6);
+    RECT r = c.in;
+    EXPECT_EQ(DrawEdge(canvas.dc(), &r, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST), TRUE);
+    EXPECT_EQ(r.left, c.adjusted.left);
+    EXPECT_EQ(r.top, c.adjusted.top);
+    EXPECT_EQ(r.right, c.adjusted.right);
+    EXPECT_EQ(r.bottom, c.adjusted.bottom);
+  }
 }
 
 TEST(DrawControls, FocusRectangleIsSelfInverse) {

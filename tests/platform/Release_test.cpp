@@ -57,6 +57,46 @@ TEST(Release, DeepChainsGoWithoutRecursionAndBeforeTheCallReturns) {
   }
 }
 
+// An owner that does nothing about its children: only its value field links the chain.
+class cls_TestPlainHolder : public zrv::Object {
+  ZRV_OBJECT(cls_TestPlainHolder)
+ public:
+  cls_TestPlainHolder() { ++gAlive; }
+  ~cls_TestPlainHolder() override { --gAlive; }
+  zrv::Variant value;
+};
+ZRV_CLASS(cls_TestPlainHolder, "ZRV_Test", zrv::ClassKind::NotCreatable, "") {}
+
+// Values hand the last reference to an object to the release queue themselves, so chains through
+// fields of any class go without recursion, directly or inside arrays.
+TEST(Release, ChainsThroughPlainValueFieldsGoWithoutRecursion) {
+  for (bool inArray : {false, true}) {
+    auto head = zrv::make<cls_TestPlainHolder>();
+    cls_TestPlainHolder* tail = head.get();
+    for (int i = 1; i < 100000; ++i) {
+      auto link = zrv::make<cls_TestPlainHolder>();
+      cls_TestPlainHolder* raw = link.get();
+      if (inArray) {
+        zrv::Array a(zrv::VarType::Variant, 0, 0);
+        a.set(0, zrv::Variant(std::move(link)));
+        tail->value = zrv::Variant(std::move(a));
+      } else {
+        tail->value = zrv::Variant(std::move(link));
+      }
+      tail = raw;
+    }
+    ASSERT_EQ(gAlive, 100000);
+    head.reset();
+    EXPECT_EQ(gAlive, 0) << inArray;
+  }
+  // A value that is not the last reference leaves the object to its other holder.
+  auto kept = zrv::make<cls_TestPlainHolder>();
+  { zrv::Variant copy{zrv::ObjectRef(kept)}; }
+  EXPECT_EQ(gAlive, 1);
+  kept.reset();
+  EXPECT_EQ(gAlive, 0);
+}
+
 TEST(Release, ALinkHeldElsewhereSurvivesAndKeepsItsTail) {
   auto head = chain(10, Via::Field);
   zrv::Ref<cls_TestLink> middle = head->next->next->next;  // the fourth link

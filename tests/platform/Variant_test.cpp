@@ -256,6 +256,26 @@ TEST_F(VariantTest, ArraysHaveBoundsAndCopyOnAssignment) {
   EXPECT_EQ(empty.ubound(), 0);
 }
 
+// An array of objects or texts names its element type in its type code, but is neither an object
+// nor a text: the direct accessors of those are never reached for it.
+TEST_F(VariantTest, ArraysOfObjectsAndTextsAreArraysOnly) {
+  const Variant objects(Array(VarType::Object, 0, 1));
+  const Variant texts(Array(VarType::String, 0, 1));
+  const Variant undimensioned(Array(VarType::Object, std::vector<Array::Bound>{}));
+  for (const Variant* v : {&objects, &texts, &undimensioned}) {
+    EXPECT_TRUE(v->isArray());
+    EXPECT_FALSE(v->isObject());
+    EXPECT_FALSE(v->isString());
+    EXPECT_FALSE(v->isNothing());
+    Variant copy = *v;
+    EXPECT_FALSE(Variant::ref(copy).isObject());
+  }
+  EXPECT_EQ(objects.vartype(), kArrayFlag | 9);
+  EXPECT_TRUE(Variant::nothing().isObject());
+  EXPECT_TRUE(Variant("").isString());
+  EXPECT_EQ(errorOf([&] { objects.toObject(); }), 424);
+}
+
 // Bounds no memory can hold fail with 7 before anything is allocated, whatever the element type;
 // the array asked to grow keeps what it had.
 TEST_F(VariantTest, HugeArraysAreOutOfMemory) {

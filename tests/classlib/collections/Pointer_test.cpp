@@ -99,6 +99,25 @@ TEST(Pointer, AfterTheVariableIsGoneTheHandleReadsZero) {
   EXPECT_EQ(q->CONTENT(), 0);
 }
 
+// What a script hands over is a reference to its variable: the pointer reaches the variable behind
+// it, never a copy of the reference's value.
+TEST(Pointer, ReferFollowsAReferenceToItsVariable) {
+  TrackedVariant l(Variant(int32_t{7}));
+  TrackedVariant d(Variant(2.5));
+  Variant refL = Variant::ref(*l);
+  Variant refD = Variant::ref(*d);
+  auto pl = make<cls_PointerLong>();
+  auto pd = make<cls_PointerDouble>();
+  pl->REFER(refL);
+  pd->REFER(refD);
+  pl->letCONTENT(9);
+  pd->letCONTENT(0.5);
+  EXPECT_EQ(l->toLong(), 9);
+  EXPECT_EQ(d->toDouble(), 0.5);
+  *l = Variant(int32_t{3});
+  EXPECT_EQ(pl->CONTENT(), 3);
+}
+
 TEST(Pointer, AnUnregisteredVariableIsReferredToThroughAPrivateCopy) {
   Variant plain(int32_t{7});
   auto a = make<cls_PointerLong>();

@@ -2,7 +2,9 @@
 // package and copy of collection data classes, and releasing deep chains of data objects.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "classlib/data/cls_Database.h"
@@ -13,6 +15,10 @@
 #include "classlib/data/cls_XMLTag.h"
 #include "classlib/data/cls_XMLTags.h"
 #include "classlib/data/mdl_package.h"
+#include "classlib/installer/cls_AIPKey.h"
+#include "classlib/internet/cls_TCPMessage.h"
+#include "classlib/resources/cls_GraphicCommand.h"
+#include "classlib/script/cls_ReportFilter.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dispatch.h"
 
@@ -134,6 +140,43 @@ TEST(DataOwner, UnpackingKeepsTheEntriesOfTheCollectionsKind) {
   }
 }
 
+// A data object whose companion was taken away: a position with nothing to copy.
+class cls_HollowData : public Object, public tmp_Data {
+  ZRV_OBJECT(cls_HollowData)
+ public:
+  Ref<int_Data> DATA() override { return nullptr; }
+};
+ZRV_CLASS(cls_HollowData, "ZRV_Test", ClassKind::NotCreatable, "") {}
+
+// A copy keeps the order of the other entries; a position without a companion becomes a new
+// entry where the collection has an entry class and is left out where it takes any class, as
+// unpacking treats a position without a data object.
+TEST(DataOwner, CopiesOfCollectionsWithAnEmptyPositionSkipIt) {
+  auto flags = make<cls_Flags>();
+  auto db = make<cls_Database>();
+  for (const Ref<tmp_Database>& list : {Ref<tmp_Database>(flags), Ref<tmp_Database>(db)}) {
+    auto first = make<cls_Flag>();
+    first->letNAME("first");
+    list->DATABASE()->IMPORT(first);
+    list->DATABASE()->IMPORT(make<cls_HollowData>());
+    auto last = make<cls_Flag>();
+    last->letNAME("last");
+    list->DATABASE()->IMPORT(last);
+  }
+  auto flagsCopy = make<cls_Flags>();
+  flagsCopy->DATA()->COPY(flags);
+  ASSERT_EQ(flagsCopy->count(), 3);
+  EXPECT_EQ(flagsCopy->ITEM(Variant(int32_t{1}))->NAME(), "first");
+  EXPECT_EQ(flagsCopy->ITEM(Variant(int32_t{2}))->NAME(), "");
+  EXPECT_EQ(flagsCopy->ITEM(Variant(int32_t{3}))->NAME(), "last");
+
+  auto dbCopy = make<cls_Database>();
+  dbCopy->DATA()->COPY(db);
+  ASSERT_EQ(dbCopy->count(), 2);
+  EXPECT_EQ(std::dynamic_pointer_cast<cls_Flag>(dbCopy->ITEM(Variant(int32_t{1})))->NAME(), "first");
+  EXPECT_EQ(std::dynamic_pointer_cast<cls_Flag>(dbCopy->ITEM(Variant(int32_t{2})))->NAME(), "last");
+}
+
 // Releasing the head of a chain 100,000 owners deep must not recurse once per link.
 constexpr int kDeep = 100000;
 
@@ -167,6 +210,32 @@ TEST(DeepRelease, CollectionsOfDataObjects) {
   }
   head.reset();
   EXPECT_TRUE(last.expired());
+}
+
+// Chains through the value fields of classes that keep any value, also objects set by code.
+template <class C>
+void expectChainThroughValueReleases(Variant C::*field) {
+  auto head = make<C>();
+  std::weak_ptr<C> last;
+  {
+    C* tail = head.get();
+    for (int i = 1; i < kDeep; ++i) {
+      auto next = make<C>();
+      C* raw = next.get();
+      tail->*field = Variant(ObjectRef(std::move(next)));
+      tail = raw;
+    }
+    last = std::static_pointer_cast<C>(tail->shared_from_this());
+  }
+  head.reset();
+  EXPECT_TRUE(last.expired()) << typeid(C).name();
+}
+
+TEST(DeepRelease, ValueFieldsOfRecordsBuiltByCode) {
+  expectChainThroughValueReleases(&cls_ReportFilter::VALUE1);
+  expectChainThroughValueReleases(&cls_AIPKey::VALUE);
+  expectChainThroughValueReleases(&cls_TCPMessage::CONTENT);
+  expectChainThroughValueReleases(&cls_GraphicCommand::EXTRA_V1);
 }
 
 // Child tags, next tags and attribute values, each linking 100,000 tags.

@@ -638,6 +638,20 @@ TEST_F(RecordFile, ValueLinesAreReadTolerantly) {
   expectError([&] { reader(" 11 \r\nmaybe\r\n")->READFNC(); }, err::TypeMismatch, "", "");
 }
 
+// A number beyond its type's range is an overflow (6) in every numeric type, as the conversions
+// of the text say; a tiny one underflows to zero.
+TEST_F(RecordFile, NumbersBeyondTheirRangeOverflowAndTinyOnesAreZero) {
+  for (const char* type : {" 2 ", " 3 ", " 4 ", " 5 ", " 6 ", " 17 "}) {
+    for (const char* text : {"1e400", "-1E400", "1,5e400"}) {
+      SCOPED_TRACE(std::string(type) + text);
+      expectError([&] { reader(std::string(type) + "\r\n" + text + "\r\n")->READFNC(); }, err::Overflow, "", "");
+    }
+  }
+  expectError([&] { reader(" 4 \r\n1e39\r\n")->READFNC(); }, err::Overflow, "", "");  // a double, no single
+  expectSame(reader(" 5 \r\n1e-400\r\n")->READFNC(), Variant(0.0), "tiny double");
+  expectSame(reader(" 4 \r\n1e-60\r\n")->READFNC(), Variant(0.0f), "tiny single");
+}
+
 TEST_F(RecordFile, AWrongPasswordIsNoticedThroughTheValues) {
   stored({Variant(123456789), Variant("text")}, "right");
   auto f = make<cls_File>();

@@ -370,6 +370,30 @@ TEST(Package, ConversionsOnTheWayBack) {
   }
 }
 
+// A number beyond its type's range is an overflow (6), as the conversions of the text say, into a
+// variable of any type; a tiny one underflows to zero.
+TEST(Package, NumbersBeyondTheirRangeOverflowAndTinyOnesAreZero) {
+  for (const char* code : {"2", "3", "4", "5", "6", "17"}) {
+    for (const char* text : {"1e400", "-1E400", "1,5E400"}) {
+      SCOPED_TRACE(std::string(code) + " " + text);
+      Variant any;
+      double d = 0;
+      for (Variant target : {Variant::ref(any), Variant::ref(d)}) {
+        try {
+          mdl_package::unpack(std::string(code) + B + text + B, std::span<Variant>(&target, 1));
+          ADD_FAILURE();
+        } catch (const Error& e) {
+          EXPECT_EQ(e.number(), err::Overflow);
+        }
+      }
+    }
+  }
+  Variant tiny;
+  Variant target = Variant::ref(tiny);
+  mdl_package::unpack("5" + B + "1e-400" + B, std::span<Variant>(&target, 1));
+  expectSame(tiny, Variant(0.0));
+}
+
 TEST(Package, UnpackFillsTargetsUntilEitherRunsOut) {
   Variant a = Variant("keep a"), b = Variant("keep b"), c = Variant("keep c");
   Variant targets[] = {Variant::ref(a), Variant::ref(b), Variant::ref(c)};
@@ -516,6 +540,22 @@ TEST(PropertyBag, EveryValueKindAndNestedBagsRoundTrip) {
   expectSame(innerBack->ReadProperty("deep"), inner->ReadProperty("deep"));
   // The late-bound form of the contents is a byte array.
   EXPECT_EQ(back.Contents().array().bytes(), bag.contents());
+}
+
+// Arrays of objects are values like any array: read from a bag, written to another, handed out.
+TEST(PropertyBag, ArraysOfObjectsAreKeptAsArrays) {
+  const Variant values[] = {Variant(Array(VarType::Object, std::vector<Array::Bound>{})),
+                            Variant(Array(VarType::Object, 0, 1))};
+  for (const Variant& v : values) {
+    PropertyBag bag;
+    bag.WriteProperty("list", v);
+    PropertyBag back;
+    back.setContents(bag.contents());
+    const Variant got = back.ReadProperty("list");
+    EXPECT_TRUE(got.isArray());
+    EXPECT_FALSE(got.isObject());
+    EXPECT_EQ(got.vartype(), kArrayFlag | 9);
+  }
 }
 
 TEST(PropertyBag, DamagedContentsAreRefusedWithoutSideEffects) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "classlib/Library.h"
+#include "classlib/collections/cls_PointerLong.h"
 #include "classlib/installer/cls_AIPInfo.h"
 #include "classlib/installer/cls_AIPInstallerJob.h"
 #include "classlib/installer/cls_AIPOption.h"
@@ -16,6 +17,7 @@
 #include "classlib/installer/cls_AIPVisual.h"
 #include "classlib/tools/mdl_Registry.h"
 #include "platform/Declare.h"
+#include "platform/Dispatch.h"
 #include "platform/PathMap.h"
 #include "tests/support/Helpers.h"
 #include "tests/support/TempFolder.h"
@@ -372,6 +374,25 @@ TEST_F(AIPPartsProjectTest, ParseResolvesThroughTheParentChain) {
   EXPECT_EQ(visual->BACK()->TEXT, "Viewer Inc<B>Viewer</B>");
   EXPECT_EQ(visual->BACK()->IMAGE, "T:\\Viewer Inc\\Viewer\\back.bmp");
   EXPECT_EQ(visual->DIALOGS()->HEADER, "Viewer Setup");
+}
+
+// An object has no text form, whether or not it has a default member: a key with one makes no job
+// and parses nothing. The value is set as an object by late binding.
+TEST_F(AIPPartsProjectTest, KeysWithAnObjectValueAreTypeMismatches) {
+  auto key = options_->CREATE()->KEYS()->CREATE();
+  key->KEY = "Software\\[info.company]";
+  const ObjectRef values[] = {make<cls_PointerLong>(), make<cls_AIPKey>(), nullptr};
+  for (const ObjectRef& value : values) {
+    SCOPED_TRACE(value ? value->typeName() : "Nothing");
+    dispatch::set(key, "VALUE", value);
+    ASSERT_TRUE(key->VALUE.isObject());
+    EXPECT_TRUE(same(dispatch::get(key, "VALUE").objectRef(), value));
+    auto jobs = make<cls_AIPInstallerJobs>();
+    EXPECT_EQ(test::errorOf([&] { key->CREATEJOB(jobs); }), err::TypeMismatch);
+    EXPECT_EQ(jobs->count(), 0);
+    EXPECT_EQ(test::errorOf([&] { key->PARSE(); }), err::TypeMismatch);
+    EXPECT_EQ(key->KEY, "Software\\[info.company]");
+  }
 }
 
 TEST_F(AIPPartsProjectTest, ParseWithoutTheChainFailsBeforeChangingAnything) {

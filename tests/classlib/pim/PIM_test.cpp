@@ -191,6 +191,65 @@ TEST(PIMRecords, ListsAreEntriesOfTheirOwnClassOnly) {
   EXPECT_NE(copy->ITEM(Variant(1)), nullptr);
 }
 
+// A package that ends before the entry list keeps the entries; a package of another list class
+// is refused and changes nothing, whichever of its values lands at the entry list's place.
+TEST(PIMRecords, PackagesWithoutEntriesKeepThemAndOtherListClassesAreRefused) {
+  auto lists = [] {
+    auto appointments = make<cls_PIMAppointments>();
+    appointments->CREATE(Variant("a"));
+    appointments->LASTCHECK = Date{40000};
+    auto mailbox = make<cls_PIMMailbox>();
+    mailbox->CREATE(Variant("m"));
+    mailbox->NAME = "in";
+    mailbox->SORTMODE = 3;
+    auto tasks = make<cls_PIMTasks>();
+    tasks->CREATE(Variant("t"));
+    auto contacts = make<cls_PIMContacts>();
+    contacts->CREATE(Variant("c"));
+    auto formats = make<cls_CEditFormats>();
+    formats->CREATE("f");
+    return std::vector<Ref<tmp_Data>>{appointments, mailbox, tasks, contacts, formats};
+  };
+  const auto sources = lists();
+  for (size_t t = 0; t < sources.size(); ++t) {
+    SCOPED_TRACE(t);
+    // Only the identifier, or nothing at all: the entries and own fields stay.
+    for (const std::string& package : {mdl_package::pack(std::vector<Variant>{Variant("only")}), std::string()}) {
+      const Ref<tmp_Data> target = lists()[t];
+      auto before = storedItems(target);
+      setPackage(target, package);
+      EXPECT_EQ(target->DATA()->ID().toString(), package.empty() ? "" : "only");
+      before[1] = shownItem(target->DATA()->ID());
+      EXPECT_EQ(storedItems(target), before);
+    }
+    // The package of every other list class.
+    for (size_t s = 0; s < sources.size(); ++s) {
+      if (s == t) continue;
+      const Ref<tmp_Data> target = lists()[t];
+      const auto before = storedItems(target);
+      EXPECT_EQ(test::errorOf([&] { setPackage(target, sources[s]->DATA()->PACKAGE()); }), err::TypeMismatch) << s;
+      EXPECT_EQ(storedItems(target), before) << s;
+    }
+  }
+}
+
+// The organizer's package with its identifier alone leaves every member's entries.
+TEST(PIMRecords, AnOrganizerPackageWithTheIdentifierAloneKeepsEveryMembersEntries) {
+  auto organizer = make<cls_PIMOrganizer>();
+  organizer->APPOINTMENTS()->CREATE(Variant("a"));
+  organizer->CONTACTS()->CREATE(Variant("c"));
+  organizer->TASKS()->CREATE(Variant("t"));
+  for (const auto& box : {organizer->INBOX(), organizer->OUTBOX(), organizer->SEND(), organizer->TRASH()})
+    box->CREATE(Variant("m"));
+  setPackage(organizer, mdl_package::pack(std::vector<Variant>{Variant("id")}));
+  EXPECT_EQ(organizer->DATA()->ID().toString(), "id");
+  EXPECT_EQ(organizer->APPOINTMENTS()->count(), 1);
+  EXPECT_EQ(organizer->CONTACTS()->count(), 1);
+  EXPECT_EQ(organizer->TASKS()->count(), 1);
+  for (const auto& box : {organizer->INBOX(), organizer->OUTBOX(), organizer->SEND(), organizer->TRASH()})
+    EXPECT_EQ(box->count(), 1);
+}
+
 TEST(PIMRecords, ListOperations) {
   auto list = make<cls_PIMTasks>();
   EXPECT_EQ(list->ITEM(Variant(1)), nullptr);

@@ -7,6 +7,7 @@
 #include "classlib/data/RecordFormat.h"
 #include "classlib/data/cls_File.h"
 #include "classlib/resources/cls_ArchiveHeader.h"
+#include "platform/Dispatch.h"
 #include "tests/classlib/resources/ArchiveFixture.h"
 #include "tests/support/Helpers.h"
 
@@ -115,6 +116,18 @@ TEST(ArchiveHeaderRecord, AddStoresACopyWithTheGivenIdentifier) {
   EXPECT_EQ(added->DATA()->ID().toString(), "id1");
   e->NAME = "changed";
   EXPECT_EQ(added->NAME, "y.txt");
+}
+
+// The client's property list can be replaced by Set; Nothing leaves a new empty one.
+TEST(ArchiveHeaderRecord, PropertiesAreSetByLateBinding) {
+  auto header = make<cls_ArchiveHeader>();
+  auto list = make<cls_Propertylist>();
+  list->set("owner", Variant("me"));
+  dispatch::set(header, "PROPERTIES", list);
+  EXPECT_TRUE(same(header->PROPERTIES(), list));
+  dispatch::set(header, "PROPERTIES", nullptr);
+  EXPECT_FALSE(same(header->PROPERTIES(), list));
+  EXPECT_EQ(header->PROPERTIES()->count(), 0);
 }
 
 TEST_F(ArchiveTest, HeaderSavedAndLoadedAloneKeepsFieldsAndEntries) {

@@ -405,6 +405,53 @@ TEST_F(ArchiveTest, CompactionFillsFreeAreasFromTheEnd) {
   }
 }
 
+// Only a working copy that an interrupted rewrite left (it begins with an archive's start items)
+// is removed; any other file under that name is somebody else's and stays, and a rewrite that
+// would need the name fails without touching either file.
+TEST_F(ArchiveTest, OnlyAWorkingCopyLeftBehindIsRemoved) {
+  { cls_Archive().OPENURL(w("a.zrv-arc")); }
+  const std::string archive = read("a.zrv-arc");
+  const std::string copy = cls_Archive::copyNameOf(host("a.zrv-arc"));
+  const std::string others[] = {"", "notes of mine", " 8 \r\nTalvor Something Else\r\n", std::string(5000, '\0')};
+  for (const std::string& mine : others) {
+    SCOPED_TRACE(mine.substr(0, 20));
+    fs::remove(host("a.zrv-arc"));
+    std::ofstream(copy, std::ios::binary) << mine;
+    cls_Archive a;
+    a.OPENURL(w("a.zrv-arc"));
+    ASSERT_TRUE(fs::exists(copy));
+    a.ADDDIRECT(source("x.bin", 100), "x");
+    a.ADDDIRECT(source("y.bin", 100, 2), "y");
+    a.CLOSEURL();
+    a.OPENURL(w("a.zrv-arc"));
+    ASSERT_TRUE(a.DELETE("x"));
+    const std::string before = read("a.zrv-arc");
+    EXPECT_NE(test::errorOf([&] { a.COMPRESS(); }), 0);  // the rewrite needs the copy's name
+    EXPECT_EQ(read("a.zrv-arc"), before);
+    a.CLOSEURL();
+    EXPECT_EQ(read(fs::path(copy).filename().string()), mine);
+  }
+  // What an interrupted rewrite leaves: the archive's first bytes, or the whole of it.
+  for (const std::string& left : {archive, archive.substr(0, 30) + pattern(300)}) {
+    std::ofstream(copy, std::ios::binary) << left;
+    cls_Archive().OPENURL(w("a.zrv-arc"));
+    EXPECT_FALSE(fs::exists(copy));
+  }
+}
+
+// Once opened, an archive file that went away is not made anew by a change: only opening a
+// missing archive creates one. A file to add that is missing is not made either.
+TEST_F(ArchiveTest, ChangesNeverCreateTheFilesTheyExpect) {
+  cls_Archive a;
+  a.OPENURL(w("a.zrv-arc"));
+  EXPECT_EQ(test::errorOf([&] { a.ADDDIRECT(w("absent.bin"), "x"); }), err::FileNotFound);
+  EXPECT_FALSE(fs::exists(host("absent.bin")));
+  fs::remove(host("a.zrv-arc"));
+  EXPECT_EQ(test::errorOf([&] { a.ADDDIRECT(source("x.bin", 100), "x"); }), err::FileNotFound);
+  EXPECT_NO_THROW(a.CLOSEURL());
+  EXPECT_FALSE(fs::exists(host("a.zrv-arc")));
+}
+
 TEST_F(ArchiveTest, CompactedEmptyArchiveHasTheDocumentedTail) {
   cls_Archive a;
   a.OPENURL(w("a.zrv-arc"));

@@ -5,10 +5,12 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 #include "classlib/Library.h"
 #include "classlib/data/mdl_ObjectServer.h"
+#include "classlib/data/mdl_package.h"
 #include "classlib/rights/cls_RSUserAccount.h"
 #include "platform/ClassRegistry.h"
 #include "tests/support/MemoryStream.h"
@@ -228,6 +230,47 @@ TEST(UserAccount, RecordVersionsAndTheStationValuesComingBackWithTheList) {
     EXPECT_EQ(other.pos, 1u) << version;
     EXPECT_EQ(accountState(*target), before) << version;
   }
+}
+
+// A password comes back from a package exactly, blanks at its ends included; the package keeps
+// the plain text form for one the trimming cannot change, as packages always held it, and reads
+// such older packages as before.
+TEST(UserAccount, APasswordKeepsItsBlanksThroughAPackage) {
+  struct Row {
+    const char* password;
+    bool plainText;  // packed as the text itself
+  };
+  const Row rows[] = {{" Se cret ", false}, {"Geheim ", false}, {" x", false}, {"   ", false},
+                      {"Se cret", true},    {"", true},         {"\tx\t", true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string("[") + r.password + "]");
+    auto a = filledAccount();
+    a->PASSWORD = r.password;
+    const std::string package = a->DATA()->PACKAGE();
+    auto back = make<cls_RSUserAccount>();
+    std::string p = package;
+    back->DATA()->letPACKAGE(p);
+    EXPECT_EQ(back->PASSWORD, r.password);
+    auto copy = make<cls_RSUserAccount>();
+    copy->DATA()->COPY(a);
+    EXPECT_EQ(copy->PASSWORD, r.password);
+    Variant values[2];
+    Variant refs[] = {Variant::ref(values[0]), Variant::ref(values[1])};
+    mdl_package::unpack(package, refs);
+    EXPECT_EQ(values[1].isString(), r.plainText);
+  }
+  // An older package holds the text, which unpacking trims as it always did.
+  auto old = filledAccount();
+  Variant values[13];
+  std::vector<Variant> refs;
+  for (Variant& v : values) refs.push_back(Variant::ref(v));
+  mdl_package::unpack(old->DATA()->PACKAGE(), refs);
+  values[1] = Variant(" old pw ");
+  std::string oldPackage = mdl_package::pack(values);
+  auto back = make<cls_RSUserAccount>();
+  back->DATA()->letPACKAGE(oldPackage);
+  EXPECT_EQ(back->PASSWORD, "old pw");
+  EXPECT_EQ(back->NAME(), old->NAME());
 }
 
 TEST(UserAccount, CopyKeepsTheStoredNameAndNeitherCopiesNorHoldsTheParent) {

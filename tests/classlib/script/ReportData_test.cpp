@@ -377,6 +377,22 @@ TEST(ReportRoundTrips, EveryClassThroughFilesTextFilesPackagesLoadSaveAndCopies)
   EXPECT_EQ(unpacked->ID(), 41);
 }
 
+// Either value of a filter takes an object by Set as well as any value by Let.
+TEST(ReportFilters, ValuesTakeObjectsBySet) {
+  auto filter = make<cls_ReportFilter>();
+  auto object = make<cls_ReportFilter>();
+  for (const char* member : {"VALUE1", "VALUE2"}) {
+    SCOPED_TRACE(member);
+    dispatch::set(filter, member, object);
+    EXPECT_TRUE(same(dispatch::get(filter, member).objectRef(), object));
+    dispatch::let(filter, member, Variant(int32_t{4}));
+    EXPECT_EQ(dispatch::get(filter, member).toLong(), 4);
+  }
+  dispatch::set(filter, "VALUE2", nullptr);
+  EXPECT_TRUE(filter->VALUE2.isNothing());
+  EXPECT_EQ(filter->VALUE1.toLong(), 4);
+}
+
 TEST(ReportRoundTrips, EveryFactoryNameMakesItsClass) {
   const char* names[] = {"CLS_REPORT", "CLS_REPORTFIELD", "CLS_REPORTFIELDS", "CLS_REPORTFILTER",
                          "CLS_REPORTFILTERS", "CLS_REPORTVIEW", "CLS_REPORTVIEWS"};

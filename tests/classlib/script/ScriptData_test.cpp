@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -79,6 +80,31 @@ TEST(ScriptVar, ElementIndexEvaluatedOncePerLookup) {
   ASSERT_EQ(errorId(s), 0) << s->CONTROL()->ERRORMESSAGE;
   EXPECT_EQ(global(s, "calls").toDouble(), 1);
   EXPECT_EQ(global(s, "got").toDouble(), 5);
+}
+
+// The current script stays current, and alive, after its callers released it: a variable space
+// used afterwards still reports its errors there.
+TEST(ScriptVarspace, TheCurrentScriptOutlivesItsCallers) {
+  std::weak_ptr<cls_Script> gone;
+  Ref<cls_ScriptControl> control;
+  {
+    auto s = make<cls_Script>();
+    control = s->CONTROL();
+    EXPECT_FALSE(s->EXISTS(Variant("nothing")));  // makes itself current
+    gone = s;
+  }
+  ASSERT_FALSE(gone.expired());
+  EXPECT_EQ(mdl_Global::vCurrentScript(), gone.lock());
+  control->ERRORCLEAR();
+  auto space = make<cls_ScriptVarspace>();
+  EXPECT_EQ(space->VAR(Variant("x")), nullptr);
+  EXPECT_EQ(control->ERRORID, ID_ScriptError_CommandOrVarUnknown);
+  // Another script takes its place and the first one goes.
+  auto next = make<cls_Script>();
+  mdl_Global::setCurrentScript(next);
+  EXPECT_TRUE(gone.expired());
+  mdl_Global::setCurrentScript(nullptr);
+  EXPECT_EQ(mdl_Global::vCurrentScript(), nullptr);
 }
 
 TEST(ScriptVarspace, DefineAssignAndTheirErrors) {

@@ -166,7 +166,9 @@ TEST(ScriptLib, PointerReachesTheScriptVariable) {
     lib->pointer->letCONTENT(42);
     EXPECT_EQ(global(s, "x").toLong(), 42);
   }
-  EXPECT_EQ(lib->pointer->CONTENT(), 0);  // the variable is gone with its script
+  EXPECT_EQ(lib->pointer->CONTENT(), 42);  // the thread's current script keeps it alive ...
+  mdl_Global::setCurrentScript(nullptr);
+  EXPECT_EQ(lib->pointer->CONTENT(), 0);  // ... until another takes its place: then it is gone
 }
 
 // The built-in commands reach whoever listens to the default library, and a command the default

@@ -311,6 +311,34 @@ TEST(CEditFormats, StyleFilesOfEveryVersionAreRead) {
   }
 }
 
+// The fields an older file lacks keep the values the set had before the LOAD.
+TEST(CEditFormats, OlderStyleFilesKeepTheFieldsTheyLack) {
+  test::TempFolder dir;
+  for (const char* version : {"1.0", "1.1", "1.2"}) {
+    SCOPED_TRACE(version);
+    const std::string file = dir.file(std::string("style") + version);
+    writeStyleFile(file, version);
+    auto s = make<cls_CEditStyles>();
+    s->CASESENSITIVE = false;
+    s->REALTABS = false;
+    s->TABWIDTH = 7;
+    s->SHIFTWIDTH = 3;
+    s->EXTENSIONS()->add("mine");
+    s->EXTENSIONS()->add("too");
+    ASSERT_TRUE(s->LOAD(file));
+    const bool v12 = std::string(version) == "1.2";
+    EXPECT_FALSE(s->CASESENSITIVE);  // False in the 1.2 file as well
+    EXPECT_FALSE(s->REALTABS);
+    EXPECT_EQ(s->TABWIDTH, v12 ? 8 : 7);
+    EXPECT_EQ(s->SHIFTWIDTH, v12 ? 2 : 3);
+    ASSERT_EQ(s->EXTENSIONS()->count(), std::string(version) >= "1.1" ? 1 : 2);
+    EXPECT_EQ(s->EXTENSIONS()->ITEM(1), std::string(version) >= "1.1" ? "vb" : "mine");
+    EXPECT_EQ(s->NAME, "Lang");
+    EXPECT_EQ(s->FORMATS()->ITEM(Variant(1))->FONT, "Courier");
+    EXPECT_EQ(s->count(), 2);
+  }
+}
+
 TEST(CEditFormats, SaveLoadAndPackRoundTripsAndFailures) {
   test::TempFolder dir;
   auto s = make<cls_CEditStyles>();
