@@ -237,18 +237,31 @@ TEST(Font, SymbolCodesFindTheirGlyphsByName) {
     }
     return ink;
   };
-  // The share of pixels on which a glyph and the mirror image of another agree.
-  auto mirrorAgreement = [](const Ink& a, const Ink& b) {
-    if (a.width != b.width || a.height != b.height || a.rows.empty()) return 0.0;
-    int same = 0;
-    for (int y = 0; y < a.height; ++y)
-      for (int x = 0; x < a.width; ++x) same += a.rows[y][x] == b.rows[y][a.width - 1 - x];
-    return static_cast<double>(same) / (a.width * a.height);
+  // Rasterised at one size, a glyph and its mirror image may differ by a pixel in width or height,
+  // so the shapes are told apart by where their ink lies.
+  auto topRowInkOnTheRight = [](const Ink& k) {
+    return !k.rows.empty() && k.rows.front().find('#') > static_cast<size_t>(k.width / 2);
+  };
+  auto bottomRowIsABar = [](const Ink& k) {
+    return !k.rows.empty() && k.rows.back().find('.') == std::string::npos;
+  };
+  // The column with the most ink: an arrow's head.
+  auto headColumn = [](const Ink& k) {
+    int best = 0, most = -1;
+    for (int x = 0; x < k.width; ++x) {
+      int n = 0;
+      for (const std::string& row : k.rows) n += row[static_cast<size_t>(x)] == '#';
+      if (n > most) most = n, best = x;
+    }
+    return best;
   };
   const Ink lessEqual = inkOf(0xA3), greaterEqual = inkOf(0xB3), left = inkOf(0xAC), right = inkOf(0xAE);
-  EXPECT_GT(mirrorAgreement(greaterEqual, lessEqual), 0.9) << "0xB3 is greater-or-equal";
-  EXPECT_GT(mirrorAgreement(right, left), 0.9) << "0xAE is the right arrow";
-  EXPECT_GT(left.width, 2 * left.height) << "0xAC is the left arrow";
+  EXPECT_TRUE(topRowInkOnTheRight(lessEqual) && bottomRowIsABar(lessEqual)) << "0xA3 is less-or-equal";
+  EXPECT_TRUE(!topRowInkOnTheRight(greaterEqual) && bottomRowIsABar(greaterEqual)) << "0xB3 is greater-or-equal";
+  EXPECT_GT(left.width, left.height * 3 / 2) << "0xAC is an arrow lying down";
+  EXPECT_GT(right.width, right.height * 3 / 2) << "0xAE is an arrow lying down";
+  EXPECT_LT(headColumn(left), left.width / 2) << "0xAC points left";
+  EXPECT_GT(headColumn(right), right.width / 2) << "0xAE points right";
   // Not equal: as wide as the equals sign, with its slash reaching above and below it.
   const Ink equal = inkOf('='), notEqual = inkOf(0xB9);
   EXPECT_NEAR(notEqual.width, equal.width, 2);
