@@ -10,6 +10,7 @@
 #include "classlib/data/cls_Collection.h"
 #include "classlib/system/cls_FileTool.h"
 #include "classlib/tools/cls_StringURL.h"
+#include "platform/Dispatch.h"
 #include "platform/Error.h"
 #include "platform/Format.h"
 #include "platform/draw/PictureObject.h"
@@ -268,25 +269,45 @@ void ComListWindow::hUpdateDetails() {
 }
 
 void ComListWindow::hShowProperties() {
-  if (Ref<cls_COMObjects> ops = operations()) ops->INFO();
+  if (Ref<cls_COMObjects> ops = operations())
+    ops->INFO();
+  else if (ObjectRef host = hostOperations())
+    dispatch::invoke(host, "INFO");
 }
 
 void ComListWindow::hUpdateSelection() {
   Ref<cls_COMObjects> ops = operations();
-  if (!ops) return;
+  ObjectRef host = ops ? ObjectRef() : hostOperations();
+  if (!ops && !host) return;
   forms::ListView& list = lst_Coms();
   auto selected = std::dynamic_pointer_cast<forms::ListItem>(list.SelectedItem());
-  ops->CURRENT = selected ? selected->Tag().toString() : std::string();
-  Ref<cls_Collection> paths = ops->SELECTED();
-  paths->CLEAR();
+  const std::string current = selected ? selected->Tag().toString() : std::string();
+  std::vector<std::string> chosen;
   for (int32_t i = 0; i < list.count(); ++i) {
     forms::ListItem& item = list.itemAt(i);
-    if (item.Selected()) paths->add(item.Tag().toString());
+    if (item.Selected()) chosen.push_back(item.Tag().toString());
   }
+  if (ops) {
+    ops->CURRENT = current;
+    Ref<cls_Collection> paths = ops->SELECTED();
+    paths->CLEAR();
+    for (const std::string& path : chosen) paths->add(path);
+    return;
+  }
+  // An operations object of the host's own takes the selection through its members by name.
+  dispatch::let(host, "CURRENT", Variant(current));
+  const ObjectRef paths = dispatch::get(host, "SELECTED").toObject();
+  if (!paths) return;
+  dispatch::invoke(paths, "CLEAR");
+  for (const std::string& path : chosen) dispatch::invoke(paths, "ADD", path);
 }
 
 void ComListWindow::clearSelected() {
-  if (Ref<cls_COMObjects> ops = operations()) ops->SELECTED()->CLEAR();
+  if (Ref<cls_COMObjects> ops = operations()) {
+    ops->SELECTED()->CLEAR();
+  } else if (ObjectRef host = hostOperations()) {
+    if (const ObjectRef paths = dispatch::get(host, "SELECTED").toObject()) dispatch::invoke(paths, "CLEAR");
+  }
 }
 
 Ref<cls_COMObjects> ComListWindow::operations() const {
@@ -294,8 +315,19 @@ Ref<cls_COMObjects> ComListWindow::operations() const {
   return centre ? std::dynamic_pointer_cast<cls_COMObjects>(centre->OBJECTS()) : nullptr;
 }
 
+ObjectRef ComListWindow::hostOperations() const {
+  const Ref<cls_COMCenter> centre = PARENT();
+  if (!centre) return nullptr;
+  ObjectRef objects = centre->OBJECTS();
+  return std::dynamic_pointer_cast<cls_COMObjects>(objects) ? nullptr : objects;
+}
+
 void ComListWindow::addToVisible(int32_t pDelta) {
-  if (Ref<cls_COMObjects> ops = operations()) ops->VISIBLE += pDelta;
+  if (Ref<cls_COMObjects> ops = operations()) {
+    ops->VISIBLE += pDelta;
+  } else if (ObjectRef host = hostOperations()) {
+    dispatch::let(host, "VISIBLE", Variant(dispatch::get(host, "VISIBLE").toLong() + pDelta));
+  }
 }
 
 void ComListWindow::countOpen(bool pOpen) {

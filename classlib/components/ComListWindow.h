@@ -101,6 +101,9 @@ class ComListWindow : public forms::Form {
   void clearSelected();
   // The centre's operations object, or Nothing.
   Ref<cls_COMObjects> operations() const;
+  // An operations object the host set in place of the library's own (reached by member names), or
+  // Nothing.
+  ObjectRef hostOperations() const;
   // Runs the layout rule.
   void layout();
   // Places a control; a placement the platform refuses is skipped.

@@ -20,6 +20,13 @@ constexpr const char* kUnknownDescription = "Unbekannt - Keine zugeh\xF6rige Inf
 // The filter of the groups that list every file.
 constexpr const char* kNoFilter = "X";
 
+// The first name of a node path: up to the first "\" (a leading "\" belongs to the name). Node
+// paths are not file paths, so a ":" in a name is part of it, not a drive.
+std::string nodeFirst(const std::string& path) {
+  const size_t end = path.find('\\', !path.empty() && path.front() == '\\' ? 1 : 0);
+  return end == std::string::npos ? path : path.substr(0, end);
+}
+
 std::string managerTrim(const std::string& text) {
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return std::string();
@@ -110,7 +117,7 @@ void frm_COMObjects::hDirAdd(const std::string& pPath, const std::string& pIcon,
   const bool nested = pPath.find('\\') != std::string::npos;
   std::string name;
   try {
-    name = nested ? cls_StringURL::pathFirst(pPath) : pPath;
+    name = nested ? nodeFirst(pPath) : pPath;
   } catch (const Error&) {
     return;
   }
@@ -154,7 +161,7 @@ void frm_COMObjects::hFillList() {
 
   std::string folder;
   std::string filter = kNoFilter;
-  const std::string group = cls_StringURL::pathFirst(key);
+  const std::string group = nodeFirst(key);
   if (group == "LOKAL") {
     folder = centre->FOLDERS()->CURRENT;
     filter = key.size() > 6 ? key.substr(6) : std::string();

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "classlib/Library.h"
 #include "classlib/components/ComPropertiesStandIn.h"
 #include "classlib/components/frm_COMObjects.h"
+#include "classlib/data/cls_Collection.h"
 #include "classlib/tools/cls_StringURL.h"
 #include "platform/Format.h"
 #include "platform/forms/TestDriver.h"
@@ -20,6 +22,30 @@
 #include "tests/support/Helpers.h"
 
 namespace zrv::stavik::comwin::listwindow {
+
+// An operations object of a host's own, in place of the library's: the members the windows use,
+// reached by name.
+class cls_HostOperations : public Object {
+  ZRV_OBJECT(cls_HostOperations)
+ public:
+  std::string CURRENT;
+  int32_t VISIBLE = 0;
+  Ref<cls_Collection> SELECTED() {
+    if (!selected_) selected_ = make<cls_Collection>();
+    return selected_;
+  }
+  void setSELECTED(const Ref<cls_Collection>& pValue) { selected_ = pValue; }
+
+ private:
+  Ref<cls_Collection> selected_;
+};
+
+ZRV_CLASS(cls_HostOperations, kLibrary, ClassKind::NotCreatable, "") {
+  c.field("CURRENT", &cls_HostOperations::CURRENT);
+  c.field("VISIBLE", &cls_HostOperations::VISIBLE);
+  c.propSet("SELECTED", &cls_HostOperations::SELECTED, &cls_HostOperations::setSELECTED);
+}
+
 namespace {
 
 constexpr const char* kWindow = "frm_COMObjects";
@@ -360,6 +386,23 @@ TEST_F(ComListWindowTest, SelectionIsHandedToTheOperationsObject) {
   EXPECT_EQ(ops->CURRENT, "");
   EXPECT_TRUE(selected().empty());
   EXPECT_FALSE(window->bar_Details2().Visible());
+}
+
+TEST_F(ComListWindowTest, AnOperationsObjectOfTheHostsOwnGetsTheSelectionByName) {
+  threeComponents();
+  auto host = make<cls_HostOperations>();
+  centre()->setOBJECTS(host);
+  auto window = open();
+  EXPECT_EQ(host->VISIBLE, 1) << "the open window counts itself";
+  forms::ListView& list = window->lst_Coms();
+  const int32_t beta = rowOf(list, "Beta");
+  clickRow(kList, list, beta);
+  const std::string betaPath = list.itemAt(beta).Tag().toString();
+  EXPECT_EQ(host->CURRENT, betaPath);
+  EXPECT_EQ(host->SELECTED()->items(), (std::vector<std::string>{betaPath}));
+  window->trv_Groups().setSelectedItem(window->trv_Groups().NodesObject()->Item(Variant("TRASH\\")));
+  window->trv_Groups().NodeClick.raise(window->trv_Groups().NodesObject()->Item(Variant("TRASH\\")));
+  EXPECT_TRUE(host->SELECTED()->items().empty()) << "another group clears the selection";
 }
 
 TEST_F(ComListWindowTest, EnterShowsThePropertiesAndEscapeCloses) {

@@ -108,6 +108,18 @@ TEST_F(ComManagerWindowTest, NodePathsBecomeBranchesThatOnlyGrow) {
   EXPECT_EQ(window->trv_Groups().NodesObject()->Item(Variant("LOKAL\\TALVOR\\TOOLS\\"))->Text(), "Tools");
 }
 
+TEST_F(ComManagerWindowTest, AColonInANodePathIsPartOfItsName) {
+  install(describe("One", "One", "QV3\\ONE", "Talvor:Extra\\Tools\\"));
+  loadCache();
+  auto window = open();
+  std::vector<std::string> got = nodes(*window);
+  ASSERT_EQ(got.size(), 5U) << testing::PrintToString(got);
+  EXPECT_EQ(got[3], "LOKAL\\TALVOR:EXTRA\\=Talvor:Extra (group.generic) under LOKAL\\");
+  EXPECT_EQ(got[4], "LOKAL\\TALVOR:EXTRA\\TOOLS\\=Tools (group.generic) under LOKAL\\TALVOR:EXTRA\\");
+  clickGroup(*window, "LOKAL\\TALVOR:EXTRA\\TOOLS\\");
+  EXPECT_EQ(rows(window->lst_Coms()), (std::vector<std::string>{"One|1.0|About One"}));
+}
+
 TEST_F(ComManagerWindowTest, BranchesFilterTheLocalList) {
   install(describe("Ab", "Ab", "QV3\\AB", "A\\B\\"));
   install(describe("Abc", "Abc", "QV3\\ABC", "a\\b\\c\\"));
