@@ -300,18 +300,9 @@ void ListEngine::scrollRequest(bool vertical, uint32_t code, int32_t pos) {
   const bool byColumns = !vertical && columns_ > 0;
   if (!vertical && !byColumns) {
     const int page = listRect_.right - listRect_.left;
-    int x = xOffset_;
-    switch (code) {
-      case SB_LINEUP: x -= 8; break;
-      case SB_LINEDOWN: x += 8; break;
-      case SB_PAGEUP: x -= page; break;
-      case SB_PAGEDOWN: x += page; break;
-      case SB_THUMBTRACK: case SB_THUMBPOSITION: x = pos; break;
-      case SB_TOP: x = 0; break;
-      case SB_BOTTOM: x = extent_; break;
-      default: return;
-    }
-    x = std::clamp(x, 0, std::max(0, extent_ - page));
+    const auto to = scrollTarget(code, xOffset_, 8, page, pos, extent_);
+    if (!to) return;
+    const int x = std::clamp(*to, 0, std::max(0, extent_ - page));
     if (x != xOffset_) {
       xOffset_ = x;
       hbar_.setPos(x);
@@ -322,19 +313,10 @@ void ListEngine::scrollRequest(bool vertical, uint32_t code, int32_t pos) {
   }
   const int32_t unit = byColumns ? rows_ : 1;
   const int32_t page = byColumns ? rows_ * columns_ : std::max(1, rows_ - 1);
-  int32_t top = items.top();
-  switch (code) {
-    case SB_LINEUP: top -= unit; break;
-    case SB_LINEDOWN: top += unit; break;
-    case SB_PAGEUP: top -= page; break;
-    case SB_PAGEDOWN: top += page; break;
-    case SB_THUMBTRACK: case SB_THUMBPOSITION: top = pos * unit; break;
-    case SB_TOP: top = 0; break;
-    case SB_BOTTOM: top = items.count(); break;
-    default: return;
-  }
+  const auto top = scrollTarget(code, items.top(), unit, page, pos * unit, items.count());
+  if (!top) return;
   const int32_t before = items.top();
-  setTop(top);
+  setTop(*top);
   if (items.top() != before) fire(notify.scrolled);
 }
 

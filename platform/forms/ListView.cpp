@@ -1142,18 +1142,9 @@ void ListView::scrollRequest(bool vertical, uint32_t code, int32_t pos) {
   if (!vertical && view_ == lvwReport) {
     // The report's columns scroll by pixels.
     const int page = l.view.right - l.view.left;
-    int x = xOffset_;
-    switch (code) {
-      case SB_LINELEFT: x -= kViewHScrollStep; break;
-      case SB_LINERIGHT: x += kViewHScrollStep; break;
-      case SB_PAGELEFT: x -= page; break;
-      case SB_PAGERIGHT: x += page; break;
-      case SB_THUMBTRACK: case SB_THUMBPOSITION: x = pos; break;
-      case SB_LEFT: x = 0; break;
-      case SB_RIGHT: x = l.extent; break;
-      default: return;
-    }
-    x = std::clamp(x, 0, std::max(0, l.extent - page));
+    const auto to = scrollTarget(code, xOffset_, kViewHScrollStep, page, pos, l.extent);
+    if (!to) return;
+    const int x = std::clamp(*to, 0, std::max(0, l.extent - page));
     if (x == xOffset_) return;
     editor_.end(true);
     xOffset_ = x;
@@ -1162,18 +1153,7 @@ void ListView::scrollRequest(bool vertical, uint32_t code, int32_t pos) {
   }
   // Lines: rows and icon lines go up and down, the list view's columns left and right.
   if (vertical == (view_ == lvwList)) return;
-  int32_t top = top_;
-  switch (code) {
-    case SB_LINEUP: top -= 1; break;
-    case SB_LINEDOWN: top += 1; break;
-    case SB_PAGEUP: top -= l.visible; break;
-    case SB_PAGEDOWN: top += l.visible; break;
-    case SB_THUMBTRACK: case SB_THUMBPOSITION: top = pos; break;
-    case SB_TOP: top = 0; break;
-    case SB_BOTTOM: top = l.lines; break;
-    default: return;
-  }
-  scrollTo(top);
+  if (const auto top = scrollTarget(code, top_, 1, l.visible, pos, l.lines)) scrollTo(*top);
 }
 
 void ListView::ensureVisible(ListItem& item) {

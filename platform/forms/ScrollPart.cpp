@@ -6,6 +6,20 @@
 #include "platform/forms/StylePainter.h"
 
 namespace zrv::forms {
+
+std::optional<int32_t> scrollTarget(uint32_t code, int32_t at, int32_t line, int32_t page, int32_t thumb,
+                                    int32_t end) {
+  switch (code) {
+    case user::SB_LINEUP: return at - line;
+    case user::SB_LINEDOWN: return at + line;
+    case user::SB_PAGEUP: return at - page;
+    case user::SB_PAGEDOWN: return at + page;
+    case user::SB_THUMBTRACK: case user::SB_THUMBPOSITION: return thumb;
+    case user::SB_TOP: return 0;
+    case user::SB_BOTTOM: return end;
+    default: return std::nullopt;
+  }
+}
 namespace {
 
 constexpr uint32_t kFirstDelayMs = 350;

@@ -8,10 +8,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "platform/window/User.h"
 
 namespace zrv::forms {
+
+// Where a scroll request (an SB_ code) moves a position `at`: a `line` or a `page` either way, to
+// `thumb` for the thumb's codes, to 0 or to `end`. Nothing for a code that does not scroll; the
+// caller clamps the answer to what it can show.
+std::optional<int32_t> scrollTarget(uint32_t code, int32_t at, int32_t line, int32_t page, int32_t thumb,
+                                    int32_t end);
 
 class ScrollPart {
  public:

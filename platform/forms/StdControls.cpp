@@ -688,35 +688,17 @@ void TextBox::scrollRequest(bool vertical, uint32_t code, int32_t pos) {
   layout();
   if (vertical) {
     const int rows = visibleLines();
-    int top = top_;
-    switch (code) {
-      case SB_LINEUP: --top; break;
-      case SB_LINEDOWN: ++top; break;
-      case SB_PAGEUP: top -= std::max(1, rows - 1); break;
-      case SB_PAGEDOWN: top += std::max(1, rows - 1); break;
-      case SB_THUMBTRACK: case SB_THUMBPOSITION: top = pos; break;
-      case SB_TOP: top = 0; break;
-      case SB_BOTTOM: top = static_cast<int>(lines_.size()); break;
-      default: return;
-    }
-    top = std::clamp(top, 0, std::max(0, static_cast<int>(lines_.size()) - rows));
+    const auto to = scrollTarget(code, top_, 1, std::max(1, rows - 1), pos, static_cast<int>(lines_.size()));
+    if (!to) return;
+    const int top = std::clamp(*to, 0, std::max(0, static_cast<int>(lines_.size()) - rows));
     if (top == top_) return;
     top_ = top;
   } else {
     const RECT area = textArea();
     const int width = area.right - area.left;
-    int x = xScroll_;
-    switch (code) {
-      case SB_LINELEFT: x -= charWidth_[static_cast<unsigned char>('x')]; break;
-      case SB_LINERIGHT: x += charWidth_[static_cast<unsigned char>('x')]; break;
-      case SB_PAGELEFT: x -= width; break;
-      case SB_PAGERIGHT: x += width; break;
-      case SB_THUMBTRACK: case SB_THUMBPOSITION: x = pos; break;
-      case SB_LEFT: x = 0; break;
-      case SB_RIGHT: x = widest_; break;
-      default: return;
-    }
-    x = std::clamp(x, 0, std::max(0, widest_ + 1 - width));
+    const auto to = scrollTarget(code, xScroll_, charWidth_[static_cast<unsigned char>('x')], width, pos, widest_);
+    if (!to) return;
+    const int x = std::clamp(*to, 0, std::max(0, widest_ + 1 - width));
     if (x == xScroll_) return;
     xScroll_ = x;
   }

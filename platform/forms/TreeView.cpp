@@ -751,36 +751,16 @@ void TreeView::scrollRequest(bool vertical, uint32_t code, int32_t pos) {
   const Layout l = layout();
   if (!vertical) {
     const int page = l.view.right - l.view.left;
-    int x = xOffset_;
-    switch (code) {
-      case SB_LINELEFT: x -= kTreeHScrollStep; break;
-      case SB_LINERIGHT: x += kTreeHScrollStep; break;
-      case SB_PAGELEFT: x -= page; break;
-      case SB_PAGERIGHT: x += page; break;
-      case SB_THUMBTRACK: case SB_THUMBPOSITION: x = pos; break;
-      case SB_LEFT: x = 0; break;
-      case SB_RIGHT: x = l.extent; break;
-      default: return;
-    }
-    x = std::clamp(x, 0, std::max(0, l.extent - page));
+    const auto to = scrollTarget(code, xOffset_, kTreeHScrollStep, page, pos, l.extent);
+    if (!to) return;
+    const int x = std::clamp(*to, 0, std::max(0, l.extent - page));
     if (x == xOffset_) return;
     editor_.end(true);
     xOffset_ = x;
     invalidate();
     return;
   }
-  int32_t top = top_;
-  switch (code) {
-    case SB_LINEUP: top -= 1; break;
-    case SB_LINEDOWN: top += 1; break;
-    case SB_PAGEUP: top -= std::max(1, l.visible); break;
-    case SB_PAGEDOWN: top += std::max(1, l.visible); break;
-    case SB_THUMBTRACK: case SB_THUMBPOSITION: top = pos; break;
-    case SB_TOP: top = 0; break;
-    case SB_BOTTOM: top = l.rows; break;
-    default: return;
-  }
-  scrollTo(top);
+  if (const auto top = scrollTarget(code, top_, 1, std::max(1, l.visible), pos, l.rows)) scrollTo(*top);
 }
 
 void TreeView::ensureVisible(Node& node) {
