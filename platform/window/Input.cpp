@@ -166,19 +166,6 @@ LPARAM keyLParam(UINT vk, bool down, bool wasDown, bool alt) {
   return static_cast<LPARAM>(l);
 }
 
-char charOfKey(UINT vk, bool shift) {
-  if (vk >= 'A' && vk <= 'Z') return static_cast<char>(shift ? vk : vk + 32);
-  if (vk >= '0' && vk <= '9' && !shift) return static_cast<char>(vk);
-  switch (vk) {
-    case VK_SPACE: return ' ';
-    case VK_RETURN: return '\r';
-    case VK_BACK: return '\b';
-    case VK_TAB: return '\t';
-    case VK_ESCAPE: return 0x1B;
-    default: return 0;
-  }
-}
-
 void sendChar(unsigned char c) {
   if (MenuInputSink* sink = menuSink()) {
     sink->character(c);
@@ -217,6 +204,19 @@ int integerAtom(const char* name) {
 }
 
 }  // namespace
+
+char charOfKey(UINT vk, bool shift) {
+  if (vk >= 'A' && vk <= 'Z') return static_cast<char>(shift ? vk : vk + 32);
+  if (vk >= '0' && vk <= '9' && !shift) return static_cast<char>(vk);
+  switch (vk) {
+    case VK_SPACE: return ' ';
+    case VK_RETURN: return '\r';
+    case VK_BACK: return '\b';
+    case VK_TAB: return '\t';
+    case VK_ESCAPE: return 0x1B;
+    default: return 0;
+  }
+}
 
 void resetKeys() {
   tHotKeys.clear();

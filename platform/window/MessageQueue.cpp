@@ -215,17 +215,9 @@ void fillQuit(MSG* msg, const MessageQueue& q) {
 }
 
 char charOfTranslatedKey(UINT vk, bool shift, bool capsLock) {
-  if (vk >= 'A' && vk <= 'Z') return static_cast<char>((shift != capsLock) ? vk : vk + 32);
-  if (vk >= '0' && vk <= '9' && !shift) return static_cast<char>(vk);
   if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return static_cast<char>('0' + (vk - VK_NUMPAD0));
-  switch (vk) {
-    case VK_SPACE: return ' ';
-    case VK_RETURN: return '\r';
-    case VK_BACK: return '\b';
-    case VK_TAB: return '\t';
-    case VK_ESCAPE: return 0x1B;
-    default: return 0;
-  }
+  // Caps Lock turns the letters only.
+  return charOfKey(vk, vk >= 'A' && vk <= 'Z' ? shift != capsLock : shift);
 }
 
 // Waits for the answer to a message sent to another thread, running the messages sent to this

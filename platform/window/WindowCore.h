@@ -169,6 +169,8 @@ void resetCaret();
 void destroyAllMenus();
 void resetScreen();
 void resetKeys();
+// The character a key gives with Shift held or not (0 for keys that give none).
+char charOfKey(UINT vk, bool shift);
 
 // Marks part of the client area (all of it and the frame when null) for the next paint pass.
 void invalidateWindow(Window& w, const RECT* clientRect, bool erase);
