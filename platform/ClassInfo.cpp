@@ -40,7 +40,19 @@ const MemberInfo* ClassInfo::member(std::string_view name) const {
   return it == index_.end() ? nullptr : &members_[it->second];
 }
 
+void ClassInfo::setFixedId(std::string_view name, int32_t id) {
+  auto it = index_.find(name);
+  if (it == index_.end()) throw std::logic_error("identifier for a member not declared: " + std::string(name));
+  if (id == 0 || fixedIds_.contains(id)) throw std::logic_error("identifier 0 or given twice: " + std::string(name));
+  members_[it->second].fixedId = id;
+  fixedIds_.emplace(id, it->second);
+}
+
 const MemberInfo* ClassInfo::member(int32_t dispId) const {
+  if (!fixedIds_.empty()) {
+    auto it = fixedIds_.find(dispId);
+    if (it != fixedIds_.end()) return &members_[it->second];
+  }
   if (dispId < 1 || dispId > static_cast<int32_t>(members_.size())) return nullptr;
   return &members_[static_cast<size_t>(dispId - 1)];
 }

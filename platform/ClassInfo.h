@@ -61,6 +61,8 @@ struct Accessor {
 struct MemberInfo {
   std::string name;
   int32_t dispId = 0;  // slot order, from 1
+  // The identifier the class's interface fixes for the member (0: none, the slot stands for it).
+  int32_t fixedId = 0;
   Accessor method;
   Accessor get;
   Accessor let;
@@ -91,6 +93,7 @@ class ClassInfo {
 
   const std::vector<MemberInfo>& members() const { return members_; }
   const MemberInfo* member(std::string_view name) const;
+  // By the member's fixed identifier, else by its slot.
   const MemberInfo* member(int32_t dispId) const;
   const MemberInfo* defaultMember() const;
   const std::vector<EventInfo>& events() const { return events_; }
@@ -105,6 +108,8 @@ class ClassInfo {
   MemberInfo& addMember(std::string_view name);
   void addEvent(EventInfo e);
   void setDefaultMember(std::string_view name);
+  // Gives a declared member the identifier its interface fixes.
+  void setFixedId(std::string_view name, int32_t id);
   void setFactory(std::function<std::shared_ptr<Object>()> f) { factory_ = std::move(f); }
   void addInterface(std::string name) { interfaces_.push_back(std::move(name)); }
 
@@ -119,6 +124,7 @@ class ClassInfo {
   std::unordered_map<std::string, size_t, NoCaseHash, NoCaseEqual> index_;
   std::vector<EventInfo> events_;
   int32_t defaultMember_ = -1;
+  std::unordered_map<int32_t, size_t> fixedIds_;
   std::vector<std::string> interfaces_;
   std::function<std::shared_ptr<Object>()> factory_;
 };

@@ -369,6 +369,12 @@ class ClassBuilder {
     info_.setDefaultMember(name);
     return *this;
   }
+  // The identifier the interface fixes for a declared member; dispatch::call finds it by this
+  // number as well as by its slot.
+  ClassBuilder& id(const char* name, int32_t fixedId) {
+    info_.setFixedId(name, fixedId);
+    return *this;
+  }
   ClassBuilder& implements(const char* interfaceName) {
     info_.addInterface(interfaceName);
     return *this;

@@ -33,7 +33,8 @@ namespace dispatch {
 // modified in place when they are passed to by-reference parameters.
 Variant call(const ObjectRef& object, std::string_view member, CallKind kind, std::span<Variant> args = {},
              std::span<NamedArg> named = {});
-// The same by slot number (from ClassInfo::member(name)->dispId), for callers that look up once.
+// The same by number: a fixed identifier the class gave the member (ClassBuilder::id), else its
+// slot (ClassInfo::member(name)->dispId), for callers that look up once.
 Variant call(const ObjectRef& object, int32_t dispId, CallKind kind, std::span<Variant> args = {},
              std::span<NamedArg> named = {});
 

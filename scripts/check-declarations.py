@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Checks the member tables of the class library against the C++ declarations they name.
+"""Checks the member tables of the class and control libraries against the C++ declarations they name.
 
 A member's default is written twice: once as the C++ default argument in the header (what a
 direct call uses) and once as `opt("pName", value)` in the class table (what a late-bound call
@@ -278,7 +278,7 @@ def main():
         return 2
     build = sys.argv[1]
     root = os.path.realpath(os.path.join(os.path.dirname(__file__), ".."))
-    folders = [os.path.join(root, f) for f in (sys.argv[2:] or ["classlib"])]
+    folders = [os.path.join(root, f) for f in (sys.argv[2:] or ["classlib", "controls"])]
     entries = json.load(open(os.path.join(build, "compile_commands.json")))
     work = units(entries, folders, root)
     problems, seen = [], set()

@@ -2,6 +2,7 @@
 # Fails when a source file includes one from a layer above its own. The layers, from the bottom:
 #   platform/ (the runtime)  <  platform/draw/  <  platform/window/  <  platform/forms/
 #   <  platform/net/  <  platform/devices/  <  platform/tools/ (programs)  <  classlib/<folder> in the order of classlib/LAYERS
+#   <  controls/<folder> in the order of controls/LAYERS
 # and the native support libraries include nothing of the project outside their own folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,6 +11,9 @@ import os, re, sys
 
 order = [l.strip() for l in open("classlib/LAYERS") if l.strip() and not l.startswith("#")]
 rank = {name: i for i, name in enumerate(order)}
+# The control library's folders, above every folder of the class library.
+control_order = [l.strip() for l in open("controls/LAYERS") if l.strip() and not l.startswith("#")]
+control_rank = {name: len(order) + 1 + i for i, name in enumerate(control_order)}
 # The platform's own folders, below everything of the class library.
 platform_rank = {"": -50, "draw": -40, "window": -30, "forms": -20, "net": -15, "devices": -12, "tools": -10}
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
@@ -30,9 +34,16 @@ def layer(path):
             bad.append(f"classlib/{parts[1]}/ is not listed in classlib/LAYERS")
             return ("classlib", len(order))
         return ("classlib", rank[parts[1]])
+    if parts[0] == "controls":
+        if len(parts) == 2:
+            return ("controls", control_rank[control_order[0]])
+        if parts[1] not in control_rank:
+            bad.append(f"controls/{parts[1]}/ is not listed in controls/LAYERS")
+            return ("controls", len(order) + 1 + len(control_order))
+        return ("controls", control_rank[parts[1]])
     return None
 
-for top in ("platform", "native", "classlib"):
+for top in ("platform", "native", "classlib", "controls"):
     for root, _, files in os.walk(top):
         for name in files:
             if not name.endswith((".h", ".cpp", ".c")):

@@ -6,6 +6,7 @@
 #include <functional>
 #include <ios>
 #include <new>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -155,6 +156,20 @@ class cls_TestNode : public zrv::Object {
 };
 ZRV_CLASS(cls_TestNode, "ZRV_Test", zrv::ClassKind::Creatable, "") { c.get("PARENT", &cls_TestNode::PARENT); }
 
+// Members whose interface fixes their identifiers, beside one that has only its slot.
+class cls_TestFixedIds : public zrv::Object {
+  ZRV_OBJECT(cls_TestFixedIds)
+ public:
+  std::string TEXT = "t";
+  int32_t SLOTONLY() const { return 7; }
+  std::string ECHO(const std::string& p) { return p + "!"; }
+};
+ZRV_CLASS(cls_TestFixedIds, "ZRV_Test", zrv::ClassKind::Creatable, "") {
+  c.field("TEXT", &cls_TestFixedIds::TEXT).id("TEXT", 0x68030009);
+  c.get("SLOTONLY", &cls_TestFixedIds::SLOTONLY);
+  c.method("ECHO", &cls_TestFixedIds::ECHO, {"p"}).id("ECHO", 0x6003003B);
+}
+
 namespace zrv {
 namespace {
 
@@ -171,6 +186,30 @@ TEST(Dispatch, MembersAreFoundByNameWithoutRegardToCaseInSlotOrder) {
   EXPECT_EQ(ci.member("ITEM")->dispId, 2);
   EXPECT_EQ(ci.member("clone")->dispId, 6);
   EXPECT_EQ(errorOf([&] { dispatch::invoke(o, "NOSUCH"); }), err::NoMember);
+}
+
+TEST(Dispatch, FixedIdentifiersFindTheirMembersAndOthersKeepTheirSlots) {
+  ObjectRef o = ClassRegistry::instance().create("ZRV_Test.cls_TestFixedIds");
+  const ClassInfo& ci = o->classInfo();
+  EXPECT_EQ(ci.member(0x68030009), ci.member("TEXT"));
+  EXPECT_EQ(ci.member("SLOTONLY")->fixedId, 0);
+  EXPECT_EQ(ci.member(ci.member("SLOTONLY")->dispId), ci.member("SLOTONLY"));
+
+  Variant v[] = {Variant("new")};
+  dispatch::call(o, 0x68030009, CallKind::Let, v);
+  EXPECT_EQ(dispatch::call(o, 0x68030009, CallKind::Get).toString(), "new");
+  Variant a[] = {Variant("x")};
+  EXPECT_EQ(dispatch::call(o, 0x6003003B, CallKind::Method, a).toString(), "x!");
+  EXPECT_EQ(dispatch::call(o, ci.member("SLOTONLY")->dispId, CallKind::Get).toLong(), 7);
+  EXPECT_EQ(errorOf([&] { dispatch::call(o, 0x68030001, CallKind::Get); }), err::NoMember);
+
+  // An identifier is given once, to a member that is declared.
+  ClassInfo table("cls_Probe", "ZRV_Test", ClassKind::Creatable, Guid{}, Guid{});
+  table.addMember("A");
+  table.addMember("B");
+  table.setFixedId("A", 5);
+  EXPECT_THROW(table.setFixedId("B", 5), std::logic_error);
+  EXPECT_THROW(table.setFixedId("C", 6), std::logic_error);
 }
 
 TEST(Dispatch, OptionalAndNamedArguments) {

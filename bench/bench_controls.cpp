@@ -1,0 +1,158 @@
+// The control library's hot paths beside plain code doing the same work. The colour procedures
+// run for every shade of every redraw of every control: translation (a system colour found in the
+// per-thread cache), split, blend and lighten, each per call beside inline integer code on a plain
+// RGB value (aim: within 1.5 times). Redraw coalescing: 1,000 controls each asking for a redraw
+// ten times before one pass of the library's event queue, beside a vector of pending controls with
+// a seen-set doing the same (aim: within 2 times).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "bench/BenchSize.h"
+#include "classlib/core/Interfaces.h"
+#include "classlib/system/cls_SharedEvents.h"
+#include "controls/foundation/mdl_Colors.h"
+#include "controls/foundation/mdl_GlobalExtern.h"
+
+using namespace zrv;
+using namespace zrv::kavrin;
+
+namespace {
+
+// System colours of the kind controls use: button face, shadow, text, highlight, window.
+constexpr int32_t kSystem[] = {static_cast<int32_t>(0x8000000Fu), static_cast<int32_t>(0x80000010u),
+                               static_cast<int32_t>(0x80000012u), static_cast<int32_t>(0x80000016u),
+                               static_cast<int32_t>(0x80000005u)};
+constexpr int32_t kPlainTable[] = {0xC0C0C0, 0x808080, 0x000000, 0xFFFFFF, 0xFFFFFF};
+
+void BM_TranslateSystemColor(benchmark::State& state) {
+  for (int32_t c : kSystem) mdl_Colors::hTranslateSystemColor(c);  // warm the cache
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(mdl_Colors::hTranslateSystemColor(kSystem[i]));
+    i = (i + 1) % 5;
+  }
+}
+BENCHMARK(BM_TranslateSystemColor);
+
+void BM_TranslatePlain(benchmark::State& state) {
+  size_t i = 0;
+  for (auto _ : state) {
+    const int32_t c = kSystem[i];
+    benchmark::DoNotOptimize(c >= 0 ? c : kPlainTable[i]);
+    i = (i + 1) % 5;
+  }
+}
+BENCHMARK(BM_TranslatePlain);
+
+void BM_SplitColor(benchmark::State& state) {
+  int32_t c = 0x102030;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(mdl_Colors::hSplitColor(c));
+    c = (c + 0x010203) & 0xFFFFFF;
+  }
+}
+BENCHMARK(BM_SplitColor);
+
+void BM_SplitPlain(benchmark::State& state) {
+  int32_t c = 0x102030;
+  for (auto _ : state) {
+    typRGB r{c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF};
+    benchmark::DoNotOptimize(r);
+    c = (c + 0x010203) & 0xFFFFFF;
+  }
+}
+BENCHMARK(BM_SplitPlain);
+
+void BM_BlendColors(benchmark::State& state) {
+  int32_t w = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(mdl_Colors::hBlendColors(0x102030, w, 0xF0E0D0));
+    w = (w + 7) & 255;
+  }
+}
+BENCHMARK(BM_BlendColors);
+
+void BM_BlendPlain(benchmark::State& state) {
+  int32_t w = 0;
+  for (auto _ : state) {
+    const int32_t a = 0x102030, b = 0xF0E0D0;
+    auto ch = [w](int32_t x, int32_t y) { return static_cast<int32_t>(std::nearbyint((y * w + x * (256 - w)) / 256.0)); };
+    typRGB r{ch(a & 0xFF, b & 0xFF), ch((a >> 8) & 0xFF, (b >> 8) & 0xFF), ch(a >> 16, b >> 16)};
+    benchmark::DoNotOptimize(r);
+    w = (w + 7) & 255;
+  }
+}
+BENCHMARK(BM_BlendPlain);
+
+void BM_Lighten(benchmark::State& state) {
+  int32_t c = 0x102030;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(mdl_Colors::hLighten(c, 20));
+    c = (c + 0x010203) & 0xFFFFFF;
+  }
+}
+BENCHMARK(BM_Lighten);
+
+void BM_LightenPlain(benchmark::State& state) {
+  int32_t c = 0x102030;
+  for (auto _ : state) {
+    auto ch = [](int32_t x) {
+      const int32_t v = static_cast<int32_t>(std::nearbyint(x > 0 ? x * 1.2 : 51.0 + x));
+      return v > 255 ? 255 : v;
+    };
+    benchmark::DoNotOptimize(ch(c & 0xFF) + 256 * ch((c >> 8) & 0xFF) + 65536 * ch(c >> 16));
+    c = (c + 0x010203) & 0xFFFFFF;
+  }
+}
+BENCHMARK(BM_LightenPlain);
+
+// A control as the queue sees it: something to call back.
+struct Painter : stavik::tmp_Callback {
+  int paints = 0;
+  Variant CALLBACK(const ObjectRef&, const std::string&, const Variant&, const Variant&, const ObjectRef&) override {
+    ++paints;
+    return Variant(false);
+  }
+};
+
+const int kControls = benchSize(1000, 40);
+
+void BM_RedrawRequestsThroughTheQueue(benchmark::State& state) {
+  std::vector<std::shared_ptr<Painter>> controls;
+  for (int i = 0; i < kControls; ++i) controls.push_back(std::make_shared<Painter>());
+  Ref<stavik::cls_SharedEvents> queue = mdl_GlobalExtern::hSharedEvents();
+  for (auto _ : state) {
+    for (int round = 0; round < 10; ++round)
+      for (const auto& c : controls) queue->add(c, nullptr, "DRAWALL");
+    queue->PROCESS();
+  }
+  benchmark::DoNotOptimize(controls.front()->paints);
+  state.SetItemsProcessed(state.iterations() * kControls * 10);
+}
+BENCHMARK(BM_RedrawRequestsThroughTheQueue);
+
+void BM_RedrawRequestsSeenSet(benchmark::State& state) {
+  std::vector<std::shared_ptr<Painter>> controls;
+  for (int i = 0; i < kControls; ++i) controls.push_back(std::make_shared<Painter>());
+  std::vector<std::shared_ptr<Painter>> pending;
+  std::unordered_set<const void*> seen;
+  for (auto _ : state) {
+    for (int round = 0; round < 10; ++round)
+      for (const auto& c : controls)
+        if (seen.insert(c.get()).second) pending.push_back(c);
+    for (const auto& c : pending) c->CALLBACK(nullptr, "DRAWALL", Variant(), Variant(), nullptr);
+    pending.clear();
+    seen.clear();
+  }
+  benchmark::DoNotOptimize(controls.front()->paints);
+  state.SetItemsProcessed(state.iterations() * kControls * 10);
+}
+BENCHMARK(BM_RedrawRequestsSeenSet);
+
+}  // namespace

@@ -1,0 +1,85 @@
+// What the control tests share: a registry of their own with the memory and effects settings
+// fixed (so the machine's memory never decides a result), the library's caches forgotten between
+// tests, forms reset, and form descriptions written from a list of controls with their bags.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "classlib/data/PropertyBag.h"
+#include "classlib/system/cls_APISystem.h"
+#include "classlib/system/cls_Registry.h"
+#include "classlib/system/cls_RegistryStore.h"
+#include "classlib/system/cls_SharedEvents.h"
+#include "controls/foundation/mdl_GlobalExtern.h"
+#include "controls/foundation/mdl_Tools.h"
+#include "platform/EventLoop.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/FormDescription.h"
+#include "tests/support/ScratchRegistry.h"
+
+namespace zrv::kavrin::test {
+
+inline constexpr int32_t kCurrentUser = static_cast<int32_t>(0x80000001u);
+inline constexpr const char* kCoolEffectsKey = "Software\\Talvor\\Core\\Settings\\CoolEffects";
+
+class ControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    forms::resetFormsForTests();
+    setLong(stavik::cls_APISystem::kRamKey, 256);
+    mdl_Tools::forgetCachedSettings();
+  }
+  void TearDown() override {
+    forms::resetFormsForTests();
+    mdl_Tools::forgetCachedSettings();
+  }
+
+  static void setLong(const char* key, int32_t value) {
+    mdl_GlobalExtern::hReg()->STORE()->LONGVAL(kCurrentUser, key, value);
+  }
+  // One pass of the library's event queue, as its timer would run it.
+  static void tick() { mdl_GlobalExtern::hSharedEvents()->PROCESS(); }
+  static void pump() {
+    for (int i = 0; i < 10 && EventLoop::current().yield(); ++i) {
+    }
+  }
+
+  // A property bag's bytes with the given settings.
+  static forms::Bytes bag(const std::vector<std::pair<std::string, Variant>>& settings) {
+    stavik::PropertyBag b;
+    for (const auto& [name, value] : settings) b.WriteProperty(name, value);
+    const std::string s = b.contents();
+    return forms::Bytes{std::vector<uint8_t>(s.begin(), s.end())};
+  }
+
+  struct Placed {
+    std::string progId;
+    std::string name;
+    forms::Bytes bag;
+    double left = 120;
+    double top = 120;
+  };
+  // A form named frmTest holding the controls in order, each 1200 x 600 twips.
+  static std::string design(const std::vector<Placed>& controls) {
+    forms::FormDescription d;
+    d.root.className = "Form";
+    d.root.name = "frmTest";
+    d.root.properties = {{"Width", 7200.0}, {"Height", 5400.0}};
+    for (const Placed& p : controls) {
+      forms::FormNode n;
+      n.className = p.progId;
+      n.name = p.name;
+      n.properties = {{"Left", p.left}, {"Top", p.top}, {"Width", 1200.0}, {"Height", 600.0}, {"PropertyBag", p.bag}};
+      d.root.children.push_back(n);
+    }
+    return forms::writeFormDescription(d);
+  }
+
+  zrv::test::ScratchRegistry registry_;
+};
+
+}  // namespace zrv::kavrin::test
