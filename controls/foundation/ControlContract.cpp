@@ -153,6 +153,10 @@ void ControlContract::checkHover() {
   MouseOut.raise();
 }
 
+bool ControlContract::drawsSimplified(int32_t thresholdMB) {
+  return ramSensitive_ && mdl_Tools::hMemoryMB() < thresholdMB;
+}
+
 void ControlContract::applyHandPointer() {
   try {
     if (mdl_Tools::hMemoryMB() < 128 && ramSensitive_) return;

@@ -80,6 +80,8 @@ class ControlContract : public forms::UserControl, public stavik::tmp_Callback {
   ObjectRef executor();
   // The container's entry of this control (hGetMe with its own CTRLID).
   ObjectRef me();
+  // Whether to draw the simplified face: RamSensitive and less memory than the control's threshold.
+  bool drawsSimplified(int32_t thresholdMB = 128);
   // Sets the hand cursor of the icon library as the mouse pointer when memory allows it (128 MB or
   // more) or RamSensitive is off; errors are ignored.
   void applyHandPointer();

@@ -295,7 +295,7 @@ TEST_F(Contract, ManyRedrawRequestsBeforeAPassGiveOnePaint) {
   EXPECT_EQ(a.paints, 2);
 }
 
-TEST_F(Contract, NewControlsShowTheHandPointerOnlyWithEnoughMemory) {
+TEST_F(Contract, NewControlsShowTheHandPointerAndFullFacesOnlyWithEnoughMemory) {
   for (const auto& [ram, pointer] : {std::pair{256, 99}, std::pair{64, 0}}) {
     setLong(stavik::cls_APISystem::kRamKey, ram);
     mdl_Tools::forgetCachedSettings();
@@ -304,6 +304,10 @@ TEST_F(Contract, NewControlsShowTheHandPointerOnlyWithEnoughMemory) {
     EXPECT_TRUE(made.RamSensitive()) << "new controls start memory-sensitive";
     EXPECT_EQ(made.MousePointer(), pointer) << ram << " MB";
     EXPECT_EQ(made.MouseIcon() != nullptr, pointer == 99) << ram << " MB";
+    EXPECT_EQ(made.drawsSimplified(), ram < 128);
+    EXPECT_EQ(made.drawsSimplified(32), false);
+    made.letRamSensitive(false);
+    EXPECT_FALSE(made.drawsSimplified());
     forms::resetFormsForTests();
   }
 }
