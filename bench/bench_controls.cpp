@@ -37,6 +37,7 @@ void BM_TranslateSystemColor(benchmark::State& state) {
     benchmark::DoNotOptimize(mdl_Colors::hTranslateSystemColor(kSystem[i]));
     i = (i + 1) % 5;
   }
+  state.counters["cached"] = mdl_Colors::translatedSystemColors();
 }
 BENCHMARK(BM_TranslateSystemColor);
 
