@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "bench/BenchSize.h"
-#include "classlib/core/Interfaces.h"
 #include "classlib/system/cls_SharedEvents.h"
+#include "controls/foundation/ControlContract.h"
 #include "controls/foundation/mdl_Colors.h"
 #include "controls/foundation/mdl_GlobalExtern.h"
 
@@ -113,41 +113,47 @@ void BM_LightenPlain(benchmark::State& state) {
 }
 BENCHMARK(BM_LightenPlain);
 
-// A control as the queue sees it: something to call back.
-struct Painter : stavik::tmp_Callback {
+// A control of the library without a window yet: every redraw it is asked for goes to the queue.
+class ctlBench : public ControlContract {
+  ZRV_OBJECT(ctlBench)
+ public:
+  ctlBench() : ControlContract("ctl_Bench") {}
   int paints = 0;
-  Variant CALLBACK(const ObjectRef&, const std::string&, const Variant&, const Variant&, const ObjectRef&) override {
-    ++paints;
-    return Variant(false);
-  }
+};
+
+// The same amount of work done by hand: a vector of pending controls and a set of those seen.
+struct PlainControl {
+  virtual ~PlainControl() = default;
+  virtual void redraw() { ++paints; }
+  int paints = 0;
 };
 
 const int kControls = benchSize(1000, 40);
 
 void BM_RedrawRequestsThroughTheQueue(benchmark::State& state) {
-  std::vector<std::shared_ptr<Painter>> controls;
-  for (int i = 0; i < kControls; ++i) controls.push_back(std::make_shared<Painter>());
+  std::vector<Ref<ctlBench>> controls;
+  for (int i = 0; i < kControls; ++i) controls.push_back(make<ctlBench>());
   Ref<stavik::cls_SharedEvents> queue = mdl_GlobalExtern::hSharedEvents();
   for (auto _ : state) {
     for (int round = 0; round < 10; ++round)
-      for (const auto& c : controls) queue->add(c, nullptr, "DRAWALL");
-    queue->PROCESS();
+      for (const auto& c : controls) c->redraw();
+    queue->PROCESS();  // each control, still without a window, asks again for the next pass
   }
-  benchmark::DoNotOptimize(controls.front()->paints);
   state.SetItemsProcessed(state.iterations() * kControls * 10);
+  for (const auto& c : controls) queue->REMOVEITEM(c);
 }
 BENCHMARK(BM_RedrawRequestsThroughTheQueue);
 
 void BM_RedrawRequestsSeenSet(benchmark::State& state) {
-  std::vector<std::shared_ptr<Painter>> controls;
-  for (int i = 0; i < kControls; ++i) controls.push_back(std::make_shared<Painter>());
-  std::vector<std::shared_ptr<Painter>> pending;
-  std::unordered_set<const void*> seen;
+  std::vector<std::unique_ptr<PlainControl>> controls;
+  for (int i = 0; i < kControls; ++i) controls.push_back(std::make_unique<PlainControl>());
+  std::vector<PlainControl*> pending;
+  std::unordered_set<const PlainControl*> seen;
   for (auto _ : state) {
     for (int round = 0; round < 10; ++round)
       for (const auto& c : controls)
-        if (seen.insert(c.get()).second) pending.push_back(c);
-    for (const auto& c : pending) c->CALLBACK(nullptr, "DRAWALL", Variant(), Variant(), nullptr);
+        if (seen.insert(c.get()).second) pending.push_back(c.get());
+    for (PlainControl* c : pending) c->redraw();
     pending.clear();
     seen.clear();
   }
@@ -157,3 +163,5 @@ void BM_RedrawRequestsSeenSet(benchmark::State& state) {
 BENCHMARK(BM_RedrawRequestsSeenSet);
 
 }  // namespace
+
+ZRV_CLASS(ctlBench, "ZRV_KavrinBench", ClassKind::NotCreatable, "") { forms::declareUserControlMembers(c); }

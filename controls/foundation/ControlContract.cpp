@@ -63,9 +63,13 @@ ObjectRef ControlContract::ControlsAdd(const std::string& pClassID, const std::s
 
 Variant ControlContract::CALLBACK(const ObjectRef& /*pCaller*/, const std::string& pTopic, const Variant& /*pData1*/,
                                   const Variant& /*pData2*/, const ObjectRef& /*pDataObjet*/) {
-  if (pTopic == "DRAWALL" || pTopic == "D")
+  if (gone_) return Variant(false);
+  if (pTopic == "DRAWALL" || pTopic == "D") {
+    // While its entry runs the queue takes no second one for the same topic, so the flag stays up
+    // until the redraw is over.
     redraw();
-  else if (pTopic == "MOUSEOVER")
+    redrawPosted_ = false;
+  } else if (pTopic == "MOUSEOVER")
     checkHover();
   return Variant(false);
 }
@@ -114,8 +118,18 @@ void ControlContract::post(const std::string& topic) {
   mdl_GlobalExtern::hSharedEvents()->add(me, nullptr, topic);
 }
 
+void ControlContract::postRedraw() {
+  if (redrawPosted_) return;
+  post("DRAWALL");
+  redrawPosted_ = true;
+}
+
 void ControlContract::redraw() {
-  if (drawing_) return;
+  if (drawing_ || gone_) return;
+  if (window() == 0) {  // no device context before the window exists: a later tick draws
+    postRedraw();
+    return;
+  }
   drawing_ = true;
   struct Done {
     bool& flag;
@@ -124,12 +138,18 @@ void ControlContract::redraw() {
   try {
     (void)hDC();
   } catch (const Error&) {
-    post("DRAWALL");  // no window yet: a later tick draws
+    postRedraw();
     return;
   }
   if (allRefresh_) letAutoRedraw(true);
   drawFace();
   if (allRefresh_) letAutoRedraw(false);
+}
+
+void ControlContract::leavingForm() {
+  gone_ = true;
+  mouseOver_ = false;
+  UserControl::leavingForm();
 }
 
 void ControlContract::UserControl_MouseMove(int16_t Button, int16_t Shift, float X, float Y) {

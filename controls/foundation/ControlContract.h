@@ -20,8 +20,10 @@
 //
 // Redraws (redraw): while the control has no device context (before its window exists) the
 // request is posted as "DRAWALL" and the queue runs it on a later tick; the queue keeps one entry
-// per control and topic, so any number of requests before a tick give one paint. A redraw asked
-// from inside drawing returns at once.
+// per control and topic, so any number of requests before a tick give one paint (the control
+// remembers its pending entry, so a repeated request costs no visit to the queue). A redraw asked
+// from inside drawing returns at once. A control that has left its form draws and posts nothing
+// more, so the queue lets it go.
 //
 // Hover (controlMouseMove, then the queue): with effects on and ENABLED, the first move over the
 // control raises MouseOver and posts "MOUSEOVER"; each tick asks which window is under the pointer,
@@ -102,10 +104,12 @@ class ControlContract : public forms::UserControl, public stavik::tmp_Callback {
   // The control's own mouse-move event, raised before hover tracking.
   virtual void controlMouseMove(int16_t /*Button*/, int16_t /*Shift*/, float /*X*/, float /*Y*/) {}
   void UserControl_MouseMove(int16_t Button, int16_t Shift, float X, float Y) override;
+  void leavingForm() override;
 
  private:
   void handToExecutor(const std::string& command);
   void post(const std::string& topic);
+  void postRedraw();
   void checkHover();
 
   std::string type_;
@@ -116,6 +120,8 @@ class ControlContract : public forms::UserControl, public stavik::tmp_Callback {
   bool allRefresh_ = false;
   bool mouseOver_ = false;
   bool drawing_ = false;
+  bool redrawPosted_ = false;  // a "DRAWALL" entry of this control is queued
+  bool gone_ = false;          // left its form
 };
 
 // Table lines of the contract members, for the control classes that have them.

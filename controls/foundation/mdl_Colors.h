@@ -7,11 +7,15 @@
 // split of every redraw would cost more than the drawing), so a change of the system colours
 // while the program runs is not seen by colours translated before.
 //
+// The arithmetic is inline: it runs for every shade of every paint, and a call into the library
+// for a few integer operations would cost more than they do.
+//
 // Rounding is to the nearest whole number, a half to the even neighbour (2.5 gives 2, 3.5 gives 4).
 // Channels of typRGB may lie outside 0..255 between operations; only hJoinColor clamps, and it
 // writes the clamped channels back into the caller's record.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "platform/Variant.h"
@@ -27,23 +31,90 @@ struct typRGB {
 
 namespace mdl_Colors {
 
+namespace detail {
+// The cache's side of a translation (a negative colour).
+int32_t translateSystemColor(int32_t pColor);
+
+// Half to even; results beyond 32 bits (absurd percentages) stay at the nearest representable
+// value, which the joins clamp anyway.
+inline int32_t roundEven(double value) {
+  const double r = std::nearbyint(value);
+  if (!(r >= -2147483648.0)) return INT32_MIN;
+  if (r > 2147483647.0) return INT32_MAX;
+  return static_cast<int32_t>(r);
+}
+inline int32_t clampChannel(int32_t c) { return c < 0 ? 0 : (c > 255 ? 255 : c); }
+inline int32_t lightenChannel(int32_t c, double p) {
+  return c > 0 ? roundEven(c * (1.0 + p / 100.0)) : roundEven(p * 255.0 / 100.0 + c);
+}
+inline int32_t darkenChannel(int32_t c, double p) { return roundEven(c * (1.0 - p / 100.0)); }
+}  // namespace detail
+
 // The colour as the screen shows it, high byte 0; values of 0 or more unchanged.
-int32_t hTranslateSystemColor(int32_t pColor);
-typRGB hSplitColor(int32_t pColor);
-int32_t hJoinColor(typRGB& pRGB);
-// The channel-wise mean of two colours.
-int32_t hMixColors(int32_t pColor1, int32_t pColor2);
+inline int32_t hTranslateSystemColor(int32_t pColor) {
+  return pColor >= 0 ? pColor : detail::translateSystemColor(pColor);
+}
+
+inline typRGB hSplitColor(int32_t pColor) {
+  const int32_t c = hTranslateSystemColor(pColor);
+  return typRGB{c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF};
+}
+
+inline int32_t hJoinColor(typRGB& pRGB) {
+  pRGB.Red = detail::clampChannel(pRGB.Red);
+  pRGB.Green = detail::clampChannel(pRGB.Green);
+  pRGB.Blue = detail::clampChannel(pRGB.Blue);
+  return pRGB.Red + 256 * pRGB.Green + 65536 * pRGB.Blue;
+}
+
+// The channel-wise mean of two colours (within 0..255, so joined without clamping).
+inline int32_t hMixColors(int32_t pColor1, int32_t pColor2) {
+  const typRGB a = hSplitColor(pColor1);
+  const typRGB b = hSplitColor(pColor2);
+  return detail::roundEven((a.Red + b.Red) / 2.0) + 256 * detail::roundEven((a.Green + b.Green) / 2.0) +
+         65536 * detail::roundEven((a.Blue + b.Blue) / 2.0);
+}
+
 // pWeight 0 gives pColor1, 256 gives pColor2; not clamped.
-typRGB hBlendColors(int32_t pColor1, int32_t pWeight, int32_t pColor2);
+inline typRGB hBlendColors(int32_t pColor1, int32_t pWeight, int32_t pColor2) {
+  const typRGB a = hSplitColor(pColor1);
+  const typRGB b = hSplitColor(pColor2);
+  const double w = pWeight;
+  auto mix = [w](int32_t first, int32_t second) {
+    return detail::roundEven(second * w / 256.0 + first * (256.0 - w) / 256.0);
+  };
+  return typRGB{mix(a.Red, b.Red), mix(a.Green, b.Green), mix(a.Blue, b.Blue)};
+}
+
 // Channel-wise mean, truncated toward zero.
-typRGB hAverageRGB(const typRGB& pRGB1, const typRGB& pRGB2);
+inline typRGB hAverageRGB(const typRGB& pRGB1, const typRGB& pRGB2) {
+  auto mean = [](int32_t x, int32_t y) { return static_cast<int32_t>((int64_t{x} + y) / 2); };
+  return typRGB{mean(pRGB1.Red, pRGB2.Red), mean(pRGB1.Green, pRGB2.Green), mean(pRGB1.Blue, pRGB2.Blue)};
+}
+
 // Channels above 0 grow by pPercent; channels of 0 or less gain pPercent of 255, so black can be
-// lightened. Joined with clamping.
-int32_t hLighten(int32_t pColor, double pPercent);
-// Each channel shrinks by pPercent (a negative percentage lightens); joined with clamping.
-int32_t hDarken(int32_t pColor, double pPercent);
-typRGB hLightenRGB(const typRGB& pRGB, double pPercent);
-typRGB hDarkenRGB(const typRGB& pRGB, double pPercent);
+// lightened. Not clamped.
+inline typRGB hLightenRGB(const typRGB& pRGB, double pPercent) {
+  return typRGB{detail::lightenChannel(pRGB.Red, pPercent), detail::lightenChannel(pRGB.Green, pPercent),
+                detail::lightenChannel(pRGB.Blue, pPercent)};
+}
+
+// Each channel shrinks by pPercent (a negative percentage lightens). Not clamped.
+inline typRGB hDarkenRGB(const typRGB& pRGB, double pPercent) {
+  return typRGB{detail::darkenChannel(pRGB.Red, pPercent), detail::darkenChannel(pRGB.Green, pPercent),
+                detail::darkenChannel(pRGB.Blue, pPercent)};
+}
+
+// As the RGB forms, joined with clamping.
+inline int32_t hLighten(int32_t pColor, double pPercent) {
+  typRGB c = hLightenRGB(hSplitColor(pColor), pPercent);
+  return hJoinColor(c);
+}
+inline int32_t hDarken(int32_t pColor, double pPercent) {
+  typRGB c = hDarkenRGB(hSplitColor(pColor), pPercent);
+  return hJoinColor(c);
+}
+
 // Entry pIndex (-2 light ... 1 dark) of scheme pScheme (1 blue-grey, 2 gold, 3 red, 4 green,
 // 5 blue); 0 for any scheme or index outside the tables.
 Variant hSchemeColor(int32_t pScheme, int32_t pIndex);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <utility>
 #include <sstream>
 #include <string>
@@ -290,9 +291,19 @@ TEST_F(Contract, ManyRedrawRequestsBeforeAPassGiveOnePaint) {
   EXPECT_EQ(a.paints, 1);
   tick();
   EXPECT_EQ(a.paints, 1);
-  // With a window the redraw paints at once; asked from inside drawing it does not recurse.
+  // With a window the redraw paints at once.
   a.redraw();
   EXPECT_EQ(a.paints, 2);
+}
+
+TEST_F(Contract, AControlThatLeftItsFormIsLetGoByTheQueue) {
+  auto f = load({probe("ctlA")}, false);
+  std::weak_ptr<Object> a = f->control<ctlProbe>("ctlA").self();
+  EXPECT_EQ(mdl_GlobalExtern::hSharedEvents()->count(), 1);
+  f->unloadForm();
+  tick();
+  EXPECT_EQ(mdl_GlobalExtern::hSharedEvents()->count(), 0) << "no redraw posted again";
+  EXPECT_TRUE(a.expired());
 }
 
 TEST_F(Contract, NewControlsShowTheHandPointerAndFullFacesOnlyWithEnoughMemory) {
