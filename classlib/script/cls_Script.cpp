@@ -80,7 +80,8 @@ void setCurrent(const Ref<cls_Script>& script) {
   Ref<cls_Script> previous = std::move(h.script);
   h.script = script;
   tCurrent.address = script.get();
-  releaseLater(std::move(previous));
+  // Only the last holder's release can run destructors; the holder is seldom the last.
+  if (previous.use_count() == 1) releaseLater(std::move(previous));
 }
 
 }  // namespace
@@ -215,6 +216,34 @@ void cls_Script::makeCurrent() {
   // The holder keeps the current script alive, so a script at its address is this script.
   if (tCurrent.address == this && tCurrent.holder) return;
   setCurrent(me());
+}
+
+// A frame that an earlier call of this body left is as good as a new one: it is empty and nobody
+// holds it.
+Ref<cls_Script> cls_Script::takeFrame() {
+  if (frames_.empty()) return make<cls_Script>();
+  Ref<cls_Script> s = std::move(frames_.back());
+  frames_.pop_back();
+  return s;
+}
+
+// Kept only while nothing but the call (and the current-script holder, which lets go of it at the
+// next statement) refers to the frame, so nobody ever sees a frame serve two calls. Its locals go
+// now, as they would have gone with the frame.
+void cls_Script::giveBackFrame(Ref<cls_Script>&& frame) {
+  constexpr size_t kKeptFrames = 64;
+  const long holders = 1 + (tCurrent.address == frame.get() && tCurrent.holder ? 1 : 0);
+  if (frame.use_count() != holders || frame->data_ || frames_.size() >= kKeptFrames) return;
+  // An error report that names the frame reads Nothing once the frame is gone; kept, it would not.
+  if (frame->control_ && frame->control_->ERRORSCRIPT().get() == frame.get()) return;
+  scriptLetGo(frame->locals_);
+  frame->globals_.reset();
+  frame->parameters_.reset();
+  frame->code_.reset();
+  frame->control_.reset();
+  frame->library_.reset();
+  frame->parent_.reset();
+  frames_.push_back(std::move(frame));
 }
 
 Ref<cls_ScriptVar> cls_Script::find(const std::string& name) {
