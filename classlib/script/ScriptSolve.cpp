@@ -994,7 +994,7 @@ Variant cls_Script::callProcedure(const Ref<cls_Script>& body, std::span<Variant
 
 Variant cls_Script::runFrame(const Ref<cls_Script>& s, const Ref<cls_Script>& body, std::span<Variant> args) {
   s->depth_ = body->DEPTH();
-  s->locals_ = make<cls_ScriptVarspace>();
+  if (!s->locals_) s->locals_ = make<cls_ScriptVarspace>();  // a kept frame's space is empty
   s->code_ = body->CODE();
   s->globals_ = body->globals_;
   s->library_ = body->LIBRARY();

@@ -228,15 +228,19 @@ Ref<cls_Script> cls_Script::takeFrame() {
 }
 
 // Kept only while nothing but the call (and the current-script holder, which lets go of it at the
-// next statement) refers to the frame, so nobody ever sees a frame serve two calls. Its locals go
-// now, as they would have gone with the frame.
+// next statement) refers to the frame, so nobody ever sees a frame serve two calls. Its local
+// variables go now, as they would have gone with the frame.
 void cls_Script::giveBackFrame(Ref<cls_Script>&& frame) {
   constexpr size_t kKeptFrames = 64;
   const long holders = 1 + (tCurrent.address == frame.get() && tCurrent.holder ? 1 : 0);
   if (frame.use_count() != holders || frame->data_ || frames_.size() >= kKeptFrames) return;
   // An error report that names the frame reads Nothing once the frame is gone; kept, it would not.
   if (frame->control_ && frame->control_->ERRORSCRIPT().get() == frame.get()) return;
-  scriptLetGo(frame->locals_);
+  // The space of locals stays for the next call, emptied, when nobody else holds it.
+  if (frame->locals_ && frame->locals_.use_count() == 1 && !frame->locals_->companionShared())
+    frame->locals_->CLEAR();
+  else
+    scriptLetGo(frame->locals_);
   frame->globals_.reset();
   frame->parameters_.reset();
   frame->code_.reset();
