@@ -31,6 +31,9 @@ using zrv::stavik::cls_Script;
 
 const int kLoop = static_cast<int>(zrv::benchSize(1000000, 200));
 const int kAppends = static_cast<int>(zrv::benchSize(20000, 200));
+// The decimal loop's sum as both languages should give it: a million additions of 0.1 in doubles
+// drift by about 1e-6 from the exact sum, so the check allows a part in a billion.
+bool decimalRight(double sum) { return std::abs(sum - kLoop / 10.0) <= kLoop / 10.0 * 1e-9; }
 // fib's argument: the benchmark's own in the optimised build, a small one in the smoke run.
 int fibArg(const benchmark::State& state) { return zrv::kBenchSmokeRun ? 10 : static_cast<int>(state.range(0)); }
 
@@ -113,7 +116,7 @@ BENCHMARK(BM_QtxAppend)->Unit(benchmark::kMillisecond);
 void BM_QtxDecimal(benchmark::State& state) {
   const std::string src = decimalSource();
   for (auto _ : state)
-    if (std::abs(runQtx(src, "x") - kLoop / 10.0) > 1e-6) std::abort();
+    if (!decimalRight(runQtx(src, "x"))) std::abort();
   state.SetItemsProcessed(state.iterations() * kLoop);
 }
 BENCHMARK(BM_QtxDecimal)->Unit(benchmark::kMillisecond);
@@ -170,7 +173,7 @@ BENCHMARK(BM_LuaAppend)->Unit(benchmark::kMillisecond);
 void BM_LuaDecimal(benchmark::State& state) {
   const std::string src = "x = 0 n = 0 while n < " + std::to_string(kLoop) + " do x = x + 0.1 n = n + 1 end";
   for (auto _ : state)
-    if (std::abs(runLua(src, "x") - kLoop / 10.0) > 1e-6) std::abort();
+    if (!decimalRight(runLua(src, "x"))) std::abort();
   state.SetItemsProcessed(state.iterations() * kLoop);
 }
 BENCHMARK(BM_LuaDecimal)->Unit(benchmark::kMillisecond);
