@@ -1000,6 +1000,7 @@ Variant cls_Script::runFrame(const Ref<cls_Script>& s, const Ref<cls_Script>& bo
   s->library_ = body->LIBRARY();
   s->parent_ = body->parent_;
   s->parameters_ = body->PARAMETERS();
+  if (s->locals_->count() != 0 && s->refillParameterVariables(args)) return s->execute(true);
   Ref<cls_ScriptVarspace> declared = s->parameters_;
   for (int32_t j = 1; j <= declared->count(); ++j) {
     Ref<cls_ScriptVar> p = declared->entry(j);

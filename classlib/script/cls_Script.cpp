@@ -236,11 +236,13 @@ void cls_Script::giveBackFrame(Ref<cls_Script>&& frame) {
   if (frame.use_count() != holders || frame->data_ || frames_.size() >= kKeptFrames) return;
   // An error report that names the frame reads Nothing once the frame is gone; kept, it would not.
   if (frame->control_ && frame->control_->ERRORSCRIPT().get() == frame.get()) return;
-  // The space of locals stays for the next call, emptied, when nobody else holds it.
-  if (frame->locals_ && frame->locals_.use_count() == 1 && !frame->locals_->companionShared())
-    frame->locals_->CLEAR();
-  else
+  // The space of locals stays for the next call when nobody else holds it: emptied, or with the
+  // parameters' variables alone, their values gone, when nobody can reach those either.
+  if (frame->locals_ && frame->locals_.use_count() == 1 && !frame->locals_->companionShared()) {
+    if (!frame->keepParameterVariables()) frame->locals_->CLEAR();
+  } else {
     scriptLetGo(frame->locals_);
+  }
   frame->globals_.reset();
   frame->parameters_.reset();
   frame->code_.reset();
@@ -248,6 +250,48 @@ void cls_Script::giveBackFrame(Ref<cls_Script>&& frame) {
   frame->library_.reset();
   frame->parent_.reset();
   frames_.push_back(std::move(frame));
+}
+
+// Whether the locals are exactly the declared parameters' variables, held by the space alone,
+// never handed out by reference (no pointer reaches them) and named by no error report: then they
+// stay for the next call and only their values go now.
+bool cls_Script::keepParameterVariables() {
+  if (!parameters_ || !locals_) return false;
+  const int32_t n = parameters_->count();
+  if (n == 0 || locals_->count() != n) return false;
+  const Ref<cls_ScriptVar> named = control_ ? control_->ERRORVAR() : nullptr;
+  for (int32_t j = 1; j <= n; ++j) {
+    const Ref<cls_ScriptVar> v = locals_->entry(j);
+    const Ref<cls_ScriptVar> p = parameters_->entry(j);
+    if (!v || !p || v.use_count() != 2 || v->tracked_ || v->sub_ || v->data_ || v == named ||
+        v->sort_ != p->SORT() || v->name_ != p->name())
+      return false;
+  }
+  for (int32_t j = 1; j <= n; ++j) {
+    Variant gone = std::move(locals_->entry(j)->plain_);
+    locals_->entry(j)->plain_ = Variant();
+    releaseLater(std::move(gone));
+  }
+  return true;
+}
+
+// Gives the kept parameters' variables of a frame the call's arguments, as defining them anew
+// would; False (and the space emptied) when the kept variables do not fit the call.
+bool cls_Script::refillParameterVariables(std::span<Variant> args) {
+  const int32_t n = parameters_->count();
+  bool fits = locals_->count() == n && static_cast<int32_t>(args.size()) > n;
+  for (int32_t j = 1; fits && j <= n; ++j) {
+    const Ref<cls_ScriptVar> v = locals_->entry(j);
+    const Ref<cls_ScriptVar> p = parameters_->entry(j);
+    // An object (a procedure among them) takes the general way, which copies procedures.
+    fits = v && p && v->sort_ == p->SORT() && v->name_ == p->name() && !args[static_cast<size_t>(j)].deref().isObject();
+  }
+  if (!fits) {
+    locals_->CLEAR();
+    return false;
+  }
+  for (int32_t j = 1; j <= n; ++j) locals_->entry(j)->content() = args[static_cast<size_t>(j)].deref();
+  return true;
 }
 
 Ref<cls_ScriptVar> cls_Script::find(const std::string& name) {

@@ -115,6 +115,8 @@ class cls_Script : public Object, public DataOwner {
   Variant runFrame(const Ref<cls_Script>& frame, const Ref<cls_Script>& body, std::span<Variant> args);
   Ref<cls_Script> takeFrame();
   void giveBackFrame(Ref<cls_Script>&& frame);
+  bool keepParameterVariables();
+  bool refillParameterVariables(std::span<Variant> args);
   void addStatement(const std::string& type, const std::string& name, const std::string& params,
                     const std::string& content);
   void parseAt(const std::string& source, int nesting);

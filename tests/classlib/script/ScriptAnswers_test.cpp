@@ -46,6 +46,11 @@ TEST(ScriptAnswers, ScriptsGiveTheirKnownAnswers) {
       // Each call defines its local anew: a local of one call is not there in the next.
       {"locals per call", "void f; f(long a) = (long t = a() * 2; RETURN(t());); long r = f(3) + f(4) + f(5);", "r",
        Variant(24.0)},
+      {"arguments, then a default, then arguments again",
+       "void f; f(long a, long b = 10) = (RETURN(a() + b());); long r = f(1; 2) + f(3) + f(4; 5) + f(6);", "r",
+       Variant(41.0)},
+      {"a text argument after number arguments",
+       "void f; f(string a) = (RETURN(a());); string r = f(\"x\"); string q = f(\"y\");", "q", Variant("\"y\"")},
       {"procedure calling a procedure",
        "void sq; sq(long a) = (RETURN(a() * a());); void sum; sum(long a, long b = 1) = (RETURN(sq(a()) + sq(b()));); "
        "long r = sum(3) + sum(2; 2);",
@@ -145,8 +150,8 @@ TEST(ScriptAnswers, ClientCommandsAreLateBoundAndFollowTheLibraryList) {
   EXPECT_EQ(lib->calls, 5);
 }
 
-// A pointer at a procedure's local reads the local while the call runs and 0 once the call is
-// over, also when the procedure is called again.
+// A pointer at a procedure's local or parameter reads 0 once the call is over, also when the
+// procedure is called again.
 TEST(ScriptAnswers, PointerAtALocalReadsZeroAfterTheCall) {
   auto lib = std::make_shared<ClientLibrary>();
   auto m = make<cls_ScriptLibManager>();
@@ -155,11 +160,12 @@ TEST(ScriptAnswers, PointerAtALocalReadsZeroAfterTheCall) {
   s->setLIBRARY(m);
   s->PARSE(
       "void f; f(long a) = (long t = a(); POINT(\"t\"); RETURN(t());); long r = f(7); long q = f(8); "
-      "long after = 1;");
+      "void g; g(long a) = (POINT(\"a\"); RETURN(a());); long p = g(5) + g(6) + g(7);");
   s->execute(true);
   ASSERT_EQ(errorId(s), 0) << s->CONTROL()->ERRORMESSAGE;
   EXPECT_EQ(global(s, "r").toDouble(), 7);
   EXPECT_EQ(global(s, "q").toDouble(), 8);
+  EXPECT_EQ(global(s, "p").toDouble(), 18);
   mdl_Global::setCurrentScript(nullptr);
   EXPECT_EQ(lib->pointer->CONTENT(), 0);
 }
