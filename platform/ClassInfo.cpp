@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/ClassTableEpoch.h"
+
 namespace zrv {
 
 ClassInfo::ClassInfo(std::string name, std::string library, ClassKind kind, Guid clsid, Guid iid)
@@ -10,11 +12,14 @@ ClassInfo::ClassInfo(std::string name, std::string library, ClassKind kind, Guid
       progId_(library_ + "." + name_),
       kind_(kind),
       clsid_(clsid),
-      iid_(iid) {}
+      iid_(iid) {
+  detail::classTablesChanged();
+}
 
 MemberInfo& ClassInfo::addMember(std::string_view name) {
   auto it = index_.find(name);
   if (it != index_.end()) return members_[it->second];  // get and let of one property meet here
+  detail::classTablesChanged();
   members_.push_back(MemberInfo{});
   MemberInfo& m = members_.back();
   m.name = std::string(name);

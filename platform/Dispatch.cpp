@@ -1,10 +1,13 @@
 #include "platform/Dispatch.h"
 
+#include <array>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <ios>
 #include <new>
 
+#include "platform/ClassTableEpoch.h"
 #include "platform/Declare.h"
 #include "platform/Error.h"
 
@@ -30,6 +33,34 @@ Param<Variant&>::Holder Param<Variant&>::acquire(Variant* slot) {
 
 namespace dispatch {
 namespace {
+
+// The member a name finds in a class table, kept per call site: callers name members with the
+// same text again and again (mostly the same literal), and the table's lookup folds the case of
+// every character. An entry answers only the very class table and the very text it was made for,
+// and only while no class table has changed since.
+const MemberInfo* memberByName(const ClassInfo& ci, std::string_view name) {
+  struct Site {
+    const ClassInfo* table = nullptr;
+    uint64_t epoch = 0;
+    const MemberInfo* member = nullptr;
+    std::string name;
+  };
+  constexpr size_t kSites = 128;
+  thread_local std::array<Site, kSites> sites;
+  const auto slot = (reinterpret_cast<uintptr_t>(&ci) >> 4) ^ (reinterpret_cast<uintptr_t>(name.data()) >> 1) ^
+                    (name.size() * 0x9E37U);
+  Site& s = sites[slot % kSites];
+  const uint64_t epoch = detail::classTableEpoch();
+  if (s.table == &ci && s.epoch == epoch && s.name == name) return s.member;
+  const MemberInfo* m = ci.member(name);
+  if (m != nullptr) {
+    s.table = &ci;
+    s.epoch = epoch;
+    s.member = m;
+    s.name.assign(name);
+  }
+  return m;
+}
 
 const Accessor* pick(const MemberInfo& m, CallKind kind) {
   switch (kind) {
@@ -140,7 +171,7 @@ Variant call(const ObjectRef& object, std::string_view member, CallKind kind, st
              std::span<NamedArg> named) {
   if (!object) raise(err::ObjectNotSet);
   const ClassInfo& ci = object->classInfo();
-  const MemberInfo* m = member.empty() ? ci.defaultMember() : ci.member(member);
+  const MemberInfo* m = member.empty() ? ci.defaultMember() : memberByName(ci, member);
   if (m == nullptr) raise(err::NoMember, member);
   return guardedCall(object, *m, kind, args, named);
 }

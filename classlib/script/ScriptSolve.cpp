@@ -750,6 +750,10 @@ struct ScriptStepCache {
   bool emptyParamList = false;
   bool contentEmptyText = false;
   int libCode = -2;
+  // The statement appends a quoted text to the text variable it names ("s = s() + \"x\""): the
+  // text without its quotes.
+  bool appends = false;
+  std::string appendText;
 };
 
 namespace {
@@ -797,7 +801,35 @@ std::shared_ptr<ScriptStepCache> stepMake(const cls_ScriptVar& e) {
   if (!c->content.isObject() && solveNeedsTerm(c->content)) c->contentTerm = solvePlanFor(c->content.stringRef());
   c->emptyParamList = c->params.size() == 2 && c->params[1].isString() && c->params[1].stringRef() == " ";
   c->contentEmptyText = c->content.isString() && c->content.stringRef().empty();
+  if (c->contentTerm && c->sort == ID_VarSort_None && c->params.size() <= 1 && !e.SUBSCRIPT()) {
+    // The term's pieces, empty ones left out, must be exactly: name() + "text".
+    std::vector<const SolvePiece*> parts;
+    for (const SolvePiece& p : c->contentTerm->pieces)
+      if (p.bracket || !p.tok.empty()) parts.push_back(&p);
+    if (parts.size() == 3 && parts[0]->bracket && parts[0]->call && !parts[0]->any && parts[0]->name == c->name &&
+        parts[1]->tok.is("+") && !parts[2]->bracket && !parts[2]->tok.num &&
+        cls_ScriptTool::isQuoted(parts[2]->tok.text)) {
+      c->appends = true;
+      c->appendText = std::string(cls_ScriptTool::unquote(parts[2]->tok.text));
+    }
+  }
   return c;
+}
+
+// Appends in place what "name = name() + \"text\"" would assign when the variable is a text
+// variable holding a quoted text: the general way makes the same text anew from copies, so
+// building a text that way would take time that grows with the square of its length. False when
+// the general way must run.
+bool solveAppendInPlace(cls_ScriptVar* v, const std::string& text) {
+  if (!v || v->SORT() != ID_VarSort_String || v->SUBSCRIPT()) return false;
+  Variant& c = v->content();
+  if (c.isByRef() || !c.isString() || !cls_ScriptTool::isQuoted(c.stringRef())) return false;
+  // The variant is the variable's own (not a constant): its text is written where it is.
+  auto& own = const_cast<std::string&>(c.stringRef());
+  own.pop_back();
+  own.append(text);
+  own.push_back('"');
+  return true;
 }
 
 }  // namespace
@@ -829,6 +861,10 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
   if (!e->step_ || !stepHolds(*e->step_, *e)) e->step_ = stepMake(*e);
   // Held for the run: a command may change the entry, and the next run looks again.
   const std::shared_ptr<ScriptStepCache> step = e->step_;
+  if (step->appends) {
+    makeCurrent();
+    if (solveAppendInPlace(find(step->name).get(), step->appendText)) return;
+  }
   const std::vector<Variant>& params = step->params;
   SolveBuffer<4> args;
   args.resize(params.size());
@@ -950,14 +986,21 @@ Variant cls_Script::callCommand(int32_t sort, const std::string& name, std::span
 }
 
 Variant cls_Script::callProcedure(const Ref<cls_Script>& body, std::span<Variant> args) {
-  auto s = make<cls_Script>();
+  Ref<cls_Script> s = body->takeFrame();
+  Variant result = runFrame(s, body, args);
+  body->giveBackFrame(std::move(s));
+  return result;
+}
+
+Variant cls_Script::runFrame(const Ref<cls_Script>& s, const Ref<cls_Script>& body, std::span<Variant> args) {
   s->depth_ = body->DEPTH();
-  s->locals_ = make<cls_ScriptVarspace>();
+  if (!s->locals_) s->locals_ = make<cls_ScriptVarspace>();  // a kept frame's space is empty
   s->code_ = body->CODE();
   s->globals_ = body->globals_;
   s->library_ = body->LIBRARY();
   s->parent_ = body->parent_;
   s->parameters_ = body->PARAMETERS();
+  if (s->locals_->count() != 0 && s->refillParameterVariables(args)) return s->execute(true);
   Ref<cls_ScriptVarspace> declared = s->parameters_;
   for (int32_t j = 1; j <= declared->count(); ++j) {
     Ref<cls_ScriptVar> p = declared->entry(j);

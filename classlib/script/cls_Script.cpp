@@ -80,7 +80,8 @@ void setCurrent(const Ref<cls_Script>& script) {
   Ref<cls_Script> previous = std::move(h.script);
   h.script = script;
   tCurrent.address = script.get();
-  releaseLater(std::move(previous));
+  // Only the last holder's release can run destructors; the holder is seldom the last.
+  if (previous.use_count() == 1) releaseLater(std::move(previous));
 }
 
 }  // namespace
@@ -215,6 +216,82 @@ void cls_Script::makeCurrent() {
   // The holder keeps the current script alive, so a script at its address is this script.
   if (tCurrent.address == this && tCurrent.holder) return;
   setCurrent(me());
+}
+
+// A frame that an earlier call of this body left is as good as a new one: it is empty and nobody
+// holds it.
+Ref<cls_Script> cls_Script::takeFrame() {
+  if (frames_.empty()) return make<cls_Script>();
+  Ref<cls_Script> s = std::move(frames_.back());
+  frames_.pop_back();
+  return s;
+}
+
+// Kept only while nothing but the call (and the current-script holder, which lets go of it at the
+// next statement) refers to the frame, so nobody ever sees a frame serve two calls. Its local
+// variables go now, as they would have gone with the frame.
+void cls_Script::giveBackFrame(Ref<cls_Script>&& frame) {
+  constexpr size_t kKeptFrames = 64;
+  const long holders = 1 + (tCurrent.address == frame.get() && tCurrent.holder ? 1 : 0);
+  if (frame.use_count() != holders || frame->data_ || frames_.size() >= kKeptFrames) return;
+  // An error report that names the frame reads Nothing once the frame is gone; kept, it would not.
+  if (frame->control_ && frame->control_->ERRORSCRIPT().get() == frame.get()) return;
+  // The space of locals stays for the next call when nobody else holds it: emptied, or with the
+  // parameters' variables alone, their values gone, when nobody can reach those either.
+  if (frame->locals_ && frame->locals_.use_count() == 1 && !frame->locals_->companionShared()) {
+    if (!frame->keepParameterVariables()) frame->locals_->CLEAR();
+  } else {
+    scriptLetGo(frame->locals_);
+  }
+  frame->globals_.reset();
+  frame->parameters_.reset();
+  frame->code_.reset();
+  frame->control_.reset();
+  frame->library_.reset();
+  frame->parent_.reset();
+  frames_.push_back(std::move(frame));
+}
+
+// Whether the locals are exactly the declared parameters' variables, held by the space alone,
+// never handed out by reference (no pointer reaches them) and named by no error report: then they
+// stay for the next call and only their values go now.
+bool cls_Script::keepParameterVariables() {
+  if (!parameters_ || !locals_) return false;
+  const int32_t n = parameters_->count();
+  if (n == 0 || locals_->count() != n) return false;
+  const Ref<cls_ScriptVar> named = control_ ? control_->ERRORVAR() : nullptr;
+  for (int32_t j = 1; j <= n; ++j) {
+    const Ref<cls_ScriptVar> v = locals_->entry(j);
+    const Ref<cls_ScriptVar> p = parameters_->entry(j);
+    if (!v || !p || v.use_count() != 2 || v->tracked_ || v->sub_ || v->data_ || v == named ||
+        v->sort_ != p->SORT() || v->name_ != p->name())
+      return false;
+  }
+  for (int32_t j = 1; j <= n; ++j) {
+    Variant gone = std::move(locals_->entry(j)->plain_);
+    locals_->entry(j)->plain_ = Variant();
+    releaseLater(std::move(gone));
+  }
+  return true;
+}
+
+// Gives the kept parameters' variables of a frame the call's arguments, as defining them anew
+// would; False (and the space emptied) when the kept variables do not fit the call.
+bool cls_Script::refillParameterVariables(std::span<Variant> args) {
+  const int32_t n = parameters_->count();
+  bool fits = locals_->count() == n && static_cast<int32_t>(args.size()) > n;
+  for (int32_t j = 1; fits && j <= n; ++j) {
+    const Ref<cls_ScriptVar> v = locals_->entry(j);
+    const Ref<cls_ScriptVar> p = parameters_->entry(j);
+    // An object (a procedure among them) takes the general way, which copies procedures.
+    fits = v && p && v->sort_ == p->SORT() && v->name_ == p->name() && !args[static_cast<size_t>(j)].deref().isObject();
+  }
+  if (!fits) {
+    locals_->CLEAR();
+    return false;
+  }
+  for (int32_t j = 1; j <= n; ++j) locals_->entry(j)->content() = args[static_cast<size_t>(j)].deref();
+  return true;
 }
 
 Ref<cls_ScriptVar> cls_Script::find(const std::string& name) {

@@ -112,6 +112,11 @@ class cls_Script : public Object, public DataOwner {
   Variant callCommand(int32_t sort, const std::string& name, std::span<Variant> args, Variant& content,
                       int& libCode);
   Variant callProcedure(const Ref<cls_Script>& body, std::span<Variant> args);
+  Variant runFrame(const Ref<cls_Script>& frame, const Ref<cls_Script>& body, std::span<Variant> args);
+  Ref<cls_Script> takeFrame();
+  void giveBackFrame(Ref<cls_Script>&& frame);
+  bool keepParameterVariables();
+  bool refillParameterVariables(std::span<Variant> args);
   void addStatement(const std::string& type, const std::string& name, const std::string& params,
                     const std::string& content);
   void parseAt(const std::string& source, int nesting);
@@ -125,6 +130,9 @@ class cls_Script : public Object, public DataOwner {
   Ref<cls_ScriptControl> control_;
   Ref<cls_ScriptLibManager> library_;
   int parseNesting_ = 0;
+  // Frames of finished calls of this procedure body that nobody else holds, kept for the next
+  // calls; each is emptied of its locals when its call ends.
+  std::vector<Ref<cls_Script>> frames_;
 };
 
 // A value as the solver writes it back into a term: numbers with "." and without exponent (15

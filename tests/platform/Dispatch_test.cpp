@@ -212,6 +212,37 @@ TEST(Dispatch, FixedIdentifiersFindTheirMembersAndOthersKeepTheirSlots) {
   EXPECT_THROW(table.setFixedId("C", 6), std::logic_error);
 }
 
+// A class whose member table grows while an object of it is called by member names.
+class GrowingClass : public Object {
+ public:
+  static ClassInfo& table() {
+    static ClassInfo ci("GrowingClass", "ZRV_Test", ClassKind::NotCreatable, Guid{}, Guid{});
+    return ci;
+  }
+  const ClassInfo& classInfo() const override { return table(); }
+};
+
+TEST(Dispatch, CallsByNameFollowAClassTableThatChanges) {
+  auto add = [](const std::string& name, int32_t value) {
+    GrowingClass::table().addMember(name).method.call = [value](Object&, CallFrame&) { return Variant(value); };
+  };
+  ObjectRef o = std::make_shared<GrowingClass>();
+  EXPECT_EQ(errorOf([&] { dispatch::invoke(o, "First"); }), err::NoMember);
+  add("First", 1);
+  EXPECT_EQ(dispatch::invoke(o, "First").toLong(), 1);
+  // The table's storage moves as it grows: a call by the same name must find the member anew.
+  for (int32_t i = 0; i < 64; ++i) add("M" + std::to_string(i), i);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(dispatch::invoke(o, "First").toLong(), 1);
+    EXPECT_EQ(dispatch::invoke(o, "FIRST").toLong(), 1);
+    EXPECT_EQ(dispatch::invoke(o, std::string("m") + "63").toLong(), 63);
+  }
+  // Another class answers its own member of the same name.
+  ObjectRef list = newList();
+  EXPECT_EQ(errorOf([&] { dispatch::invoke(list, "First"); }), err::NoMember);
+  EXPECT_EQ(dispatch::invoke(o, "First").toLong(), 1);
+}
+
 TEST(Dispatch, OptionalAndNamedArguments) {
   ObjectRef o = newList();
   EXPECT_EQ(dispatch::invoke(o, "ADD", " a ").toLong(), 1);  // pTrim defaults to True

@@ -1,0 +1,174 @@
+// Scripts with known answers, run the way programs run them: loops, recursion, procedure calls one
+// after the other (each with its own locals), texts built by appending, errors and where they
+// stop the run, a pointer at a procedure's local, and commands that a client library answers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "classlib/collections/cls_PointerLong.h"
+#include "classlib/script/cls_Script.h"
+#include "classlib/script/cls_ScriptControl.h"
+#include "classlib/script/cls_ScriptLib.h"
+#include "classlib/script/cls_ScriptTool.h"
+#include "classlib/script/cls_ScriptVar.h"
+#include "classlib/script/cls_ScriptVarspace.h"
+#include "tests/classlib/script/ScriptSupport.h"
+
+namespace zrv::stavik {
+namespace {
+
+using scripttest::errorId;
+using scripttest::global;
+using scripttest::ran;
+
+struct Answer {
+  const char* what;
+  std::string source;
+  const char* global;
+  Variant expected;
+  int32_t error = 0;
+};
+
+TEST(ScriptAnswers, ScriptsGiveTheirKnownAnswers) {
+  const std::string fib =
+      "void fib;\r\n"
+      "fib(long k) = (IF(k() < 2) = (RETURN(k());); RETURN(fib(k() - 1) + fib(k() - 2)););\r\n";
+  const std::vector<Answer> table = {
+      {"counting loop", "long n = 0; WHILE(n() < 1000) = (n = n() + 1;);", "n", Variant(1000.0)},
+      {"sum of a loop", "long n = 0; long t = 0; WHILE(n() < 100) = (n = n() + 1; t = t() + n(););", "t",
+       Variant(5050.0)},
+      {"nested loops with BREAK", "long i = 0; long c = 0; WHILE(i() < 5) = (i = i() + 1; long j = 0; "
+                                  "DO = (j = j() + 1; c = c() + 1; IF(j() = 3) = (BREAK(1);););); ",
+       "c", Variant(15.0)},
+      {"recursion", fib + "long r = fib(15);", "r", Variant(610.0)},
+      {"recursion, the same procedure twice in a term", fib + "long r = fib(10) + fib(11);", "r", Variant(144.0)},
+      // Each call defines its local anew: a local of one call is not there in the next.
+      {"locals per call", "void f; f(long a) = (long t = a() * 2; RETURN(t());); long r = f(3) + f(4) + f(5);", "r",
+       Variant(24.0)},
+      {"arguments, then a default, then arguments again",
+       "void f; f(long a, long b = 10) = (RETURN(a() + b());); long r = f(1; 2) + f(3) + f(4; 5) + f(6);", "r",
+       Variant(41.0)},
+      {"a text argument after number arguments",
+       "void f; f(string a) = (RETURN(a());); string r = f(\"x\"); string q = f(\"y\");", "q", Variant("\"y\"")},
+      {"procedure calling a procedure",
+       "void sq; sq(long a) = (RETURN(a() * a());); void sum; sum(long a, long b = 1) = (RETURN(sq(a()) + sq(b()));); "
+       "long r = sum(3) + sum(2; 2);",
+       "r", Variant(18.0)},
+      {"factorial", "void fact; fact(long k) = (IF(k() < 2) = (RETURN(1);); RETURN(k() * fact(k() - 1)););"
+                    "long r = fact(10);",
+       "r", Variant(3628800.0)},
+      {"appending in a loop", "string s = \"a\"; long n = 0; WHILE(n() < 4) = (s = s() + \"xy\"; n = n() + 1;);",
+       "s", Variant("\"axyxyxyxy\"")},
+      {"appending to an empty text", "string s = \"\"; s = s() + \"b\"; s = s() + \"c\";", "s", Variant("\"bc\"")},
+      {"appending a text with spaces", "string s = \"a\"; s = s() + \" b c\";", "s", Variant("\"a b c\"")},
+      {"appending to a number is refused", "long s = 5; s = s() + \"x\";", "s", Variant(5.0), ID_ScriptError_WrongType},
+      {"missing argument", "void f; f(long a) = (RETURN(a());); long r = f(); long after = 1;", "after", Variant(),
+       ID_ScriptError_ParameterNotOptional},
+      {"unknown command inside a procedure ends the run",
+       "void f; f(long a) = (NOSUCH(a());); long before = 1; f(1); long after = 1;", "after", Variant(),
+       ID_ScriptError_CommandOrVarUnknown},
+  };
+  for (const Answer& a : table) {
+    SCOPED_TRACE(a.what);
+    auto s = ran(a.source);
+    EXPECT_EQ(errorId(s), a.error) << s->CONTROL()->ERRORMESSAGE;
+    const Variant got = global(s, a.global);
+    if (a.expected.isString())
+      EXPECT_EQ(got.toString(), a.expected.stringRef());
+    else if (a.expected.isEmpty())
+      EXPECT_TRUE(got.isEmpty());
+    else
+      EXPECT_EQ(got.toDouble(), a.expected.toDouble());
+  }
+}
+
+// Appending a text to the same variable and making the text in a second variable first give the
+// same text, whatever the variable held.
+TEST(ScriptAnswers, AppendingInPlaceMatchesTheGeneralWay) {
+  const std::vector<std::string> starts = {"\"\"", "\"a\"", "\"a b\"", "\"1\"", "\"-\""};
+  const std::vector<std::string> added = {"\"x\"", "\"\"", "\" y \"", "\"12\""};
+  for (const std::string& start : starts) {
+    for (const std::string& add : added) {
+      SCOPED_TRACE(start + " + " + add);
+      auto inPlace = ran("string s = " + start + "; s = s() + " + add + "; s = s() + " + add + ";");
+      auto general = ran("string s = " + start + "; string t = \"\"; t = s() + " + add + "; s = t(); t = s() + " +
+                         add + "; s = t();");
+      EXPECT_EQ(errorId(inPlace), errorId(general));
+      EXPECT_EQ(global(inPlace, "s").toString(), global(general, "s").toString());
+    }
+  }
+}
+
+// A client library that answers TWICE(x) and points a pointer at a variable by name.
+class ClientLibrary : public tmp_ScriptLib {
+ public:
+  ClientLibrary() {
+    lib_->NAME = "Client";
+    lib_->ExecuteEvent.connect([this](const Ref<cls_Script>& s, int32_t, const std::string& cmd, Variant& para,
+                                      Variant&, Variant& result, bool& done) {
+      if (cmd == "TWICE") {
+        ++calls;
+        result = Variant(para.array().get(1).toDouble() * 2);
+        done = true;
+      } else if (cmd == "POINT") {
+        Ref<cls_ScriptVar> v =
+            s->VAR(Variant(std::string(cls_ScriptTool::unquote(para.array().get(1).toString()))));
+        pointer->REFER(v->addressable());
+        done = true;
+      }
+    });
+  }
+  Ref<int_ScriptLib> LIB() override { return lib_; }
+  Ref<cls_PointerLong> pointer = make<cls_PointerLong>();
+  int calls = 0;
+
+ private:
+  Ref<int_ScriptLib> lib_ = make<int_ScriptLib>();
+};
+
+TEST(ScriptAnswers, ClientCommandsAreLateBoundAndFollowTheLibraryList) {
+  auto lib = std::make_shared<ClientLibrary>();
+  auto m = make<cls_ScriptLibManager>();
+  m->INCLUDE(lib);
+  const std::string source =
+      "void f; f(long a) = (RETURN(TWICE(a()) + 1););\r\n"
+      "long n = 0; long t = 0; WHILE(n() < 5) = (n = n() + 1; t = t() + f(n()););\r\n";
+  auto s = make<cls_Script>();
+  s->setLIBRARY(m);
+  s->PARSE(source);
+  s->execute(true);
+  EXPECT_EQ(errorId(s), 0) << s->CONTROL()->ERRORMESSAGE;
+  EXPECT_EQ(global(s, "t").toDouble(), 35);
+  EXPECT_EQ(lib->calls, 5);
+  // Without the client library the same statements no longer find the command.
+  m->CLEAR();
+  m->INCLUDE(make<cls_ScriptLibDefault>());
+  s->execute(true);
+  EXPECT_EQ(errorId(s), ID_ScriptError_CommandOrVarUnknown);
+  EXPECT_EQ(s->CONTROL()->ERRORMESSAGE, "Ung\xFCltiger Befehl: TWICE");
+  EXPECT_EQ(lib->calls, 5);
+}
+
+// A pointer at a procedure's local or parameter reads 0 once the call is over, also when the
+// procedure is called again.
+TEST(ScriptAnswers, PointerAtALocalReadsZeroAfterTheCall) {
+  auto lib = std::make_shared<ClientLibrary>();
+  auto m = make<cls_ScriptLibManager>();
+  m->INCLUDE(lib);
+  auto s = make<cls_Script>();
+  s->setLIBRARY(m);
+  s->PARSE(
+      "void f; f(long a) = (long t = a(); POINT(\"t\"); RETURN(t());); long r = f(7); long q = f(8); "
+      "void g; g(long a) = (POINT(\"a\"); RETURN(a());); long p = g(5) + g(6) + g(7);");
+  s->execute(true);
+  ASSERT_EQ(errorId(s), 0) << s->CONTROL()->ERRORMESSAGE;
+  EXPECT_EQ(global(s, "r").toDouble(), 7);
+  EXPECT_EQ(global(s, "q").toDouble(), 8);
+  EXPECT_EQ(global(s, "p").toDouble(), 18);
+  mdl_Global::setCurrentScript(nullptr);
+  EXPECT_EQ(lib->pointer->CONTENT(), 0);
+}
+
+}  // namespace
+}  // namespace zrv::stavik
