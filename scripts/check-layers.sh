@@ -3,6 +3,9 @@
 #   platform/ (the runtime)  <  platform/draw/  <  platform/window/  <  platform/forms/
 #   <  platform/net/  <  platform/devices/  <  platform/tools/ (programs)  <  classlib/<folder> in the order of classlib/LAYERS
 # and the native support libraries include nothing of the project outside their own folder.
+# The dialog library lies above the class library and the control library: its factory at the
+# root of dialogs/, then common/ < files/ < transfers/ < rights/ (forms register with the factory
+# by name, so the factory includes none of them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 python3 - <<'PY'
@@ -12,6 +15,8 @@ order = [l.strip() for l in open("classlib/LAYERS") if l.strip() and not l.start
 rank = {name: i for i, name in enumerate(order)}
 # The platform's own folders, below everything of the class library.
 platform_rank = {"": -50, "draw": -40, "window": -30, "forms": -20, "net": -15, "devices": -12, "tools": -10}
+# The dialog library's folders, above everything of the class and control libraries.
+dialog_rank = {"": 1000, "common": 1001, "files": 1002, "transfers": 1003, "rights": 1004}
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 bad = []
 
@@ -30,9 +35,15 @@ def layer(path):
             bad.append(f"classlib/{parts[1]}/ is not listed in classlib/LAYERS")
             return ("classlib", len(order))
         return ("classlib", rank[parts[1]])
+    if parts[0] == "dialogs":
+        sub = parts[1] if len(parts) > 2 else ""
+        if sub not in dialog_rank:
+            bad.append(f"dialogs/{sub}/ is not a folder of the dialog library's layers")
+            return ("dialogs", dialog_rank[""])
+        return ("dialogs", dialog_rank[sub])
     return None
 
-for top in ("platform", "native", "classlib"):
+for top in ("platform", "native", "classlib", "dialogs"):
     for root, _, files in os.walk(top):
         for name in files:
             if not name.endswith((".h", ".cpp", ".c")):
