@@ -23,7 +23,13 @@ constexpr int16_t kGradientScalePixels = 3;
 constexpr int16_t kGradientNoOutline = 5;
 constexpr int16_t kGradientSolidFill = 0;
 
-int32_t gradientRound(double v) { return static_cast<int32_t>(numtext::roundHalfEven(v)); }
+// Rounded half to even and kept within the 32-bit range (never wrapped, never undefined).
+int32_t gradientRound(double v) {
+  const double r = numtext::roundHalfEven(v);
+  if (!(r >= std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+  if (r > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(r);
+}
 
 int32_t gradientTranslate(int32_t colour) {
   if (colour >= 0) return colour;
@@ -81,11 +87,12 @@ using GradientTriangle = std::array<gdi::POINT, 3>;
 
 // Moves p along the segment towards q onto the line x = c (or y = c when swapped).
 void gradientClipToEdge(gdi::POINT& p, const gdi::POINT& q, int32_t c, bool swapped) {
+  const auto d = [](int32_t a, int32_t b) { return static_cast<double>(a) - static_cast<double>(b); };
   if (!swapped) {
-    p.y = gradientRound(static_cast<double>(p.y - q.y) / static_cast<double>(p.x - q.x) * (c - q.x) + q.y);
+    p.y = gradientRound(d(p.y, q.y) / d(p.x, q.x) * d(c, q.x) + q.y);
     p.x = c;
   } else {
-    p.x = gradientRound(static_cast<double>(p.x - q.x) / static_cast<double>(p.y - q.y) * (c - q.y) + q.x);
+    p.x = gradientRound(d(p.x, q.x) / d(p.y, q.y) * d(c, q.y) + q.x);
     p.y = c;
   }
 }
@@ -143,7 +150,16 @@ struct GradientCorner {
   double y = 0;
 };
 
-gdi::POINT gradientPoint(const GradientCorner& c) { return gdi::POINT{gradientRound(c.x), gradientRound(c.y)}; }
+gdi::POINT gradientPoint(const GradientCorner& c, GradientBinding binding) {
+  const auto coordinate = [binding](double v) {
+    const double r = numtext::roundHalfEven(v);
+    if (binding == GradientBinding::Dialogs &&
+        !(r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max()))
+      raise(err::Overflow);
+    return gradientRound(r);
+  };
+  return gdi::POINT{coordinate(c.x), coordinate(c.y)};
+}
 
 // The four device settings the angled fill changes, put back on every way out of it. Only what
 // was read is put back; on the way out of an error the first error is the one the caller sees.
@@ -250,7 +266,11 @@ void hGradientAngle(int32_t pHDC, const Variant& pDevice, int32_t pX, int32_t pY
   const double dx = std::cos(a) * j;
   const double dy = std::sin(a) * j;
   const double b = a - kGradientHalfPi;
-  const double sb = across / 2;
+  // The band of stripes reaches the rectangle's edges only up to floating-point error: an edge at
+  // 0.5000001 rounds away from the edge pixel and leaves it bare. So the band is one pixel wider
+  // on both sides and the end stripes one pixel longer outwards; the clipping keeps every stripe
+  // inside the rectangle, so only pixels that belong to the rectangle gain from it.
+  const double sb = across / 2 + 1;
   const double la = extent / 2;
   GradientCorner p1{cx + sb * std::cos(b) - la * std::cos(a), cy + sb * std::sin(b) - la * std::sin(a)};
   GradientCorner p2{cx + sb * std::cos(b) + (j - la) * std::cos(a), cy + sb * std::sin(b) + (j - la) * std::sin(a)};
@@ -273,13 +293,23 @@ void hGradientAngle(int32_t pHDC, const Variant& pDevice, int32_t pX, int32_t pY
   };
   // The surface's fill settings are applied to its context only by its own drawing methods, so
   // each stripe selects a solid brush of the stripe colour and an invisible pen itself.
-  const gdi::HGDIOBJ oldPen = gdi::SelectObject(clip.dc, gdi::GetStockObject(gdi::NULL_PEN));
+  // The context's own pen comes back however the loop ends.
+  struct PenBack {
+    gdi::HDC dc;
+    gdi::HGDIOBJ pen;
+    ~PenBack() { gdi::SelectObject(dc, pen); }
+  } penBack{clip.dc, gdi::SelectObject(clip.dc, gdi::GetStockObject(gdi::NULL_PEN))};
   for (int32_t i = 0; i < n; ++i) {
     const auto colour = static_cast<int32_t>(gdi::RGB(channel(r1, r2, i), channel(g1, g2, i), channel(b1, b2, i)));
+    const double before = i == 0 ? 1 : 0;
+    const double after = i == n - 1 ? 1 : 0;
+    auto moved = [&](const GradientCorner& c, double by) {
+      return gradientPoint(GradientCorner{c.x + by * std::cos(a), c.y + by * std::sin(a)}, pBinding);
+    };
+    const gdi::POINT q1 = moved(p1, -before), q2 = moved(p2, after), q3 = moved(p3, -before), q4 = moved(p4, after);
     dispatch::let(device, "FillColor", Variant(colour));
     const gdi::HBRUSH brush = gdi::CreateSolidBrush(static_cast<gdi::COLORREF>(colour));
     const gdi::HGDIOBJ oldBrush = gdi::SelectObject(clip.dc, brush);
-    const gdi::POINT q1 = gradientPoint(p1), q2 = gradientPoint(p2), q3 = gradientPoint(p3), q4 = gradientPoint(p4);
     gradientFillTriangle({q1, q2, q3}, clip);
     gradientFillTriangle({q3, q2, q4}, clip);
     gdi::SelectObject(clip.dc, oldBrush);
@@ -289,7 +319,6 @@ void hGradientAngle(int32_t pHDC, const Variant& pDevice, int32_t pX, int32_t pY
       c->y += dy;
     }
   }
-  gdi::SelectObject(clip.dc, oldPen);
   settings.restore();
 }
 
