@@ -3,11 +3,15 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <optional>
 
 #include "platform/AppInfo.h"
 #include "platform/ClassRegistry.h"
 #include "platform/InUseLock.h"
 #include "platform/Registry.h"
+#include "platform/Text.h"
 
 namespace zrv::component {
 namespace {
@@ -51,10 +55,42 @@ const bool kLoaderInstalled = [] {
   return true;
 }();
 
+struct TypeLibrary {
+  std::string libid;
+  std::string version;
+};
+
+// The type libraries the loaded component libraries describe themselves with, by library name.
+std::map<std::string, TypeLibrary, NoCaseLess>& typeLibraries(std::unique_lock<std::mutex>& lock) {
+  static std::mutex m;
+  static auto* all = new std::map<std::string, TypeLibrary, NoCaseLess>();
+  lock = std::unique_lock(m);
+  return *all;
+}
+
+std::optional<TypeLibrary> typeLibraryOf(std::string_view library) {
+  std::unique_lock<std::mutex> lock;
+  auto& all = typeLibraries(lock);
+  auto it = all.find(std::string(library));
+  if (it == all.end()) return std::nullopt;
+  return it->second;
+}
+
 }  // namespace
+
+void declareTypeLibrary(std::string_view library, std::string_view libid, std::string_view version) {
+  std::unique_lock<std::mutex> lock;
+  typeLibraries(lock)[std::string(library)] = TypeLibrary{std::string(libid), std::string(version)};
+}
 
 int32_t registerLibrary(std::string_view library, std::string_view hostFile) {
   bool ok = true;
+  const std::optional<TypeLibrary> typeLib = typeLibraryOf(library);
+  if (typeLib) {
+    const std::string key = "TypeLib\\" + typeLib->libid + "\\" + typeLib->version;
+    ok = writeDefault(key, library) && ok;
+    ok = writeDefault(key + "\\0\\win32", hostFile) && ok;
+  }
   for (const ClassInfo* c : ClassRegistry::instance().classesOf(library)) {
     if (c->kind() == ClassKind::NotCreatable) continue;
     const std::string clsid = c->clsid().toString();
@@ -63,6 +99,7 @@ int32_t registerLibrary(std::string_view library, std::string_view hostFile) {
     ok = writeDefault("CLSID\\" + clsid, c->name()) && ok;
     ok = writeDefault("CLSID\\" + clsid + "\\ProgID", c->progId()) && ok;
     ok = writeDefault("CLSID\\" + clsid + "\\InprocServer32", hostFile) && ok;
+    if (typeLib) ok = writeDefault("CLSID\\" + clsid + "\\TypeLib", typeLib->libid) && ok;
   }
   return ok ? kOk : kRegistryError;
 }
@@ -73,6 +110,8 @@ int32_t unregisterLibrary(std::string_view library) {
     deleteTree(reg::ClassesRoot, c->progId());
     deleteTree(reg::ClassesRoot, "CLSID\\" + c->clsid().toString());
   }
+  if (const std::optional<TypeLibrary> typeLib = typeLibraryOf(library))
+    deleteTree(reg::ClassesRoot, "TypeLib\\" + typeLib->libid);
   return kOk;
 }
 

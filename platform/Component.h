@@ -33,6 +33,11 @@ inline constexpr int32_t kRegistryError = static_cast<int32_t>(0x80040153u);  //
 int32_t registerLibrary(std::string_view library, std::string_view hostFile);
 int32_t unregisterLibrary(std::string_view library);
 
+// Names the type library a component library describes itself with ("{libid}", "1.0"): its
+// registration then also writes "TypeLib\{libid}\<version>" (the library's name, with "0\win32"
+// its file) and each class's "CLSID\{clsid}\TypeLib"; unregistering removes the type library's key.
+void declareTypeLibrary(std::string_view library, std::string_view libid, std::string_view version);
+
 // The host file registered for a programmatic identifier or a class identifier in braces, or ""
 // when the registry has none.
 std::string registeredFile(std::string_view progIdOrClsid);

@@ -4,6 +4,9 @@
 #   <  platform/net/  <  platform/devices/  <  platform/tools/ (programs)  <  classlib/<folder> in the order of classlib/LAYERS
 #   <  controls/<folder> in the order of controls/LAYERS
 # and the native support libraries include nothing of the project outside their own folder.
+# The dialog library lies above the class library and the control library: its factory at the
+# root of dialogs/, then common/ < files/ < transfers/ < rights/ (forms register with the factory
+# by name, so the factory includes none of them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 python3 - <<'PY'
@@ -16,6 +19,8 @@ control_order = [l.strip() for l in open("controls/LAYERS") if l.strip() and not
 control_rank = {name: len(order) + 1 + i for i, name in enumerate(control_order)}
 # The platform's own folders, below everything of the class library.
 platform_rank = {"": -50, "draw": -40, "window": -30, "forms": -20, "net": -15, "devices": -12, "tools": -10}
+# The dialog library's folders, above everything of the class and control libraries.
+dialog_rank = {"": 1000, "common": 1001, "files": 1002, "transfers": 1003, "rights": 1004}
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 bad = []
 
@@ -41,9 +46,15 @@ def layer(path):
             bad.append(f"controls/{parts[1]}/ is not listed in controls/LAYERS")
             return ("controls", len(order) + 1 + len(control_order))
         return ("controls", control_rank[parts[1]])
+    if parts[0] == "dialogs":
+        sub = parts[1] if len(parts) > 2 else ""
+        if sub not in dialog_rank:
+            bad.append(f"dialogs/{sub}/ is not a folder of the dialog library's layers")
+            return ("dialogs", dialog_rank[""])
+        return ("dialogs", dialog_rank[sub])
     return None
 
-for top in ("platform", "native", "classlib", "controls"):
+for top in ("platform", "native", "classlib", "controls", "dialogs"):
     for root, _, files in os.walk(top):
         for name in files:
             if not name.endswith((".h", ".cpp", ".c")):

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
+#include <limits>
 
 #include "classlib/resources/cls_Graphics.h"
 #include "platform/Dispatch.h"
@@ -21,13 +23,29 @@ constexpr int16_t kGradientScalePixels = 3;
 constexpr int16_t kGradientNoOutline = 5;
 constexpr int16_t kGradientSolidFill = 0;
 
-int32_t gradientRound(double v) { return static_cast<int32_t>(numtext::roundHalfEven(v)); }
+// Rounded half to even and kept within the 32-bit range (never wrapped, never undefined).
+int32_t gradientRound(double v) {
+  const double r = numtext::roundHalfEven(v);
+  if (!(r >= std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+  if (r > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(r);
+}
 
 int32_t gradientTranslate(int32_t colour) {
   if (colour >= 0) return colour;
   gdi::COLORREF rgb = 0;
   gdi::OleTranslateColor(static_cast<gdi::OLE_COLOR>(colour), 0, &rgb);
   return static_cast<int32_t>(rgb);
+}
+
+// A coordinate computed in 64 bits as the binding keeps it in 32: the dialog library's checked
+// arithmetic raises overflow, the others stay at the end of the range instead of wrapping.
+int32_t gradientCoordinate(int64_t value, GradientBinding binding) {
+  constexpr int64_t kLow = std::numeric_limits<int32_t>::min();
+  constexpr int64_t kHigh = std::numeric_limits<int32_t>::max();
+  if (value >= kLow && value <= kHigh) return static_cast<int32_t>(value);
+  if (binding == GradientBinding::Dialogs) raise(err::Overflow);
+  return static_cast<int32_t>(std::clamp(value, kLow, kHigh));
 }
 
 gdi::TRIVERTEX gradientVertex(int32_t x, int32_t y, int32_t colour) {
@@ -41,9 +59,14 @@ gdi::TRIVERTEX gradientVertex(int32_t x, int32_t y, int32_t colour) {
 }
 
 void gradientSmooth(int32_t hdc, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour1, int32_t colour2,
-                    gdi::ULONG mode) {
+                    gdi::ULONG mode, GradientBinding binding) {
+  // The drawing layer leaves the lower-right vertex's column and row out: the inclusive bindings
+  // hand it the pixel beyond the given corner, the dialog binding the corner as given.
+  const int64_t beyond = binding == GradientBinding::Dialogs ? 0 : 1;
+  const int32_t right = gradientCoordinate(int64_t{x2} + beyond, binding);
+  const int32_t bottom = gradientCoordinate(int64_t{y2} + beyond, binding);
   const std::array<gdi::TRIVERTEX, 2> vertices{gradientVertex(x1, y1, gradientTranslate(colour1)),
-                                               gradientVertex(x2 + 1, y2 + 1, gradientTranslate(colour2))};
+                                               gradientVertex(right, bottom, gradientTranslate(colour2))};
   gdi::GRADIENT_RECT rect;
   rect.UpperLeft = 0;
   rect.LowerRight = 1;
@@ -64,11 +87,12 @@ using GradientTriangle = std::array<gdi::POINT, 3>;
 
 // Moves p along the segment towards q onto the line x = c (or y = c when swapped).
 void gradientClipToEdge(gdi::POINT& p, const gdi::POINT& q, int32_t c, bool swapped) {
+  const auto d = [](int32_t a, int32_t b) { return static_cast<double>(a) - static_cast<double>(b); };
   if (!swapped) {
-    p.y = gradientRound(static_cast<double>(p.y - q.y) / static_cast<double>(p.x - q.x) * (c - q.x) + q.y);
+    p.y = gradientRound(d(p.y, q.y) / d(p.x, q.x) * d(c, q.x) + q.y);
     p.x = c;
   } else {
-    p.x = gradientRound(static_cast<double>(p.x - q.x) / static_cast<double>(p.y - q.y) * (c - q.y) + q.x);
+    p.x = gradientRound(d(p.x, q.x) / d(p.y, q.y) * d(c, q.y) + q.x);
     p.y = c;
   }
 }
@@ -126,43 +150,98 @@ struct GradientCorner {
   double y = 0;
 };
 
-gdi::POINT gradientPoint(const GradientCorner& c) { return gdi::POINT{gradientRound(c.x), gradientRound(c.y)}; }
+gdi::POINT gradientPoint(const GradientCorner& c, GradientBinding binding) {
+  const auto coordinate = [binding](double v) {
+    const double r = numtext::roundHalfEven(v);
+    if (binding == GradientBinding::Dialogs &&
+        !(r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max()))
+      raise(err::Overflow);
+    return gradientRound(r);
+  };
+  return gdi::POINT{coordinate(c.x), coordinate(c.y)};
+}
+
+// The four device settings the angled fill changes, put back on every way out of it. Only what
+// was read is put back; on the way out of an error the first error is the one the caller sees.
+class GradientDeviceSettings {
+ public:
+  explicit GradientDeviceSettings(ObjectRef device) : device_(std::move(device)) {}
+  GradientDeviceSettings(const GradientDeviceSettings&) = delete;
+  GradientDeviceSettings& operator=(const GradientDeviceSettings&) = delete;
+  ~GradientDeviceSettings() {
+    if (std::uncaught_exceptions() > unwinding_) {
+      try {
+        restore();
+      } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): the first error wins
+      }
+    }
+  }
+  void save(const char* name) { saved_[count_++] = {name, dispatch::get(device_, name)}; }
+  // Puts the saved values back in the order they were saved; errors reach the caller.
+  void restore() {
+    const size_t n = count_;
+    count_ = 0;
+    for (size_t i = 0; i < n; ++i) dispatch::let(device_, saved_[i].first, saved_[i].second);
+  }
+
+ private:
+  ObjectRef device_;
+  std::array<std::pair<const char*, Variant>, 4> saved_;
+  size_t count_ = 0;
+  int unwinding_ = std::uncaught_exceptions();
+};
 
 }  // namespace
 
 uint16_t hChannel(int32_t pByte) { return static_cast<uint16_t>((pByte & 0xFF) << 8); }
 
 void hGradientVertical(int32_t pHDC, const Variant& /*pDevice*/, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                       int32_t pColor1, int32_t pColor2) {
-  gradientSmooth(pHDC, x1, y1, x2, y2, pColor1, pColor2, gdi::GRADIENT_FILL_RECT_V);
+                       int32_t pColor1, int32_t pColor2, GradientBinding pBinding) {
+  gradientSmooth(pHDC, x1, y1, x2, y2, pColor1, pColor2, gdi::GRADIENT_FILL_RECT_V, pBinding);
 }
 
 void hGradientHorizontal(int32_t pHDC, const Variant& /*pDevice*/, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                         int32_t pColor1, int32_t pColor2) {
-  gradientSmooth(pHDC, x1, y1, x2, y2, pColor1, pColor2, gdi::GRADIENT_FILL_RECT_H);
+                         int32_t pColor1, int32_t pColor2, GradientBinding pBinding) {
+  gradientSmooth(pHDC, x1, y1, x2, y2, pColor1, pColor2, gdi::GRADIENT_FILL_RECT_H, pBinding);
+}
+
+void hGradientTwoBand(int32_t pHDC, const Variant& pDevice, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                      int32_t pColor1, int32_t pColor2) {
+  // The mean colour: each channel halfway between the two, halves to the even neighbour.
+  const int32_t c1 = gradientTranslate(pColor1);
+  const int32_t c2 = gradientTranslate(pColor2);
+  auto mean = [&](int shift) { return gradientRound(((c1 >> shift & 0xFF) + (c2 >> shift & 0xFF)) / 2.0); };
+  const auto middle = static_cast<int32_t>(gdi::RGB(mean(0), mean(8), mean(16)));
+  const int32_t mid = gradientRound((static_cast<double>(y1) + y2) / 2);
+  hGradientVertical(pHDC, pDevice, x1, y1, x2, mid, c1, middle, GradientBinding::Controls);
+  hGradientVertical(pHDC, pDevice, x1, mid, x2, y2, c2, middle, GradientBinding::Controls);
 }
 
 void hGradientAngle(int32_t pHDC, const Variant& pDevice, int32_t pX, int32_t pY, int32_t pW, int32_t pH, double pR,
-                    int32_t pColor1, int32_t pColor2, int32_t pStripes, const Variant& pStripeMinDist) {
+                    int32_t pColor1, int32_t pColor2, int32_t pStripes, const Variant& pStripeMinDist,
+                    GradientBinding pBinding) {
+  // Every binding reads the calling thread's graphics service, the one the dialog library's
+  // accessor hands out too.
   const Ref<cls_GraphicsColor> colours = mdl_Global::hGraphics()->COLOR();
   pColor1 = colours->REAL(pColor1);
   pColor2 = colours->REAL(pColor2);
 
-  const int32_t right = pX + pW - 1;
-  const int32_t bottom = pY + pH - 1;
-  if (pR == 0) hGradientHorizontal(pHDC, pDevice, pX, pY, right, bottom, pColor1, pColor2);
-  if (pR == 180) hGradientHorizontal(pHDC, pDevice, pX, pY, right, bottom, pColor2, pColor1);
-  if (pR == 90) hGradientVertical(pHDC, pDevice, pX, pY, right, bottom, pColor1, pColor2);
-  if (pR == 270) hGradientVertical(pHDC, pDevice, pX, pY, right, bottom, pColor2, pColor1);
+  const int32_t right = gradientCoordinate(int64_t{pX} + pW - 1, pBinding);
+  const int32_t bottom = gradientCoordinate(int64_t{pY} + pH - 1, pBinding);
+  if (pR == 0) hGradientHorizontal(pHDC, pDevice, pX, pY, right, bottom, pColor1, pColor2, pBinding);
+  if (pR == 180) hGradientHorizontal(pHDC, pDevice, pX, pY, right, bottom, pColor2, pColor1, pBinding);
+  if (pR == 90) hGradientVertical(pHDC, pDevice, pX, pY, right, bottom, pColor1, pColor2, pBinding);
+  if (pR == 270) hGradientVertical(pHDC, pDevice, pX, pY, right, bottom, pColor2, pColor1, pBinding);
 
-  const double w = pW + 1 < 1 ? 1 : pW + 1;
-  const double h = pH + 1 < 1 ? 1 : pH + 1;
+  const double w = pW + 1.0 < 1 ? 1 : pW + 1.0;
+  const double h = pH + 1.0 < 1 ? 1 : pH + 1.0;
 
   const ObjectRef device = pDevice.toObject();
-  const Variant savedFillStyle = dispatch::get(device, "FillStyle");
-  const Variant savedFillColor = dispatch::get(device, "FillColor");
-  const Variant savedDrawStyle = dispatch::get(device, "DrawStyle");
-  const Variant savedScaleMode = dispatch::get(device, "ScaleMode");
+  GradientDeviceSettings settings(device);
+  settings.save("FillStyle");
+  settings.save("FillColor");
+  settings.save("DrawStyle");
+  settings.save("ScaleMode");
   dispatch::let(device, "ScaleMode", Variant(kGradientScalePixels));
 
   const double cx = numtext::roundHalfEven(pX + w / 2);
@@ -187,7 +266,11 @@ void hGradientAngle(int32_t pHDC, const Variant& pDevice, int32_t pX, int32_t pY
   const double dx = std::cos(a) * j;
   const double dy = std::sin(a) * j;
   const double b = a - kGradientHalfPi;
-  const double sb = across / 2;
+  // The band of stripes reaches the rectangle's edges only up to floating-point error: an edge at
+  // 0.5000001 rounds away from the edge pixel and leaves it bare. So the band is one pixel wider
+  // on both sides and the end stripes one pixel longer outwards; the clipping keeps every stripe
+  // inside the rectangle, so only pixels that belong to the rectangle gain from it.
+  const double sb = across / 2 + 1;
   const double la = extent / 2;
   GradientCorner p1{cx + sb * std::cos(b) - la * std::cos(a), cy + sb * std::sin(b) - la * std::sin(a)};
   GradientCorner p2{cx + sb * std::cos(b) + (j - la) * std::cos(a), cy + sb * std::sin(b) + (j - la) * std::sin(a)};
@@ -199,24 +282,34 @@ void hGradientAngle(int32_t pHDC, const Variant& pDevice, int32_t pX, int32_t pY
   GradientClip clip;
   clip.left = pX;
   clip.top = pY;
-  clip.right = pX + static_cast<int32_t>(w) - 1;
-  clip.bottom = pY + static_cast<int32_t>(h) - 1;
+  clip.right = gradientCoordinate(int64_t{pX} + static_cast<int64_t>(w) - 1, pBinding);
+  clip.bottom = gradientCoordinate(int64_t{pY} + static_cast<int64_t>(h) - 1, pBinding);
   clip.dc = dispatch::get(device, "hdc").toLong();
 
   const int32_t r1 = pColor1 & 255, g1 = (pColor1 / 256) & 255, b1 = pColor1 / 65536;
   const int32_t r2 = pColor2 & 255, g2 = (pColor2 / 256) & 255, b2 = pColor2 / 65536;
   auto channel = [&](int32_t first, int32_t second, int32_t i) {
-    return first + gradientRound(static_cast<double>(i * (second - first)) / (n - 1));
+    return first + gradientRound(static_cast<double>(int64_t{i} * (second - first)) / (n - 1));
   };
   // The surface's fill settings are applied to its context only by its own drawing methods, so
   // each stripe selects a solid brush of the stripe colour and an invisible pen itself.
-  const gdi::HGDIOBJ oldPen = gdi::SelectObject(clip.dc, gdi::GetStockObject(gdi::NULL_PEN));
+  // The context's own pen comes back however the loop ends.
+  struct PenBack {
+    gdi::HDC dc;
+    gdi::HGDIOBJ pen;
+    ~PenBack() { gdi::SelectObject(dc, pen); }
+  } penBack{clip.dc, gdi::SelectObject(clip.dc, gdi::GetStockObject(gdi::NULL_PEN))};
   for (int32_t i = 0; i < n; ++i) {
     const auto colour = static_cast<int32_t>(gdi::RGB(channel(r1, r2, i), channel(g1, g2, i), channel(b1, b2, i)));
+    const double before = i == 0 ? 1 : 0;
+    const double after = i == n - 1 ? 1 : 0;
+    auto moved = [&](const GradientCorner& c, double by) {
+      return gradientPoint(GradientCorner{c.x + by * std::cos(a), c.y + by * std::sin(a)}, pBinding);
+    };
+    const gdi::POINT q1 = moved(p1, -before), q2 = moved(p2, after), q3 = moved(p3, -before), q4 = moved(p4, after);
     dispatch::let(device, "FillColor", Variant(colour));
     const gdi::HBRUSH brush = gdi::CreateSolidBrush(static_cast<gdi::COLORREF>(colour));
     const gdi::HGDIOBJ oldBrush = gdi::SelectObject(clip.dc, brush);
-    const gdi::POINT q1 = gradientPoint(p1), q2 = gradientPoint(p2), q3 = gradientPoint(p3), q4 = gradientPoint(p4);
     gradientFillTriangle({q1, q2, q3}, clip);
     gradientFillTriangle({q3, q2, q4}, clip);
     gdi::SelectObject(clip.dc, oldBrush);
@@ -226,12 +319,7 @@ void hGradientAngle(int32_t pHDC, const Variant& pDevice, int32_t pX, int32_t pY
       c->y += dy;
     }
   }
-  gdi::SelectObject(clip.dc, oldPen);
-
-  dispatch::let(device, "FillStyle", savedFillStyle);
-  dispatch::let(device, "FillColor", savedFillColor);
-  dispatch::let(device, "DrawStyle", savedDrawStyle);
-  dispatch::let(device, "ScaleMode", savedScaleMode);
+  settings.restore();
 }
 
 }  // namespace zrv::stavik::mdl_DrawGradient

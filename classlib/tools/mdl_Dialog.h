@@ -12,7 +12,8 @@
 // needs nothing of the class library but the local-text rule.
 //
 // Until the dialog library's forms exist, stand-in forms of the class library register their
-// makers here (hRegisterStandIn) under the form names, and the stand-in factory asks for them.
+// makers here (hRegisterStandIn) under the form names; the dialog library's factory asks for them
+// when it has no form of its own under that name.
 #pragma once
 
 #include <string>
@@ -37,7 +38,8 @@ void hReleaseConnection();
 // registration of the same name replaces the earlier one; null removes it.
 using StandInMaker = ObjectRef (*)();
 void hRegisterStandIn(const std::string& pName, StandInMaker pMake);
-// The maker registered under that exact name, null when there is none. The stand-in factory asks.
+// The maker registered under that exact name, null when there is none. The dialog library's
+// factory asks.
 StandInMaker standInMaker(const std::string& pName);
 
 // Unloads a form the bridge handed out: a form of the forms layer by its own unloading, any other

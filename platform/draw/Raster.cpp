@@ -31,6 +31,15 @@ int curveSteps(double v, int lo, int hi) {
 }  // namespace
 
 Region polygonRegion(const std::vector<std::vector<PathPoint>>& polygons, int fillMode, const Rect& limit) {
+  struct ToRegion final : SpanSink {
+    Region::Builder builder;
+    void span(int y, int x0, int x1) override { builder.add(y, x0, x1); }
+  } sink;
+  polygonSpans(polygons, fillMode, limit, sink);
+  return sink.builder.finish();
+}
+
+void polygonSpans(const std::vector<std::vector<PathPoint>>& polygons, int fillMode, const Rect& limit, SpanSink& sink) {
   std::vector<RasterEdge> edges;
   double ymin = 1e300, ymax = -1e300;
   for (const auto& poly : polygons) {
@@ -46,23 +55,43 @@ Region polygonRegion(const std::vector<std::vector<PathPoint>>& polygons, int fi
       ymax = std::max({ymax, ay, by});
     }
   }
-  if (edges.empty() || limit.empty()) return {};
+  if (edges.empty() || limit.empty()) return;
   const int y0 = std::max(limit.top, static_cast<int>(std::ceil(ymin)));
   const int y1 = std::min(limit.bottom - 1, static_cast<int>(std::ceil(ymax)) - 1);
-  Region::Builder builder;
   struct Crossing {
     double x;
     int dir;
   };
+  // Each edge's row range and differences, worked out once (the same values the crossing needs).
+  struct Span {
+    double lo, hi, dx, dy;
+  };
+  std::vector<Span> spans;
+  spans.reserve(edges.size());
+  for (const RasterEdge& e : edges)
+    spans.push_back({std::min(e.y0, e.y1), std::max(e.y0, e.y1), e.x1 - e.x0, e.y1 - e.y0});
   std::vector<Crossing> xs;
+  xs.reserve(edges.size());
   for (int y = y0; y <= y1; ++y) {
     xs.clear();
-    for (const RasterEdge& e : edges) {
-      const double lo = std::min(e.y0, e.y1), hi = std::max(e.y0, e.y1);
-      if (y < lo || y >= hi) continue;
-      xs.push_back({e.x0 + (y - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir});
+    for (size_t k = 0; k < edges.size(); ++k) {
+      const Span& sp = spans[k];
+      if (y < sp.lo || y >= sp.hi) continue;
+      const RasterEdge& e = edges[k];
+      xs.push_back({e.x0 + (y - e.y0) * sp.dx / sp.dy, e.dir});
     }
-    std::sort(xs.begin(), xs.end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+    // Ordered by x; equal crossings enclose no pixel, so their order changes nothing. A row meets
+    // few edges as a rule, and a short insertion sort is cheaper than a general one.
+    if (xs.size() <= 16) {
+      for (size_t i = 1; i < xs.size(); ++i) {
+        const Crossing c = xs[i];
+        size_t at = i;
+        for (; at > 0 && c.x < xs[at - 1].x; --at) xs[at] = xs[at - 1];
+        xs[at] = c;
+      }
+    } else {
+      std::sort(xs.begin(), xs.end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+    }
     int winding = 0;
     for (size_t i = 0; i + 1 < xs.size(); ++i) {
       winding += fillMode == WINDING ? xs[i].dir : 1;
@@ -71,10 +100,9 @@ Region polygonRegion(const std::vector<std::vector<PathPoint>>& polygons, int fi
       // Pixels x with xa <= x < xb: the left edge belongs to the figure, the right one not.
       const double xa = std::max(std::ceil(xs[i].x), static_cast<double>(limit.left));
       const double xb = std::min(std::ceil(xs[i + 1].x), static_cast<double>(limit.right));
-      if (xa < xb) builder.add(y, static_cast<int>(xa), static_cast<int>(xb));
+      if (xa < xb) sink.span(y, static_cast<int>(xa), static_cast<int>(xb));
     }
   }
-  return builder.finish();
 }
 
 Region roundBoxRegion(double left, double top, double right, double bottom, double rx, double ry,

@@ -19,6 +19,17 @@ namespace zrv::draw {
 // The inside of one or more closed polygons (gdi::ALTERNATE or gdi::WINDING).
 Region polygonRegion(const std::vector<std::vector<PathPoint>>& polygons, int fillMode, const Rect& limit);
 
+// The same pixels as runs handed to a sink, row by row from the top, left to right within a row
+// and never overlapping: for painting a polygon at once without building its region.
+class SpanSink {
+ public:
+  virtual void span(int y, int x0, int x1) = 0;  // pixels x0 <= x < x1 of row y
+
+ protected:
+  ~SpanSink() = default;
+};
+void polygonSpans(const std::vector<std::vector<PathPoint>>& polygons, int fillMode, const Rect& limit, SpanSink& sink);
+
 // The pixels of a box with rounded corners: the box runs from (left, top) to (right, bottom)
 // inclusive and its corners are quarter ellipses of radii rx and ry (0 for square corners; half the
 // box for an ellipse).

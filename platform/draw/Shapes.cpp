@@ -307,6 +307,29 @@ BOOL drawPolygons(HDC hdc, const POINT* points, const int* counts, int polygons)
     for (auto& p : polys) recordFigure(dc, std::move(p), true);
     return TRUE;
   }
+  if (!penVisible(dc) && t.clip.isRect()) {
+    // No outline to leave out and a plain clip: the runs go straight onto the surface, the same
+    // pixels the region would give without building it (a face fill draws many small polygons).
+    if (brushVisible(dc)) {
+      struct ToSurface final : SpanSink {
+        Surface* surface = nullptr;
+        Rect area;
+        Paint paint;
+        void span(int y, int x0, int x1) override {
+          if (y < area.top || y >= area.bottom) return;
+          x0 = std::max(x0, area.left);
+          x1 = std::min(x1, area.right);
+          if (x0 < x1) paintRow(surface->row(y) + x0, nullptr, x1 - x0, x0, y, paint);
+        }
+      } sink;
+      sink.surface = dc.surface.get();
+      sink.area = t.clip.bounds().intersect(Rect{0, 0, dc.surface->width(), dc.surface->height()});
+      sink.paint = brushPaint(dc, *dc.state.brush, rop3FromRop2(dc.state.rop2));
+      polygonSpans(polys, dc.state.polyFillMode, t.limit, sink);
+    }
+    for (const auto& p : polys) strokePoints(t, p, true);
+    return TRUE;
+  }
   Region fill = polygonRegion(polys, dc.state.polyFillMode, t.limit);
   if (penVisible(dc) && !styledThinPen(dc)) {
     // Collect the outline as a region first so the fill can leave it out.

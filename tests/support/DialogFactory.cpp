@@ -1,5 +1,5 @@
-// Every class-library test program runs as on an installed system: the dialog library's (stand-in)
-// factory is loaded before the first test, so the dialog bridge finds "ZRV_Gorvan.cls_CoreDialog"
+// Every class-library test program runs as on an installed system: the dialog library's factory
+// is loaded before the first test, so the dialog bridge finds "ZRV_Gorvan.cls_CoreDialog"
 // without a registration step. The bridge's own tests of a missing factory run in a program
 // without this file (tests/dialogs).
 #include <gtest/gtest.h>
