@@ -1,6 +1,7 @@
 // Package archives: adding 1,000 files of 100 KB (100 MB) and extracting them again, without a
-// password, beside libarchive writing and reading an uncompressed tar of the same files; and
-// compaction of an archive whose every other entry was deleted.
+// password, one EXTRACT at a time and as one job, beside libarchive writing and reading an
+// uncompressed tar of the same files (in place; as `tar -x` and `sync` would; and synced file by
+// file); and compaction of an archive whose every other entry was deleted.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchSize.h"
@@ -99,6 +101,23 @@ void BM_ArchiveExtract(benchmark::State& state) {
 }
 BENCHMARK(BM_ArchiveExtract)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// The same files as one extraction job: written aside, synced together, renamed into place.
+void BM_ArchiveExtractJob(benchmark::State& state) {
+  const auto& s = sources();
+  const std::string host = s.file("extract.zrv-arc");
+  buildArchive(host);
+  std::vector<std::pair<std::string, std::string>> job;
+  for (int i = 0; i < kFiles; ++i) job.emplace_back(s.names_[i], s.outs_[i]);
+  for (auto _ : state) {
+    cls_Archive a;
+    a.OPENURL(path::toWindows(host));
+    a.hExtractJob(job);
+    a.CLOSEURL();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kFiles} * static_cast<int64_t>(kFileSize));
+}
+BENCHMARK(BM_ArchiveExtractJob)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 void BM_ArchiveCompress(benchmark::State& state) {
   const auto& s = sources();
   const std::string host = s.file("compress.zrv-arc");
@@ -169,6 +188,34 @@ void BM_TarRead(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t{kFiles} * static_cast<int64_t>(kFileSize));
 }
 BENCHMARK(BM_TarRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// What `tar -x` followed by `sync` does with the same files: each existing file removed and
+// created anew, written, and the file system synced once at the end.
+void BM_TarExtractSynced(benchmark::State& state) {
+  const auto& s = sources();
+  const std::string host = s.file("peer.tar");
+  writeTar(host);
+  for (auto _ : state) {
+    archive* in = archive_read_new();
+    archive_read_support_format_tar(in);
+    if (archive_read_open_filename(in, host.c_str(), 200000) != ARCHIVE_OK) std::abort();
+    archive_entry* e = nullptr;
+    int i = 0;
+    while (archive_read_next_header(in, &e) == ARCHIVE_OK) {
+      const std::string target = path::toHost(s.outs_[i++ % kFiles]);
+      ::unlink(target.c_str());
+      const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      archive_read_data_into_fd(in, fd);
+      ::close(fd);
+    }
+    archive_read_free(in);
+    const int dir = ::open(path::toHost(s.outs_[0]).c_str(), O_RDONLY | O_CLOEXEC);
+    ::syncfs(dir);
+    ::close(dir);
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kFiles} * static_cast<int64_t>(kFileSize));
+}
+BENCHMARK(BM_TarExtractSynced)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The same, with the destination handling that EXTRACT has: each file written aside, synced and
 // renamed into place, so a failure keeps the old one.

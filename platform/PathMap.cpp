@@ -293,12 +293,37 @@ std::string toHost(std::string_view in) {
 
   // As written first: one lstat when the path exists with that spelling.
   std::string written = prefix;
+  size_t lastStart = 0;  // where the last element begins in `written`
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) written += '/';
+    lastStart = written.size();
     written += toUtf8(parts[i]);
   }
   if (trailing) written += '/';
   if (exists(written)) return written;
+
+  // A missing last element in a folder that exists as written (a file about to be made): every
+  // element above it exists with that spelling too, so only the last one needs the folder's
+  // listing. One lstat of the folder instead of one per element.
+  bool dotDot = false;
+  for (std::string_view part : parts) dotDot = dotDot || part == "..";
+  if (!dotDot) {
+    std::string folder = written.substr(0, lastStart);
+    if (exists(folder)) {
+      const std::string name = toUtf8(parts.back());
+      std::string out = folder;
+      // With a closing separator the element itself may exist (as a file) though the whole did not.
+      if (trailing && exists(folder + name)) {
+        out += name;
+      } else if (auto match = findNoCase(folder, parts.back())) {
+        out += *match;
+      } else {
+        out += name;
+      }
+      if (trailing) out += '/';
+      return out;
+    }
+  }
 
   // Element by element: the host spelling where exactly one entry matches without regard to
   // case. Once an element is missing altogether, nothing below it can exist.

@@ -42,6 +42,14 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && equalsNoCase(s.substr(0, prefix.size()), prefix);
 }
 
+// Removes a waiting output file and lets go of its target.
+void dropWaiting(FileBase::Pending& p) noexcept {
+  if (!p.temp.empty()) ::unlink(p.temp.c_str());
+  if (p.lock >= 0) ::close(p.lock);
+  p.temp.clear();
+  p.lock = -1;
+}
+
 int32_t clamp32(int64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v); }
 
 // The platform's file error for a failed open.
@@ -85,6 +93,7 @@ FileBase::~FileBase() {
   }
   deleteDownload();
   releaseTargetLock();
+  dropWaiting(pending_);
 }
 
 void FileBase::releaseTargetLock() noexcept {
@@ -259,8 +268,10 @@ bool FileBase::OPENURL(const std::string& pFilename, int32_t pOpenMode, const st
 
 void FileBase::CLOSEURL() {
   dropItems();
+  const bool defer = deferCommit_ && !replaceTemp_.empty();
   try {
-    if (!replaceTemp_.empty() && ch_.isOpen()) ch_.sync();  // on disk before it takes the target's name
+    // On disk before it takes the target's name (a deferred file is synced with its job).
+    if (!defer && !replaceTemp_.empty() && ch_.isOpen()) ch_.sync();
     ch_.close();
   } catch (const Error& e) {
     ch_.abandon();
@@ -269,7 +280,59 @@ void FileBase::CLOSEURL() {
     raise(err::Framework, "FILE_STORE", std::string(kWriteFailed) + " " + e.description());
   }
   deleteDownload();
+  if (defer) {
+    dropWaiting(pending_);  // a file nobody took is not kept
+    pending_ = Pending{std::move(replaceTemp_), std::move(replaceHost_), std::move(replaceName_), targetLock_};
+    replaceTemp_.clear();
+    replaceHost_.clear();
+    replaceName_.clear();
+    targetLock_ = -1;
+    return;
+  }
   commitReplacement();
+}
+
+FileBase::Pending FileBase::takePending() noexcept {
+  Pending out = std::move(pending_);
+  pending_ = Pending{};
+  return out;
+}
+
+void FileBase::dropPending(std::vector<Pending>& rFiles) noexcept {
+  for (Pending& p : rFiles) dropWaiting(p);
+  rFiles.clear();
+}
+
+void FileBase::commitPending(std::vector<Pending>& rFiles) {
+  const auto fail = [&](size_t from, int e) {
+    const std::string name = rFiles[from].name;
+    std::vector<Pending> rest(std::make_move_iterator(rFiles.begin() + static_cast<std::ptrdiff_t>(from)),
+                              std::make_move_iterator(rFiles.end()));
+    rFiles.clear();
+    dropPending(rest);
+    try {
+      raiseOpenError(e, true, name);
+    } catch (const Error& x) {
+      raise(err::Framework, "FILE_STORE", std::string(kWriteFailed) + " " + x.description());
+    }
+  };
+  // Every file synced after all were written, so their writes go out together; each sync covers
+  // only its own file, not whatever else the file system holds unwritten.
+  for (const Pending& p : rFiles) {
+    const int fd = ::open(p.temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) fail(0, errno);
+    const int rc = ::fsync(fd);
+    const int e = errno;
+    ::close(fd);
+    if (rc != 0) fail(0, e);
+  }
+  for (size_t i = 0; i < rFiles.size(); ++i) {
+    if (::rename(rFiles[i].temp.c_str(), rFiles[i].host.c_str()) != 0) fail(i, errno);
+    rFiles[i].temp.clear();
+    if (rFiles[i].lock >= 0) ::close(rFiles[i].lock);
+    rFiles[i].lock = -1;
+  }
+  rFiles.clear();
 }
 
 void FileBase::PASSWORD(const std::string& pNewPassword, bool pMorphing) {

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "classlib/core/Interfaces.h"
 #include "classlib/data/RecordFormat.h"
@@ -71,6 +72,29 @@ class FileBase : public Object, public tmp_FileIO {
   // Output mode (2) creates the new file readable and writable by its owner only, whatever the
   // replaced file allowed: for files that hold passwords. Set before OPENURL.
   void setOwnerOnly(bool pOwnerOnly) { ownerOnly_ = pOwnerOnly; }
+  // A finished output-mode file (2) waiting under its temporary name to replace its target:
+  // written out but neither synced nor renamed, and holding the target's lock until committed or
+  // dropped.
+  struct Pending {
+    std::string temp;  // host path of the new file
+    std::string host;  // host path of the target
+    std::string name;  // the target as the caller named it, for errors
+    int lock = -1;
+  };
+  // Output mode (2) only, set before OPENURL: CLOSEURL writes the new file out but leaves it under
+  // its temporary name for takePending(), so a caller replacing many files syncs them together
+  // (commitPending) instead of one by one.
+  void setDeferCommit(bool pDefer) { deferCommit_ = pDefer; }
+  // The file the last deferred CLOSEURL left waiting; empty temp when there is none. The caller
+  // owns it from here on: it must commit or drop it.
+  Pending takePending() noexcept;
+  // Puts waiting files in place in their order: all of them synced, then each renamed over its
+  // target, so none stands under its final name
+  // before its content is on the disk. A failure raises 4000 "FILE_STORE" as CLOSEURL would; the
+  // files renamed before it stay in place and the rest are dropped. The list is empty afterwards.
+  static void commitPending(std::vector<Pending>& rFiles);
+  // Removes waiting files without touching their targets.
+  static void dropPending(std::vector<Pending>& rFiles) noexcept;
   // Append, random and binary modes open only a file that exists (a missing one raises 53) instead
   // of creating it: for callers that checked beforehand and must not make a file appear when it
   // went away meanwhile. Set before OPENURL.
@@ -153,6 +177,8 @@ class FileBase : public Object, public tmp_FileIO {
   std::string replaceHost_;   // ... and the target it replaces at CLOSEURL
   std::string replaceName_;   // the target as the caller named it, for errors
   int targetLock_ = -1;       // output mode: a descriptor of the target holding its lock
+  bool deferCommit_ = false;  // output mode: CLOSEURL leaves the new file waiting in pending_
+  Pending pending_;
 };
 
 // Internal access for tests and the fuzzers: a file over bytes in memory, read and written by the

@@ -23,6 +23,7 @@ namespace zrv::stavik::record {
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
+constexpr size_t kFirstReadAhead = 4 * 1024;
 
 // "." as decimal point and no grouping: the form every record file is written in.
 const LocaleSettings& invariant() {
@@ -493,7 +494,7 @@ void Channel::write(std::string_view data) {
   pos_ += n;
 }
 
-bool Channel::fill() {
+bool Channel::fill(size_t want) {
   if (rlen_ > 0 && pos_ >= rstart_ && pos_ < rstart_ + rlen_) return true;
   if (fd_ < 0) {
     if (pos_ >= static_cast<int64_t>(memory_.size())) return false;
@@ -504,9 +505,14 @@ bool Channel::fill() {
   }
   flush();
   if (rbuf_.empty()) rbuf_.resize(kBufferSize);
+  // Small after an open or a jump (a record read here and there in a large archive), doubling
+  // while reading goes on where the last read-ahead ended.
+  const bool onward = rlen_ > 0 && pos_ == rstart_ + rlen_;
+  rahead_ = onward ? std::min(rahead_ * 2, kBufferSize) : kFirstReadAhead;
+  const size_t ask = std::max(rahead_, std::min(want, kBufferSize));
   ssize_t got;
   do {
-    got = ::pread(fd_, rbuf_.data(), rbuf_.size(), static_cast<off_t>(pos_));
+    got = ::pread(fd_, rbuf_.data(), ask, static_cast<off_t>(pos_));
   } while (got < 0 && errno == EINTR);
   if (got < 0) raiseErrno(errno);
   rlen_ = got;
@@ -566,7 +572,7 @@ std::string Channel::read(size_t n) {
       if (got == 0) break;
       continue;
     }
-    if (!fill()) break;
+    if (!fill(want)) break;
     const auto avail = static_cast<size_t>(rstart_ + rlen_ - pos_);
     const size_t take = std::min(avail, n - out.size());
     out.append(rdata_ + (pos_ - rstart_), take);

@@ -98,7 +98,9 @@ class Channel {
   std::string read(size_t n);
 
  private:
-  bool fill();  // makes the read buffer cover pos_; false at the end
+  // Makes the read buffer cover pos_, with at least `want` bytes where the file has them (up to
+  // the buffer's size); false at the end.
+  bool fill(size_t want = 0);
   void pwriteAll(int64_t at, const char* data, size_t n);
 
   bool open_ = false;
@@ -113,6 +115,7 @@ class Channel {
   const char* rdata_ = nullptr;
   int64_t rstart_ = 0;
   int64_t rlen_ = 0;
+  size_t rahead_ = 0;         // bytes the last read-ahead asked for
   std::string scratch_;       // lines that cross the read-ahead buffer
 };
 

@@ -7,6 +7,8 @@
 #include <array>
 #include <fstream>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "classlib/Library.h"
 #include "classlib/app/cls_Process.h"
@@ -377,7 +379,7 @@ bool cls_InternetHTML::COMPRESS(const std::string& pHTMLFile, const std::string&
 
 bool cls_InternetHTML::DECOMPRESS(const std::string& pHTCFile, const std::string& pDestPath,
                                   const std::string& pFileToDecompress, bool /*pRaiseErrors*/,
-                                  const ObjectRef& pProcess) {
+                                  const ObjectRef& /*pProcess*/) {
   if (!htmlHostFileExists(pHTCFile) || !htmlHostFolderExists(pDestPath)) return false;
   if (!htmlSafeLeaf(pFileToDecompress)) return false;
   auto archive = make<cls_Archive>();
@@ -399,10 +401,12 @@ bool cls_InternetHTML::DECOMPRESS(const std::string& pHTCFile, const std::string
     }
     names.push_back(name);
   }
-  const Ref<cls_Process> process = std::dynamic_pointer_cast<cls_Process>(pProcess);
-  for (const std::string& name : names)
-    archive->EXTRACT(name, pDestPath + name.substr(name.rfind('\\') + 1), process);
-  archive->EXTRACT(pFileToDecompress, pDestPath + pFileToDecompress);
+  // One job: the files are synced together instead of one by one.
+  std::vector<std::pair<std::string, std::string>> job;
+  job.reserve(names.size() + 1);
+  for (const std::string& name : names) job.emplace_back(name, pDestPath + name.substr(name.rfind('\\') + 1));
+  job.emplace_back(pFileToDecompress, pDestPath + pFileToDecompress);
+  archive->hExtractJob(job);
   archive->CLOSEURL();
   return true;
 }

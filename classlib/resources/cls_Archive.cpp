@@ -461,9 +461,38 @@ void cls_Archive::readContent(const Ref<cls_ArchiveFile>& entry, const Ref<cls_F
 
 void cls_Archive::EXTRACT(const std::string& pFilename, const std::string& pDestFile,
                           const Ref<cls_Process>& /*pProcess*/) {
+  extractEntry(pFilename, pDestFile, nullptr);
+}
+
+void cls_Archive::hExtractJob(const std::vector<std::pair<std::string, std::string>>& pItems) {
+  // Bounds the descriptors and temporary files a long job holds at once.
+  constexpr size_t kBatch = 256;
+  std::vector<FileBase::Pending> waiting;
+  try {
+    for (const auto& [name, dest] : pItems) {
+      FileBase::Pending file;
+      if (!extractEntry(name, dest, &file)) continue;
+      waiting.push_back(std::move(file));
+      if (waiting.size() >= kBatch) FileBase::commitPending(waiting);
+    }
+  } catch (...) {
+    // The files written before the failure take their places, as one EXTRACT after another
+    // would have left them; the failure is what the caller hears about.
+    try {
+      FileBase::commitPending(waiting);
+    } catch (...) {
+      FileBase::dropPending(waiting);
+    }
+    throw;
+  }
+  FileBase::commitPending(waiting);
+}
+
+bool cls_Archive::extractEntry(const std::string& pFilename, const std::string& pDestFile,
+                               FileBase::Pending* rWaiting) {
   Ref<cls_File> source;
   const Ref<cls_ArchiveFile> entry = entryOf(pFilename, source);
-  if (!entry) return;
+  if (!entry) return false;
 
   std::string dest = pDestFile;
   if (dest.empty()) {
@@ -474,7 +503,9 @@ void cls_Archive::EXTRACT(const std::string& pFilename, const std::string& pDest
     dest = entry->Source;
   }
   prepareContent(entry, source);
-  auto target = openNamed(dest, ID_FileOpen_Output, std::string());
+  auto target = make<cls_File>();
+  target->setDeferCommit(rWaiting != nullptr);
+  target->OPENURL(dest, ID_FileOpen_Output, "", true, false);
   try {
     readContent(entry, source, [&](std::string& block) { target->STOREDIRECT(block); });
     target->CLOSEURL();
@@ -482,7 +513,18 @@ void cls_Archive::EXTRACT(const std::string& pFilename, const std::string& pDest
     target->discard();
     throw;
   }
-  if (!entry->DATEINFO.empty()) mdl_Global::hFile()->letTIMEINFO(dest, entry->DATEINFO);
+  if (rWaiting == nullptr) {
+    if (!entry->DATEINFO.empty()) mdl_Global::hFile()->letTIMEINFO(dest, entry->DATEINFO);
+    return true;
+  }
+  *rWaiting = target->takePending();
+  // The times go on before the file takes its name; a file we may not write keeps its own, as
+  // with EXTRACT.
+  struct timespec times[2];
+  if (!entry->DATEINFO.empty() && ::access(rWaiting->temp.c_str(), W_OK) == 0 &&
+      filetool::timesOfInfo(entry->DATEINFO, times))
+    (void)::utimensat(AT_FDCWD, rWaiting->temp.c_str(), times, 0);
+  return true;
 }
 
 bool cls_Archive::hExtractNew(const std::string& pFilename, const std::string& pDestFile,

@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "classlib/app/cls_Process.h"
@@ -61,6 +62,12 @@ class cls_Archive : public Object {
   // means the entry's stored Source path, which only allowExtractToSource permits.
   void EXTRACT(const std::string& pFilename, const std::string& pDestFile = "",
                const Ref<cls_Process>& pProcess = nullptr);
+  // EXTRACT of several entries (internal name, destination) as one job: each destination written
+  // aside as EXTRACT writes it, then all of them synced together and renamed into place in their
+  // order, so no file stands under its final name before its content is on the disk. Absent
+  // names are skipped. A failure leaves the files before it in place, as one EXTRACT after
+  // another would have, and passes on.
+  void hExtractJob(const std::vector<std::pair<std::string, std::string>>& pItems);
   // Writes the entry pFilename to pDestFile (Windows name, for errors; pDestHost its host path) as
   // the file toolbox's copy writes a file: aside in the destination's folder, then renamed into
   // place, not synced. The file gets the mode a created file gets and the entry's times. Meant for a
@@ -118,6 +125,9 @@ class cls_Archive : public Object {
   Ref<cls_ArchiveFile> entryOf(const std::string& pFilename, Ref<cls_File>& rSource);
   // Checks the entry's chunks against the data area and opens rSource when it is not open yet.
   void prepareContent(const Ref<cls_ArchiveFile>& entry, Ref<cls_File>& rSource) const;
+  // EXTRACT's work; with rWaiting, the destination is left aside in it, unsynced, with its times.
+  // False when the archive holds no such entry.
+  bool extractEntry(const std::string& pFilename, const std::string& pDestFile, FileBase::Pending* rWaiting);
   // Hands the entry's content to write block by block, decoded; closes source.
   template <class Write>
   void readContent(const Ref<cls_ArchiveFile>& entry, const Ref<cls_File>& source, Write&& write);

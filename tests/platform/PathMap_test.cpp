@@ -156,6 +156,11 @@ TEST_F(PathMapTest, NamesAreFoundWithoutRegardToCase) {
       {"missing folder keeps the rest as written", "T:\\nothere\\Docs", r + "nothere/Docs"},
       {"a ? never stands for a name 1252 cannot spell", "T:\\wide\\?.TXT", r + "Wide/?.TXT"},
       {"dot-dot is resolved before the lookup", "T:\\docs\\..\\MIXED\\", r + "Mixed/"},
+      {"file in other case in a folder as written", "T:\\Docs\\report.txt", r + "Docs/Report.TXT"},
+      {"new file in a folder as written", "T:\\Docs\\New.txt", r + "Docs/New.txt"},
+      {"new file in a folder in other case", "T:\\DOCS\\New.txt", r + "Docs/New.txt"},
+      {"file with a trailing separator", "T:\\Docs\\Report.TXT\\", r + "Docs/Report.TXT/"},
+      {"file in other case with a trailing separator", "T:\\Docs\\REPORT.txt\\", r + "Docs/Report.TXT/"},
   };
   for (const auto& c : cases) EXPECT_EQ(toHost(c.windows), c.host) << c.name;
 
@@ -163,6 +168,8 @@ TEST_F(PathMapTest, NamesAreFoundWithoutRegardToCase) {
   fs::path saved = fs::current_path();
   fs::current_path(root_);
   EXPECT_EQ(toHost("DOCS\\report.txt"), "Docs/Report.TXT");
+  EXPECT_EQ(toHost("docs"), "Docs");
+  EXPECT_EQ(toHost("New.txt"), "New.txt");
   fs::current_path(saved);
 }
 

@@ -358,6 +358,74 @@ TEST_F(ArchiveTest, ExtractingToANewDestinationWritesAsideWithTheEntrysTimes) {
   EXPECT_EQ(std::distance(fs::directory_iterator(host("out")), fs::directory_iterator()), 1);
 }
 
+// An extraction job leaves what EXTRACT one entry after another leaves: the same content, times
+// and modes (a replaced file keeps its mode), absent names skipped, nothing left aside. When an
+// entry fails, the files before it are in place, the failing one keeps its old destination and
+// the ones after it are not written.
+TEST_F(ArchiveTest, AnExtractionJobLeavesWhatExtractingOneByOneLeaves) {
+  struct timespec times[2] = {{1000000000, 0}, {1100000000, 0}};
+  {
+    cls_Archive a;
+    a.OPENURL(w("a.zrv-arc"), "geheim");
+    for (int i = 0; i < 4; ++i) {
+      const std::string name = "f" + std::to_string(i) + ".bin";
+      const std::string src = source(name, 1000 + 250000 * static_cast<size_t>(i), static_cast<unsigned>(i + 1));
+      ASSERT_EQ(::utimensat(AT_FDCWD, host(name).c_str(), times, 0), 0);
+      a.ADDDIRECT(src, "Dir\\" + name);
+    }
+  }
+  for (const char* folder : {"one", "job"}) {
+    fs::create_directories(host(folder));
+    write(std::string(folder) + "/f2.bin", "old content");
+    ::chmod(host(std::string(folder) + "/f2.bin").c_str(), 0640);
+  }
+  const auto itemsFor = [&](const std::string& folder) {
+    std::vector<std::pair<std::string, std::string>> job;
+    for (const char* name : {"dir\\F0.bin", "Dir\\absent.bin", "Dir\\f1.bin", "Dir\\f2.bin", "Dir\\f3.bin"})
+      job.emplace_back(name, w(folder + "/" + std::string(name).substr(4)));
+    return job;
+  };
+  cls_Archive a;
+  a.OPENURL(w("a.zrv-arc"), "geheim");
+  for (const auto& [name, dest] : itemsFor("one")) a.EXTRACT(name, dest);
+  a.hExtractJob(itemsFor("job"));
+  for (const char* name : {"F0.bin", "f1.bin", "f2.bin", "f3.bin"}) {
+    SCOPED_TRACE(name);
+    struct stat one {}, job {};
+    ASSERT_EQ(::stat(host(std::string("one/") + name).c_str(), &one), 0);
+    ASSERT_EQ(::stat(host(std::string("job/") + name).c_str(), &job), 0);
+    EXPECT_EQ(read(std::string("job/") + name), read(std::string("one/") + name));
+    EXPECT_EQ(job.st_mtim.tv_sec, 1100000000);
+    EXPECT_EQ(job.st_mode, one.st_mode);
+  }
+  EXPECT_EQ(read("job/f2.bin"), pattern(501000, 3));
+  EXPECT_FALSE(fs::exists(host("job/absent.bin")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(host("job")), fs::directory_iterator()), 4);
+
+  // A missing folder for the third destination; then the archive cut inside the third entry.
+  fs::create_directories(host("fail"));
+  write("fail/f2.bin", "old content");
+  auto job = itemsFor("fail");
+  job[3].second = w("fail/none/f2.bin");
+  EXPECT_EQ(test::errorOf([&] { a.hExtractJob(job); }), err::PathNotFound);
+  EXPECT_EQ(read("fail/F0.bin"), pattern(1000, 1));
+  EXPECT_EQ(read("fail/f1.bin"), pattern(251000, 2));
+  EXPECT_FALSE(fs::exists(host("fail/f3.bin")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(host("fail")), fs::directory_iterator()), 3);
+  a.CLOSEURL();
+  fs::remove_all(host("fail"));
+  fs::create_directories(host("fail"));
+  write("fail/f2.bin", "old content");
+  a.OPENURL(w("a.zrv-arc"), "geheim");
+  a.HEADERLOAD();  // the entries stay readable; the content of the third is cut
+  fs::resize_file(host("a.zrv-arc"), 400000);
+  EXPECT_NE(test::errorOf([&] { a.hExtractJob(itemsFor("fail")); }), 0);
+  EXPECT_EQ(read("fail/F0.bin"), pattern(1000, 1));
+  EXPECT_EQ(read("fail/f1.bin"), pattern(251000, 2));
+  EXPECT_EQ(read("fail/f2.bin"), "old content");
+  EXPECT_EQ(std::distance(fs::directory_iterator(host("fail")), fs::directory_iterator()), 3);
+}
+
 // Entries laid out by adding pattern files one after another; the ones named "X" are deleted again.
 struct Layout {
   std::vector<std::pair<std::string, int32_t>> files;
