@@ -206,7 +206,9 @@ void BM_Xml_ParseReal(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc->size()));
 }
-BENCHMARK(BM_Xml_ParseReal)->DenseRange(0, static_cast<int64_t>(std::size(kRealFiles)) - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Xml_ParseReal)
+    ->DenseRange(0, static_cast<int64_t>(std::size(kRealFiles)) - 1)
+    ->Unit(benchmark::kMillisecond);
 
 #ifdef ZRV_HAVE_PUGIXML
 void BM_Pugixml_ParseReal(benchmark::State& state) {
@@ -218,7 +220,9 @@ void BM_Pugixml_ParseReal(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc->size()));
 }
-BENCHMARK(BM_Pugixml_ParseReal)->DenseRange(0, static_cast<int64_t>(std::size(kRealFiles)) - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pugixml_ParseReal)
+    ->DenseRange(0, static_cast<int64_t>(std::size(kRealFiles)) - 1)
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 #ifdef ZRV_HAVE_PUGIXML

@@ -621,7 +621,7 @@ bool cls_Math::tryCalc(std::string_view term, double& result) {
     const Program* program = nullptr;
     const size_t hash = quickHash(term);
     for (CachedTerm& c : cache_)
-      if (c.hash == hash && c.text == term) {
+      if (c.valid && c.hash == hash && c.text == term) {
         c.used = ++useCount_;
         if (!c.program.stepsTried) compileSteps(c.program);
         program = &c.program;
@@ -638,11 +638,11 @@ bool cls_Math::tryCalc(std::string_view term, double& result) {
         for (CachedTerm& c : cache_)
           if (c.used < slot->used) slot = &c;
       }
-      slot->text.clear();
-      slot->hash = 0;
+      slot->valid = false;
       compile(term, slot->program);
       slot->text.assign(term);
       slot->hash = hash;
+      slot->valid = true;
       slot->used = ++useCount_;
       program = &slot->program;
     } else if (!program) {

@@ -125,6 +125,7 @@ class cls_Math : public Object {
   // Recently evaluated terms, compiled: a repeated text costs a look-up and a run. Nothing but
   // the text changes what a term means (the number reader has no settings), so the text is the key.
   struct CachedTerm {
+    bool valid = false;  // false while being compiled (and after a compile that failed)
     std::string text;
     size_t hash = 0;
     uint64_t used = 0;
