@@ -1,8 +1,11 @@
 // The calculator on one-off terms (each term parsed and evaluated once, as the library's callers
 // use it), side by side with muparser doing the same: set the expression, evaluate it. Both get
 // the same terms in their own syntax; the set-up checks that both give the same values and stops
-// the program when they do not. Also the number reader alone, long terms, and SOLVE with many
-// named values (its growth with their number).
+// the program when they do not. One-off texts differ in trailing blanks, so that no text comes
+// again before the calculator's store of recent terms has let it go. Then the same few texts again
+// and again (the calculator keeps them compiled) beside muparser evaluating expressions it
+// compiled once. Also the number reader alone, long terms, and SOLVE with many named values (its
+// growth with their number).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -80,7 +83,27 @@ const bool kChecked = [] {
   return true;
 }();
 
+// Each term with 0 to 63 trailing blanks: 640 texts, far more than the calculator keeps.
+std::vector<std::string> oneOffTexts(bool calcSyntax) {
+  std::vector<std::string> texts;
+  for (size_t blanks = 0; blanks < 64; ++blanks)
+    for (const Term& t : kTerms) texts.push_back(std::string(calcSyntax ? t.calc : t.mu) + std::string(blanks, ' '));
+  return texts;
+}
+
 void BM_CalcOneOff(benchmark::State& state) {
+  auto math = zrv::make<cls_Math>();
+  const std::vector<std::string> terms = oneOffTexts(true);
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(math->CALC(terms[i]));
+    if (++i == terms.size()) i = 0;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_CalcOneOff);
+
+void BM_CalcRepeated(benchmark::State& state) {
   auto math = zrv::make<cls_Math>();
   std::vector<std::string> terms;
   for (const Term& t : kTerms) terms.emplace_back(t.calc);
@@ -91,7 +114,7 @@ void BM_CalcOneOff(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
-BENCHMARK(BM_CalcOneOff);
+BENCHMARK(BM_CalcRepeated);
 
 void BM_CalcLongTerm(benchmark::State& state) {
   auto math = zrv::make<cls_Math>();
@@ -104,8 +127,7 @@ BENCHMARK(BM_CalcLongTerm);
 #ifdef ZRV_HAVE_MUPARSER
 void BM_MuparserOneOff(benchmark::State& state) {
   mu::Parser p;
-  std::vector<std::string> terms;
-  for (const Term& t : kTerms) terms.emplace_back(t.mu);
+  const std::vector<std::string> terms = oneOffTexts(false);
   size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(muEval(p, terms[i]));
@@ -114,6 +136,23 @@ void BM_MuparserOneOff(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_MuparserOneOff);
+
+// One parser per term, each expression set (and compiled on its first evaluation) before the
+// measurement.
+void BM_MuparserCompiledOnce(benchmark::State& state) {
+  std::vector<mu::Parser> parsers(std::size(kTerms));
+  for (size_t k = 0; k < parsers.size(); ++k) {
+    parsers[k].SetExpr(kTerms[k].mu);
+    benchmark::DoNotOptimize(parsers[k].Eval());
+  }
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(parsers[i].Eval());
+    if (++i == parsers.size()) i = 0;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_MuparserCompiledOnce);
 
 void BM_MuparserLongTerm(benchmark::State& state) {
   mu::Parser p;

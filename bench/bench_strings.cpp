@@ -109,10 +109,12 @@ struct PeerCase {
   bool ignoreCase;
 };
 // A word, one character, each with and without case, a word with a non-ASCII capital, and a
-// replacement that an occurrence could overlap ("fo" + "xo"), which takes the restarting search.
+// replacement that an occurrence could overlap ("fo" + "xo"), which takes the restarting search,
+// and a word the prose never holds (the whole text folded and searched for nothing).
 const PeerCase kPeerCases[] = {{"fox", "cat", true},        {";", ",", true},    {"fox", "cat", false},
                                {";", ",", false},           {"\xE4rger", "Freude", true},
-                               {"fox", "xo", true},         {"fox", "xo", false}};
+                               {"fox", "xo", true},         {"fox", "xo", false},
+                               {"RIVER", "stream", true}};
 
 void checkPeer(const PeerCase& c) {
   static bool checked[std::size(kPeerCases)] = {};

@@ -13,11 +13,15 @@
 // allocation functions) during one parse outside the timed loop, and reports the peak it needed
 // on top of the document text ("peak_bytes") and what the finished tree keeps ("tree_bytes", also
 // per element).
+//
+// Beside the listings, documents that other programs wrote, read by both parsers where the system
+// has them.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -160,6 +164,66 @@ void BM_Xml_Write(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
 }
 BENCHMARK(BM_Xml_Write)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Documents of other programs found on a Debian system (skipped where missing): a small
+// configuration file, a code list and a large type registry.
+const char* const kRealFiles[] = {"/etc/fonts/fonts.conf", "/usr/share/xml/iso-codes/iso_3166-1.xml",
+                                  "/usr/share/xml/iso-codes/iso_3166-2.xml",
+                                  "/usr/share/mime/packages/freedesktop.org.xml"};
+
+const std::string* realDocument(benchmark::State& state) {
+  static std::string texts[std::size(kRealFiles)];
+  static bool read[std::size(kRealFiles)] = {};
+  const auto k = static_cast<size_t>(state.range(0));
+  if (!read[k]) {
+    read[k] = true;
+    if (std::FILE* f = std::fopen(kRealFiles[k], "rb")) {
+      char buf[65536];
+      for (size_t got; (got = std::fread(buf, 1, sizeof buf, f)) > 0;) texts[k].append(buf, got);
+      std::fclose(f);
+    }
+  }
+  state.SetLabel(kRealFiles[k]);
+  if (texts[k].empty()) {
+    state.SkipWithError("no such file here");
+    return nullptr;
+  }
+  return &texts[k];
+}
+
+void BM_Xml_ParseReal(benchmark::State& state) {
+  const std::string* doc = realDocument(state);
+  if (!doc) return;
+  try {
+    make<cls_XMLTag>()->PARSE(*doc);
+  } catch (...) {
+    state.SkipWithError("PARSE refused the document");
+    return;
+  }
+  for (auto _ : state) {
+    auto tag = make<cls_XMLTag>();
+    benchmark::DoNotOptimize(tag->PARSE(*doc));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc->size()));
+}
+BENCHMARK(BM_Xml_ParseReal)
+    ->DenseRange(0, static_cast<int64_t>(std::size(kRealFiles)) - 1)
+    ->Unit(benchmark::kMillisecond);
+
+#ifdef ZRV_HAVE_PUGIXML
+void BM_Pugixml_ParseReal(benchmark::State& state) {
+  const std::string* doc = realDocument(state);
+  if (!doc) return;
+  for (auto _ : state) {
+    pugi::xml_document d;
+    benchmark::DoNotOptimize(d.load_buffer(doc->data(), doc->size()));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc->size()));
+}
+BENCHMARK(BM_Pugixml_ParseReal)
+    ->DenseRange(0, static_cast<int64_t>(std::size(kRealFiles)) - 1)
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 #ifdef ZRV_HAVE_PUGIXML
 struct PugiCounting {

@@ -2,6 +2,10 @@
 
 #include <array>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace zrv {
 namespace {
 
@@ -128,7 +132,36 @@ unsigned char lowerChar(unsigned char c) noexcept { return kCase.low[c]; }
 
 std::string upper(std::string_view s) {
   std::string out(s);
-  for (char& ch : out) ch = static_cast<char>(kCase.up[static_cast<unsigned char>(ch)]);
+  char* p = out.data();
+  const size_t n = out.size();
+  size_t i = 0;
+#ifdef __SSE2__
+  // Sixteen characters at a time: a-z and the Latin-1 small letters 0xE0-0xFE (not 0xF7) lose
+  // 0x20 in the vector, exactly as the table has them; the few other bytes above 0x7F are taken
+  // from the table one by one.
+  const __m128i asciiFrom = _mm_set1_epi8(static_cast<char>('a' - 1));
+  const __m128i asciiTo = _mm_set1_epi8(static_cast<char>('z' + 1));
+  const __m128i latinFrom = _mm_set1_epi8(static_cast<char>(0xDF));
+  const __m128i latinTo = _mm_set1_epi8(static_cast<char>(0xFF));
+  const __m128i division = _mm_set1_epi8(static_cast<char>(0xF7));
+  const __m128i caseBit = _mm_set1_epi8(0x20);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    // Signed comparisons: bytes from 0x80 are negative, so they never fall within a-z.
+    const __m128i ascii = _mm_and_si128(_mm_cmpgt_epi8(v, asciiFrom), _mm_cmplt_epi8(v, asciiTo));
+    const __m128i latin = _mm_andnot_si128(_mm_cmpeq_epi8(v, division),
+                                           _mm_and_si128(_mm_cmpgt_epi8(v, latinFrom), _mm_cmplt_epi8(v, latinTo)));
+    const __m128i small = _mm_or_si128(ascii, latin);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_sub_epi8(v, _mm_and_si128(small, caseBit)));
+    auto rest = static_cast<unsigned>(_mm_movemask_epi8(v) & ~_mm_movemask_epi8(latin));
+    while (rest != 0) {
+      const size_t k = i + static_cast<size_t>(__builtin_ctz(rest));
+      p[k] = static_cast<char>(kCase.up[static_cast<unsigned char>(p[k])]);
+      rest &= rest - 1;
+    }
+  }
+#endif
+  for (; i < n; ++i) p[i] = static_cast<char>(kCase.up[static_cast<unsigned char>(p[i])]);
   return out;
 }
 

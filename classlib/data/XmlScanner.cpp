@@ -384,8 +384,25 @@ class XmlTree::Scanner {
         // Content text: every white-space character is dropped, entities stay as written.
         const size_t lt = t_.find('<', i);
         const size_t end = lt == kNotFound ? n_ : lt;
-        for (; i < end; ++i)
-          if (!isWhite(t_[i])) tag.value_.push_back(t_[i]);
+        // Counted first, then written without a branch per character.
+        size_t kept = 0;
+        for (size_t k = i; k < end; ++k) kept += !isWhite(t_[k]);
+        if (kept > 0) {
+          std::string& v = tag.value_;
+          const size_t before = v.size();
+          v.resize(before + kept);
+          char* w = v.data() + before;
+          char* const last = w + kept - 1;
+          for (; i < end; ++i) {
+            // Every character is stored, a white one overwritten by the next; the last kept one
+            // ends the writing, so nothing lands past the text.
+            const char ch = t_[i];
+            *w = ch;
+            if (w == last && !isWhite(ch)) break;
+            w += !isWhite(ch);
+          }
+        }
+        i = end;
         continue;
       }
       const char c1 = at(i + 1);

@@ -5,10 +5,15 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <utility>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "classlib/Library.h"
 #include "classlib/app/cls_Process.h"
@@ -53,6 +58,7 @@ constexpr HtmlEntity kHtmlEntities[] = {
 struct HtmlEncodeTable {
   std::array<const char*, 256> to{};
   std::array<uint8_t, 256> length{};
+  std::array<std::array<char, 8>, 256> padded{};  // the same text, for fixed-size copies
   constexpr HtmlEncodeTable() {
     set('\r', "<br>");
     set('\n', "");
@@ -72,6 +78,7 @@ struct HtmlEncodeTable {
   constexpr void set(int c, const char* s) {
     to[static_cast<size_t>(c)] = s;
     length[static_cast<size_t>(c)] = static_cast<uint8_t>(std::string_view(s).size());
+    for (size_t k = 0; s[k] != 0; ++k) padded[static_cast<size_t>(c)][k] = s[k];
   }
 };
 constexpr HtmlEncodeTable kHtmlEncode;
@@ -181,18 +188,74 @@ std::string cls_InternetHTML::decode(std::string_view html) {
   return out;
 }
 
+namespace {
+
+#ifdef __SSE2__
+// The bytes of 16 that may change: every byte from 0x80 and the six ASCII characters of the table
+// (a high byte the table keeps is copied on the slow path).
+inline unsigned htmlCandidates(const unsigned char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  const __m128i ascii = _mm_or_si128(_mm_or_si128(_mm_or_si128(is('\r'), is('\n')), _mm_or_si128(is('<'), is('>'))),
+                                     _mm_or_si128(is('&'), is('"')));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(ascii, v)));
+}
+#endif
+
+}  // namespace
+
 std::string cls_InternetHTML::encode(std::string_view text) {
-  size_t size = 0;
-  for (unsigned char c : text) size += kHtmlEncode.to[c] ? kHtmlEncode.length[c] : 1u;
-  std::string out(size, '\0');
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  // Sixteen bytes at a time where the vector unit tells the plain ones apart; what the rest
+  // becomes comes from the table either way.
+  size_t size = n;
+  size_t i = 0;
+#ifdef __SSE2__
+  for (; i + 16 <= n; i += 16)
+    for (unsigned m = htmlCandidates(p + i); m != 0; m &= m - 1) {
+      const unsigned char c = p[i + static_cast<size_t>(__builtin_ctz(m))];
+      if (kHtmlEncode.to[c]) size = size + kHtmlEncode.length[c] - 1;
+    }
+#endif
+  for (; i < n; ++i)
+    if (kHtmlEncode.to[p[i]]) size = size + kHtmlEncode.length[p[i]] - 1;
+
+  // Room for whole 16-byte and 8-byte stores past the end, given back at the end.
+  std::string out(size + 16, '\0');
   char* w = out.data();
-  for (unsigned char c : text) {
+  i = 0;
+#ifdef __SSE2__
+  while (i + 16 <= n) {
+    const unsigned m = htmlCandidates(p + i);
+    // The chunk goes out whole; the output moves on by its plain front only.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+    if (m == 0) {
+      w += 16;
+      i += 16;
+      continue;
+    }
+    const auto k = static_cast<size_t>(__builtin_ctz(m));
+    w += k;
+    const unsigned char c = p[i + k];
+    if (kHtmlEncode.to[c]) {
+      std::memcpy(w, kHtmlEncode.padded[c].data(), 8);
+      w += kHtmlEncode.length[c];
+    } else {
+      *w++ = static_cast<char>(c);
+    }
+    i += k + 1;
+  }
+#endif
+  for (; i < n; ++i) {
+    const unsigned char c = p[i];
     if (const char* s = kHtmlEncode.to[c]) {
       for (uint8_t k = 0; k < kHtmlEncode.length[c]; ++k) *w++ = s[k];
     } else {
       *w++ = static_cast<char>(c);
     }
   }
+  out.resize(size);
   return out;
 }
 

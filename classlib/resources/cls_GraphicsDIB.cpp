@@ -7,6 +7,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__clang__)
+#include <immintrin.h>
+#endif
 
 #include "classlib/Library.h"
 #include "platform/Dispatch.h"
@@ -58,6 +61,83 @@ inline float nearestSmall(float v) {
 inline uint8_t clampByte(float v) {
   return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
+
+// One target row from two source rows: first the vertical values (the top and bottom rows mixed
+// by their weights, each rounded), then each target pixel from its two neighbouring values.
+// Written once and compiled twice where the processor may have wider vectors: the same
+// single-precision operations in the same order, so both give the same bytes.
+struct RowMix {
+  const int32_t* offset;  // per target column: the byte offset of its left sample
+  const float* leftWeight;
+  const float* rightWeight;
+  int32_t width;     // target pixels
+  size_t rowValues;  // vertical values needed
+};
+
+[[gnu::always_inline]] inline void mixVertical(const RowMix& m, const uint8_t* top, const uint8_t* bottom, float wTop,
+                                               float fy, float* v) {
+  for (size_t k = 0; k < m.rowValues; ++k)
+    v[k] = nearestSmall(wTop * static_cast<float>(top[k]) + fy * static_cast<float>(bottom[k]));
+}
+
+[[gnu::always_inline]] inline void mixHorizontal(const RowMix& m, const float* v, uint8_t* target, int32_t j) {
+#ifdef __SSE2__
+  // Four lanes per pixel (the fourth is not kept): the same multiplications and addition in
+  // single precision, rounded by the conversion (to nearest, halves to even, the default mode)
+  // and clamped by the saturating packs. Four bytes are stored per pixel, the fourth overwritten
+  // by the next pixel, so the last pixel of a row takes the plain path.
+  for (; j + 1 < m.width; ++j) {
+    const float* a = v + m.offset[j];
+    const __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(m.leftWeight[j]), _mm_loadu_ps(a)),
+                                  _mm_mul_ps(_mm_set1_ps(m.rightWeight[j]), _mm_loadu_ps(a + 3)));
+    const __m128i words = _mm_packs_epi32(_mm_cvtps_epi32(sum), _mm_setzero_si128());
+    const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+    std::memcpy(target + static_cast<size_t>(j) * 3, &bytes, 4);
+  }
+#endif
+  for (; j < m.width; ++j) {
+    const float* a = v + m.offset[j];
+    const float l = m.leftWeight[j], r = m.rightWeight[j];
+    uint8_t* t = target + static_cast<size_t>(j) * 3;
+    for (int c = 0; c < 3; ++c) t[c] = clampByte(nearestSmall(l * a[c] + r * a[c + 3]));
+  }
+}
+
+void mixRow(const RowMix& m, const uint8_t* top, const uint8_t* bottom, float wTop, float fy, float* v,
+            uint8_t* target) {
+  mixVertical(m, top, bottom, wTop, fy, v);
+  mixHorizontal(m, v, target, 0);
+}
+
+#if defined(__x86_64__) && defined(__clang__)
+// Two pixels per step in the horizontal pass, one in each half of the wide registers: the same
+// lanes, operations and packs as four-lane pixels.
+__attribute__((target("avx2"))) void mixRowWide(const RowMix& m, const uint8_t* top, const uint8_t* bottom, float wTop,
+                                                float fy, float* v, uint8_t* target) {
+  mixVertical(m, top, bottom, wTop, fy, v);
+  int32_t j = 0;
+  const __m256i spread = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+  for (; j + 2 < m.width; j += 2) {
+    const float* a0 = v + m.offset[j];
+    const float* a1 = v + m.offset[j + 1];
+    const __m256 left = _mm256_set_m128(_mm_loadu_ps(a1), _mm_loadu_ps(a0));
+    const __m256 right = _mm256_set_m128(_mm_loadu_ps(a1 + 3), _mm_loadu_ps(a0 + 3));
+    const __m256 lw = _mm256_permutevar8x32_ps(
+        _mm256_castps128_ps256(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(m.leftWeight + j)))), spread);
+    const __m256 rw = _mm256_permutevar8x32_ps(
+        _mm256_castps128_ps256(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(m.rightWeight + j)))), spread);
+    const __m256 sum = _mm256_add_ps(_mm256_mul_ps(lw, left), _mm256_mul_ps(rw, right));
+    const __m256i words = _mm256_packs_epi32(_mm256_cvtps_epi32(sum), _mm256_setzero_si256());
+    const __m256i bytes = _mm256_packus_epi16(words, words);
+    const int32_t p0 = _mm256_extract_epi32(bytes, 0);
+    const int32_t p1 = _mm256_extract_epi32(bytes, 4);
+    std::memcpy(target + static_cast<size_t>(j) * 3, &p0, 4);
+    std::memcpy(target + static_cast<size_t>(j) * 3 + 3, &p1, 4);
+  }
+  mixHorizontal(m, v, target, j);
+}
+const bool kWideVectors = __builtin_cpu_supports("avx2");
+#endif
 
 }  // namespace
 
@@ -211,6 +291,7 @@ Ref<cls_GraphicsDIB> cls_GraphicsDIB::Resample(int32_t pNewHeight, int32_t pNewW
   const bool wholeRow = static_cast<int64_t>(nw) * 2 >= sw;
   const size_t rowValues = static_cast<size_t>(lastColumn + 1) * 3;
   std::vector<float> vertical(wholeRow ? rowValues + 1 : 0);  // one more: four-lane loads of the last pixel
+  const RowMix mix{offset.data(), leftWeight.data(), rightWeight.data(), nw, rowValues};
   for (int32_t i = 0; i < nh; ++i) {
     const float sy = ys * static_cast<float>(i);
     const float y0f = std::floor(sy);
@@ -222,30 +303,13 @@ Ref<cls_GraphicsDIB> cls_GraphicsDIB::Resample(int32_t pNewHeight, int32_t pNewW
     const float wTop = 1.0f - fy;
     uint8_t* target = dst + static_cast<size_t>(i) * dstStride;
     if (wholeRow) {
-      float* v = vertical.data();
-      for (size_t k = 0; k < rowValues; ++k)
-        v[k] = nearestSmall(wTop * static_cast<float>(top[k]) + fy * static_cast<float>(bottom[k]));
-      int32_t j = 0;
-#ifdef __SSE2__
-      // Four lanes per pixel (the fourth is not kept): the same multiplications and addition in
-      // single precision, rounded by the conversion (to nearest, halves to even, the default
-      // mode) and clamped by the saturating packs. Four bytes are stored per pixel, the fourth
-      // overwritten by the next pixel, so the last pixel of a row takes the plain path.
-      for (; j + 1 < nw; ++j) {
-        const float* a = v + offset[static_cast<size_t>(j)];
-        const __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(leftWeight[static_cast<size_t>(j)]), _mm_loadu_ps(a)),
-                                      _mm_mul_ps(_mm_set1_ps(rightWeight[static_cast<size_t>(j)]), _mm_loadu_ps(a + 3)));
-        const __m128i words = _mm_packs_epi32(_mm_cvtps_epi32(sum), _mm_setzero_si128());
-        const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
-        std::memcpy(target + static_cast<size_t>(j) * 3, &bytes, 4);
+#if defined(__x86_64__) && defined(__clang__)
+      if (kWideVectors) {
+        mixRowWide(mix, top, bottom, wTop, fy, vertical.data(), target);
+        continue;
       }
 #endif
-      for (; j < nw; ++j) {
-        const float* a = v + offset[static_cast<size_t>(j)];
-        const float l = leftWeight[static_cast<size_t>(j)], r = rightWeight[static_cast<size_t>(j)];
-        uint8_t* t = target + static_cast<size_t>(j) * 3;
-        for (int c = 0; c < 3; ++c) t[c] = clampByte(nearestSmall(l * a[c] + r * a[c + 3]));
-      }
+      mixRow(mix, top, bottom, wTop, fy, vertical.data(), target);
     } else {
       for (int32_t j = 0; j < nw; ++j) {
         const size_t at = static_cast<size_t>(offset[static_cast<size_t>(j)]);

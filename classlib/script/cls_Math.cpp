@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 
@@ -133,7 +134,7 @@ bool findFunction(std::string_view name, Fn& fn) {
 // The table's formulas in plain double arithmetic; domain errors give values that are not
 // finite, which the write-back refuses.
 double applyFunction(Fn fn, double x) {
-  const double halfPi = 2 * std::atan(1.0);
+  static const double halfPi = 2 * std::atan(1.0);
   switch (fn) {
     case SIN: return std::sin(x);
     case COS: return std::cos(x);
@@ -185,26 +186,10 @@ cls_Math::Token cls_Math::numberToken(double v) const {
   return t;
 }
 
-std::string_view cls_Math::operandText(const Token& t, std::string& scratch) const {
-  const std::string_view span = term_.substr(t.begin, t.end - t.begin);
-  if (!t.gaps) return span;
-  scratch.clear();
-  for (char c : span)
-    if (isOperandChar(static_cast<unsigned char>(c))) scratch.push_back(c);
-  return scratch;
-}
-
-double cls_Math::tokenValue(const Token& t) const {
-  switch (t.kind) {
-    case Token::Number:
-      return t.number;
-    case Token::Operand: {
-      std::string scratch;
-      return cls_MathConvert::read(operandText(t, scratch));
-    }
-    default:
-      return 0;  // an operator character or the empty sentinel reads as 0
-  }
+double cls_Math::tokenValue(const Token& t) {
+  // An operand's value was read when the term was compiled; operator characters and the empty
+  // sentinel read as 0.
+  return t.kind == Token::Number || t.kind == Token::Operand ? t.number : 0;
 }
 
 namespace {
@@ -218,20 +203,40 @@ int64_t wholeOperand(double v) {
 
 }  // namespace
 
-double cls_Math::evaluate(std::string_view term, size_t begin, size_t end, int depth) {
-  if (depth > kMaxGroupDepth) throw Failure{};
-  if (depth > 0) lastError_.clear();  // every nested group starts a CALC of its own
-  const size_t base = tokens_.size();
+// The compiled form of one group: its operands (read once), operator characters and nested groups
+// with the function, if any, named right before them. The reading of the text is all here; run()
+// and reduce() then do what evaluating the text does, in the same order, with the same values.
+uint32_t cls_Math::compileGroup(Program& program, std::string_view term, size_t begin, size_t end, int depth) {
+  const auto index = static_cast<uint32_t>(program.groups.size());
+  program.groups.emplace_back(0, 0);
+  if (depth > kMaxGroupDepth) return index;  // refused when run reaches it
 
   // Scan: operands are runs of letters, digits, "." and ","; characters that are neither those
   // nor an operator are skipped without ending the run.
+  std::vector<Item> items;
   bool open = false;  // an operand is being collected
-  Token cur;
-  uint32_t count = 0;
+  size_t from = 0, to = 0;
+  size_t count = 0;
+  std::string scratch;
+  auto operandText = [&]() -> std::string_view {
+    const std::string_view span = term.substr(from, to - from);
+    if (count == span.size()) return span;
+    scratch.clear();
+    for (char c : span)
+      if (isOperandChar(static_cast<unsigned char>(c))) scratch.push_back(c);
+    return scratch;
+  };
   auto flush = [&] {
     if (!open) return;
-    cur.gaps = count != cur.end - cur.begin;
-    tokens_.push_back(cur);
+    Item it;
+    it.kind = Item::Operand;
+    it.value = cls_MathConvert::read(operandText());
+    for (size_t j = to; j-- > from;)
+      if (isLetter(term[j])) {
+        it.letter = term[j];
+        break;
+      }
+    items.push_back(it);
     open = false;
   };
   for (size_t i = begin; i < end; ++i) {
@@ -239,44 +244,210 @@ double cls_Math::evaluate(std::string_view term, size_t begin, size_t end, int d
     if (isOperandChar(c)) {
       if (!open) {
         open = true;
-        cur = Token{};
-        cur.kind = Token::Operand;
-        cur.begin = static_cast<uint32_t>(i);
+        from = i;
         count = 0;
       }
-      cur.end = static_cast<uint32_t>(i + 1);
+      to = i + 1;
       ++count;
     } else if (isOperatorChar(c)) {
       flush();
-      Token op;
-      op.kind = Token::Operator;
+      Item op;
+      op.kind = Item::Operator;
       op.op = static_cast<char>(c);
-      tokens_.push_back(op);
+      items.push_back(op);
     } else if (c == '(') {
       size_t close = match_[i];
       if (close == kUnmatched || close > end) close = end;  // never closed: the group runs to the end
-      double x = evaluate(term, i + 1, close, depth + 1);
+      Item group;
+      group.kind = Item::Group;
+      group.group = compileGroup(program, term, i + 1, close, depth + 1);
       if (open) {
         // The operand right before the group: a function name unless it starts like a number.
-        const char first = term[cur.begin];
+        const char first = term[from];
         if (!((first >= '0' && first <= '9') || first == '.' || first == ',')) {
-          cur.gaps = count != cur.end - cur.begin;
-          std::string scratch;
-          const std::string_view name = operandText(cur, scratch);
+          const std::string_view name = operandText();
           Fn fn;
-          if (findFunction(name, fn))
-            x = applyFunction(fn, x);
-          else
-            lastError_ = "Invalid function: " + std::string(name);
+          if (findFunction(name, fn)) {
+            group.function = static_cast<int8_t>(fn);
+          } else {
+            group.function = Item::kInvalidFunction;
+            group.group2 = static_cast<uint32_t>(program.messages.size());
+            program.messages.push_back("Invalid function: " + std::string(name));
+          }
         }
         open = false;  // the group's value takes the operand's place
       }
-      tokens_.push_back(numberToken(x));
+      items.push_back(group);
       i = close;
     }
   }
   flush();
+  program.groups[index] = {static_cast<uint32_t>(program.items.size()), static_cast<uint32_t>(items.size())};
+  program.items.insert(program.items.end(), items.begin(), items.end());
+  return index;
+}
 
+double cls_Math::run(const Program& program, uint32_t group, int depth) {
+  if (depth > kMaxGroupDepth) throw Failure{};
+  if (depth > 0) lastError_.clear();  // every nested group starts a CALC of its own
+  const size_t base = tokens_.size();
+  const auto [first, count] = program.groups[group];
+  for (uint32_t k = first; k < first + count; ++k) {
+    const Item& it = program.items[k];
+    Token t;
+    switch (it.kind) {
+      case Item::Operand:
+        t.kind = Token::Operand;
+        t.number = it.value;
+        t.letter = it.letter;
+        break;
+      case Item::Operator:
+        t.kind = Token::Operator;
+        t.op = it.op;
+        break;
+      case Item::Group: {
+        double x = run(program, it.group, depth + 1);
+        if (it.function >= 0)
+          x = applyFunction(static_cast<Fn>(it.function), x);
+        else if (it.function == Item::kInvalidFunction)
+          lastError_ = program.messages[it.group2];
+        t = numberToken(x);
+        break;
+      }
+    }
+    tokens_.push_back(t);
+  }
+  return reduce(base);
+}
+
+// The reduction of one group worked out on the kinds of its tokens alone, as reduce() does it on
+// their values: each step's result takes a new slot.
+bool cls_Math::compileSteps(Program& program, uint32_t group, int depth, uint32_t& slot) {
+  if (depth > kMaxGroupDepth) return false;
+  struct Sym {
+    enum Kind : uint8_t { Value, Operator, Empty };
+    Kind kind;
+    char op;
+    uint32_t slot;
+  };
+  auto newSlot = [&](double initial) {
+    program.slots.push_back(initial);
+    return static_cast<uint32_t>(program.slots.size() - 1);
+  };
+  auto step = [&](Step::Code code, uint32_t a, uint32_t b, uint8_t function = 0) {
+    Step s;
+    s.code = code;
+    s.function = function;
+    s.a = a;
+    s.b = b;
+    s.out = newSlot(0);
+    program.steps.push_back(s);
+    return s.out;
+  };
+  std::vector<Sym> tk;
+  const auto [first, count] = program.groups[group];
+  for (uint32_t k = first; k < first + count; ++k) {
+    const Item it = program.items[k];
+    switch (it.kind) {
+      case Item::Operand:
+        if (it.letter != 0) return false;
+        tk.push_back({Sym::Value, 0, newSlot(it.value)});
+        break;
+      case Item::Operator:
+        if (levelOf(it.op) == 0) return false;
+        tk.push_back({Sym::Operator, it.op, 0});
+        break;
+      case Item::Group: {
+        if (it.function == Item::kInvalidFunction || it.function == RND) return false;
+        uint32_t inner = 0;
+        if (!compileSteps(program, it.group, depth + 1, inner)) return false;
+        const uint32_t out = it.function >= 0 ? step(Step::Apply, inner, 0, static_cast<uint8_t>(it.function))
+                                              : step(Step::Pass, inner, 0);
+        tk.push_back({Sym::Value, 0, out});
+        break;
+      }
+    }
+  }
+  // Slot 0 holds 0, the value of an operator character or of the missing left operand.
+  auto valueOf = [](const Sym& t) { return t.kind == Sym::Value ? t.slot : 0u; };
+  size_t n = tk.size();
+  for (size_t k = 0; k < n; ++k) {
+    Sym& t = tk[k];
+    if (t.kind != Sym::Operator || (t.op != '+' && t.op != '-')) continue;
+    bool sign = k == 0 || tk[k - 1].kind == Sym::Empty;
+    if (!sign && tk[k - 1].kind == Sym::Operator) {
+      const char p = tk[k - 1].op;
+      sign = p == '*' || p == '/' || p == '+' || p == '-' || p == '^';
+    }
+    if (!sign) continue;
+    if (k + 1 >= n) return false;
+    tk[k + 1] = {Sym::Value, 0, step(t.op == '-' ? Step::Negate : Step::Keep, valueOf(tk[k + 1]), 0)};
+    t.kind = Sym::Empty;
+  }
+  size_t w = 0;
+  for (size_t k = 0; k < n; ++k)
+    if (tk[k].kind != Sym::Empty) tk[w++] = tk[k];
+  n = w;
+  if (n == 0) return false;
+  if (n > 1) {
+    for (int level = 3; level >= 1; --level) {
+      w = 0;
+      size_t k = 0;
+      while (k < n) {
+        if (tk[k].kind == Sym::Operator && levelOf(tk[k].op) == level) {
+          const uint32_t left = w > 0 ? valueOf(tk[--w]) : 0u;
+          if (k + 1 >= n) return false;
+          const uint32_t right = valueOf(tk[k + 1]);
+          Step::Code code = Step::Plus;
+          switch (tk[k].op) {
+            case '^': code = Step::Power; break;
+            case '*': code = Step::Times; break;
+            case '/': code = Step::Divide; break;
+            case '-': code = Step::Minus; break;
+            case '+': code = Step::Plus; break;
+            default: return false;  // "%" and "\" take the general way
+          }
+          tk[w++] = {Sym::Value, 0, step(code, left, right)};
+          k += 2;
+        } else {
+          tk[w++] = tk[k++];
+        }
+      }
+      n = w;
+    }
+    if (n > 1) return false;
+  }
+  slot = valueOf(tk[0]);
+  return true;
+}
+
+bool cls_Math::runSteps(const Program& program, double& result) {
+  slots_.assign(program.slots.begin(), program.slots.end());
+  double* v = slots_.data();
+  for (const Step& s : program.steps) {
+    const double a = v[s.a], b = v[s.b];
+    double r;
+    switch (s.code) {
+      case Step::Pass: r = a; break;
+      case Step::Apply: r = applyFunction(static_cast<Fn>(s.function), a); break;
+      case Step::Negate: r = a * -1.0; break;
+      case Step::Keep: r = a; break;
+      case Step::Power: r = std::pow(a, b); break;
+      case Step::Times: r = a * b; break;
+      case Step::Divide: r = a / b; break;
+      case Step::Plus: r = a + b; break;
+      case Step::Minus: r = a - b; break;
+    }
+    if (!std::isfinite(r)) return false;
+    const math::Passage p = math::passage(r);
+    if (p.exponentForm) return false;  // a letter the general way reports
+    v[s.out] = p.value;
+  }
+  result = v[program.result];
+  return std::isfinite(result);
+}
+
+double cls_Math::reduce(size_t base) {
   Token* tk = tokens_.data() + base;
   size_t n = tokens_.size() - base;
 
@@ -289,11 +460,7 @@ double cls_Math::evaluate(std::string_view term, size_t begin, size_t end, int d
       if (t.kind == Token::Number && t.exponentForm) {
         letter = 'E';
       } else if (t.kind == Token::Operand) {
-        for (uint32_t j = t.end; j-- > t.begin;)
-          if (isLetter(term_[j])) {
-            letter = term_[j];
-            break;
-          }
+        letter = t.letter;
       }
       if (letter != 0) {
         lastError_ = "Unresolved character: ";
@@ -381,9 +548,8 @@ double cls_Math::evaluate(std::string_view term, size_t begin, size_t end, int d
   return result;
 }
 
-bool cls_Math::tryCalc(std::string_view term, double& result) {
-  lastError_.clear();
-  if (term.size() >= kUnmatched) return false;
+void cls_Math::compile(std::string_view term, Program& program) {
+  program.clear();
   // Exponent signs become letters before the term is split at its operators: "E+" -> "EP",
   // "E-" -> "EM" (upper-case E only).
   std::string replaced;
@@ -409,18 +575,86 @@ bool cls_Math::tryCalc(std::string_view term, double& result) {
       }
     }
   }
+  compileGroup(program, t, 0, t.size(), 0);
+}
 
-  term_ = t;
+void cls_Math::compileSteps(Program& program) {
+  program.stepsTried = true;
+  program.slots.assign(1, 0.0);
+  program.steps.clear();
+  program.stepwise = compileSteps(program, 0, 0, program.result);
+  if (program.stepwise) {
+    double v = 0;
+    program.folded = runSteps(program, v);
+    program.value = v;
+    // Steps that stop on the way stop every time: the general way takes such a term at once.
+    program.stepwise = program.folded;
+  }
+  if (!program.stepwise) {
+    program.slots.clear();
+    program.steps.clear();
+  }
+}
+
+namespace {
+
+// The length and the first and last eight characters: enough to tell a few recent terms apart
+// (an equal hash is followed by a full comparison) at a cost independent of the length.
+size_t quickHash(std::string_view t) {
+  uint64_t head = 0, tail = 0;
+  const size_t n = std::min<size_t>(t.size(), 8);
+  std::memcpy(&head, t.data(), n);
+  std::memcpy(&tail, t.data() + (t.size() - n), n);
+  uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ ((tail + t.size()) * 0x632BE59BD9B4E019ull);
+  h ^= h >> 29;
+  return static_cast<size_t>(h * 0xBF58476D1CE4E5B9ull);
+}
+
+}  // namespace
+
+bool cls_Math::tryCalc(std::string_view term, double& result) {
+  lastError_.clear();
+  if (term.size() >= kUnmatched) return false;
   tokens_.clear();
   bool ok = true;
   try {
-    result = evaluate(t, 0, t.size(), 0);
+    const Program* program = nullptr;
+    const size_t hash = quickHash(term);
+    for (CachedTerm& c : cache_)
+      if (c.valid && c.hash == hash && c.text == term) {
+        c.used = ++useCount_;
+        if (!c.program.stepsTried) compileSteps(c.program);
+        program = &c.program;
+        break;
+      }
+    Program once;
+    if (!program && term.size() <= kCachedTextLimit) {
+      // The least recently used entry makes room.
+      CachedTerm* slot = nullptr;
+      if (cache_.size() < kCachedTerms) {
+        slot = &cache_.emplace_back();
+      } else {
+        slot = &cache_.front();
+        for (CachedTerm& c : cache_)
+          if (c.used < slot->used) slot = &c;
+      }
+      slot->valid = false;
+      compile(term, slot->program);
+      slot->text.assign(term);
+      slot->hash = hash;
+      slot->valid = true;
+      slot->used = ++useCount_;
+      program = &slot->program;
+    } else if (!program) {
+      compile(term, once);
+      program = &once;
+    }
+    result = program->folded ? program->value : run(*program, 0, 0);
   } catch (const Failure&) {
     ok = false;
   } catch (const std::exception&) {
     ok = false;
   }
-  term_ = {};
   tokens_.clear();
   // Very long terms do not keep their working storage.
   constexpr size_t kKeep = 1 << 14;

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace zrv::stavik::math {
@@ -69,7 +70,19 @@ Passage passage(double v) {
   if (v == 0) return {0.0, false};
   const double a = std::fabs(v);
   // Whole numbers below 10^15 are written with all their digits and read back unchanged.
-  if (a < 1e15 && std::trunc(a) == a) return {v, false};
+  auto whole = [](double x) { return static_cast<double>(static_cast<int64_t>(x)) == x; };  // x < 2^63
+  if (a < 1e15 && whole(a)) return {v, false};
+  // Decimals of a few places: when v is the double nearest to m / 10^k for a whole m below 10^15,
+  // v lies within half a unit of its last bit of that decimal, far closer than half a unit of the
+  // 15th digit, so its 15-digit text is that decimal (in fixed form from 0.001 on), and the text
+  // reads back as the double nearest to it: v.
+  if (a >= 1e-3 && a < 1e14) {
+    for (int k = 1; k <= 8; ++k) {
+      const double m = a * kExact[k];
+      if (m >= 1e15) break;
+      if (whole(m) && m / kExact[k] == a) return {v, false};
+    }
+  }
   char buf[40];
   const size_t n = general15(v, buf);
   const char* e = static_cast<const char*>(std::memchr(buf, 'E', n));

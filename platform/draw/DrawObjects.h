@@ -209,6 +209,10 @@ HandleTable& table();
 // caller's pixels now and stored back when the last copy of the returned pointer goes, so calls
 // see what the caller wrote and the caller sees what they drew.
 std::shared_ptr<DeviceContext> dcFrom(gdi::HDC h);
+// The DC of a handle without bringing a 24-bit DIB section's pixels in step: for calls that
+// neither read nor draw pixels (modes, colours, origins, selecting and deleting), which would
+// otherwise convert the whole picture twice for nothing.
+std::shared_ptr<DeviceContext> dcStateFrom(gdi::HDC h);
 std::shared_ptr<GdiObject> objectFrom(gdi::HGDIOBJ h);
 template <class T>
 std::shared_ptr<T> objectAs(gdi::HGDIOBJ h, gdi::UINT kind) {

@@ -123,29 +123,43 @@ BitmapObject::~BitmapObject() {
 
 HandleTable& table() { return HandleTable::instance(); }
 
+// The conversions move a whole pixel per 4-byte load or store (the last pixel of a row alone, as
+// its fourth byte may lie past the row); the result is the same as three bytes at a time.
 void BitmapObject::loadNative() {
   if (!native || !surface) return;
   const int w = surface->width(), h = surface->height();
+  if (w <= 0) return;
   for (int y = 0; y < h; ++y) {
     const uint8_t* src = native.get() + static_cast<size_t>(nativeBottomUp ? h - 1 - y : y) * nativeStride;
     Pixel* d = surface->row(y);
-    for (int x = 0; x < w; ++x)
-      d[x] = static_cast<Pixel>(src[x * 3]) | static_cast<Pixel>(src[x * 3 + 1]) << 8 |
-             static_cast<Pixel>(src[x * 3 + 2]) << 16;
+    const int last = w - 1;
+    for (int x = 0; x < last; ++x) {
+      uint32_t v;
+      std::memcpy(&v, src + static_cast<size_t>(x) * 3, 4);
+      d[x] = v & 0xFFFFFFu;
+    }
+    const uint8_t* p = src + static_cast<size_t>(last) * 3;
+    d[last] = static_cast<Pixel>(p[0]) | static_cast<Pixel>(p[1]) << 8 | static_cast<Pixel>(p[2]) << 16;
   }
 }
 
 void BitmapObject::storeNative() {
   if (!native || !surface) return;
   const int w = surface->width(), h = surface->height();
+  if (w <= 0) return;
   for (int y = 0; y < h; ++y) {
     uint8_t* d = native.get() + static_cast<size_t>(nativeBottomUp ? h - 1 - y : y) * nativeStride;
     const Pixel* src = surface->row(y);
-    for (int x = 0; x < w; ++x) {
-      d[x * 3] = static_cast<uint8_t>(src[x]);
-      d[x * 3 + 1] = static_cast<uint8_t>(src[x] >> 8);
-      d[x * 3 + 2] = static_cast<uint8_t>(src[x] >> 16);
+    const int last = w - 1;
+    // Each store's fourth byte is overwritten by the next pixel's.
+    for (int x = 0; x < last; ++x) {
+      const uint32_t v = src[x];
+      std::memcpy(d + static_cast<size_t>(x) * 3, &v, 4);
     }
+    uint8_t* p = d + static_cast<size_t>(last) * 3;
+    p[0] = static_cast<uint8_t>(src[last]);
+    p[1] = static_cast<uint8_t>(src[last] >> 8);
+    p[2] = static_cast<uint8_t>(src[last] >> 16);
   }
 }
 
@@ -178,6 +192,8 @@ std::shared_ptr<DeviceContext> dcFrom(HDC h) {
   auto bitmap = dc->state.bitmap;
   return withNativeSync(std::move(dc), bitmap);
 }
+
+std::shared_ptr<DeviceContext> dcStateFrom(HDC h) { return h ? table().get<DeviceContext>(h) : nullptr; }
 
 std::shared_ptr<BitmapObject> bitmapFrom(HGDIOBJ h) {
   auto b = objectAs<BitmapObject>(h, OBJ_BITMAP);
@@ -310,7 +326,7 @@ HDC CreateDCA(const char* driver, const char* device, const char* output, const 
 }
 
 HDC CreateCompatibleDC(HDC hdc) {
-  if (hdc && !dcFrom(hdc)) return 0;
+  if (hdc && !dcStateFrom(hdc)) return 0;
   auto dc = std::make_shared<DeviceContext>();
   initDcState(dc->state);
   StockObjects& st = stock();
@@ -323,7 +339,7 @@ HDC CreateCompatibleDC(HDC hdc) {
 }
 
 BOOL DeleteDC(HDC hdc) {
-  auto dc = dcFrom(hdc);
+  auto dc = dcStateFrom(hdc);
   if (!dc) return FALSE;
   if (dc->state.bitmap && !dc->state.bitmap->stock && dc->state.bitmap->selectedIn == hdc)
     dc->state.bitmap->selectedIn = 0;
@@ -332,14 +348,14 @@ BOOL DeleteDC(HDC hdc) {
 }
 
 int SaveDC(HDC hdc) {
-  auto dc = dcFrom(hdc);
+  auto dc = dcStateFrom(hdc);
   if (!dc) return 0;
   dc->saved.push_back(dc->state);
   return static_cast<int>(dc->saved.size());
 }
 
 BOOL RestoreDC(HDC hdc, int savedDC) {
-  auto dc = dcFrom(hdc);
+  auto dc = dcStateFrom(hdc);
   if (!dc) return FALSE;
   const int count = static_cast<int>(dc->saved.size());
   const int level = savedDC < 0 ? count + savedDC + 1 : savedDC;
@@ -364,7 +380,7 @@ BOOL RestoreDC(HDC hdc, int savedDC) {
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
-  auto dc = dcFrom(hdc);
+  auto dc = dcStateFrom(hdc);
   auto o = objectFrom(obj);
   if (!dc || !o) return 0;
   DcState& s = dc->state;
@@ -412,7 +428,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
 }
 
 HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
-  auto dc = dcFrom(hdc);
+  auto dc = dcStateFrom(hdc);
   if (!dc) return 0;
   switch (type) {
     case OBJ_PEN:
@@ -425,7 +441,7 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
 }
 
 int GetDeviceCaps(HDC hdc, int index) {
-  auto dc = dcFrom(hdc);
+  auto dc = dcStateFrom(hdc);
   if (!dc) return 0;
   const int w = dc->memoryDC ? gScreenWidth.load() : dc->surface->width();
   const int h = dc->memoryDC ? gScreenHeight.load() : dc->surface->height();
@@ -477,7 +493,7 @@ BOOL DeleteObject(HGDIOBJ obj) {
 
 UINT GetObjectType(HGDIOBJ obj) {
   if (auto o = objectFrom(obj)) return o->kind;
-  if (auto dc = dcFrom(obj)) return dc->memoryDC ? OBJ_MEMDC : OBJ_DC;
+  if (auto dc = dcStateFrom(obj)) return dc->memoryDC ? OBJ_MEMDC : OBJ_DC;
   return 0;
 }
 

@@ -14,7 +14,7 @@ namespace {
 // Sets one field of the DC's state, answering the old value, or fail when there is no such DC.
 template <class T, class F>
 T exchangeState(HDC hdc, T fail, F&& field, T value) {
-  auto dc = dcFrom(hdc);
+  auto dc = dcStateFrom(hdc);
   if (!dc) return fail;
   T& slot = field(dc->state);
   T old = slot;
@@ -23,20 +23,20 @@ T exchangeState(HDC hdc, T fail, F&& field, T value) {
 }
 template <class T, class F>
 T readState(HDC hdc, T fail, F&& field) {
-  auto dc = dcFrom(hdc);
+  auto dc = dcStateFrom(hdc);
   if (!dc) return fail;
   return field(dc->state);
 }
 
 BOOL exchangePoint(HDC hdc, POINT DcState::*member, POINT value, POINT* previous) {
-  auto dc = dcFrom(hdc);
+  auto dc = dcStateFrom(hdc);
   if (!dc) return FALSE;
   if (previous) *previous = dc->state.*member;
   dc->state.*member = value;
   return TRUE;
 }
 BOOL readPoint(HDC hdc, POINT DcState::*member, POINT* out) {
-  auto dc = dcFrom(hdc);
+  auto dc = dcStateFrom(hdc);
   if (!dc || !out) return FALSE;
   *out = dc->state.*member;
   return TRUE;
@@ -82,7 +82,7 @@ int SetROP2(HDC hdc, int mode) {
 int GetROP2(HDC hdc) { return readState(hdc, 0, [](DcState& s) { return s.rop2; }); }
 
 int SetMapMode(HDC hdc, int mode) {
-  auto dc = dcFrom(hdc);
+  auto dc = dcStateFrom(hdc);
   if (!dc || mode < MM_TEXT || mode > MM_ANISOTROPIC) return 0;
   DcState& s = dc->state;
   const int old = s.mapMode;
@@ -152,7 +152,7 @@ BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* previous) {
 BOOL GetBrushOrgEx(HDC hdc, POINT* out) { return readPoint(hdc, &DcState::brushOrg, out); }
 
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous) {
-  auto dc = dcFrom(hdc);
+  auto dc = dcStateFrom(hdc);
   if (!dc) return FALSE;
   if (previous) *previous = dc->state.position;
   dc->state.position = {x, y};
@@ -175,7 +175,7 @@ BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* previous) {
 BOOL GetViewportOrgEx(HDC hdc, POINT* out) { return readPoint(hdc, &DcState::viewportOrg, out); }
 
 BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* previous) {
-  auto dc = dcFrom(hdc);
+  auto dc = dcStateFrom(hdc);
   if (!dc) return FALSE;
   if (previous) *previous = dc->state.viewportOrg;
   dc->state.viewportOrg.x += dx;
@@ -183,7 +183,7 @@ BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* previous) {
   return TRUE;
 }
 BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, POINT* previous) {
-  auto dc = dcFrom(hdc);
+  auto dc = dcStateFrom(hdc);
   if (!dc) return FALSE;
   if (previous) *previous = dc->state.windowOrg;
   dc->state.windowOrg.x += dx;
@@ -195,7 +195,7 @@ namespace {
 // Sets the window or the viewport extent (member of the DC state): only the scaling map modes
 // keep one, and a zero extent is refused.
 BOOL setExtent(HDC hdc, SIZE DcState::*extent, int x, int y, SIZE* previous) {
-  auto dc = dcFrom(hdc);
+  auto dc = dcStateFrom(hdc);
   if (!dc) return FALSE;
   if (previous) *previous = dc->state.*extent;
   if (dc->state.mapMode != MM_ISOTROPIC && dc->state.mapMode != MM_ANISOTROPIC) return TRUE;
@@ -210,7 +210,7 @@ BOOL SetWindowExtEx(HDC hdc, int x, int y, SIZE* previous) {
   return setExtent(hdc, &DcState::windowExt, x, y, previous);
 }
 BOOL GetWindowExtEx(HDC hdc, SIZE* out) {
-  auto dc = dcFrom(hdc);
+  auto dc = dcStateFrom(hdc);
   if (!dc || !out) return FALSE;
   *out = dc->state.windowExt;
   return TRUE;
@@ -219,14 +219,14 @@ BOOL SetViewportExtEx(HDC hdc, int x, int y, SIZE* previous) {
   return setExtent(hdc, &DcState::viewportExt, x, y, previous);
 }
 BOOL GetViewportExtEx(HDC hdc, SIZE* out) {
-  auto dc = dcFrom(hdc);
+  auto dc = dcStateFrom(hdc);
   if (!dc || !out) return FALSE;
   *out = dc->state.viewportExt;
   return TRUE;
 }
 
 BOOL LPtoDP(HDC hdc, POINT* points, int count) {
-  auto dc = dcFrom(hdc);
+  auto dc = dcStateFrom(hdc);
   if (!dc || (!points && count > 0) || count < 0) return FALSE;
   for (int i = 0; i < count; ++i) {
     POINT d = dc->toDevice(points[i]);
@@ -236,7 +236,7 @@ BOOL LPtoDP(HDC hdc, POINT* points, int count) {
 }
 
 BOOL DPtoLP(HDC hdc, POINT* points, int count) {
-  auto dc = dcFrom(hdc);
+  auto dc = dcStateFrom(hdc);
   if (!dc || (!points && count > 0) || count < 0) return FALSE;
   const DcState& s = dc->state;
   for (int i = 0; i < count; ++i) {

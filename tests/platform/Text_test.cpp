@@ -50,6 +50,19 @@ TEST(Text, CaseFollowsTheCodePage) {
   EXPECT_EQ(NoCaseHash{}("Key"), NoCaseHash{}("KEY"));
 }
 
+TEST(Text, UpperOfLongTextsAgreesWithTheCharacterTable) {
+  // Long texts are folded sixteen characters at a time: every byte, at every place within such a
+  // block and in the short tail after the last block, comes out as upperChar has it.
+  for (size_t shift = 0; shift < 17; ++shift) {
+    std::string text(shift, 'q');
+    for (int i = 0; i < 256; ++i) text.push_back(static_cast<char>(i));
+    for (int i = 255; i >= 0; --i) text.push_back(static_cast<char>(i));
+    std::string expected = text;
+    for (char& c : expected) c = static_cast<char>(upperChar(static_cast<unsigned char>(c)));
+    ASSERT_EQ(upper(text), expected) << "shifted by " << shift;
+  }
+}
+
 }  // namespace
 }  // namespace zrv
 

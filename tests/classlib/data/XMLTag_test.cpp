@@ -155,6 +155,8 @@ TEST(XMLTagParse, EdgeCases) {
       {"a line break ends the name", "<a\r\nb/>", 8, "a", ID_Tag_Closed, "", 0},
       {"a backspace inside the name is dropped", "<a\bb/>", 7, "ab", ID_Tag_Closed, "", 0},
       {"words lose their blanks", "<a>two words\r\n\there</a>", 24, "a", ID_Tag_Normal, "twowordshere", 0},
+      {"blanks around the words go too", "<a>\t x y \r\n</a>", 16, "a", ID_Tag_Normal, "xy", 0},
+      {"content of blanks only", "<a> \r\n </a>", 12, "a", ID_Tag_Normal, "", 0},
       {"entities in content stay", "<a>x &amp; y</a>", 17, "a", ID_Tag_Normal, "x&amp;y", 0},
       {"entities in the name are decoded", "<a&amp;b/>", 11, "a&b", ID_Tag_Closed, "", 0},
       {"only the first of two roots", "<a>x</a><b>y</b>", 9, "a", ID_Tag_Normal, "x", 0},

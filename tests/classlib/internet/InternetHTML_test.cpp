@@ -76,6 +76,28 @@ TEST(InternetHTML, EveryByteValueComesBackWithCrLfLineEnds) {
   EXPECT_EQ(html->HTML2TEXT(html->TEXT2HTML("a\rb\nc")), "a\r\nbc");
 }
 
+TEST(InternetHTML, LongTextsAreEncodedCharacterByCharacter) {
+  // Long texts are looked at sixteen bytes at a time: every byte, at every place within such a
+  // block, between plain runs, next to another changed byte and in the short tail, is encoded as
+  // when it stands alone.
+  auto html = make<cls_InternetHTML>();
+  std::string alone[256];
+  for (int b = 0; b < 256; ++b) alone[b] = html->TEXT2HTML(std::string(1, static_cast<char>(b)));
+  for (size_t shift = 0; shift < 17; ++shift) {
+    std::string text(shift, 'x'), expected(shift, 'x');
+    for (int b = 0; b < 256; ++b)
+      for (int repeat = 0; repeat < 1 + b % 3; ++repeat) {
+        text.push_back(static_cast<char>(b));
+        expected += alone[b];
+        if (b % 5 == 0) {
+          text += "plain run";
+          expected += "plain run";
+        }
+      }
+    ASSERT_EQ(html->TEXT2HTML(text), expected) << "shifted by " << shift;
+  }
+}
+
 std::string rtf(const std::string& body) {
   return "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
          "\\f0 " + body + "}";

@@ -2,11 +2,15 @@
 // values, the small numeric members, and how clients reach the shared instance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "classlib/core/sys_Global.h"
 #include "classlib/tools/MathNumbers.h"
@@ -171,6 +175,89 @@ TEST_F(MathTest, LastErrorKeepsWhatWasRecordedBeforeAFailure) {
   EXPECT_EQ(math_->LASTERROR(), "set by client");
   math_->CALC("1");
   EXPECT_EQ(math_->LASTERROR(), "");
+}
+
+// What one CALC of a text gives: its value or its failure, and the diagnostic it leaves.
+struct Outcome {
+  bool ok;
+  double value;
+  std::string lastError;
+  bool operator==(const Outcome&) const = default;
+};
+Outcome outcomeOf(cls_Math& math, const std::string& term) {
+  Outcome o{};
+  o.ok = math.tryCalc(term, o.value);
+  if (!o.ok) o.value = 0;
+  o.lastError = math.LASTERROR();
+  return o;
+}
+
+TEST_F(MathTest, TextsSeenBeforeGiveWhatTheyGaveTheFirstTime) {
+  // Recent texts are kept compiled and those made of constants alone folded to their value: each
+  // text, again and again among others, gives what a calculator that never saw it gives. The
+  // texts cover values, failures, diagnostics, exponent forms on the way, functions, signs and the
+  // operators the folding leaves to the general way.
+  const std::string terms[] = {
+      "1 + 2 * 3", "(4 + 5) * (2 - 7) / 5", "2^10 - 3 * (7 + 1)", "SIN(0) + COS(0) * 3.5", "-(2 + 3) * -4",
+      "1 / 3 * 3", "(1 / 3 * 10^-7) * 1", "10 ^ 20 * 3", "(1E+20)", "1E+5", "-1E+5", "2 * X", "FOO(2)",
+      "FOO(2) + (1)", "FOO(1) < 2", "7 % 3", "-7 \\ 2", "1 / 0", "5 *", "", "()", "--5", "* 5", ": + 3",
+      "2 * (3 + 4", "0.1 + 0.2", "HYPSIN(1000)", "SQR(-1)", "2^0.5", "1.23456789012345678",
+      "(1.23456789012345678)", "12.75 * 8 - (3.5 + 0.25) * 16", "1E400", "(2) 3",
+  };
+  std::vector<Outcome> expected;
+  for (const std::string& t : terms) expected.push_back(outcomeOf(*make<cls_Math>(), t));
+  for (int round = 0; round < 3; ++round)
+    for (size_t k = 0; k < std::size(terms); ++k)
+      EXPECT_EQ(outcomeOf(*math_, terms[k]), expected[k]) << terms[k] << " in round " << round;
+  // More texts than are kept, and one too long to keep, still give their own values.
+  std::string longSum = "0";
+  for (int i = 0; i < 2000; ++i) longSum += "+1";
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(math_->CALC(std::to_string(i) + " * 2"), 2 * i);
+    EXPECT_EQ(math_->CALC(longSum), 2000);
+  }
+}
+
+TEST_F(MathTest, RandomTermsAreEvaluatedAfreshEachTime) {
+  std::set<double> seen;
+  for (int i = 0; i < 20; ++i) seen.insert(math_->CALC("RND(1000000) + 1"));
+  EXPECT_GT(seen.size(), 1u);
+}
+
+TEST(MathNumbers, PassageIsTheValueOfTheFifteenDigitText) {
+  // The text route written out: the general 15-digit text, read back.
+  auto viaText = [](double v) {
+    char buf[40];
+    const size_t n = math::general15(v, buf);
+    const char* e = std::find(buf, buf + n, 'E');
+    double mantissa = 0;
+    std::from_chars(buf, e, mantissa);
+    if (e == buf + n) return math::Passage{mantissa, false};
+    int exponent = 0;
+    std::from_chars(e + 2, buf + n, exponent);
+    return math::Passage{math::scale10(mantissa, e[1] == '-' ? -exponent : exponent), true};
+  };
+  std::vector<double> values = {0.1 + 0.2, 1.0 / 3, 2.5, 0.001, 0.000999, 0.0001, 99999999999999.9,
+                                123456789012345.6, 1e14, 1e15 - 0.5, 12.75, 1e-5, 3e20, 0.3};
+  uint64_t x = 88172645463325252ull;
+  auto next = [&] {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return x;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const double m = static_cast<double>(next() % 1000000000000000ull >> (next() % 50));
+    values.push_back(m / math::exactPow10(static_cast<int>(next() % 12)));
+    values.push_back(std::bit_cast<double>((next() & 0x000FFFFFFFFFFFFFull) | (uint64_t{1013 + next() % 60} << 52)));
+  }
+  for (double v : values)
+    for (double signed_ : {v, -v}) {
+      const math::Passage got = math::passage(signed_);
+      const math::Passage want = viaText(signed_);
+      ASSERT_EQ(got.value, want.value) << text15(signed_);
+      ASSERT_EQ(got.exponentForm, want.exponentForm) << text15(signed_);
+    }
 }
 
 TEST_F(MathTest, DeepAndLongTermsEndWithoutExhaustingTheStack) {
