@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <exception>
 
+#include "classlib/collections/cls_CollectionValues.h"
 #include "classlib/tools/mdl_Tools.h"
+#include "dialogs/common/mdl_Tools.h"
 #include "platform/EventLoop.h"
 #include "platform/forms/TestDriver.h"
 #include "platform/window/Backend.h"
@@ -56,6 +58,13 @@ bool DialogForm::isCommand(std::string_view pGiven, std::string_view pUpperName)
 
 std::string DialogForm::localText(std::string_view pGerman, std::string_view pEnglish) {
   return stavik::mdl_Tools::hLocalText(pGerman, pEnglish);
+}
+
+void DialogForm::localizeForm() { mdl_Tools::hLocalizeForm(self(), localTexts()); }
+
+const Ref<stavik::cls_CollectionValues>& DialogForm::localTexts() {
+  if (!localTexts_) localTexts_ = make<stavik::cls_CollectionValues>();
+  return localTexts_;
 }
 
 float DialogForm::pixelsX(double pPixels) {

@@ -24,6 +24,10 @@
 #include "platform/Declare.h"
 #include "platform/forms/Form.h"
 
+namespace zrv::stavik {
+class cls_CollectionValues;
+}
+
 namespace zrv::gorvan {
 
 class DialogForm : public forms::Form {
@@ -50,6 +54,11 @@ class DialogForm : public forms::Form {
   static bool isCommand(std::string_view pGiven, std::string_view pUpperName);
   // The German or the English text by the language service's primary language.
   static std::string localText(std::string_view pGerman, std::string_view pEnglish);
+  // Turns the form's two-language texts ("Datei öffnen|Open file") into the user's language: the
+  // one call a form with such texts makes at the start of its load handler. The halves gathered at
+  // the first load stay with the form (localTexts), so a later load sets the same texts.
+  void localizeForm();
+  const Ref<stavik::cls_CollectionValues>& localTexts();
   // A margin of pPixels screen pixels in twips, across (X) or down (Y).
   static float pixelsX(double pPixels);
   static float pixelsY(double pPixels);
@@ -57,6 +66,7 @@ class DialogForm : public forms::Form {
  private:
   void watchUnanswered();
   Ref<stavik::cls_Connect> connect_;
+  Ref<stavik::cls_CollectionValues> localTexts_;
 };
 
 // The members every dialog form offers: the form's own, CONNECT, and SHOW for Show.
