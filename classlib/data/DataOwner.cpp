@@ -18,6 +18,13 @@ std::string trimmedUpper(const std::string& s) {
   return upper(s.substr(b, e - b + 1));
 }
 
+// Trimmed of blanks at both ends, as trimmedUpper trims.
+std::string_view trimmedView(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return std::string_view(s).substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
 bool sameClass(const Object& a, const Object& b) { return typeid(a) == typeid(b); }
 }  // namespace
 
@@ -125,32 +132,48 @@ DataCollection::DataCollection() = default;
 DataCollection::DataCollection(std::string activeX) : DatabaseOwner(std::move(activeX)) {}
 
 int32_t DataCollection::linearSearch(const Variant& pID) const {
+  // Text against text compares the trimmed texts in place; everything else as identifierMatches.
+  const std::string_view key = pID.isString() ? trimmedView(pID.stringRef()) : std::string_view();
   for (size_t i = 0; i < items_.size(); ++i) {
-    auto d = as<tmp_Data>(items_[i]);
-    if (d && identifierMatches(pID, d->DATA()->ID())) return static_cast<int32_t>(i + 1);
+    auto* d = items_[i] ? dataOf(*items_[i]) : nullptr;
+    if (!d) continue;
+    const Ref<int_Data> data = d->DATA();
+    const Variant& id = data->identifier();
+    if (pID.isString() && id.isString()) {
+      if (equalsNoCase(trimmedView(id.stringRef()), key)) return static_cast<int32_t>(i + 1);
+    } else if (identifierMatches(pID, data->ID())) {
+      return static_cast<int32_t>(i + 1);
+    }
   }
   return 0;
 }
 
 void DataCollection::databaseSearch(int32_t& rRet, const Variant& pID) {
-  // Small collections, keys that are no text, and a first search after a change walk the entries;
-  // a second text search with nothing changed in between builds the index, and every further one
-  // until the next change is one look-up (plus the rare entries whose identifier is no text).
+  // Small collections, keys that are no text, and text searches after a change walk the entries
+  // until the walks since that change have cost about what building the index costs (twice the
+  // entries); the next text search builds the index, and every further one until the next change
+  // is one look-up (plus the rare entries whose identifier is no text). A collection searched
+  // once or twice between changes never pays for an index it would not use.
   constexpr size_t kIndexFrom = 16;
   const uint64_t epoch = identifierEpoch();
   const bool current = index_ && index_->version == version_ && index_->epoch == epoch;
-  if (!pID.isString() || items_.size() < kIndexFrom || (!current && !(searchedAt_ == std::pair{version_, epoch}))) {
-    if (pID.isString()) searchedAt_ = {version_, epoch};
+  if (pID.isString() && !current && !(searchedAt_ == std::pair{version_, epoch})) {
+    searchedAt_ = {version_, epoch};
+    walked_ = 0;
+  }
+  if (!pID.isString() || items_.size() < kIndexFrom || (!current && walked_ < 2 * items_.size())) {
     rRet = linearSearch(pID);
+    if (pID.isString()) walked_ += rRet ? static_cast<size_t>(rRet) : items_.size();
     return;
   }
   if (!current) {
     auto index = std::make_unique<IdIndex>();
     index->firstText.reserve(items_.size());
     for (size_t i = 0; i < items_.size(); ++i) {
-      auto d = as<tmp_Data>(items_[i]);
+      auto* d = items_[i] ? dataOf(*items_[i]) : nullptr;
       if (!d) continue;
-      const Variant id = d->DATA()->ID();
+      const Ref<int_Data> data = d->DATA();
+      const Variant& id = data->identifier();
       if (id.isString())
         index->firstText.try_emplace(trimmedUpper(id.stringRef()), static_cast<int32_t>(i + 1));
       else
@@ -164,7 +187,7 @@ void DataCollection::databaseSearch(int32_t& rRet, const Variant& pID) {
   int32_t found = hit == index_->firstText.end() ? 0 : hit->second;
   for (int32_t pos : index_->others) {
     if (found && pos > found) break;
-    auto d = as<tmp_Data>(items_[static_cast<size_t>(pos - 1)]);
+    auto* d = dataOf(*items_[static_cast<size_t>(pos - 1)]);
     if (identifierMatches(pID, d->DATA()->ID())) {
       found = pos;
       break;

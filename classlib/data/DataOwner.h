@@ -125,6 +125,10 @@ class DataCollection : public DatabaseOwner {
   // position (null: keeps every data object and leaves other positions out); copying fills a new
   // entry from each entry of the other collection (null: the entry's own SPAWN).
   virtual ObjectRef newEntry() { return nullptr; }
+  // The data side of an entry (entries always have one: append refuses others). A collection
+  // whose entries are all of one class answers without the cross-class cast searches would
+  // otherwise make once per entry.
+  virtual tmp_Data* dataOf(Object& entry) const { return dynamic_cast<tmp_Data*>(&entry); }
 
   // Copy from a collection of the same class: its identifier and a copy of each entry.
   void dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) override;
@@ -148,6 +152,7 @@ class DataCollection : public DatabaseOwner {
   // of identifiers still holds.
   uint64_t version_ = 0;
   std::pair<uint64_t, uint64_t> searchedAt_{UINT64_MAX, UINT64_MAX};
+  size_t walked_ = 0;  // entries the text searches since searchedAt_ walked
   std::unique_ptr<IdIndex> index_;
 };
 

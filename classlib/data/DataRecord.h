@@ -347,6 +347,8 @@ class RecordCollection : public Object, public DataCollection {
   Ref<Item> last() { return ITEM(Variant(size()), true); }
 
   ObjectRef newEntry() override { return make<Item>(); }
+  // Every entry is an Item (imports, reads, copies and unpacking take no other class).
+  tmp_Data* dataOf(Object& entry) const override { return &static_cast<Item&>(entry); }
 
   // Only entries of the entry class come in; a null entry stands for a new one.
   void databaseImport(const Ref<tmp_Data>& pEntry, const Variant& pID) override {
@@ -423,8 +425,9 @@ class RecordCollection : public Object, public DataCollection {
   // collections copied over and over (a holder's totals): only entries nobody else holds (the
   // collection alone refers to them and to their companions) are filled again, so no one can
   // tell the difference from new entries. A class opts in with kCopyInPlace when the copy of one
-  // entry cannot fail half-way (plain fields only). False, with nothing changed, when the copy
-  // must take the general way.
+  // entry cannot fail half-way (plain fields only) and its entry class answers no companion event
+  // of its own beyond the record's (copyEntry copies the fields itself). False, with nothing
+  // changed, when the copy must take the general way.
   bool copyInPlace(const Ref<tmp_Data>& pOther) {
     D* other = dynamic_cast<D*>(objectOf(pOther).get());
     if (!other || other == &me() || typeid(*other) != typeid(me())) return false;
@@ -441,16 +444,33 @@ class RecordCollection : public Object, public DataCollection {
       auto& entry = static_cast<Item&>(*mine[i]);
       if (entry.companionShared()) return false;
     }
-    for (size_t i = 0; i < reused; ++i) static_cast<Item&>(*mine[i]).DATA()->COPY(as<tmp_Data>(theirs[i]));
+    for (size_t i = 0; i < reused; ++i)
+      copyEntry(static_cast<Item&>(*mine[i]), static_cast<Item&>(*theirs[i]), theirs[i]);
     while (static_cast<size_t>(size()) > theirs.size()) eraseEntry(size());
     for (size_t i = reused; i < theirs.size(); ++i) {
       auto made = make<Item>();
-      made->DATA()->COPY(as<tmp_Data>(theirs[i]));
+      copyEntry(*made, static_cast<Item&>(*theirs[i]), theirs[i]);
       append(made);
     }
     DATA()->letID(other->DATA()->ID());
     data_record::eachFieldPair(me(), *other, [](auto& mine_, auto& theirs_) { data_record::copyField(mine_, theirs_); });
     return true;
+  }
+
+  // One entry of copyInPlace: what its DATA.COPY does (the record's dataCopy), done directly while
+  // nobody listens to the entry's companion, and without renaming an entry whose identifier is
+  // the same text already. A companion with listeners takes COPY, events and all.
+  static void copyEntry(Item& mine, Item& theirs, const ObjectRef& theirsRef) {
+    const Ref<int_Data> data = mine.DATA();
+    if (data->DataCopy.hasSubscribers() || data->DataRenamed.hasSubscribers()) {
+      data->COPY(as<tmp_Data>(theirsRef));
+      return;
+    }
+    const Ref<int_Data> source = theirs.DATA();
+    const Variant& have = data->identifier();
+    const Variant& want = source->identifier();
+    if (!(have.isString() && want.isString() && have.stringRef() == want.stringRef())) data->letID(source->ID());
+    data_record::eachFieldPair(mine, theirs, [](auto& m, auto& t) { data_record::copyField(m, t); });
   }
 
   void dataPack(std::string& pcPackage) override {

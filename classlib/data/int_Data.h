@@ -35,6 +35,8 @@ class int_Data : public Object {
   // Identifier: get returns a copy (objects deep-copied); let stores a copy, then DataRenamed.
   Variant ID() const;
   void letID(const Variant& pValue);
+  // The identifier itself, without the copy ID makes: for searches and copies that only read it.
+  const Variant& identifier() const noexcept { return id_; }
   // "library.class" of the owner; reading an empty name raises 4000 "DATA.ACTIVEX".
   std::string ACTIVEX() const;
   void letACTIVEX(const std::string& pValue);

@@ -121,7 +121,8 @@ class RightSetIndex {
   }
   void made(const Ref<cls_RSRightSet>& set) {
     if (!built_) return;
-    Variant id = set->DATA()->ID();
+    const Ref<int_Data> data = set->DATA();
+    const Variant& id = data->identifier();
     if (id.isString()) first_.try_emplace(rightsIndexKey(id), set);
     else others_ = true;
   }
@@ -134,7 +135,8 @@ class RightSetIndex {
     const auto& all = sets_.entries();
     first_.reserve(all.size());
     for (size_t i = 0; i < all.size(); ++i) {
-      Variant id = as<tmp_Data>(all[i])->DATA()->ID();
+      const Ref<int_Data> data = as<tmp_Data>(all[i])->DATA();
+      const Variant& id = data->identifier();
       if (id.isString()) first_.try_emplace(rightsIndexKey(id), std::static_pointer_cast<cls_RSRightSet>(all[i]));
       else others_ = true;
     }
@@ -143,7 +145,8 @@ class RightSetIndex {
   Ref<cls_RSRightSet> walk(const std::string& text) {
     const std::string_view key = trimmedView(text);
     for (const ObjectRef& entry : sets_.entries()) {
-      Variant id = as<tmp_Data>(entry)->DATA()->ID();
+      const Ref<int_Data> data = dynamic_cast<tmp_Data&>(*entry).DATA();
+      const Variant& id = data->identifier();
       if (id.isString() && equalsNoCase(trimmedView(id.stringRef()), key))
         return std::static_pointer_cast<cls_RSRightSet>(entry);
     }
@@ -241,7 +244,8 @@ void cls_RSRightSets::INHERIT(const Ref<cls_RSRightSets>& pChild) {
   const int32_t n = pChild->count();
   for (int32_t i = 1; i <= n; ++i) {
     auto child = std::static_pointer_cast<cls_RSRightSet>(pChild->at(i));
-    Variant id = child->DATA()->ID();
+    const Ref<int_Data> childData = child->DATA();
+    const Variant& id = childData->identifier();
     Ref<cls_RSRightSet> mine = index.find(id);
     if (!mine) {
       index.made(appendNew(id.toString(), child->STATE, child->VALUE));
@@ -254,8 +258,8 @@ void cls_RSRightSets::INHERIT(const Ref<cls_RSRightSets>& pChild) {
 
 void cls_RSRightSets::ABSOLUTE() {
   for (const ObjectRef& entry : entries()) {
-    auto set = std::static_pointer_cast<cls_RSRightSet>(entry);
-    if (set->STATE == ID_RightState_Inherit) set->STATE = ID_RightState_Unset;
+    auto& set = static_cast<cls_RSRightSet&>(*entry);
+    if (set.STATE == ID_RightState_Inherit) set.STATE = ID_RightState_Unset;
   }
 }
 

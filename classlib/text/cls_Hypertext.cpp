@@ -484,13 +484,34 @@ std::string cls_Hypertext::indexText() const {
     ids.push_back(&pages_[i].ID);
   }
   // The exchange sort: each later entry smaller than the one at i trades places with it. It is not
-  // stable, and the order of equal paths shows it, so it stays.
-  for (size_t i = 0; i < paths.size(); ++i)
-    for (size_t j = i + 1; j < paths.size(); ++j)
-      if (compareOrdinal(*paths[j], *paths[i]) < 0) {
-        std::swap(paths[i], paths[j]);
-        std::swap(ids[i], ids[j]);
-      }
+  // stable, and the order of equal paths shows it, so it stays for them. Where no two paths are
+  // equal every sort gives the one order, and a quick sort gives it without the exchange sort's
+  // square time.
+  std::vector<size_t> order(paths.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return compareOrdinal(*paths[a], *paths[b]) < 0; });
+  bool repeated = false;
+  for (size_t k = 1; k < order.size() && !repeated; ++k)
+    repeated = compareOrdinal(*paths[order[k - 1]], *paths[order[k]]) == 0;
+  if (repeated) {
+    for (size_t i = 0; i < paths.size(); ++i)
+      for (size_t j = i + 1; j < paths.size(); ++j)
+        if (compareOrdinal(*paths[j], *paths[i]) < 0) {
+          std::swap(paths[i], paths[j]);
+          std::swap(ids[i], ids[j]);
+        }
+  } else {
+    std::vector<const std::string*> sortedPaths, sortedIds;
+    sortedPaths.reserve(order.size());
+    sortedIds.reserve(order.size());
+    for (size_t k : order) {
+      sortedPaths.push_back(paths[k]);
+      sortedIds.push_back(ids[k]);
+    }
+    paths = std::move(sortedPaths);
+    ids = std::move(sortedIds);
+  }
   const std::string& shownId = pages_[static_cast<size_t>(pageIndex_)].ID;
   std::vector<std::string> previous = htFolderLevels("\\\\\\");
   std::string out;
@@ -928,7 +949,16 @@ void cls_Hypertext::imageCommand(Render& r, const std::vector<std::string>& w) {
   bool found = true;
   if (key != clipKey_ || imageMissing_) {
     auto known = flattened_.find(key);
-    if (known != flattened_.end()) {
+    if (known != flattened_.end() && known->second.missing) {
+      // pic_Clip is left as the first miss left it.
+      forms::PictureBox& clip = frm_ResourceGlobal::instance()->pic_Clip();
+      if (clip.BackColor() != back) clip.setBackColor(back);
+      if (clip.Picture()) clip.setPicture(nullptr);
+      clipImage_ = draw::Picture();
+      clipKey_.clear();
+      imageMissing_ = true;
+      found = false;
+    } else if (known != flattened_.end()) {
       clipImage_ = known->second.image;
       clipWidth_ = known->second.width;
       clipHeight_ = known->second.height;
@@ -958,6 +988,7 @@ void cls_Hypertext::imageCommand(Render& r, const std::vector<std::string>& w) {
         clipImage_ = draw::Picture();
         clipKey_.clear();
         imageMissing_ = true;
+        flattened_[key] = Flattened{draw::Picture(), 0, 0, true};
       }
     }
   }

@@ -193,9 +193,11 @@ class cls_Hypertext : public Object {
   struct Flattened {
     draw::Picture image;
     double width = 0, height = 0;  // the picture's own size
+    bool missing = false;          // the lookup found no picture
   };
   // Pictures already flattened in this rendering, by name and back colour: an index alternates
-  // between a few pictures, and each goes through pic_Clip once.
+  // between a few pictures, and each goes through pic_Clip once. A name that found no picture is
+  // kept too, so a missing picture repeated on every index line is looked for once.
   std::unordered_map<std::string, Flattened> flattened_;
   double clipWidth_ = 0, clipHeight_ = 0;
   std::unordered_map<std::string, FontMetrics> metrics_;  // by font description

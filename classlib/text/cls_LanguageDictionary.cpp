@@ -1,6 +1,7 @@
 #include "classlib/text/cls_LanguageDictionary.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -197,11 +198,34 @@ void cls_LanguageDictionary::SORT(int32_t p1, int32_t p2) {
   if (p2 < 1) p2 = count_;
   p2 = std::min(p2, count_);
   if (p1 >= p2) return;
-  // Stable, so a run of words that compare equal keeps its order.
-  std::stable_sort(words_.begin() + p1, words_.begin() + p2 + 1,
-                   [this](const WordPtr& a, const WordPtr& b) {
-                     return compare(a ? a->WORD : kEmptyWord.WORD, b ? b->WORD : kEmptyWord.WORD) < 0;
-                   });
+  // Stable, so a run of words that compare equal keeps its order. While every weight fits a byte,
+  // each word's first eight weights are packed into a number that orders the words as compare
+  // does wherever two numbers differ (a word that ends reads as weight 0, which is where the
+  // shorter word sorts anyway), so most comparisons never reach the words themselves.
+  const bool packable = std::all_of(order_.begin(), order_.end(), [](int32_t w) { return w >= 0 && w <= 255; });
+  struct Keyed {
+    uint64_t prefix;
+    const std::string* word;
+    int32_t at;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(static_cast<size_t>(p2 - p1 + 1));
+  for (int32_t i = p1; i <= p2; ++i) {
+    const std::string& w = at(i).WORD;
+    uint64_t prefix = 0;
+    if (packable)
+      for (size_t k = 0; k < 8; ++k)
+        prefix = (prefix << 8) | (k < w.size() ? static_cast<uint64_t>(order_[static_cast<unsigned char>(w[k])]) : 0);
+    keyed.push_back({prefix, &w, i});
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return compare(*a.word, *b.word) < 0;
+  });
+  std::vector<WordPtr> sorted;
+  sorted.reserve(keyed.size());
+  for (const Keyed& k : keyed) sorted.push_back(std::move(words_[static_cast<size_t>(k.at)]));
+  std::move(sorted.begin(), sorted.end(), words_.begin() + p1);
 }
 
 bool cls_LanguageDictionary::SORTED(bool pStrict) const {

@@ -2,6 +2,8 @@
 #include "classlib/tools/cls_StringCut.h"
 
 #include <array>
+#include <cstdint>
+#include <string_view>
 #include <utility>
 
 #include "classlib/Library.h"
@@ -141,38 +143,97 @@ std::string cls_StringCut::length(std::string_view text, int32_t len, std::strin
 namespace {
 
 // Every occurrence replaced in one left-to-right pass (the replacements of the sound key are
-// applied this way; none of them re-creates its own search text).
-void replaceEvery(std::string& s, std::string_view search, std::string_view with) {
-  size_t p = s.find(search);
-  if (p == std::string::npos) return;
-  std::string out;
-  out.reserve(s.size() + with.size());
-  size_t pos = 0;
-  for (; p != std::string::npos; p = s.find(search, pos)) {
-    out.append(s, pos, p - pos);
-    out.append(with);
-    pos = p + search.size();
+// applied this way; none of them re-creates its own search text). The sound key runs 32 of these
+// over every word a dictionary loads, so a pass that finds nothing costs one scan, and one whose
+// replacement is no longer than its search text rewrites the text where it stands. True when
+// anything was replaced.
+bool replaceEvery(std::string& s, std::string_view search, std::string_view with) {
+  const size_t m = search.size();
+  const size_t n = s.size();
+  if (m == 0 || n < m) return false;
+  const char first = search[0];
+  // Search texts are a few bytes: compared byte by byte, within bounds the callers check.
+  auto matchAt = [&](size_t i) {
+    if (s[i] != first) return false;
+    for (size_t k = 1; k < m; ++k)
+      if (s[i + k] != search[k]) return false;
+    return true;
+  };
+  size_t p = 0;
+  while (p + m <= n && !matchAt(p)) ++p;
+  if (p + m > n) return false;
+  if (with.size() <= m) {
+    // Written never ahead of read, so every match is still looked for in the original text.
+    size_t w = p;
+    size_t r = p;
+    while (r < n) {
+      if (r + m <= n && matchAt(r)) {
+        for (char ch : with) s[w++] = ch;
+        r += m;
+      } else {
+        s[w++] = s[r++];
+      }
+    }
+    s.resize(w);
+    return true;
   }
-  out.append(s, pos, std::string::npos);
+  std::string out;
+  out.reserve(n + with.size() * 2);
+  out.append(s, 0, p);
+  size_t r = p;
+  while (r < n) {
+    if (r + m <= n && matchAt(r)) {
+      out.append(with);
+      r += m;
+    } else {
+      out.push_back(s[r++]);
+    }
+  }
   s = std::move(out);
+  return true;
 }
+
+// The bytes a text holds, one bit each: a replacement whose search text begins with a byte the
+// text lacks is passed over without a scan.
+class ByteSet {
+ public:
+  explicit ByteSet(std::string_view s) { reset(s); }
+  void reset(std::string_view s) {
+    bits_ = {};
+    for (char ch : s) {
+      const auto c = static_cast<unsigned char>(ch);
+      bits_[c >> 6] |= uint64_t{1} << (c & 63);
+    }
+  }
+  bool has(char ch) const {
+    const auto c = static_cast<unsigned char>(ch);
+    return (bits_[c >> 6] >> (c & 63)) & 1;
+  }
+
+ private:
+  std::array<uint64_t, 4> bits_{};
+};
 
 // The sound key's replacements in their order (1252 bytes: C4 = "Ä", D6 = "Ö", DC = "Ü",
 // DF = "ß", B5 = "µ"). "ß" and "µ" hold "SCH" and "CH" while the single letters are mapped.
-constexpr std::pair<const char*, const char*> kSounds[] = {
-    {"\xC4", "E"},   {"\xDF", "SS"},  {"AE", "\xC4"}, {"OE", "\xD6"},  {"UE", "\xDC"},  {"SCH", "\xDF"},
-    {"CH", "\xB5"},  {"HE", "\xC4"},  {"CH", "K"},    {"QUE", "K"},    {"CKS", "X"},    {"ER", "A"},
-    {"EY", "EI"},    {"AI", "EI"},    {"AY", "EI"},   {"EY", "EI"},    {"TZ", "Z"},     {"ES", "EZ"},
-    {"IE", "I"},     {"PH", "W"},     {"V", "W"},     {"F", "W"},      {"B", "P"},      {"H", ""},
-    {"B", "P"},      {"G", "K"},      {"C", "K"},     {"S", "Z"},      {"T", "D"},      {"Y", "I"},
-    {"\xDF", "SCH"}, {"\xB5", "CH"},
+using namespace std::string_view_literals;
+constexpr std::pair<std::string_view, std::string_view> kSounds[] = {
+    {"\xC4"sv, "E"sv},   {"\xDF"sv, "SS"sv},  {"AE"sv, "\xC4"sv}, {"OE"sv, "\xD6"sv},  {"UE"sv, "\xDC"sv},
+    {"SCH"sv, "\xDF"sv}, {"CH"sv, "\xB5"sv},  {"HE"sv, "\xC4"sv}, {"CH"sv, "K"sv},      {"QUE"sv, "K"sv},
+    {"CKS"sv, "X"sv},    {"ER"sv, "A"sv},     {"EY"sv, "EI"sv},   {"AI"sv, "EI"sv},     {"AY"sv, "EI"sv},
+    {"EY"sv, "EI"sv},    {"TZ"sv, "Z"sv},     {"ES"sv, "EZ"sv},   {"IE"sv, "I"sv},      {"PH"sv, "W"sv},
+    {"V"sv, "W"sv},      {"F"sv, "W"sv},      {"B"sv, "P"sv},     {"H"sv, ""sv},        {"B"sv, "P"sv},
+    {"G"sv, "K"sv},      {"C"sv, "K"sv},      {"S"sv, "Z"sv},     {"T"sv, "D"sv},       {"Y"sv, "I"sv},
+    {"\xDF"sv, "SCH"sv}, {"\xB5"sv, "CH"sv},
 };
 
 }  // namespace
 
 std::string cls_StringCut::phonetic(std::string_view text) {
   std::string s = upper(text);
-  for (const auto& [search, with] : kSounds) replaceEvery(s, search, with);
+  ByteSet present(s);
+  for (const auto& [search, with] : kSounds)
+    if (present.has(search.front()) && replaceEvery(s, search, with)) present.reset(s);
   std::string out;
   out.reserve(s.size());
   for (char ch : s)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -227,6 +228,40 @@ TEST(LanguageDictionary, SortAndSortedCheck) {
     EXPECT_EQ(s->SORTED(true), c.strict) << c.first;
   }
   EXPECT_TRUE(make<cls_LanguageDictionary>()->SORTED(true));
+}
+
+// SORT against a plain stable sort by compare: words sharing long beginnings, bytes outside the
+// order (weight 0, so "ab\x01" and "ab\x02" compare equal and must keep their order), words that
+// are beginnings of others, under the default order and under an order too long for byte weights.
+TEST(LanguageDictionary, SortMatchesAStableSortByTheCharacterOrder) {
+  std::string longOrder;
+  for (int i = 0; i < 300; ++i) longOrder.push_back(static_cast<char>(255 - i % 256));
+  std::mt19937 rng(5);
+  const std::string pieces[] = {"a", "Ab", "\xE4", "zz", "\x01", "\x02", "Haus", "haus", "9", ""};
+  std::vector<std::string> words;
+  for (int i = 0; i < 400; ++i) {
+    std::string w = i % 2 ? "Donaudampfschiff" : "";
+    for (size_t k = rng() % 5; k > 0; --k) w += pieces[rng() % std::size(pieces)];
+    words.push_back(w);
+  }
+  for (const std::string& order : {std::string(cls_LanguageDictionary::kDefaultOrder), longOrder}) {
+    auto d = make<cls_LanguageDictionary>();
+    d->CHARORDER(order);
+    for (size_t i = 0; i < words.size(); ++i) d->add("w" + std::to_string(i));
+    for (size_t i = 0; i < words.size(); ++i) d->letWORD(static_cast<int32_t>(i + 1), words[i]);
+    std::vector<std::string> expected = words;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](const std::string& a, const std::string& b) { return d->compare(a, b) < 0; });
+    d->SORT();
+    EXPECT_EQ(wordsOf(*d), expected) << "order of " << order.size() << " characters";
+    // A range leaves the words outside it where they are.
+    std::vector<std::string> ranged = words;
+    for (size_t i = 0; i < words.size(); ++i) d->letWORD(static_cast<int32_t>(i + 1), words[i]);
+    std::stable_sort(ranged.begin() + 9, ranged.begin() + 300,
+                     [&](const std::string& a, const std::string& b) { return d->compare(a, b) < 0; });
+    d->SORT(10, 300);
+    EXPECT_EQ(wordsOf(*d), ranged) << "order of " << order.size() << " characters";
+  }
 }
 
 TEST(LanguageDictionary, WordAndFlagsReachTheWholeTableAndNoFurther) {

@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+#include <string>
+#include <utility>
+
+#include "platform/Text.h"
+
 using namespace zrv;
 using namespace zrv::stavik;
 
@@ -121,6 +128,44 @@ TEST(StringCut, SoundKey) {
     std::string text = word;
     EXPECT_EQ(cut.PHOENETIC(text), key) << word;
     EXPECT_EQ(text, word);
+  }
+}
+
+// The sound key is its replacements applied one after another, each over the whole text from the
+// left, then runs of one letter cut to one: checked against that plain form over generated words
+// full of the letters and pairs the replacements look for.
+TEST(StringCut, SoundKeyIsTheReplacementsInTurn) {
+  const std::pair<std::string, std::string> sounds[] = {
+      {"\xC4", "E"},   {"\xDF", "SS"},  {"AE", "\xC4"}, {"OE", "\xD6"}, {"UE", "\xDC"}, {"SCH", "\xDF"},
+      {"CH", "\xB5"},  {"HE", "\xC4"},  {"CH", "K"},    {"QUE", "K"},   {"CKS", "X"},   {"ER", "A"},
+      {"EY", "EI"},    {"AI", "EI"},    {"AY", "EI"},   {"EY", "EI"},   {"TZ", "Z"},    {"ES", "EZ"},
+      {"IE", "I"},     {"PH", "W"},     {"V", "W"},     {"F", "W"},     {"B", "P"},     {"H", ""},
+      {"B", "P"},      {"G", "K"},      {"C", "K"},     {"S", "Z"},     {"T", "D"},     {"Y", "I"},
+      {"\xDF", "SCH"}, {"\xB5", "CH"},
+  };
+  auto plain = [&](const std::string& word) {
+    std::string s = upper(word);
+    for (const auto& [search, with] : sounds) {
+      std::string out;
+      size_t pos = 0;
+      for (size_t p = s.find(search); p != std::string::npos; p = s.find(search, pos)) {
+        out += s.substr(pos, p - pos) + with;
+        pos = p + search.size();
+      }
+      s = out + s.substr(pos);
+    }
+    std::string key;
+    for (char ch : s)
+      if (key.empty() || key.back() != ch) key.push_back(ch);
+    return key;
+  };
+  const char* pieces[] = {"sch", "ch", "e", "r", "s", "t", "z", "h", "ae", "\xE4", "\xDF", "\xB5", "que", "cks", "y",
+                          "ai", "ie", "ph", "v", "f", "b", "g", "c", "x", "o", "u", "ee", "ss"};
+  std::mt19937 rng(3);
+  for (int i = 0; i < 3000; ++i) {
+    std::string word;
+    for (size_t k = rng() % 9; k > 0; --k) word += pieces[rng() % std::size(pieces)];
+    EXPECT_EQ(cls_StringCut::phonetic(word), plain(word)) << word;
   }
 }
 
