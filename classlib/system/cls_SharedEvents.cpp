@@ -108,16 +108,23 @@ void cls_SharedEvents::post(const Ref<tmp_Callback>& callback, const ObjectRef& 
                             const Variant& data1, const Variant& data2, const ObjectRef& dataObject,
                             double interval, double timeTarget) {
   const void* identity = identityOf(callback);
-  EntryKey key{keyOf(identity), topic};
-  if (entries_.count(key)) return;  // queued already: times stay
-  const auto index = static_cast<size_t>(FREEINDEX());
+  const auto [entry, isNew] = entries_.try_emplace(EntryKey{keyOf(identity), topic}, 0);
+  if (!isNew) return;  // queued already: times stay
+  size_t index = 0;
+  try {
+    index = static_cast<size_t>(FREEINDEX());  // grows the table when it is full
+  } catch (...) {
+    entries_.erase(entry);
+    throw;
+  }
   if (freeSlots_.front() == index) {
     std::pop_heap(freeSlots_.begin(), freeSlots_.end(), kLowestFirst);
     freeSlots_.pop_back();
   }
-  entries_.emplace(std::move(key), index);
+  entry->second = index;
   Slot& s = slots_[index];
   s.inUse = true;
+  s.entry = entry;
   s.serial = nextSerial_++;
   s.callback = callback;
   s.identity = identity;
@@ -132,14 +139,14 @@ void cls_SharedEvents::post(const Ref<tmp_Callback>& callback, const ObjectRef& 
 }
 
 void cls_SharedEvents::free(size_t index) {
-  // The references go at once, so a freed entry keeps none of its objects alive.
-  Slot& s = slots_[index];
-  if (s.inUse) {
-    entries_.erase(EntryKey{keyOf(s.identity), s.topic});
+  // The references go at once, so a freed entry keeps none of its objects alive. They go after the
+  // slot is clear: an object released may post or remove, and so change the table.
+  Slot gone = std::exchange(slots_[index], Slot{});
+  if (gone.inUse) {
+    entries_.erase(gone.entry);
     freeSlots_.push_back(index);
     std::push_heap(freeSlots_.begin(), freeSlots_.end(), kLowestFirst);
   }
-  s = Slot{};
 }
 
 void cls_SharedEvents::switchOffWhenEmpty() {

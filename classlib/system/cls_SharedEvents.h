@@ -89,6 +89,10 @@ class cls_SharedEvents : public Object {
   uint64_t passes() const noexcept { return passes_; }
 
  private:
+  // An entry's identity: its callback object and its topic.
+  using EntryKey = std::pair<uintptr_t, std::string>;
+  using EntryIndex = std::map<EntryKey, size_t>;
+
   struct Slot {
     double timeTarget = 0;
     double interval = 0;
@@ -101,10 +105,8 @@ class cls_SharedEvents : public Object {
     Variant data1;
     Variant data2;
     ObjectRef dataObject;
+    EntryIndex::iterator entry;  // this slot's line in entries_, valid while in use
   };
-
-  // An entry's identity: its callback object and its topic.
-  using EntryKey = std::pair<uintptr_t, std::string>;
 
   void post(const Ref<tmp_Callback>& callback, const ObjectRef& caller, const std::string& topic,
             const Variant& data1, const Variant& data2, const ObjectRef& dataObject, double interval,
@@ -116,7 +118,7 @@ class cls_SharedEvents : public Object {
   // Kept beside the table so that a post, a removal by topic and the choice of a slot cost a
   // lookup rather than a scan of every slot: the slots in use by identity, and a min-heap of free
   // slots (it may also hold slots taken since they went in; those are dropped when they surface).
-  std::map<EntryKey, size_t> entries_;
+  EntryIndex entries_;
   std::vector<size_t> freeSlots_;
   bool busy_ = false;
   uint64_t nextSerial_ = 1;

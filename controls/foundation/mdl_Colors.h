@@ -32,7 +32,15 @@ struct typRGB {
 namespace mdl_Colors {
 
 namespace detail {
-// The cache's side of a translation (a negative colour).
+// The common system colours (high bit set, index below 256) as translated on this thread, by
+// index: 0 while not yet translated, else the translation with kTranslated set. A plain table
+// read inline, so a colour found costs no call; kept in the library, filled by
+// translateSystemColor.
+constexpr int32_t kTranslated = 0x01000000;
+extern constinit thread_local int32_t tSystemColors[256];
+constexpr bool inSystemTable(int32_t pColor) { return (pColor & 0x7FFFFF00) == 0; }
+
+// The cache's side of a translation (a negative colour not in the table yet).
 int32_t translateSystemColor(int32_t pColor);
 
 // Half to even; results beyond 32 bits (absurd percentages) stay at the nearest representable
@@ -52,7 +60,12 @@ inline int32_t darkenChannel(int32_t c, double p) { return roundEven(c * (1.0 - 
 
 // The colour as the screen shows it, high byte 0; values of 0 or more unchanged.
 inline int32_t hTranslateSystemColor(int32_t pColor) {
-  return pColor >= 0 ? pColor : detail::translateSystemColor(pColor);
+  if (pColor >= 0) return pColor;
+  if (detail::inSystemTable(pColor)) {
+    const int32_t known = detail::tSystemColors[pColor & 0xFF];
+    if (known != 0) return known & 0xFFFFFF;
+  }
+  return detail::translateSystemColor(pColor);
 }
 
 inline typRGB hSplitColor(int32_t pColor) {

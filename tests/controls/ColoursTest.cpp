@@ -1,6 +1,9 @@
 // Colour arithmetic, the schemes, the design presets of the button and the face record's copies.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <thread>
+
 #include "classlib/menus/cls_HiddenDC.h"
 #include "controls/foundation/FaceRecord.h"
 #include "controls/foundation/mdl_Colors.h"
@@ -22,6 +25,38 @@ TEST(Colours, SystemColoursAreTranslatedOncePerThread) {
   EXPECT_EQ(mdl_Colors::hTranslateSystemColor(face), first);
   EXPECT_EQ(mdl_Colors::translatedSystemColors(), translated) << "asked again, found in the cache";
   EXPECT_EQ(mdl_Colors::hSplitColor(face), (typRGB{first & 0xFF, (first >> 8) & 0xFF, first >> 16}));
+}
+
+// Each thread keeps its own translations: a fresh thread translates (and counts) afresh, and a
+// value that names no system colour is refused every time without entering the cache.
+TEST(Colours, EachThreadTranslatesItsOwnSystemColoursOnce) {
+  constexpr int32_t kIndexes[] = {15, 16, 18, 5, 0};
+  auto translateAll = [&] {
+    const int32_t before = mdl_Colors::translatedSystemColors();
+    int32_t added = 0;
+    for (const int32_t index : kIndexes) {
+      const int32_t system = static_cast<int32_t>(0x80000000u) | index;
+      const int32_t expected = static_cast<int32_t>(gdi::GetSysColor(index)) & 0xFFFFFF;
+      const int32_t counted = mdl_Colors::translatedSystemColors();
+      EXPECT_EQ(mdl_Colors::hTranslateSystemColor(system), expected) << index;
+      added += mdl_Colors::translatedSystemColors() - counted;
+      EXPECT_EQ(mdl_Colors::hTranslateSystemColor(system), expected) << index;
+      EXPECT_EQ(mdl_Colors::hSplitColor(system).Red, expected & 0xFF) << index;
+    }
+    EXPECT_EQ(mdl_Colors::translatedSystemColors(), before + added) << "asked again, found in the cache";
+    for (const uint32_t bad : {0x800000FFu, 0x80000100u, 0xFF000000u, 0x80FFFFFFu}) {
+      const int32_t counted = mdl_Colors::translatedSystemColors();
+      for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_THROW(mdl_Colors::hTranslateSystemColor(static_cast<int32_t>(bad)), Error) << std::hex << bad;
+      EXPECT_EQ(mdl_Colors::translatedSystemColors(), counted) << std::hex << bad;
+    }
+  };
+  translateAll();
+  std::thread([&] {
+    EXPECT_EQ(mdl_Colors::translatedSystemColors(), 0);
+    translateAll();
+    EXPECT_EQ(mdl_Colors::translatedSystemColors(), static_cast<int32_t>(std::size(kIndexes)));
+  }).join();
 }
 
 TEST(Colours, JoinClampsAndWritesTheClampedChannelsBack) {

@@ -34,8 +34,12 @@ class cls_SysTestReceiver : public Object, public tmp_Callback {
   };
   cls_SysTestReceiver(std::string name, std::vector<Call>& log, const cls_SharedEvents* queue)
       : name_(std::move(name)), log_(log), queue_(queue) {}
+  ~cls_SysTestReceiver() override {
+    if (onRelease) onRelease();
+  }
 
   std::function<void(const std::string& topic)> onCall;
+  std::function<void()> onRelease;  // runs as the object goes
 
   Variant CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant& pData1, const Variant& pData2,
                    const ObjectRef& pDataObjet) override {
@@ -329,6 +333,34 @@ TEST_F(SharedEvents, ErrorsOfCallbacksAreIgnored) {
   pump();
   EXPECT_EQ(topics(), (std::vector<std::string>{"bad:1", "good:2"}));
   EXPECT_TRUE(queue->ISEMPTY());
+}
+
+// Freeing an entry releases its objects, and an object going may post: the new entry must arrive
+// whole, whichever way the old one was removed.
+TEST_F(SharedEvents, AnObjectReleasedWithItsEntryMayPostAgain) {
+  auto keeper = receiver("keeper");
+  for (const bool bySlot : {true, false}) {
+    SCOPED_TRACE(bySlot ? "REMOVE" : "REMOVEITEM");
+    log.clear();
+    {
+      auto leaving = receiver("leaving");  // held by the entry alone once posted
+      leaving->onRelease = [this, keeper] { queue->add(keeper, nullptr, "FAREWELL", Variant(int32_t{7})); };
+      queue->add(keeper, leaving, "GOING");
+    }
+    ASSERT_TRUE(queue->slotInUse(1));
+    if (bySlot)
+      queue->REMOVE(1);
+    else
+      queue->REMOVEITEM(keeper, "GOING");
+    ASSERT_EQ(queue->count(), 1);
+    pump();
+    ASSERT_EQ(topics(), (std::vector<std::string>{"keeper:FAREWELL"}));
+    EXPECT_EQ(log[0].data1.toLong(), 7);
+    EXPECT_TRUE(queue->ISEMPTY()) << "the entry left the index with its slot";
+    queue->add(keeper, nullptr, "FAREWELL");
+    EXPECT_EQ(queue->count(), 1) << "the topic can be posted again";
+    queue->REMOVEITEM(keeper);
+  }
 }
 
 TEST_F(SharedEvents, APassNeverRunsInsideAnother) {
