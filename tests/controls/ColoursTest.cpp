@@ -1,6 +1,8 @@
 // Colour arithmetic, the schemes, the design presets of the button and the face record's copies.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <iterator>
 #include <thread>
 
@@ -88,6 +90,10 @@ TEST(Colours, ArithmeticRoundsHalvesToEven) {
   // The RGB forms leave channels outside 0..255 for the caller to clamp.
   EXPECT_EQ(mdl_Colors::hLightenRGB({200, 0, -10}, 50), (typRGB{300, 128, 118}));
   EXPECT_EQ(mdl_Colors::hDarkenRGB({200, 300, 0}, -50), (typRGB{300, 450, 0}));
+  // Halves go to the even neighbour on both sides of zero; absurd percentages saturate.
+  EXPECT_EQ(mdl_Colors::hDarkenRGB({5, -5, 7}, 50), (typRGB{2, -2, 4}));
+  EXPECT_EQ(mdl_Colors::hDarkenRGB({100, -100, 0}, -1e12), (typRGB{INT32_MAX, INT32_MIN, 0}));
+  EXPECT_EQ(mdl_Colors::hLightenRGB({1, 0, -1}, std::nan("")), (typRGB{INT32_MIN, INT32_MIN, INT32_MIN}));
 }
 
 TEST(Colours, SchemesAndTheirEdges) {
