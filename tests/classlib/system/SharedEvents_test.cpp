@@ -391,14 +391,16 @@ TEST_F(SharedEvents, SlotsMatchASlotByScanModelOverAMixedRun) {
       if (!model[i]) return i;
     return std::nullopt;
   };
-  const Ref<cls_SysTestReceiver> receivers[] = {receiver("a"), receiver("b"), receiver("c")};
+  // Enough objects that the entries of different ones share runs of the index.
+  std::vector<Ref<cls_SysTestReceiver>> receivers;
+  for (char name = 'a'; name <= 'l'; ++name) receivers.push_back(receiver(std::string(1, name)));
   const double far = cls_SharedEvents::queueClock() + 1000;
   std::mt19937 random(20240611);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
 
   for (int step = 0; step < 3000; ++step) {
     const int op = pick(100);
-    const int who = pick(3);
+    const int who = pick(static_cast<int>(receivers.size()));
     const std::string topic = "T" + std::to_string(pick(40));
     if (op < 55) {
       const bool timed = pick(2) == 0;
