@@ -44,7 +44,14 @@ const void* identityOf(const Ref<tmp_Callback>& callback) noexcept {
   return callback ? dynamic_cast<const void*>(callback.get()) : nullptr;
 }
 
-uintptr_t keyOf(const void* identity) noexcept { return reinterpret_cast<uintptr_t>(identity); }
+// The first cell of a callback object's run in an index of mask + 1 cells.
+size_t homeOf(const void* identity, size_t mask) noexcept {
+  uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(identity)) * 0x9E3779B97F4A7C15ull;
+  h ^= h >> 32;
+  return static_cast<size_t>(h) & mask;
+}
+
+constexpr size_t kFirstCells = 64;  // a power of two
 
 // The lowest slot on top.
 constexpr std::greater<size_t> kLowestFirst;
@@ -61,7 +68,7 @@ double cls_SharedEvents::queueClock() {
   return (serial - firstDay) * 86400.0;
 }
 
-cls_SharedEvents::cls_SharedEvents() : slots_(kGrowth + 1) {
+cls_SharedEvents::cls_SharedEvents() : slots_(kGrowth + 1), cells_(kFirstCells, 0) {
   for (size_t i = 1; i < slots_.size(); ++i) freeSlots_.push_back(i);  // ascending: already a heap
   // The form belongs to this queue and goes with it, taking its timer along, so the tick may
   // call back through a plain pointer.
@@ -82,9 +89,57 @@ int32_t cls_SharedEvents::FREEINDEX() {
   return slots();
 }
 
-int32_t cls_SharedEvents::count() const { return static_cast<int32_t>(entries_.size()); }
+int32_t cls_SharedEvents::count() const { return static_cast<int32_t>(entries_); }
 
-bool cls_SharedEvents::ISEMPTY() const { return entries_.empty(); }
+bool cls_SharedEvents::ISEMPTY() const { return entries_ == 0; }
+
+size_t cls_SharedEvents::findCell(const void* identity, const std::string& topic) const {
+  const size_t mask = cells_.size() - 1;
+  for (size_t c = homeOf(identity, mask);; c = (c + 1) & mask) {
+    const size_t index = cells_[c];
+    if (index == 0) return cells_.size();
+    const Slot& s = slots_[index];
+    if (s.identity == identity && s.topic == topic) return c;
+  }
+}
+
+void cls_SharedEvents::reserveCell() {
+  if ((entries_ + 1) * 2 <= cells_.size()) return;
+  std::vector<size_t> old(cells_.size() * 2, 0);
+  old.swap(cells_);
+  const size_t mask = cells_.size() - 1;
+  for (const size_t index : old) {
+    if (index == 0) continue;
+    size_t c = homeOf(slots_[index].identity, mask);
+    while (cells_[c] != 0) c = (c + 1) & mask;
+    cells_[c] = index;
+  }
+}
+
+void cls_SharedEvents::indexSlot(size_t index) {
+  const size_t mask = cells_.size() - 1;
+  size_t c = homeOf(slots_[index].identity, mask);
+  while (cells_[c] != 0) c = (c + 1) & mask;
+  cells_[c] = index;
+  ++entries_;
+}
+
+void cls_SharedEvents::unindexSlot(size_t index) {
+  const size_t mask = cells_.size() - 1;
+  size_t hole = homeOf(slots_[index].identity, mask);
+  while (cells_[hole] != index) hole = (hole + 1) & mask;
+  cells_[hole] = 0;
+  --entries_;
+  // Cells after the hole whose run starts at or before it move back, so that no run is broken.
+  for (size_t c = (hole + 1) & mask; cells_[c] != 0; c = (c + 1) & mask) {
+    const size_t home = homeOf(slots_[cells_[c]].identity, mask);
+    const bool staysPut = hole < c ? (home > hole && home <= c) : (home > hole || home <= c);
+    if (staysPut) continue;
+    cells_[hole] = cells_[c];
+    cells_[c] = 0;
+    hole = c;
+  }
+}
 
 bool cls_SharedEvents::slotInUse(int32_t index) const noexcept {
   return index >= 0 && static_cast<size_t>(index) < slots_.size() && slots_[static_cast<size_t>(index)].inUse;
@@ -108,14 +163,13 @@ void cls_SharedEvents::post(const Ref<tmp_Callback>& callback, const ObjectRef& 
                             const Variant& data1, const Variant& data2, const ObjectRef& dataObject,
                             double interval, double timeTarget) {
   const void* identity = identityOf(callback);
-  EntryKey key{keyOf(identity), topic};
-  if (entries_.count(key)) return;  // queued already: times stay
+  if (findCell(identity, topic) != cells_.size()) return;  // queued already: times stay
+  reserveCell();
   const auto index = static_cast<size_t>(FREEINDEX());
   if (freeSlots_.front() == index) {
     std::pop_heap(freeSlots_.begin(), freeSlots_.end(), kLowestFirst);
     freeSlots_.pop_back();
   }
-  entries_.emplace(std::move(key), index);
   Slot& s = slots_[index];
   s.inUse = true;
   s.serial = nextSerial_++;
@@ -128,18 +182,19 @@ void cls_SharedEvents::post(const Ref<tmp_Callback>& callback, const ObjectRef& 
   s.dataObject = dataObject;
   s.timeTarget = timeTarget;
   s.interval = interval;
+  indexSlot(index);
   if (!form_->timerEnabled()) form_->setTimerEnabled(true);
 }
 
 void cls_SharedEvents::free(size_t index) {
-  // The references go at once, so a freed entry keeps none of its objects alive.
-  Slot& s = slots_[index];
-  if (s.inUse) {
-    entries_.erase(EntryKey{keyOf(s.identity), s.topic});
+  // The references go at once, so a freed entry keeps none of its objects alive. They go after the
+  // slot is clear: an object released may post or remove, and so change the table.
+  if (slots_[index].inUse) {
+    unindexSlot(index);
     freeSlots_.push_back(index);
     std::push_heap(freeSlots_.begin(), freeSlots_.end(), kLowestFirst);
   }
-  s = Slot{};
+  const Slot gone = std::exchange(slots_[index], Slot{});
 }
 
 void cls_SharedEvents::switchOffWhenEmpty() {
@@ -153,22 +208,22 @@ void cls_SharedEvents::REMOVE(int32_t pIndex) {
 }
 
 void cls_SharedEvents::REMOVEITEM(const Ref<tmp_Callback>& pCallBackObject, const std::string& pTopic) {
-  const uintptr_t identity = keyOf(identityOf(pCallBackObject));
+  const void* identity = identityOf(pCallBackObject);
   std::vector<size_t> doomed;
   if (pTopic.empty()) {
-    // Every topic of the object: its entries sit together in the index, from the empty topic on.
-    for (auto it = entries_.lower_bound(EntryKey{identity, std::string()});
-         it != entries_.end() && it->first.first == identity; ++it)
-      doomed.push_back(it->second);
+    // Every topic of the object: its entries lie on the run of cells from its hash on.
+    const size_t mask = cells_.size() - 1;
+    for (size_t c = homeOf(identity, mask); cells_[c] != 0; c = (c + 1) & mask)
+      if (slots_[cells_[c]].identity == identity) doomed.push_back(cells_[c]);
     std::sort(doomed.begin(), doomed.end());  // freed in slot order, as a scan would
-  } else if (auto it = entries_.find(EntryKey{identity, pTopic}); it != entries_.end()) {
-    doomed.push_back(it->second);
+  } else if (const size_t c = findCell(identity, pTopic); c != cells_.size()) {
+    doomed.push_back(cells_[c]);
   }
   // Freeing drops references, and the objects that go may post or remove in turn: each slot is
   // checked again before it is freed.
   for (size_t i : doomed) {
     const Slot& s = slots_[i];
-    if (s.inUse && keyOf(s.identity) == identity && (pTopic.empty() || s.topic == pTopic)) free(i);
+    if (s.inUse && s.identity == identity && (pTopic.empty() || s.topic == pTopic)) free(i);
   }
   switchOffWhenEmpty();
 }

@@ -28,7 +28,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,20 +102,27 @@ class cls_SharedEvents : public Object {
     ObjectRef dataObject;
   };
 
-  // An entry's identity: its callback object and its topic.
-  using EntryKey = std::pair<uintptr_t, std::string>;
-
   void post(const Ref<tmp_Callback>& callback, const ObjectRef& caller, const std::string& topic,
             const Variant& data1, const Variant& data2, const ObjectRef& dataObject, double interval,
             double timeTarget);
   void free(size_t index);
+  // The index of entries (see cells_): the cell holding the entry of the callback object and the
+  // topic, or cells_.size() when none does; room for one more entry; adding and dropping a slot.
+  size_t findCell(const void* identity, const std::string& topic) const;
+  void reserveCell();
+  void indexSlot(size_t index);
+  void unindexSlot(size_t index);
   void switchOffWhenEmpty();
 
   std::vector<Slot> slots_;  // index 0 never used
   // Kept beside the table so that a post, a removal by topic and the choice of a slot cost a
-  // lookup rather than a scan of every slot: the slots in use by identity, and a min-heap of free
-  // slots (it may also hold slots taken since they went in; those are dropped when they surface).
-  std::map<EntryKey, size_t> entries_;
+  // lookup rather than a scan of every slot. cells_ is an open-addressed hash table of the slots in
+  // use (0 marks an empty cell), at most half full, hashed by callback object alone: the entries
+  // of one object lie on the run of cells from its hash to the next empty one, and a post or a
+  // removal costs no allocation. freeSlots_ is a min-heap of free slots (it may also hold slots
+  // taken since they went in; those are dropped when they surface).
+  std::vector<size_t> cells_;
+  size_t entries_ = 0;
   std::vector<size_t> freeSlots_;
   bool busy_ = false;
   uint64_t nextSerial_ = 1;

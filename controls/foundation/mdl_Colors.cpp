@@ -12,7 +12,8 @@ namespace zrv::kavrin::mdl_Colors {
 
 namespace {
 
-// Pairs (system colour, translation) in the order first asked.
+// Pairs (system colour, translation) in the order first asked: every colour translated, those
+// of the table included, so the count is theirs.
 using Cache = std::vector<std::pair<int32_t, int32_t>>;
 thread_local ThreadObject<Cache> tCache;
 
@@ -26,12 +27,15 @@ constexpr int32_t kSchemes[5][4] = {
 
 }  // namespace
 
+constinit thread_local int32_t detail::tSystemColors[256] = {};
+
 int32_t detail::translateSystemColor(int32_t pColor) {
   Cache& cache = tCache.get();
   for (const auto& [system, real] : cache)
     if (system == pColor) return real;
   const int32_t real = mdl_GlobalExtern::hGraphics()->COLOR()->REAL(pColor) & 0xFFFFFF;
   cache.emplace_back(pColor, real);
+  if (inSystemTable(pColor)) tSystemColors[pColor & 0xFF] = real | kTranslated;
   return real;
 }
 

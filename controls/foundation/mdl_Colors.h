@@ -15,7 +15,6 @@
 // writes the clamped channels back into the caller's record.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 #include "platform/Variant.h"
@@ -32,27 +31,50 @@ struct typRGB {
 namespace mdl_Colors {
 
 namespace detail {
-// The cache's side of a translation (a negative colour).
+// The common system colours (high bit set, index below 256) as translated on this thread, by
+// index: 0 while not yet translated, else the translation with kTranslated set. A plain table
+// read inline, so a colour found costs no call; kept in the library, filled by
+// translateSystemColor.
+constexpr int32_t kTranslated = 0x01000000;
+extern constinit thread_local int32_t tSystemColors[256];
+constexpr bool inSystemTable(int32_t pColor) { return (pColor & 0x7FFFFF00) == 0; }
+
+// The cache's side of a translation (a negative colour not in the table yet).
 int32_t translateSystemColor(int32_t pColor);
 
 // Half to even; results beyond 32 bits (absurd percentages) stay at the nearest representable
-// value, which the joins clamp anyway.
+// value, which the joins clamp anyway. Adding and taking away 1.5 * 2^52 leaves the whole number
+// the current rounding mode picks, as std::nearbyint does, for any value below 2^51 in size,
+// without a call into the maths library (which saves and restores the floating-point state).
 inline int32_t roundEven(double value) {
-  const double r = std::nearbyint(value);
-  if (!(r >= -2147483648.0)) return INT32_MIN;
-  if (r > 2147483647.0) return INT32_MAX;
-  return static_cast<int32_t>(r);
+  constexpr double kShift = 6755399441055744.0;
+  if (!(value >= -2147483648.0)) return INT32_MIN;  // rounds below the range, or not a number
+  if (value > 2147483647.0) return INT32_MAX;
+  return static_cast<int32_t>((value + kShift) - kShift);
 }
 inline int32_t clampChannel(int32_t c) { return c < 0 ? 0 : (c > 255 ? 255 : c); }
-inline int32_t lightenChannel(int32_t c, double p) {
-  return c > 0 ? roundEven(c * (1.0 + p / 100.0)) : roundEven(p * 255.0 / 100.0 + c);
-}
-inline int32_t darkenChannel(int32_t c, double p) { return roundEven(c * (1.0 - p / 100.0)); }
+// The factors are worked out once per colour, not once per channel (the same values).
+struct Lightening {
+  double grow;  // for channels above 0
+  double lift;  // added to channels of 0 or less
+  explicit Lightening(double p) : grow(1.0 + p / 100.0), lift(p * 255.0 / 100.0) {}
+  int32_t operator()(int32_t c) const { return c > 0 ? roundEven(c * grow) : roundEven(lift + c); }
+};
+struct Darkening {
+  double keep;
+  explicit Darkening(double p) : keep(1.0 - p / 100.0) {}
+  int32_t operator()(int32_t c) const { return roundEven(c * keep); }
+};
 }  // namespace detail
 
 // The colour as the screen shows it, high byte 0; values of 0 or more unchanged.
 inline int32_t hTranslateSystemColor(int32_t pColor) {
-  return pColor >= 0 ? pColor : detail::translateSystemColor(pColor);
+  if (pColor >= 0) return pColor;
+  if (detail::inSystemTable(pColor)) {
+    const int32_t known = detail::tSystemColors[pColor & 0xFF];
+    if (known != 0) return known & 0xFFFFFF;
+  }
+  return detail::translateSystemColor(pColor);
 }
 
 inline typRGB hSplitColor(int32_t pColor) {
@@ -95,14 +117,14 @@ inline typRGB hAverageRGB(const typRGB& pRGB1, const typRGB& pRGB2) {
 // Channels above 0 grow by pPercent; channels of 0 or less gain pPercent of 255, so black can be
 // lightened. Not clamped.
 inline typRGB hLightenRGB(const typRGB& pRGB, double pPercent) {
-  return typRGB{detail::lightenChannel(pRGB.Red, pPercent), detail::lightenChannel(pRGB.Green, pPercent),
-                detail::lightenChannel(pRGB.Blue, pPercent)};
+  const detail::Lightening f(pPercent);
+  return typRGB{f(pRGB.Red), f(pRGB.Green), f(pRGB.Blue)};
 }
 
 // Each channel shrinks by pPercent (a negative percentage lightens). Not clamped.
 inline typRGB hDarkenRGB(const typRGB& pRGB, double pPercent) {
-  return typRGB{detail::darkenChannel(pRGB.Red, pPercent), detail::darkenChannel(pRGB.Green, pPercent),
-                detail::darkenChannel(pRGB.Blue, pPercent)};
+  const detail::Darkening f(pPercent);
+  return typRGB{f(pRGB.Red), f(pRGB.Green), f(pRGB.Blue)};
 }
 
 // As the RGB forms, joined with clamping.

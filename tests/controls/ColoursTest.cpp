@@ -1,6 +1,11 @@
 // Colour arithmetic, the schemes, the design presets of the button and the face record's copies.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <iterator>
+#include <thread>
+
 #include "classlib/menus/cls_HiddenDC.h"
 #include "controls/foundation/FaceRecord.h"
 #include "controls/foundation/mdl_Colors.h"
@@ -22,6 +27,38 @@ TEST(Colours, SystemColoursAreTranslatedOncePerThread) {
   EXPECT_EQ(mdl_Colors::hTranslateSystemColor(face), first);
   EXPECT_EQ(mdl_Colors::translatedSystemColors(), translated) << "asked again, found in the cache";
   EXPECT_EQ(mdl_Colors::hSplitColor(face), (typRGB{first & 0xFF, (first >> 8) & 0xFF, first >> 16}));
+}
+
+// Each thread keeps its own translations: a fresh thread translates (and counts) afresh, and a
+// value that names no system colour is refused every time without entering the cache.
+TEST(Colours, EachThreadTranslatesItsOwnSystemColoursOnce) {
+  constexpr int32_t kIndexes[] = {15, 16, 18, 5, 0};
+  auto translateAll = [&] {
+    const int32_t before = mdl_Colors::translatedSystemColors();
+    int32_t added = 0;
+    for (const int32_t index : kIndexes) {
+      const int32_t system = static_cast<int32_t>(0x80000000u) | index;
+      const int32_t expected = static_cast<int32_t>(gdi::GetSysColor(index)) & 0xFFFFFF;
+      const int32_t counted = mdl_Colors::translatedSystemColors();
+      EXPECT_EQ(mdl_Colors::hTranslateSystemColor(system), expected) << index;
+      added += mdl_Colors::translatedSystemColors() - counted;
+      EXPECT_EQ(mdl_Colors::hTranslateSystemColor(system), expected) << index;
+      EXPECT_EQ(mdl_Colors::hSplitColor(system).Red, expected & 0xFF) << index;
+    }
+    EXPECT_EQ(mdl_Colors::translatedSystemColors(), before + added) << "asked again, found in the cache";
+    for (const uint32_t bad : {0x800000FFu, 0x80000100u, 0xFF000000u, 0x80FFFFFFu}) {
+      const int32_t counted = mdl_Colors::translatedSystemColors();
+      for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_THROW(mdl_Colors::hTranslateSystemColor(static_cast<int32_t>(bad)), Error) << std::hex << bad;
+      EXPECT_EQ(mdl_Colors::translatedSystemColors(), counted) << std::hex << bad;
+    }
+  };
+  translateAll();
+  std::thread([&] {
+    EXPECT_EQ(mdl_Colors::translatedSystemColors(), 0);
+    translateAll();
+    EXPECT_EQ(mdl_Colors::translatedSystemColors(), static_cast<int32_t>(std::size(kIndexes)));
+  }).join();
 }
 
 TEST(Colours, JoinClampsAndWritesTheClampedChannelsBack) {
@@ -53,6 +90,10 @@ TEST(Colours, ArithmeticRoundsHalvesToEven) {
   // The RGB forms leave channels outside 0..255 for the caller to clamp.
   EXPECT_EQ(mdl_Colors::hLightenRGB({200, 0, -10}, 50), (typRGB{300, 128, 118}));
   EXPECT_EQ(mdl_Colors::hDarkenRGB({200, 300, 0}, -50), (typRGB{300, 450, 0}));
+  // Halves go to the even neighbour on both sides of zero; absurd percentages saturate.
+  EXPECT_EQ(mdl_Colors::hDarkenRGB({5, -5, 7}, 50), (typRGB{2, -2, 4}));
+  EXPECT_EQ(mdl_Colors::hDarkenRGB({100, -100, 0}, -1e12), (typRGB{INT32_MAX, INT32_MIN, 0}));
+  EXPECT_EQ(mdl_Colors::hLightenRGB({1, 0, -1}, std::nan("")), (typRGB{INT32_MIN, INT32_MIN, INT32_MIN}));
 }
 
 TEST(Colours, SchemesAndTheirEdges) {

@@ -34,8 +34,12 @@ class cls_SysTestReceiver : public Object, public tmp_Callback {
   };
   cls_SysTestReceiver(std::string name, std::vector<Call>& log, const cls_SharedEvents* queue)
       : name_(std::move(name)), log_(log), queue_(queue) {}
+  ~cls_SysTestReceiver() override {
+    if (onRelease) onRelease();
+  }
 
   std::function<void(const std::string& topic)> onCall;
+  std::function<void()> onRelease;  // runs as the object goes
 
   Variant CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant& pData1, const Variant& pData2,
                    const ObjectRef& pDataObjet) override {
@@ -331,6 +335,34 @@ TEST_F(SharedEvents, ErrorsOfCallbacksAreIgnored) {
   EXPECT_TRUE(queue->ISEMPTY());
 }
 
+// Freeing an entry releases its objects, and an object going may post: the new entry must arrive
+// whole, whichever way the old one was removed.
+TEST_F(SharedEvents, AnObjectReleasedWithItsEntryMayPostAgain) {
+  auto keeper = receiver("keeper");
+  for (const bool bySlot : {true, false}) {
+    SCOPED_TRACE(bySlot ? "REMOVE" : "REMOVEITEM");
+    log.clear();
+    {
+      auto leaving = receiver("leaving");  // held by the entry alone once posted
+      leaving->onRelease = [this, keeper] { queue->add(keeper, nullptr, "FAREWELL", Variant(int32_t{7})); };
+      queue->add(keeper, leaving, "GOING");
+    }
+    ASSERT_TRUE(queue->slotInUse(1));
+    if (bySlot)
+      queue->REMOVE(1);
+    else
+      queue->REMOVEITEM(keeper, "GOING");
+    ASSERT_EQ(queue->count(), 1);
+    pump();
+    ASSERT_EQ(topics(), (std::vector<std::string>{"keeper:FAREWELL"}));
+    EXPECT_EQ(log[0].data1.toLong(), 7);
+    EXPECT_TRUE(queue->ISEMPTY()) << "the entry left the index with its slot";
+    queue->add(keeper, nullptr, "FAREWELL");
+    EXPECT_EQ(queue->count(), 1) << "the topic can be posted again";
+    queue->REMOVEITEM(keeper);
+  }
+}
+
 TEST_F(SharedEvents, APassNeverRunsInsideAnother) {
   auto r = receiver("r");
   r->onCall = [&](const std::string&) {
@@ -359,14 +391,16 @@ TEST_F(SharedEvents, SlotsMatchASlotByScanModelOverAMixedRun) {
       if (!model[i]) return i;
     return std::nullopt;
   };
-  const Ref<cls_SysTestReceiver> receivers[] = {receiver("a"), receiver("b"), receiver("c")};
+  // Enough objects that the entries of different ones share runs of the index.
+  std::vector<Ref<cls_SysTestReceiver>> receivers;
+  for (char name = 'a'; name <= 'l'; ++name) receivers.push_back(receiver(std::string(1, name)));
   const double far = cls_SharedEvents::queueClock() + 1000;
   std::mt19937 random(20240611);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
 
   for (int step = 0; step < 3000; ++step) {
     const int op = pick(100);
-    const int who = pick(3);
+    const int who = pick(static_cast<int>(receivers.size()));
     const std::string topic = "T" + std::to_string(pick(40));
     if (op < 55) {
       const bool timed = pick(2) == 0;
