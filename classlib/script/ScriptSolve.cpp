@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <span>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <string>
 #include <string_view>
@@ -489,19 +490,33 @@ std::shared_ptr<const ScriptSolvePlan> solvePlanFor(std::string_view term) {
   return plan;
 }
 
-// A few values kept in place, more on the heap.
-template <size_t N>
-struct SolveBuffer {
-  std::array<Variant, N> local;
-  std::vector<Variant> heap;
-  size_t n = 0;
-  void resize(size_t k) {
-    if (k > N) heap.resize(k);
-    n = k;
+// A few values kept in place, more on the heap. Only the values asked for are made (and
+// destroyed): most terms and statements need one or two of the places.
+template <class T, size_t N>
+class SolveBuffer {
+ public:
+  explicit SolveBuffer(size_t k) : n_(k) {
+    if (k > N)
+      heap_.resize(k);
+    else
+      for (size_t i = 0; i < k; ++i) new (local() + i) T();
   }
-  Variant* data() { return n > N ? heap.data() : local.data(); }
-  Variant& operator[](size_t i) { return data()[i]; }
-  std::span<Variant> span() { return {data(), n}; }
+  ~SolveBuffer() {
+    if (n_ <= N)
+      for (size_t i = 0; i < n_; ++i) local()[i].~T();
+  }
+  SolveBuffer(const SolveBuffer&) = delete;
+  SolveBuffer& operator=(const SolveBuffer&) = delete;
+  size_t size() const { return n_; }
+  T* data() { return n_ > N ? heap_.data() : local(); }
+  T& operator[](size_t i) { return data()[i]; }
+  std::span<T> span() { return {data(), n_}; }
+
+ private:
+  T* local() { return std::launder(reinterpret_cast<T*>(raw_)); }
+  alignas(T) unsigned char raw_[N * sizeof(T)];
+  std::vector<T> heap_;
+  size_t n_;
 };
 
 // A bracket's value as the reduction sees it: a number, or the value itself.
@@ -524,19 +539,13 @@ void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting, c
 
   // The brackets' values, left to right as the scan met them; each is turned into its token at
   // once (a value that has none fails the term before the next bracket is asked).
-  std::array<SolveBracketValue, 4> localValues;
-  std::vector<SolveBracketValue> heapValues;
-  SolveBracketValue* bv = localValues.data();
-  if (plan.brackets > localValues.size()) {
-    heapValues.resize(plan.brackets);
-    bv = heapValues.data();
-  }
+  SolveBuffer<SolveBracketValue, 4> bracketValues(plan.brackets);
+  SolveBracketValue* bv = bracketValues.data();
   bool allNumbers = true;
   size_t slot = 0;
   for (const SolvePiece& p : plan.pieces) {
     if (!p.bracket) continue;
-    SolveBuffer<4> values;
-    values.resize(p.any ? p.args.size() + 1 : 1);
+    SolveBuffer<Variant, 4> values(p.any ? p.args.size() + 1 : 1);
     if (p.any) {
       for (size_t a = 0; a < p.args.size(); ++a) {
         Variant v;
@@ -554,9 +563,9 @@ void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting, c
     }
     Variant value;
     if (p.call) {
-      Variant content("");
+      Variant content{std::string()};
       value = callCommand(ID_VarSort_None, p.name, values.span(), content, p.libCode);
-    } else if (values.n > 1) {
+    } else if (values.size() > 1) {
       value = std::move(values[1]);
     }
     SolveBracketValue& out = bv[slot++];
@@ -866,8 +875,7 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
     if (solveAppendInPlace(find(step->name).get(), step->appendText)) return;
   }
   const std::vector<Variant>& params = step->params;
-  SolveBuffer<4> args;
-  args.resize(params.size());
+  SolveBuffer<Variant, 4> args(params.size());
   for (size_t j = 1; j < params.size(); ++j) {
     makeCurrent();
     if (step->paramTerms[j])

@@ -257,19 +257,23 @@ void cls_Script::giveBackFrame(Ref<cls_Script>&& frame) {
 // stay for the next call and only their values go now.
 bool cls_Script::keepParameterVariables() {
   if (!parameters_ || !locals_) return false;
-  const int32_t n = parameters_->count();
-  if (n == 0 || locals_->count() != n) return false;
+  // Read in place: a copied reference would count as one more holder.
+  const std::vector<ObjectRef>& vars = locals_->entries();
+  const std::vector<ObjectRef>& declared = parameters_->entries();
+  const size_t n = declared.size();
+  if (n == 0 || vars.size() != n) return false;
   const Ref<cls_ScriptVar> named = control_ ? control_->ERRORVAR() : nullptr;
-  for (int32_t j = 1; j <= n; ++j) {
-    const Ref<cls_ScriptVar> v = locals_->entry(j);
-    const Ref<cls_ScriptVar> p = parameters_->entry(j);
-    if (!v || !p || v.use_count() != 2 || v->tracked_ || v->sub_ || v->data_ || v == named ||
+  for (size_t j = 0; j < n; ++j) {
+    const auto* v = static_cast<const cls_ScriptVar*>(vars[j].get());
+    const auto* p = static_cast<const cls_ScriptVar*>(declared[j].get());
+    if (!v || !p || vars[j].use_count() != 1 || v->tracked_ || v->sub_ || v->data_ || v == named.get() ||
         v->sort_ != p->SORT() || v->name_ != p->name())
       return false;
   }
-  for (int32_t j = 1; j <= n; ++j) {
-    Variant gone = std::move(locals_->entry(j)->plain_);
-    locals_->entry(j)->plain_ = Variant();
+  for (const ObjectRef& o : vars) {
+    auto* v = static_cast<cls_ScriptVar*>(o.get());
+    Variant gone = std::move(v->plain_);
+    v->plain_ = Variant();
     releaseLater(std::move(gone));
   }
   return true;
@@ -278,19 +282,21 @@ bool cls_Script::keepParameterVariables() {
 // Gives the kept parameters' variables of a frame the call's arguments, as defining them anew
 // would; False (and the space emptied) when the kept variables do not fit the call.
 bool cls_Script::refillParameterVariables(std::span<Variant> args) {
-  const int32_t n = parameters_->count();
-  bool fits = locals_->count() == n && static_cast<int32_t>(args.size()) > n;
-  for (int32_t j = 1; fits && j <= n; ++j) {
-    const Ref<cls_ScriptVar> v = locals_->entry(j);
-    const Ref<cls_ScriptVar> p = parameters_->entry(j);
+  const std::vector<ObjectRef>& vars = locals_->entries();
+  const std::vector<ObjectRef>& declared = parameters_->entries();
+  const size_t n = declared.size();
+  bool fits = vars.size() == n && args.size() > n;
+  for (size_t j = 0; fits && j < n; ++j) {
+    const auto* v = static_cast<const cls_ScriptVar*>(vars[j].get());
+    const auto* p = static_cast<const cls_ScriptVar*>(declared[j].get());
     // An object (a procedure among them) takes the general way, which copies procedures.
-    fits = v && p && v->sort_ == p->SORT() && v->name_ == p->name() && !args[static_cast<size_t>(j)].deref().isObject();
+    fits = v && p && v->sort_ == p->SORT() && v->name_ == p->name() && !args[j + 1].deref().isObject();
   }
   if (!fits) {
     locals_->CLEAR();
     return false;
   }
-  for (int32_t j = 1; j <= n; ++j) locals_->entry(j)->content() = args[static_cast<size_t>(j)].deref();
+  for (size_t j = 0; j < n; ++j) static_cast<cls_ScriptVar*>(vars[j].get())->content() = args[j + 1].deref();
   return true;
 }
 
