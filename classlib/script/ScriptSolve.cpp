@@ -548,17 +548,16 @@ void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting, c
     SolveBuffer<Variant, 4> values(p.any ? p.args.size() + 1 : 1);
     if (p.any) {
       for (size_t a = 0; a < p.args.size(); ++a) {
-        Variant v;
+        Variant& v = values[a + 1];
         try {
+          // Made once and never replaced: the term's own scan, held by the caller, keeps it.
           if (!p.argPlans[a]) p.argPlans[a] = solvePlanFor(p.trimmed[a]);
-          const std::shared_ptr<const ScriptSolvePlan> argPlan = p.argPlans[a];
-          solveAt(p.trimmed[a], v, nesting + 1, argPlan.get());
+          solveAt(p.trimmed[a], v, nesting + 1, p.argPlans[a].get());
         } catch (const SolveFailed&) {
           // An argument that cannot be solved is recorded and passes as Empty.
           CONTROL()->ERRORRAISE(ID_ScriptErrorLevel_Solver, ID_ScriptError_CouldNotSolve, p.args[a]);
           v = Variant();
         }
-        values[a + 1] = std::move(v);
       }
     }
     Variant value;

@@ -385,7 +385,15 @@ Variant cls_Script::execute(bool ownProcedure) {
 Variant cls_Script::EXECUTE(bool pOwnProcedure, Variant& rResult) {
   Ref<cls_Script> keep = me();
   rResult = Variant();
-  if (Ref<cls_Script> p = PARENT()) REORDER(p);
+  if (Ref<cls_Script> p = PARENT()) {
+    // REORDER without setting the parent it already has; links already shared stay untouched.
+    globals_.reset();
+    if (!p->control_) p->control_ = make<cls_ScriptControl>();
+    if (control_ != p->control_) control_ = p->control_;
+    if (!p->library_) p->library_ = mdl_Global::vLibManager();
+    if (library_ != p->library_) library_ = p->library_;
+    depth_ = p->depth_ + 1;
+  }
   Ref<cls_ScriptControl> control = CONTROL();
   if (control->ERRORLEVEL != 0 && control->ERRORLEVEL != ID_ScriptErrorLevel_Runtime) control->ERRORCLEAR();
   scriptdepth::Guard g(scriptdepth::calls(), scriptdepth::kMaxCalls);
