@@ -768,7 +768,10 @@ namespace {
 
 // The same value, as far as the runner's view of a statement goes.
 bool stepSame(const Variant& a, const Variant& b) {
-  if (a.isByRef() || b.isByRef() || a.isArray() || b.isArray() || a.type() != b.type()) return false;
+  if (a.isByRef() || b.isByRef() || a.isArray() || b.isArray()) return false;
+  // Texts first, without asking for the type code: statements are mostly texts.
+  if (a.isString() || b.isString()) return a.isString() && b.isString() && a.stringRef() == b.stringRef();
+  if (a.type() != b.type()) return false;
   switch (a.type()) {
     case VarType::Empty:
       return true;
@@ -947,6 +950,8 @@ Variant cls_Script::callCommand(int32_t sort, const std::string& name, std::span
     }
     const Variant& value = v->content();
     if (solveIsScript(value)) return callProcedure(std::static_pointer_cast<cls_Script>(value.objectRef()), args);
+    // Only arrays and objects are copied deeply; any other value is its own copy.
+    if (!value.isArray() && !value.isObject()) return value.deref();
     return cls_VAR::copy(value);
   }
   Variant result;

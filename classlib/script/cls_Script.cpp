@@ -301,7 +301,10 @@ bool cls_Script::refillParameterVariables(std::span<Variant> args) {
 }
 
 Ref<cls_ScriptVar> cls_Script::find(const std::string& name) {
-  if (name.find_first_of(".[]") == std::string::npos) {
+  // A loop of its own: find_first_of searches the set once per character of the name.
+  bool plain = true;
+  for (const char c : name) plain = plain && c != '.' && c != '[' && c != ']';
+  if (plain) {
     // A plain name: only a variable of that very name resolves it, so the spaces are searched by
     // name alone.
     for (cls_Script* s = this;;) {
