@@ -311,7 +311,7 @@ Ref<cls_ScriptVar> cls_Script::find(const std::string& name) {
       if (s->locals_)
         if (Ref<cls_ScriptVar> v = s->locals_->findPlain(name)) return v;
       Ref<cls_Script> p = s->parent_.get();
-      if (!p) return s->GLOBALS()->findPlain(name);
+      if (!p) return (s->globals_ ? *s->globals_ : *s->GLOBALS()).findPlain(name);
       if (p.get() == this) return nullptr;
       s = p.get();
     }
