@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <span>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <string>
 #include <string_view>
@@ -489,19 +490,33 @@ std::shared_ptr<const ScriptSolvePlan> solvePlanFor(std::string_view term) {
   return plan;
 }
 
-// A few values kept in place, more on the heap.
-template <size_t N>
-struct SolveBuffer {
-  std::array<Variant, N> local;
-  std::vector<Variant> heap;
-  size_t n = 0;
-  void resize(size_t k) {
-    if (k > N) heap.resize(k);
-    n = k;
+// A few values kept in place, more on the heap. Only the values asked for are made (and
+// destroyed): most terms and statements need one or two of the places.
+template <class T, size_t N>
+class SolveBuffer {
+ public:
+  explicit SolveBuffer(size_t k) : n_(k) {
+    if (k > N)
+      heap_.resize(k);
+    else
+      for (size_t i = 0; i < k; ++i) new (local() + i) T();
   }
-  Variant* data() { return n > N ? heap.data() : local.data(); }
-  Variant& operator[](size_t i) { return data()[i]; }
-  std::span<Variant> span() { return {data(), n}; }
+  ~SolveBuffer() {
+    if (n_ <= N)
+      for (size_t i = 0; i < n_; ++i) local()[i].~T();
+  }
+  SolveBuffer(const SolveBuffer&) = delete;
+  SolveBuffer& operator=(const SolveBuffer&) = delete;
+  size_t size() const { return n_; }
+  T* data() { return n_ > N ? heap_.data() : local(); }
+  T& operator[](size_t i) { return data()[i]; }
+  std::span<T> span() { return {data(), n_}; }
+
+ private:
+  T* local() { return std::launder(reinterpret_cast<T*>(raw_)); }
+  alignas(T) unsigned char raw_[N * sizeof(T)];
+  std::vector<T> heap_;
+  size_t n_;
 };
 
 // A bracket's value as the reduction sees it: a number, or the value itself.
@@ -524,39 +539,32 @@ void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting, c
 
   // The brackets' values, left to right as the scan met them; each is turned into its token at
   // once (a value that has none fails the term before the next bracket is asked).
-  std::array<SolveBracketValue, 4> localValues;
-  std::vector<SolveBracketValue> heapValues;
-  SolveBracketValue* bv = localValues.data();
-  if (plan.brackets > localValues.size()) {
-    heapValues.resize(plan.brackets);
-    bv = heapValues.data();
-  }
+  SolveBuffer<SolveBracketValue, 4> bracketValues(plan.brackets);
+  SolveBracketValue* bv = bracketValues.data();
   bool allNumbers = true;
   size_t slot = 0;
   for (const SolvePiece& p : plan.pieces) {
     if (!p.bracket) continue;
-    SolveBuffer<4> values;
-    values.resize(p.any ? p.args.size() + 1 : 1);
+    SolveBuffer<Variant, 4> values(p.any ? p.args.size() + 1 : 1);
     if (p.any) {
       for (size_t a = 0; a < p.args.size(); ++a) {
-        Variant v;
+        Variant& v = values[a + 1];
         try {
+          // Made once and never replaced: the term's own scan, held by the caller, keeps it.
           if (!p.argPlans[a]) p.argPlans[a] = solvePlanFor(p.trimmed[a]);
-          const std::shared_ptr<const ScriptSolvePlan> argPlan = p.argPlans[a];
-          solveAt(p.trimmed[a], v, nesting + 1, argPlan.get());
+          solveAt(p.trimmed[a], v, nesting + 1, p.argPlans[a].get());
         } catch (const SolveFailed&) {
           // An argument that cannot be solved is recorded and passes as Empty.
           CONTROL()->ERRORRAISE(ID_ScriptErrorLevel_Solver, ID_ScriptError_CouldNotSolve, p.args[a]);
           v = Variant();
         }
-        values[a + 1] = std::move(v);
       }
     }
     Variant value;
     if (p.call) {
-      Variant content("");
+      Variant content{std::string()};
       value = callCommand(ID_VarSort_None, p.name, values.span(), content, p.libCode);
-    } else if (values.n > 1) {
+    } else if (values.size() > 1) {
       value = std::move(values[1]);
     }
     SolveBracketValue& out = bv[slot++];
@@ -760,7 +768,10 @@ namespace {
 
 // The same value, as far as the runner's view of a statement goes.
 bool stepSame(const Variant& a, const Variant& b) {
-  if (a.isByRef() || b.isByRef() || a.isArray() || b.isArray() || a.type() != b.type()) return false;
+  if (a.isByRef() || b.isByRef() || a.isArray() || b.isArray()) return false;
+  // Texts first, without asking for the type code: statements are mostly texts.
+  if (a.isString() || b.isString()) return a.isString() && b.isString() && a.stringRef() == b.stringRef();
+  if (a.type() != b.type()) return false;
   switch (a.type()) {
     case VarType::Empty:
       return true;
@@ -866,8 +877,7 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
     if (solveAppendInPlace(find(step->name).get(), step->appendText)) return;
   }
   const std::vector<Variant>& params = step->params;
-  SolveBuffer<4> args;
-  args.resize(params.size());
+  SolveBuffer<Variant, 4> args(params.size());
   for (size_t j = 1; j < params.size(); ++j) {
     makeCurrent();
     if (step->paramTerms[j])
@@ -940,6 +950,8 @@ Variant cls_Script::callCommand(int32_t sort, const std::string& name, std::span
     }
     const Variant& value = v->content();
     if (solveIsScript(value)) return callProcedure(std::static_pointer_cast<cls_Script>(value.objectRef()), args);
+    // Only arrays and objects are copied deeply; any other value is its own copy.
+    if (!value.isArray() && !value.isObject()) return value.deref();
     return cls_VAR::copy(value);
   }
   Variant result;

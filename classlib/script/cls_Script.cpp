@@ -257,19 +257,23 @@ void cls_Script::giveBackFrame(Ref<cls_Script>&& frame) {
 // stay for the next call and only their values go now.
 bool cls_Script::keepParameterVariables() {
   if (!parameters_ || !locals_) return false;
-  const int32_t n = parameters_->count();
-  if (n == 0 || locals_->count() != n) return false;
+  // Read in place: a copied reference would count as one more holder.
+  const std::vector<ObjectRef>& vars = locals_->entries();
+  const std::vector<ObjectRef>& declared = parameters_->entries();
+  const size_t n = declared.size();
+  if (n == 0 || vars.size() != n) return false;
   const Ref<cls_ScriptVar> named = control_ ? control_->ERRORVAR() : nullptr;
-  for (int32_t j = 1; j <= n; ++j) {
-    const Ref<cls_ScriptVar> v = locals_->entry(j);
-    const Ref<cls_ScriptVar> p = parameters_->entry(j);
-    if (!v || !p || v.use_count() != 2 || v->tracked_ || v->sub_ || v->data_ || v == named ||
+  for (size_t j = 0; j < n; ++j) {
+    const auto* v = static_cast<const cls_ScriptVar*>(vars[j].get());
+    const auto* p = static_cast<const cls_ScriptVar*>(declared[j].get());
+    if (!v || !p || vars[j].use_count() != 1 || v->tracked_ || v->sub_ || v->data_ || v == named.get() ||
         v->sort_ != p->SORT() || v->name_ != p->name())
       return false;
   }
-  for (int32_t j = 1; j <= n; ++j) {
-    Variant gone = std::move(locals_->entry(j)->plain_);
-    locals_->entry(j)->plain_ = Variant();
+  for (const ObjectRef& o : vars) {
+    auto* v = static_cast<cls_ScriptVar*>(o.get());
+    Variant gone = std::move(v->plain_);
+    v->plain_ = Variant();
     releaseLater(std::move(gone));
   }
   return true;
@@ -278,31 +282,36 @@ bool cls_Script::keepParameterVariables() {
 // Gives the kept parameters' variables of a frame the call's arguments, as defining them anew
 // would; False (and the space emptied) when the kept variables do not fit the call.
 bool cls_Script::refillParameterVariables(std::span<Variant> args) {
-  const int32_t n = parameters_->count();
-  bool fits = locals_->count() == n && static_cast<int32_t>(args.size()) > n;
-  for (int32_t j = 1; fits && j <= n; ++j) {
-    const Ref<cls_ScriptVar> v = locals_->entry(j);
-    const Ref<cls_ScriptVar> p = parameters_->entry(j);
+  const std::vector<ObjectRef>& vars = locals_->entries();
+  const std::vector<ObjectRef>& declared = parameters_->entries();
+  const size_t n = declared.size();
+  bool fits = vars.size() == n && args.size() > n;
+  for (size_t j = 0; fits && j < n; ++j) {
+    const auto* v = static_cast<const cls_ScriptVar*>(vars[j].get());
+    const auto* p = static_cast<const cls_ScriptVar*>(declared[j].get());
     // An object (a procedure among them) takes the general way, which copies procedures.
-    fits = v && p && v->sort_ == p->SORT() && v->name_ == p->name() && !args[static_cast<size_t>(j)].deref().isObject();
+    fits = v && p && v->sort_ == p->SORT() && v->name_ == p->name() && !args[j + 1].deref().isObject();
   }
   if (!fits) {
     locals_->CLEAR();
     return false;
   }
-  for (int32_t j = 1; j <= n; ++j) locals_->entry(j)->content() = args[static_cast<size_t>(j)].deref();
+  for (size_t j = 0; j < n; ++j) static_cast<cls_ScriptVar*>(vars[j].get())->content() = args[j + 1].deref();
   return true;
 }
 
 Ref<cls_ScriptVar> cls_Script::find(const std::string& name) {
-  if (name.find_first_of(".[]") == std::string::npos) {
+  // A loop of its own: find_first_of searches the set once per character of the name.
+  bool plain = true;
+  for (const char c : name) plain = plain && c != '.' && c != '[' && c != ']';
+  if (plain) {
     // A plain name: only a variable of that very name resolves it, so the spaces are searched by
     // name alone.
     for (cls_Script* s = this;;) {
       if (s->locals_)
         if (Ref<cls_ScriptVar> v = s->locals_->findPlain(name)) return v;
       Ref<cls_Script> p = s->parent_.get();
-      if (!p) return s->GLOBALS()->findPlain(name);
+      if (!p) return (s->globals_ ? *s->globals_ : *s->GLOBALS()).findPlain(name);
       if (p.get() == this) return nullptr;
       s = p.get();
     }
@@ -379,7 +388,15 @@ Variant cls_Script::execute(bool ownProcedure) {
 Variant cls_Script::EXECUTE(bool pOwnProcedure, Variant& rResult) {
   Ref<cls_Script> keep = me();
   rResult = Variant();
-  if (Ref<cls_Script> p = PARENT()) REORDER(p);
+  if (Ref<cls_Script> p = PARENT()) {
+    // REORDER without setting the parent it already has; links already shared stay untouched.
+    globals_.reset();
+    if (!p->control_) p->control_ = make<cls_ScriptControl>();
+    if (control_ != p->control_) control_ = p->control_;
+    if (!p->library_) p->library_ = mdl_Global::vLibManager();
+    if (library_ != p->library_) library_ = p->library_;
+    depth_ = p->depth_ + 1;
+  }
   Ref<cls_ScriptControl> control = CONTROL();
   if (control->ERRORLEVEL != 0 && control->ERRORLEVEL != ID_ScriptErrorLevel_Runtime) control->ERRORCLEAR();
   scriptdepth::Guard g(scriptdepth::calls(), scriptdepth::kMaxCalls);

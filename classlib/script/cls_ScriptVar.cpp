@@ -140,8 +140,13 @@ void cls_ScriptVar::letPARAMETER(int32_t pIndex, const Variant& pValue) {
 }
 
 void cls_ScriptVar::ASSIGN(const Variant& pContent) {
-  Variant copy = cls_VAR::copy(pContent.value());
-  content() = std::move(copy);
+  const Variant& c = pContent.deref();
+  if (c.isArray() || c.isObject()) {
+    Variant copy = cls_VAR::copy(c);
+    content() = std::move(copy);
+  } else {
+    content() = c;  // any other value is its own copy
+  }
   if (sub_) releaseLater(std::move(sub_));
 }
 
