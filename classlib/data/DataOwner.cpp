@@ -108,9 +108,23 @@ struct DataCollection::IdIndex {
 // Entries may be collections themselves, nested as deep as code builds them.
 DataCollection::~DataCollection() { releaseAllLater(items_); }
 
+// Handing an entry out changes nothing anyone can see (at most an equal entry takes the place of a
+// shared one), so the reads stay const.
 ObjectRef DataCollection::at(int32_t position) const {
   if (position < 1 || position > size()) return nullptr;
+  const_cast<DataCollection*>(this)->entryHandedOut(position);
   return items_[static_cast<size_t>(position - 1)];
+}
+
+const std::vector<ObjectRef>& DataCollection::entries() const {
+  if (!items_.empty()) const_cast<DataCollection*>(this)->entryHandedOut(0);
+  return items_;
+}
+
+void DataCollection::replaceAll(std::vector<ObjectRef> entries) {
+  ++version_;
+  entries.swap(items_);
+  releaseAllLater(entries);
 }
 
 void DataCollection::append(const ObjectRef& entry, const Variant& id) {
@@ -234,7 +248,8 @@ void DataCollection::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
 
 Variant DataCollection::entryArray() const {
   Array list(VarType::Object, 0, size());
-  for (int32_t i = 1; i <= size(); ++i) list.set(i, Variant(at(i)));
+  // Packing only reads the entries.
+  for (int32_t i = 1; i <= size(); ++i) list.set(i, Variant(items_[static_cast<size_t>(i - 1)]));
   return Variant(std::move(list));
 }
 

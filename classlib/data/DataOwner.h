@@ -100,9 +100,10 @@ class DatabaseOwner : public DataOwner, public tmp_Database {
 class DataCollection : public DatabaseOwner {
  public:
   int32_t size() const { return static_cast<int32_t>(items_.size()); }
-  // The entry at a 1-based position, or null.
+  // The entry at a 1-based position, or null. Entries handed out here, through entries() and
+  // through the companion's ITEM and ITEMOBJ are the stored ones (see entryHandedOut).
   ObjectRef at(int32_t position) const;
-  const std::vector<ObjectRef>& entries() const { return items_; }
+  const std::vector<ObjectRef>& entries() const;
 
  protected:
   DataCollection();
@@ -113,6 +114,16 @@ class DataCollection : public DatabaseOwner {
   void clearEntries();
   // Removes the entry at a position and moves those after it up one (the order stays).
   void eraseEntry(int32_t position);
+  // The entries for the class's own reads, without handing them out.
+  const std::vector<ObjectRef>& stored() const { return items_; }
+  // Puts an equal entry (same identifier, same fields) in the place of the one at a position: the
+  // collection reads as before, so searches and their index stay as they are.
+  void replaceStored(int32_t position, ObjectRef entry) { items_[static_cast<size_t>(position - 1)] = std::move(entry); }
+  // Replaces every entry by entries already known to be data objects of the collection's class.
+  void replaceAll(std::vector<ObjectRef> entries);
+  // Called before the entry at a position (0: every entry) leaves the collection's hands: a class
+  // whose entries may be shared with other collections gives the position an entry of its own.
+  virtual void entryHandedOut(int32_t /*position*/) {}
   // The entries as the package holds them: an object array 0 to count, position 0 empty.
   Variant entryArray() const;
   // Replaces the entries by those of such an array (see newEntry for what each position becomes);

@@ -75,6 +75,12 @@ void int_Data::letID(const Variant& pValue) {
   DataRenamed.raise();
 }
 
+void int_Data::letIDAsReplacement(const int_Data& pOther) {
+  id_ = deepCopy(pOther.id_);
+  if (owner_) owner_->dataRenamed();
+  DataRenamed.raise();
+}
+
 std::string int_Data::ACTIVEX() const {
   if (activeX_.empty())
     raise(err::Framework, "DATA.ACTIVEX", "ActiveX server not defined by connected class");

@@ -37,6 +37,10 @@ class int_Data : public Object {
   void letID(const Variant& pValue);
   // The identifier itself, without the copy ID makes: for searches and copies that only read it.
   const Variant& identifier() const noexcept { return id_; }
+  // letID with another companion's identifier, for a new entry that takes the place of an equal
+  // one in a collection: no identifier anyone has seen changes, so the indexes of identifiers
+  // stay in force.
+  void letIDAsReplacement(const int_Data& pOther);
   // "library.class" of the owner; reading an empty name raises 4000 "DATA.ACTIVEX".
   std::string ACTIVEX() const;
   void letACTIVEX(const std::string& pValue);

@@ -232,10 +232,13 @@ class InheritPlan {
       tr->INHERIT(g.RIGHTS());
       ts->INHERIT(g.SETTINGS());
     }
-    for (int32_t child : node.children) compute(child);
-    for (const auto& [at, account] : node.accounts) account->INHERIT(node.group);
+    // Settled before the members copy the totals: a member ends with the same states either way
+    // (it turns its own Inherit states into Unset at its end), and the members then share the
+    // group's sets instead of each copying the ones still saying Inherit.
     tr->ABSOLUTE();
     ts->ABSOLUTE();
+    for (int32_t child : node.children) compute(child);
+    for (const auto& [at, account] : node.accounts) account->INHERIT(node.group);
   }
 
   cls_RSGroups& groups_;

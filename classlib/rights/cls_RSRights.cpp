@@ -1,6 +1,7 @@
 #include "classlib/rights/cls_RSRights.h"
 
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "classlib/Library.h"
@@ -102,28 +103,31 @@ std::string_view trimmedView(const std::string& s) {
   return std::string_view(s).substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
+}  // namespace
+
 // The first position of every text ID of a right-set collection, for the four operations that
 // look up one set per definition: one pass instead of a search per definition. Sets created
 // during the operation are entered as they come. An operation that looks up only a few IDs (a
 // holder's own handful of states laid over its totals) walks the sets instead, without building
-// the table: the answers are the same.
-class RightSetIndex {
+// the table: the answers are the same. Reads the sets without handing them out.
+class cls_RSRightSets::Index {
  public:
-  explicit RightSetIndex(cls_RSRightSets& sets) : sets_(sets) {}
-  // The first set whose ID matches, or null.
-  Ref<cls_RSRightSet> find(const Variant& id) {
+  explicit Index(cls_RSRightSets& sets) : sets_(sets) {}
+  // The position of the first set whose ID matches, or 0.
+  int32_t find(const Variant& id) {
     if (!id.isString()) return search(id);
     if (!built_ && ++finds_ > kWalkedFinds) build();
     if (!built_) return walk(id.stringRef());
     if (others_) return search(id);
     auto it = first_.find(rightsIndexKey(id));
-    return it == first_.end() ? nullptr : it->second;
+    return it == first_.end() ? 0 : it->second;
   }
+  // The set just appended.
   void made(const Ref<cls_RSRightSet>& set) {
     if (!built_) return;
     const Ref<int_Data> data = set->DATA();
     const Variant& id = data->identifier();
-    if (id.isString()) first_.try_emplace(rightsIndexKey(id), set);
+    if (id.isString()) first_.try_emplace(rightsIndexKey(id), sets_.size());
     else others_ = true;
   }
 
@@ -132,39 +136,34 @@ class RightSetIndex {
 
   void build() {
     built_ = true;
-    const auto& all = sets_.entries();
+    const auto& all = sets_.stored();
     first_.reserve(all.size());
     for (size_t i = 0; i < all.size(); ++i) {
-      const Ref<int_Data> data = as<tmp_Data>(all[i])->DATA();
+      const Ref<int_Data> data = static_cast<cls_RSRightSet&>(*all[i]).DATA();
       const Variant& id = data->identifier();
-      if (id.isString()) first_.try_emplace(rightsIndexKey(id), std::static_pointer_cast<cls_RSRightSet>(all[i]));
+      if (id.isString()) first_.try_emplace(rightsIndexKey(id), static_cast<int32_t>(i + 1));
       else others_ = true;
     }
   }
   // A text matches only texts, trimmed and without regard to case.
-  Ref<cls_RSRightSet> walk(const std::string& text) {
+  int32_t walk(const std::string& text) {
     const std::string_view key = trimmedView(text);
-    for (const ObjectRef& entry : sets_.entries()) {
-      const Ref<int_Data> data = dynamic_cast<tmp_Data&>(*entry).DATA();
+    const auto& all = sets_.stored();
+    for (size_t i = 0; i < all.size(); ++i) {
+      const Ref<int_Data> data = static_cast<cls_RSRightSet&>(*all[i]).DATA();
       const Variant& id = data->identifier();
-      if (id.isString() && equalsNoCase(trimmedView(id.stringRef()), key))
-        return std::static_pointer_cast<cls_RSRightSet>(entry);
+      if (id.isString() && equalsNoCase(trimmedView(id.stringRef()), key)) return static_cast<int32_t>(i + 1);
     }
-    return nullptr;
+    return 0;
   }
-  Ref<cls_RSRightSet> search(const Variant& id) {
-    const int32_t pos = sets_.DATABASE()->SEARCH(id);
-    return pos ? std::static_pointer_cast<cls_RSRightSet>(sets_.at(pos)) : nullptr;
-  }
+  int32_t search(const Variant& id) { return sets_.DATABASE()->SEARCH(id); }
 
   cls_RSRightSets& sets_;
-  std::unordered_map<std::string, Ref<cls_RSRightSet>> first_;
+  std::unordered_map<std::string, int32_t> first_;
   bool built_ = false;
   int finds_ = 0;
   bool others_ = false;  // an ID that is no text: fall back to the plain search
 };
-
-}  // namespace
 
 Ref<cls_RSRight> cls_RSRights::CREATE(const std::string& pID, const std::string& pPath, const std::string& pName,
                                       const std::string& pDescription, int32_t pState, const Variant& pValue,
@@ -238,34 +237,99 @@ Ref<cls_RSRightSet> cls_RSRightSets::appendNew(const std::string& pID, int32_t p
   return set;
 }
 
+namespace {
+
+// A set equal to pSource (identifier and fields) that nobody else holds.
+Ref<cls_RSRightSet> copyOfSet(cls_RSRightSet& pSource) {
+  auto copy = make<cls_RSRightSet>();
+  copy->DATA()->letIDAsReplacement(*pSource.DATA());
+  copy->STATE = pSource.STATE;
+  copy->VALUE = pSource.VALUE;
+  return copy;
+}
+
+}  // namespace
+
+cls_RSRightSet& cls_RSRightSets::writable(int32_t pPosition) {
+  auto& set = static_cast<cls_RSRightSet&>(*stored()[static_cast<size_t>(pPosition - 1)]);
+  if (!set.shared_) return set;
+  Ref<cls_RSRightSet> own = copyOfSet(set);
+  cls_RSRightSet& result = *own;
+  replaceStored(pPosition, std::move(own));
+  return result;
+}
+
+void cls_RSRightSets::entryHandedOut(int32_t pPosition) {
+  const int32_t from = pPosition == 0 ? 1 : pPosition;
+  const int32_t to = pPosition == 0 ? size() : pPosition;
+  for (int32_t i = from; i <= to; ++i) writable(i).handedOut_ = true;
+}
+
+bool cls_RSRightSets::takeSetsOf(cls_RSRightSets& pOther) {
+  if (&pOther == this) return true;
+  for (const ObjectRef& entry : pOther.stored()) {
+    const Object& set = *entry;
+    if (typeid(set) != typeid(cls_RSRightSet)) return false;
+  }
+  std::vector<ObjectRef> sets;
+  sets.reserve(pOther.stored().size());
+  for (const ObjectRef& entry : pOther.stored()) {
+    auto& set = static_cast<cls_RSRightSet&>(*entry);
+    if (set.handedOut_) {
+      sets.push_back(copyOfSet(set));
+    } else {
+      set.shared_ = true;
+      sets.push_back(entry);
+    }
+  }
+  replaceAll(std::move(sets));
+  return true;
+}
+
+void cls_RSRightSets::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
+  const ObjectRef otherObject = objectOf(pOther);
+  auto* other = dynamic_cast<cls_RSRightSets*>(otherObject.get());
+  // Only plain sets are shared: a set of a derived class keeps the general copy.
+  const Object& mine = *this;
+  const Object* theirs = otherObject.get();
+  if (!other || other == this || typeid(*theirs) != typeid(mine) || !takeSetsOf(*other)) {
+    RecordCollection::dataCopy(pOther, pcDone);
+    return;
+  }
+  DATA()->letID(other->DATA()->ID());
+  pcDone = true;
+}
+
 void cls_RSRightSets::INHERIT(const Ref<cls_RSRightSets>& pChild) {
   if (!pChild) raise(err::ObjectNotSet);
-  RightSetIndex index(*this);
-  const int32_t n = pChild->count();
+  Index index(*this);
+  const int32_t n = pChild->size();
   for (int32_t i = 1; i <= n; ++i) {
-    auto child = std::static_pointer_cast<cls_RSRightSet>(pChild->at(i));
-    const Ref<int_Data> childData = child->DATA();
+    // Held while this collection changes: the child may be this collection itself.
+    const ObjectRef childRef = pChild->stored()[static_cast<size_t>(i - 1)];
+    auto& child = static_cast<cls_RSRightSet&>(*childRef);
+    const Ref<int_Data> childData = child.DATA();
     const Variant& id = childData->identifier();
-    Ref<cls_RSRightSet> mine = index.find(id);
+    const int32_t mine = index.find(id);
     if (!mine) {
-      index.made(appendNew(id.toString(), child->STATE, child->VALUE));
-    } else if (child->STATE != ID_RightState_Inherit) {
-      mine->STATE = child->STATE;
-      mine->VALUE = child->VALUE;
+      index.made(appendNew(id.toString(), child.STATE, child.VALUE));
+    } else if (child.STATE != ID_RightState_Inherit) {
+      cls_RSRightSet& set = writable(mine);
+      set.STATE = child.STATE;
+      set.VALUE = child.VALUE;
     }
   }
 }
 
 void cls_RSRightSets::ABSOLUTE() {
-  for (const ObjectRef& entry : entries()) {
-    auto& set = static_cast<cls_RSRightSet&>(*entry);
-    if (set.STATE == ID_RightState_Inherit) set.STATE = ID_RightState_Unset;
-  }
+  const int32_t n = size();
+  for (int32_t i = 1; i <= n; ++i)
+    if (readable(i).STATE == ID_RightState_Inherit) writable(i).STATE = ID_RightState_Unset;
 }
 
 void cls_RSRightSets::ALL(const Ref<cls_RSRights>& pRights) {
   if (!pRights) raise(err::ObjectNotSet);
-  RightSetIndex index(*this);
+  Index index(*this);
   const int32_t n = pRights->count();
   for (int32_t i = 1; i <= n; ++i) {
     auto right = std::static_pointer_cast<cls_RSRight>(pRights->at(i));
@@ -276,14 +340,14 @@ void cls_RSRightSets::ALL(const Ref<cls_RSRights>& pRights) {
 
 void cls_RSRightSets::BASIC(const Ref<cls_RSRights>& pRights) {
   if (!pRights) raise(err::ObjectNotSet);
-  RightSetIndex index(*this);
+  Index index(*this);
   const int32_t n = pRights->count();
   for (int32_t i = 1; i <= n; ++i) {
     auto right = std::static_pointer_cast<cls_RSRight>(pRights->at(i));
     Variant id = right->DATA()->ID();
-    Ref<cls_RSRightSet> mine = index.find(id);
+    const int32_t mine = index.find(id);
     if (!mine) index.made(appendNew(id.toString(), right->STATE, right->VALUE));
-    else if (mine->STATE == ID_RightState_Inherit) mine->VALUE = right->VALUE;
+    else if (readable(mine).STATE == ID_RightState_Inherit) writable(mine).VALUE = right->VALUE;
   }
 }
 

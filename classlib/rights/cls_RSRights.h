@@ -70,14 +70,23 @@ class cls_RSRightSet : public DataRecord<cls_RSRightSet> {
   void letID(const std::string& pValue) { letKey(Variant(pValue)); }
 
   static constexpr auto kFields = std::make_tuple(&cls_RSRightSet::STATE, &cls_RSRightSet::VALUE);
+
+ private:
+  friend class cls_RSRightSets;
+  // Held by more than one collection (a holder's totals copied from a group's): whoever changes
+  // it, or hands it out, first puts a copy of its own in its place.
+  bool shared_ = false;
+  // Handed out by a collection: callers may hold it, so a copy of the collection copies it too.
+  bool handedOut_ = false;
 };
 
 class cls_RSRightSets : public RecordCollection<cls_RSRightSets, cls_RSRightSet> {
   ZRV_OBJECT(cls_RSRightSets)
  public:
   static constexpr bool kOwnerOnly = true;  // rights files sit beside accounts' passwords
-  // Totals are copied down to every member of a group: a copy fills the sets it has (see
-  // RecordCollection::copyInPlace).
+  // Totals are copied down to every member of a group: a copy from another collection of this
+  // class shares its sets (copy on write, see dataCopy); other copies fill the sets this one has
+  // (see RecordCollection::copyInPlace).
   static constexpr bool kCopyInPlace = true;
   void CLEAR();
   // Never nothing: a key that finds no set gives a new Unset set outside the collection. A text
@@ -98,14 +107,30 @@ class cls_RSRightSets : public RecordCollection<cls_RSRightSets, cls_RSRightSet>
   // Every definition's default state and value where this collection lacks the right; a set that
   // says Inherit takes the default value and keeps saying Inherit.
   void BASIC(const Ref<cls_RSRights>& pRights);
+  // This collection's sets become pOther's own sets, shared (each side copies a set before it
+  // changes it or hands it out); the identifier stays. False, with nothing changed, when pOther
+  // holds sets of a derived class.
+  bool takeSetsOf(cls_RSRightSets& pOther);
+
+ protected:
+  // A copy from a collection of this class takes the other's sets themselves, marked shared:
+  // a set is copied only when one of the holders changes it or hands it out. Sets the other
+  // collection handed out are copied at once (their holders may change them).
+  void dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) override;
+  void entryHandedOut(int32_t pPosition) override;
 
  private:
+  class Index;
   // A new set stored as it is (the operations below make sets nobody else holds).
   Ref<cls_RSRightSet> appendNew(const std::string& pID, int32_t pState, const Variant& pValue);
   // The position a key resolves to, 0 for none.
   int32_t resolve(const Variant& pID, bool pForceIndex);
-  // The set whose ID matches, or null.
-  Ref<cls_RSRightSet> findSet(const Variant& pID);
+  // The set at a position, for a change: a shared one is first replaced by a copy of its own.
+  cls_RSRightSet& writable(int32_t pPosition);
+  // The set at a position, for reads only.
+  cls_RSRightSet& readable(int32_t pPosition) const {
+    return static_cast<cls_RSRightSet&>(*stored()[static_cast<size_t>(pPosition - 1)]);
+  }
 };
 
 }  // namespace zrv::stavik

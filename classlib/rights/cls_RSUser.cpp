@@ -175,6 +175,24 @@ void cls_RSUser::INHERIT(const ObjectRef& pParent) {
   tsettings->ABSOLUTE();
 }
 
+void cls_RSUser::inheritFromDefaults(cls_RSRightSets& pRights, cls_RSRightSets& pSettings) {
+  if (!parent_.get()) raise(4000, "INHERIT", "Not member of a right system - inherit impossible");
+  auto trights = TRIGHTS();
+  auto tsettings = TSETTINGS();
+  trights->CLEAR();
+  tsettings->CLEAR();
+  // Settling the Inherit states before the own states are laid over gives the same end: the
+  // own states that say Inherit change nothing, and what is left saying Inherit is settled below.
+  if (!trights->takeSetsOf(pRights) || !tsettings->takeSetsOf(pSettings)) {
+    INHERIT(nullptr);
+    return;
+  }
+  trights->INHERIT(RIGHTS());
+  tsettings->INHERIT(SETTINGS());
+  trights->ABSOLUTE();
+  tsettings->ABSOLUTE();
+}
+
 // ---- stored form, package and copy
 
 void cls_RSUser::dataStore(const Ref<tmp_FileIO>& pFile) {

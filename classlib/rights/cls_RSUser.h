@@ -83,6 +83,10 @@ class cls_RSUser : public DataRecord<cls_RSUser> {
   // a revoked right or a deleted definition never stays in force); then the user's own states,
   // and whatever still inherits becomes unset. Error 4000 "INHERIT" outside a list.
   void INHERIT(const ObjectRef& pParent = nullptr);
+  // INHERIT without a parent, given what the definitions and defaults make of empty sets (BASIC,
+  // then INHERIT of the defaults, then ABSOLUTE): the right system computes that once for all its
+  // users outside groups. The sets are shared, not copied.
+  void inheritFromDefaults(cls_RSRightSets& pRights, cls_RSRightSets& pSettings);
 
   // The right system of the user's list, Nothing when there is none.
   ObjectRef rightSystem() const;

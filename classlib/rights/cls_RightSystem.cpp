@@ -187,11 +187,28 @@ void cls_RightSystem::INHERIT() {
     if (!group || listedByOther(group->DATA()->ID().toString(), i)) continue;
     group->INHERIT(nullptr);
   }
+  // What the definitions and defaults make of empty sets is the same for every user outside the
+  // groups: computed once, at the first such user, and shared by all of them.
+  Ref<cls_RSRightSets> baseRights, baseSettings;
   const int32_t userCount = users->count();
   for (int32_t u = 1; u <= userCount; ++u) {
     Ref<cls_RSUser> user = users->ITEM(Variant(u), true);
     if (!user || listedByOther(user->DATA()->ID().toString(), 0)) continue;
-    user->INHERIT(nullptr);
+    if (user->rightSystem().get() != this) {  // a list this system does not lead
+      user->INHERIT(nullptr);
+      continue;
+    }
+    if (!baseRights) {
+      baseRights = make<cls_RSRightSets>();
+      baseSettings = make<cls_RSRightSets>();
+      baseRights->BASIC(RIGHTS());
+      baseSettings->BASIC(SETTINGS());
+      baseRights->INHERIT(RIGHTSDEF());
+      baseSettings->INHERIT(SETTINGSDEF());
+      baseRights->ABSOLUTE();
+      baseSettings->ABSOLUTE();
+    }
+    user->inheritFromDefaults(*baseRights, *baseSettings);
   }
 }
 

@@ -670,6 +670,73 @@ TEST(RightSystem, EditsOfTheCollectionsMarkTheRootChanged) {
 
 // Copying totals over totals (each INHERIT again) gives the same sets as a copy into a new
 // collection, and a set someone still holds is never changed by it.
+// Holders' totals may share sets behind the scenes; whatever a caller changes in a set it got from
+// one holder's totals (by ID, by position, through the collection companion or the entry list),
+// and a set it held from before a computation, reaches no other holder.
+TEST(RightSystem, ChangesToHandedOutTotalsReachNoOtherHolder) {
+  auto rs = make<cls_RightSystem>();
+  rs->RIGHTS()->CREATE("R.A", "r\\", "A", "", ID_RightState_Unset, Variant("a"));
+  rs->RIGHTS()->CREATE("R.B", "r\\", "B", "", ID_RightState_Inherit, Variant("b"));
+  rs->RIGHTSDEF()->CREATE("R.B", ID_RightState_Set);
+  for (const char* u : {"U1", "U2", "U3", "U4", "U5"}) rs->USERS()->add(userWith(u, std::string("acc") + u));
+  auto g2 = groupWith("G2", {"U3"});
+  g2->RIGHTS()->CREATE("R.A", ID_RightState_Inherit);
+  rs->GROUPS()->add(g2);
+  auto g1 = groupWith("G1", {"G2", "U1", "U2"});
+  g1->RIGHTS()->CREATE("R.A", ID_RightState_Set);
+  rs->GROUPS()->add(g1);
+  const std::vector<std::string> holders{"G1", "G2", "U1", "U2", "U3", "U4", "U5"};
+  auto totals = [&](const std::string& h) {
+    return h[0] == 'G' ? rs->GROUPS()->ITEM(Variant(h), false)->TRIGHTS() : rs->USERS()->ITEM(Variant(h), false)->TRIGHTS();
+  };
+  struct Way {
+    const char* name;
+    std::function<Ref<cls_RSRightSet>(const Ref<cls_RSRightSets>&)> get;
+  };
+  const Way ways[] = {
+      {"ITEM by ID", [](const Ref<cls_RSRightSets>& t) { return t->ITEM(Variant("R.A")); }},
+      {"ITEM by position", [](const Ref<cls_RSRightSets>& t) { return t->ITEM(Variant(1), true); }},
+      {"companion ITEMOBJ",
+       [](const Ref<cls_RSRightSets>& t) {
+         return std::dynamic_pointer_cast<cls_RSRightSet>(t->DATABASE()->ITEMOBJ(Variant(1), true));
+       }},
+      {"entry list", [](const Ref<cls_RSRightSets>& t) { return std::static_pointer_cast<cls_RSRightSet>(t->entries()[0]); }},
+      {"held from before", nullptr},
+  };
+  for (const Way& way : ways) {
+    for (const std::string& changed : holders) {
+      SCOPED_TRACE(std::string(way.name) + " " + changed);
+      Ref<cls_RSRightSet> set;
+      if (!way.get) {
+        rs->INHERIT();
+        set = totals(changed)->ITEM(Variant("R.A"));
+      }
+      rs->INHERIT();
+      std::vector<std::string> before;
+      for (const std::string& h : holders) before.push_back(totals(h)->DATA()->PACKAGE());
+      if (way.get) set = way.get(totals(changed));
+      ASSERT_TRUE(set);
+      set->STATE = 7;
+      set->VALUE = Variant("changed");
+      for (size_t i = 0; i < holders.size(); ++i) {
+        if (holders[i] == changed && way.get) {
+          EXPECT_EQ(totals(changed)->ITEM(Variant(1), true)->STATE, 7);
+        } else {
+          EXPECT_EQ(totals(holders[i])->DATA()->PACKAGE(), before[i]) << holders[i];
+        }
+      }
+    }
+  }
+  // A member computed directly from a group whose set a caller holds gets a copy of it.
+  rs->INHERIT();
+  auto group = rs->GROUPS()->ITEM(Variant("G1"), false);
+  auto held = group->TRIGHTS()->ITEM(Variant("R.A"));
+  auto u1 = rs->USERS()->ITEM(Variant("U1"), false);
+  u1->INHERIT(group);
+  held->STATE = 7;
+  EXPECT_EQ(u1->TRIGHTS()->ITEM(Variant("R.A"))->STATE, ID_RightState_Set);
+}
+
 TEST(RightSystem, CopiesOfRightSetsOverExistingSetsLeaveHeldSetsAlone) {
   auto source = make<cls_RSRightSets>();
   source->DATA()->letID(Variant("SRC"));
