@@ -19,6 +19,7 @@
 #include "platform/draw/Gdi.h"
 #include "platform/draw/PngWriter.h"
 #include "platform/draw/Surface.h"
+#include "tests/classlib/resources/GradientCanvas.h"
 #include "tests/support/Helpers.h"
 
 namespace zrv::stavik {
@@ -68,68 +69,9 @@ using namespace mdl_DrawGradient;
 
 constexpr int32_t kBindRed = 0x0000FF;  // 0xBBGGRR
 constexpr int32_t kBindBlue = 0xFF0000;
-constexpr int32_t kBindWhite = 0xFFFFFF;
+constexpr int32_t kBindWhite = gradient_test::kCanvasWhite;
+using gradient_test::GradientCanvas;
 
-// A white 32-bit memory context.
-struct BindingCanvas {
-  BindingCanvas(int w, int h) : width(w), height(h) {
-    gdi::BITMAPINFO bi;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biBitCount = 32;
-    int32_t bits = 0;
-    bitmap = gdi::CreateDIBSection(0, &bi, gdi::DIB_RGB_COLORS, &bits);
-    dc = gdi::CreateCompatibleDC(0);
-    old = gdi::SelectObject(dc, bitmap);
-    clear();
-  }
-  ~BindingCanvas() {
-    gdi::SelectObject(dc, old);
-    gdi::DeleteObject(bitmap);
-    gdi::DeleteDC(dc);
-  }
-  BindingCanvas(const BindingCanvas&) = delete;
-  BindingCanvas& operator=(const BindingCanvas&) = delete;
-  void clear() const {
-    const gdi::RECT all{0, 0, width, height};
-    const gdi::HBRUSH white = gdi::CreateSolidBrush(kBindWhite);
-    gdi::FillRect(dc, &all, white);
-    gdi::DeleteObject(white);
-  }
-  int32_t at(int x, int y) const { return static_cast<int32_t>(gdi::GetPixel(dc, x, y)); }
-  // The painted (not white) pixels' bounding box and count.
-  struct Painted {
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;
-  };
-  Painted painted() const {
-    Painted p;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x)
-        if (at(x, y) != kBindWhite) {
-          p.left = std::min(p.left, x);
-          p.top = std::min(p.top, y);
-          p.right = std::max(p.right, x);
-          p.bottom = std::max(p.bottom, y);
-          ++p.count;
-        }
-    return p;
-  }
-  void writePng(const std::string& name) const {
-    const auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "pictures";
-    std::filesystem::create_directories(dir);
-    auto s = draw::Surface::create(width, height);
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const gdi::COLORREF c = gdi::GetPixel(dc, x, y);
-        s->row(y)[x] = static_cast<uint32_t>(gdi::GetRValue(c) << 16 | gdi::GetGValue(c) << 8 | gdi::GetBValue(c));
-      }
-    EXPECT_TRUE(draw::writePng(*s, (dir / name).string()));
-  }
-  int width, height;
-  gdi::HDC dc = 0;
-  gdi::HBITMAP bitmap = 0;
-  gdi::HGDIOBJ old = 0;
-};
 
 const char* bindingName(GradientBinding b) {
   return b == GradientBinding::Dialogs ? "dialogs" : b == GradientBinding::Controls ? "controls" : "classlib";
@@ -145,7 +87,7 @@ TEST(DrawGradientBindings, SmoothFillsCoverTheCornersAsTheBindingCountsThem) {
       {GradientBinding::Controls, 10, 10, 11},    {GradientBinding::Dialogs, 10, 10, 10},
       {GradientBinding::Dialogs, 9, 9, 9},        {GradientBinding::Dialogs, 0, 0, 0},
   };
-  BindingCanvas canvas(16, 16);
+  GradientCanvas canvas(16, 16);
   for (const auto& c : cases) {
     for (const bool vertical : {true, false}) {
       SCOPED_TRACE(std::string(bindingName(c.binding)) + (vertical ? " vertical " : " horizontal ") +
@@ -171,7 +113,7 @@ TEST(DrawGradientBindings, TwoBandFillStepsAtTheRoundedMiddleRow) {
     int y2;
     int mid;
   } cases[] = {{7, 4} /* 3.5 -> 4 */, {5, 2} /* 2.5 -> 2 */, {6, 3}, {1, 0} /* 0.5 -> 0 */};
-  BindingCanvas canvas(8, 10);
+  GradientCanvas canvas(8, 10);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.y2);
     canvas.clear();
@@ -195,8 +137,8 @@ TEST(DrawGradientBindings, TwoBandFillStepsAtTheRoundedMiddleRow) {
 }
 
 TEST(DrawGradientBindings, DialogUnderlayStopsOneColumnAndRowShortOfTheStripes) {
-  BindingCanvas underlay(64, 32);
-  BindingCanvas stripes(64, 32);
+  GradientCanvas underlay(64, 32);
+  GradientCanvas stripes(64, 32);
   const Ref<GradientProbeDevice> device = make<GradientProbeDevice>();
   device->dc = stripes.dc;
   const struct {
@@ -230,7 +172,7 @@ TEST(DrawGradientBindings, DialogUnderlayStopsOneColumnAndRowShortOfTheStripes) 
 }
 
 TEST(DrawGradientBindings, CoordinatesBeyondTheRangeRaiseOverflowInTheDialogBindingOnly) {
-  BindingCanvas canvas(8, 8);
+  GradientCanvas canvas(8, 8);
   constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
   EXPECT_EQ(test::errorOf([&] {
               hGradientVertical(canvas.dc, Variant(), 0, 0, kMax, kMax, kBindRed, kBindBlue, GradientBinding::Controls);
@@ -261,7 +203,7 @@ TEST(DrawGradientBindings, CoordinatesBeyondTheRangeRaiseOverflowInTheDialogBind
 // rectangle, every pixel inside painted, the end stripes exactly the end colours, the device's
 // settings put back.
 TEST(DrawGradientBindings, PropertySweepOverRectanglesAnglesAndStripes) {
-  BindingCanvas canvas(96, 72);
+  GradientCanvas canvas(96, 72);
   const Ref<GradientProbeDevice> device = make<GradientProbeDevice>();
   device->dc = canvas.dc;
   std::mt19937 random(20261218);
@@ -321,7 +263,7 @@ TEST(DrawGradientBindings, PropertySweepOverRectanglesAnglesAndStripes) {
 // A member of the device that fails part-way, or the stripe division: the error reaches the
 // caller and every setting read before it is put back.
 TEST(DrawGradientBindings, SettingsArePutBackWhenTheFillFails) {
-  BindingCanvas canvas(40, 30);
+  GradientCanvas canvas(40, 30);
   const struct {
     const char* member;
     int at;
@@ -356,7 +298,7 @@ TEST(DrawGradientBindings, SettingsArePutBackWhenTheFillFails) {
 }
 
 TEST(DrawGradientBindings, PicturesOfBothCornerModes) {
-  BindingCanvas canvas(160, 100);
+  GradientCanvas canvas(160, 100);
   const Ref<GradientProbeDevice> device = make<GradientProbeDevice>();
   device->dc = canvas.dc;
   for (const GradientBinding binding : {GradientBinding::Controls, GradientBinding::Dialogs}) {

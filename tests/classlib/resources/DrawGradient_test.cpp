@@ -15,6 +15,7 @@
 #include "platform/draw/Surface.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/PictureBox.h"
+#include "tests/classlib/resources/GradientCanvas.h"
 #include "tests/support/Helpers.h"
 
 namespace zrv::stavik {
@@ -66,31 +67,7 @@ void writeGradientPng(gdi::HDC dc, int w, int h, const std::string& name) {
 
 int32_t gradientPixelAt(gdi::HDC dc, int x, int y) { return static_cast<int32_t>(gdi::GetPixel(dc, x, y)); }
 
-// A white memory context of w x h pixels.
-struct GradientCanvas {
-  GradientCanvas(int w, int h) {
-    gdi::BITMAPINFO bi;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biBitCount = 32;
-    int32_t bits = 0;
-    bitmap = gdi::CreateDIBSection(0, &bi, gdi::DIB_RGB_COLORS, &bits);
-    dc = gdi::CreateCompatibleDC(0);
-    old = gdi::SelectObject(dc, bitmap);
-    const gdi::RECT all{0, 0, w, h};
-    const gdi::HBRUSH white = gdi::CreateSolidBrush(kWhite);
-    gdi::FillRect(dc, &all, white);
-    gdi::DeleteObject(white);
-  }
-  ~GradientCanvas() {
-    gdi::SelectObject(dc, old);
-    gdi::DeleteObject(bitmap);
-    gdi::DeleteDC(dc);
-  }
-  gdi::HDC dc = 0;
-  gdi::HBITMAP bitmap = 0;
-  gdi::HGDIOBJ old = 0;
-};
+using gradient_test::GradientCanvas;
 
 TEST(DrawGradient, ChannelPutsTheByteInTheHighHalf) {
   const struct {
