@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/BenchSize.h"
+#include "platform/Variant.h"
 #include "classlib/script/cls_Script.h"
 #include "classlib/script/cls_ScriptControl.h"
 #include "classlib/script/cls_ScriptVar.h"
@@ -41,7 +42,7 @@ int64_t fibCalls(int k) { return k < 2 ? 1 : 1 + fibCalls(k - 1) + fibCalls(k - 
 double fibValue(int k) { return k < 2 ? k : fibValue(k - 1) + fibValue(k - 2); }
 
 // Runs a script and answers the global it leaves; stops the program when the script failed.
-double runQtx(const std::string& source, const char* global) {
+zrv::Variant runQtx(const std::string& source, const char* global) {
   auto s = make<cls_Script>();
   s->PARSE(source);
   s->execute(true);
@@ -50,20 +51,7 @@ double runQtx(const std::string& source, const char* global) {
     std::fprintf(stderr, "script failed: %d %s\n", s->CONTROL()->ERRORID, s->CONTROL()->ERRORMESSAGE.c_str());
     std::abort();
   }
-  return v->CONTENT().toDouble();
-}
-
-// The same, for a text the script leaves.
-std::string runQtxText(const std::string& source, const char* global) {
-  auto s = make<cls_Script>();
-  s->PARSE(source);
-  s->execute(true);
-  auto v = s->GLOBALS()->find(global);
-  if (s->CONTROL()->ERRORID != 0 || !v) {
-    std::fprintf(stderr, "script failed: %d %s\n", s->CONTROL()->ERRORID, s->CONTROL()->ERRORMESSAGE.c_str());
-    std::abort();
-  }
-  return v->CONTENT().toString();
+  return v->CONTENT();
 }
 
 std::string whileSource() {
@@ -91,7 +79,7 @@ std::string decimalSource() {
 void BM_QtxWhile(benchmark::State& state) {
   const std::string src = whileSource();
   for (auto _ : state)
-    if (runQtx(src, "n") != kLoop) std::abort();
+    if (runQtx(src, "n").toDouble() != kLoop) std::abort();
   state.SetItemsProcessed(state.iterations() * kLoop);
 }
 BENCHMARK(BM_QtxWhile)->Unit(benchmark::kMillisecond);
@@ -100,7 +88,7 @@ void BM_QtxFib(benchmark::State& state) {
   const int k = fibArg(state);
   const std::string src = fibSource(k);
   for (auto _ : state)
-    if (runQtx(src, "r") != fibValue(k)) std::abort();
+    if (runQtx(src, "r").toDouble() != fibValue(k)) std::abort();
   state.SetItemsProcessed(state.iterations() * fibCalls(k));
 }
 BENCHMARK(BM_QtxFib)->Arg(25)->Arg(27)->Unit(benchmark::kMillisecond);
@@ -108,7 +96,7 @@ BENCHMARK(BM_QtxFib)->Arg(25)->Arg(27)->Unit(benchmark::kMillisecond);
 void BM_QtxAppend(benchmark::State& state) {
   const std::string src = appendSource();
   for (auto _ : state)
-    if (!appendedRight(runQtxText(src, "s"))) std::abort();
+    if (!appendedRight(runQtx(src, "s").toString())) std::abort();
   state.SetItemsProcessed(state.iterations() * kAppends);
 }
 BENCHMARK(BM_QtxAppend)->Unit(benchmark::kMillisecond);
@@ -116,7 +104,7 @@ BENCHMARK(BM_QtxAppend)->Unit(benchmark::kMillisecond);
 void BM_QtxDecimal(benchmark::State& state) {
   const std::string src = decimalSource();
   for (auto _ : state)
-    if (!decimalRight(runQtx(src, "x"))) std::abort();
+    if (!decimalRight(runQtx(src, "x").toDouble())) std::abort();
   state.SetItemsProcessed(state.iterations() * kLoop);
 }
 BENCHMARK(BM_QtxDecimal)->Unit(benchmark::kMillisecond);
