@@ -169,6 +169,12 @@ cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL zrv_precompile_groups)
 # zrv_add_tests(<name> <source dir>): one test program per source folder, each file a group of cases.
 function(zrv_add_tests name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  # A folder below with a CMakeLists.txt of its own makes its own test program.
+  file(GLOB_RECURSE own CONFIGURE_DEPENDS ${dir}/*/CMakeLists.txt)
+  foreach(o ${own})
+    get_filename_component(odir ${o} DIRECTORY)
+    list(FILTER srcs EXCLUDE REGEX "^${odir}/")
+  endforeach()
   if(NOT srcs)
     return()
   endif()

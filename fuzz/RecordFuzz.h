@@ -13,6 +13,7 @@
 #include "classlib/data/FileBase.h"
 #include "classlib/data/ReadStop.h"
 #include "classlib/data/cls_File.h"
+#include "classlib/data/int_Data.h"
 
 namespace zrv::fuzzing {
 

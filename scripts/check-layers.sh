@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a source file includes one from a layer above its own. The layers, from the bottom:
 #   platform/ (the runtime)  <  platform/draw/  <  platform/window/  <  platform/forms/
-#   <  platform/net/  <  platform/devices/  <  platform/tools/ (programs)  <  classlib/<folder> in the order of classlib/LAYERS
+#   <  platform/net/  <  platform/devices/  <  engine/ (the graphics engine)  <  platform/tools/ (programs)
+#   <  classlib/<folder> in the order of classlib/LAYERS
 #   <  controls/<folder> in the order of controls/LAYERS
 # and the native support libraries include nothing of the project outside their own folder.
 # The dialog library lies above the class library and the control library: its factory at the
@@ -32,6 +33,8 @@ def layer(path):
         return ("platform", platform_rank.get(sub, platform_rank[""]))
     if parts[0] == "native":
         return ("native", -100)
+    if parts[0] == "engine":
+        return ("engine", -11)
     if parts[0] == "classlib":
         if len(parts) == 2:
             return ("classlib", rank["core"])
@@ -54,7 +57,7 @@ def layer(path):
         return ("dialogs", dialog_rank[sub])
     return None
 
-for top in ("platform", "native", "classlib", "controls", "dialogs"):
+for top in ("platform", "native", "engine", "classlib", "controls", "dialogs"):
     for root, _, files in os.walk(top):
         for name in files:
             if not name.endswith((".h", ".cpp", ".c")):

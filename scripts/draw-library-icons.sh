@@ -66,3 +66,61 @@ convert "$work/sheet.png" -define icon:auto-resize=32 "$papers/Sheet.ico"
 convert "$work/handup.png" -define icon:auto-resize=32 "$cursors/Hand Up.ico"
 convert "$work/handclosed.png" -define icon:auto-resize=32 "$cursors/Hand Closed.ico"
 ls -l "$folders" "$papers" "$cursors"
+
+# The control library's button presets (20 pixels) and the property pages' icon choice (32 pixels):
+#   OK / Ok       a green disc with a white tick        Abort      the red octagon with a bar
+#   Help          the blue disc with a question mark    Question   a green disc with a question mark
+#   Next/Previous a blue disc with a white arrow        Attention  a yellow triangle with "!"
+#   New           a sheet with a green plus             Information a blue disc with an "i"
+#   Copy          two sheets                            Paste      a clipboard with a sheet
+#   export/Import a sheet with an arrow out of it / into it
+signs20=resources/library/Core/Ico/20/Computer/Signs
+mkdir -p "$signs20"
+disc() {  # disc <fill> <stroke> <out.png> <extra -draw arguments...>
+  local fill=$1 stroke=$2 out=$3
+  shift 3
+  convert -size 128x128 xc:none -fill "$fill" -stroke "$stroke" -strokewidth 6 -draw 'circle 64,64 64,6' \
+    -stroke none "$@" "$out"
+}
+sheet() {  # sheet <out.png> <extra arguments...>
+  local out=$1
+  shift
+  convert -size 128x128 xc:none -fill white -stroke '#404040' -strokewidth 5 \
+    -draw 'polygon 22,6 86,6 110,30 110,122 22,122' -fill '#D0D0D0' -draw 'polygon 86,6 86,30 110,30' "$@" "$out"
+}
+disc '#2E9E3E' '#145A1E' "$work/ok.png" -fill none -stroke white -strokewidth 16 -draw 'polyline 34,66 56,88 96,42'
+disc '#1C5FC8' '#0B2F6E' "$work/next.png" -fill white -draw 'polygon 46,34 94,64 46,94'
+disc '#1C5FC8' '#0B2F6E' "$work/previous.png" -fill white -draw 'polygon 82,34 34,64 82,94'
+disc '#2E9E3E' '#145A1E' "$work/question.png" -fill white -font DejaVu-Sans-Bold -pointsize 96 -gravity center \
+  -annotate +0+4 '?'
+disc '#1C5FC8' '#0B2F6E' "$work/information.png" -fill white -font DejaVu-Serif-Bold -pointsize 96 \
+  -gravity center -annotate +0+4 'i'
+convert -size 128x128 xc:none -fill '#F2C418' -stroke '#7A5A00' -strokewidth 6 \
+  -draw 'polygon 64,8 122,118 6,118' -stroke none -fill black -font DejaVu-Sans-Bold -pointsize 80 \
+  -gravity center -annotate +0+14 '!' "$work/attention.png"
+sheet "$work/new.png" -stroke '#1E8A2E' -strokewidth 16 -draw 'line 66,48 66,104 line 38,76 94,76'
+convert -size 128x128 xc:none -fill white -stroke '#404040' -strokewidth 5 \
+  -draw 'rectangle 10,8 74,88' -draw 'rectangle 50,38 116,120' "$work/copy.png"
+convert -size 128x128 xc:none -fill '#A0703A' -stroke '#5A3A10' -strokewidth 5 \
+  -draw 'roundrectangle 14,14 100,122 8,8' -fill '#C8C8C8' -draw 'rectangle 38,6 76,24' \
+  -fill white -stroke '#404040' -draw 'rectangle 48,44 118,122' "$work/paste.png"
+sheet "$work/export.png" -fill '#1E8A2E' -stroke none -draw 'polygon 50,62 86,62 86,46 124,76 86,106 86,90 50,90'
+sheet "$work/import.png" -fill '#1C5FC8' -stroke none -draw 'polygon 4,62 40,62 40,46 78,76 40,106 40,90 4,90'
+icon() {  # icon <png> <size> <file>
+  convert "$1" -resize "$2x$2" -define icon:auto-resize="$2" "$3"
+}
+icon "$work/ok.png" 20 "$signs20/OK.ico"
+icon "$work/abort.png" 20 "$signs20/Abort.ico"
+icon "$work/help.png" 20 "$signs20/Help.ico"
+icon "$work/next.png" 20 "$signs20/Next.ico"
+icon "$work/previous.png" 20 "$signs20/Previous.ico"
+icon "$work/new.png" 20 "$signs20/New.ico"
+icon "$work/paste.png" 20 "$signs20/Paste.ico"
+icon "$work/copy.png" 20 "$signs20/Copy.ico"
+icon "$work/export.png" 20 "$signs20/export.ico"
+icon "$work/import.png" 20 "$signs20/Import.ico"
+icon "$work/ok.png" 32 "$signs/Ok.ico"
+icon "$work/question.png" 32 "$signs/Question.ico"
+icon "$work/attention.png" 32 "$signs/Attention.ico"
+icon "$work/information.png" 32 "$signs/Information.ico"
+ls -l "$signs20" "$signs"

@@ -19,9 +19,11 @@ PACKAGES=(
   libkf5syntaxhighlighting-dev
   socat netcat-openbsd libzmq3-dev
   dovecot-pop3d libxml2-dev
-  libfluidsynth-dev timgm6mb-soundfont
+  libfluidsynth-dev timgm6mb-soundfont sox
   mscompress libinih-dev icoutils
   minisign
+  nginx-light
+  nodejs node-terser
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

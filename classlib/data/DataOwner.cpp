@@ -11,14 +11,7 @@
 
 namespace zrv::stavik {
 namespace {
-std::string trimmedUpper(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return std::string();
-  const auto e = s.find_last_not_of(' ');
-  return upper(s.substr(b, e - b + 1));
-}
-
-// Trimmed of blanks at both ends, as trimmedUpper trims.
+// Trimmed of blanks at both ends: identifiers compare trimmed and without regard to case.
 std::string_view trimmedView(const std::string& s) {
   const auto b = s.find_first_not_of(' ');
   if (b == std::string::npos) return {};
@@ -84,7 +77,8 @@ void DatabaseOwner::bindDatabase(Ref<int_Database> database) {
 }
 
 bool identifierMatches(const Variant& searched, const Variant& id) {
-  if (searched.isString() && id.isString()) return trimmedUpper(searched.stringRef()) == trimmedUpper(id.stringRef());
+  if (searched.isString() && id.isString())
+    return equalsNoCase(trimmedView(searched.stringRef()), trimmedView(id.stringRef()));
   if (searched.isArray() || id.isArray() || searched.isObject() || id.isObject()) return false;
   try {
     return searched.equals(id);
@@ -95,13 +89,13 @@ bool identifierMatches(const Variant& searched, const Variant& id) {
 
 // ---- DataCollection ----------------------------------------------------------------------------
 
-// The first position of every text identifier (trimmed, upper case) and the positions of the
-// entries whose identifier is no text, as they were when the collection and every identifier last
-// stood as they do now.
+// The first position of every text identifier (trimmed; looked up without regard to case, so a
+// search makes no key of its own) and the positions of the entries whose identifier is no text, as
+// they were when the collection and every identifier last stood as they do now.
 struct DataCollection::IdIndex {
   uint64_t version = 0;
   uint64_t epoch = 0;
-  std::unordered_map<std::string, int32_t> firstText;
+  std::unordered_map<std::string, int32_t, NoCaseHash, NoCaseEqual> firstText;
   std::vector<int32_t> others;
 };
 
@@ -189,7 +183,7 @@ void DataCollection::databaseSearch(int32_t& rRet, const Variant& pID) {
       const Ref<int_Data> data = d->DATA();
       const Variant& id = data->identifier();
       if (id.isString())
-        index->firstText.try_emplace(trimmedUpper(id.stringRef()), static_cast<int32_t>(i + 1));
+        index->firstText.try_emplace(std::string(trimmedView(id.stringRef())), static_cast<int32_t>(i + 1));
       else
         index->others.push_back(static_cast<int32_t>(i + 1));
     }
@@ -197,7 +191,7 @@ void DataCollection::databaseSearch(int32_t& rRet, const Variant& pID) {
     index->epoch = identifierEpoch();
     index_ = std::move(index);
   }
-  const auto hit = index_->firstText.find(trimmedUpper(pID.stringRef()));
+  const auto hit = index_->firstText.find(trimmedView(pID.stringRef()));
   int32_t found = hit == index_->firstText.end() ? 0 : hit->second;
   for (int32_t pos : index_->others) {
     if (found && pos > found) break;

@@ -10,16 +10,8 @@
 namespace zrv::stavik {
 namespace {
 
-// The code page's upper case of every byte, looked up once: names are compared on every
-// attribute the scanner reads.
-const std::array<unsigned char, 256>& upperTable() {
-  static const std::array<unsigned char, 256> table = [] {
-    std::array<unsigned char, 256> t{};
-    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = upperChar(static_cast<unsigned char>(c));
-    return t;
-  }();
-  return table;
-}
+// The code page's upper case of every byte.
+const std::array<unsigned char, 256>& upperTable() { return XmlPacked::upper(); }
 
 // Whether two names are one as property lists match them: upper case, blanks and NUL ignored.
 bool sameName(std::string_view a, std::string_view b) noexcept {
@@ -93,10 +85,24 @@ std::optional<std::string_view> XmlPacked::find(std::string_view packed, std::st
   return std::nullopt;
 }
 
-unsigned char XmlPacked::keyChar(std::string_view name) noexcept {
+std::array<unsigned char, 256> XmlPacked::makeUpperTable() noexcept {
+  // Looked up once: names are compared on every attribute the scanner reads.
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = upperChar(static_cast<unsigned char>(c));
+  return t;
+}
+
+unsigned char XmlPacked::keyCharAfterBlanks(std::string_view name) noexcept {
   for (const char c : name)
     if (c != ' ' && c != '\0') return upperTable()[static_cast<unsigned char>(c)];
   return 0;
+}
+
+std::array<unsigned char, 256> XmlPacked::makeWeightTable() noexcept {
+  std::array<unsigned char, 256> t = upper();
+  t[static_cast<unsigned char>(' ')] = 0;
+  t[0] = 0;
+  return t;
 }
 
 bool XmlAttributes::set(std::string_view name, std::string_view value) {

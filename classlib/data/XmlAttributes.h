@@ -15,6 +15,7 @@
 // Internal to the XML tree.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -40,7 +41,31 @@ struct XmlPacked {
   static std::optional<std::string_view> find(std::string_view packed, std::string_view name);
   // The first character of a name as names are matched (upper case, blanks and NUL skipped), or
   // 0 for a name of nothing else: names whose first characters differ are different names.
-  static unsigned char keyChar(std::string_view name) noexcept;
+  static unsigned char keyChar(std::string_view name) noexcept {
+    // Names mostly begin with a letter, which decides at once.
+    if (!name.empty() && name.front() != ' ' && name.front() != '\0')
+      return upper()[static_cast<unsigned char>(name.front())];
+    return keyCharAfterBlanks(name);
+  }
+  // The code page's upper case of every byte.
+  static const std::array<unsigned char, 256>& upper() noexcept {
+    static const std::array<unsigned char, 256> table = makeUpperTable();
+    return table;
+  }
+  // A small sum over a name as names are matched (upper case, blanks and NUL skipped): names
+  // whose keys differ are different names.
+  static unsigned char key(std::string_view name) noexcept {
+    // The sum of the upper-case characters, blanks and NUL counting nothing: a loop without a
+    // branch.
+    static const std::array<unsigned char, 256> weight = makeWeightTable();
+    unsigned sum = 0;
+    for (const char c : name) sum += weight[static_cast<unsigned char>(c)];
+    return static_cast<unsigned char>(sum);
+  }
+
+  static unsigned char keyCharAfterBlanks(std::string_view name) noexcept;
+  static std::array<unsigned char, 256> makeUpperTable() noexcept;
+  static std::array<unsigned char, 256> makeWeightTable() noexcept;
 
   // Reads the packed texts one after the other.
   class Cursor {

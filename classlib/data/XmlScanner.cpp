@@ -19,11 +19,14 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "classlib/core/Services.h"
+#include "classlib/data/XmlArena.h"
 #include "classlib/data/XmlTree.h"
 #include "platform/Dispatch.h"
 #include "platform/Error.h"
@@ -53,6 +56,16 @@ constexpr std::array<bool, 256> kTagSpecial = [] {
 }();
 constexpr bool isTagSpecial(char c) noexcept { return kTagSpecial[static_cast<unsigned char>(c)]; }
 
+// How many of the n characters at p are not white.
+size_t keptCount(const char* p, size_t n) noexcept {
+  size_t kept = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const auto c = static_cast<unsigned char>(p[k]);
+    kept += static_cast<size_t>((c != ' ') & (c != '\r') & (c != '\n') & (c != '\t') & (c != '\b'));
+  }
+  return kept;
+}
+
 constexpr bool isMarkup(char c) noexcept { return c == '&' || c == '<'; }
 
 // Names and attribute values go through the internet service's HTML2TEXT, which changes only texts
@@ -62,13 +75,16 @@ class Decoder {
  public:
   // The decoded text: s itself, or the decoded form kept in buffer.
   std::string_view operator()(std::string_view s, bool markup, std::string& buffer) {
-    if (!markup) return s;
+    return markup ? decode(s, buffer) : s;
+  }
+
+ private:
+  std::string_view decode(std::string_view s, std::string& buffer) {
     if (!html_) html_ = dispatch::get(Services::get("INTERNET"), "HTML").toObject();
     buffer = dispatch::invoke(html_, "HTML2TEXT", std::string(s)).toString();
     return buffer;
   }
 
- private:
   ObjectRef html_;
 };
 
@@ -131,7 +147,7 @@ class XmlTree::Scanner {
         if (!cur->parent_.isNothing()) return result;
         lt = nextTopLevelTag(close + 1);
         if (lt == kNotFound) return result;
-        auto next = make<cls_XMLTag>();
+        auto next = arena_.make<cls_XMLTag>(n_ - lt);
         cur->next_ = next;
         cur = std::move(next);
         continue;
@@ -254,7 +270,11 @@ class XmlTree::Scanner {
       name.remove_prefix(1);
       sort = ID_Tag_Comment;
     }
-    tag.name_ = decode_(name, name_.markup(), decoded_);
+    // Most names need no decoding: they are taken as they lie, without a call.
+    if (name_.markup())
+      tag.name_ = decode_(name, true, decoded_);
+    else
+      tag.name_.assign(name.data(), name.size());
     if (closingMark && sort != ID_Tag_Comment) sort = ID_Tag_Closed;
     tag.sort_ = sort;
     if (ended == '>') return i;
@@ -271,8 +291,9 @@ class XmlTree::Scanner {
     fresh_ = !tag.properties_ && tag.attributes_.empty();
     distinct_ = fresh_;
     keys_.reset();
+    summed_ = false;
     packedCount_ = 0;
-    scratch_.clear();
+    packedLength_ = 0;
     try {
       i = scanAttributes(tag, i);
     } catch (...) {
@@ -292,6 +313,16 @@ class XmlTree::Scanner {
         const size_t from = i;
         while (i + 1 < n_ && !isTagSpecial(t_[i + 1])) ++i;
         if (at(i + 1) == '=' && token_.empty() && !havePending_) {
+          // The common form, name="value" followed by a separator or the end of the tag, is read
+          // at once: the closing quote is searched for, and the attribute set as the steps below
+          // would set it when they reach what follows the value.
+          if (const size_t end = quotedValueEnd(i + 2); end != kNotFound) {
+            put(tag, t_.substr(from, i + 1 - from), t_.substr(i + 3, end - i - 3), hasMarkup(i + 3, end));
+            quoted_ = false;
+            // Nothing is pending now, so the separators that follow are passed over.
+            for (i = end; i + 1 < n_ && isSeparator(t_[i + 1]);) ++i;
+            continue;
+          }
           // "name=": the name is complete, the "=" is taken here.
           pending_.clear();
           pending_.add(t_, from, i + 1, false);
@@ -339,35 +370,74 @@ class XmlTree::Scanner {
     }
   }
 
-  // The pending name takes the token as its value, replacing an earlier attribute of that name.
-  // Attributes stay packed until there are too many; then they go to the tag's property list.
+  // When a quoted value begins at q and the attribute ends right after its closing quote (a
+  // separator, ">", or "/>" and "?>"), the index of that quote; else npos.
+  size_t quotedValueEnd(size_t q) const noexcept {
+    if (q >= n_ || (t_[q] != '"' && t_[q] != '\'')) return kNotFound;
+    const void* found = std::memchr(t_.data() + q + 1, t_[q], n_ - q - 1);
+    if (!found) return kNotFound;
+    const size_t end = static_cast<size_t>(static_cast<const char*>(found) - t_.data());
+    const char after = at(end + 1);
+    if (isSeparator(after) || after == '>' || ((after == '/' || after == '?') && at(end + 2) == '>')) return end;
+    return kNotFound;
+  }
+
+  // The pending name takes the token as its value.
   void assign(cls_XMLTag& tag) {
-    const std::string_view value = decode_(token_.text(t_), token_.markup(), decoded_);
-    bool packed = false;
-    if (!tag.properties_ && fresh_) {
-      // While the names begin with different characters, none can repeat an earlier one.
-      const unsigned char key = XmlPacked::keyChar(pendingName_);
-      if (distinct_ && packedCount_ < XmlPacked::kMaxPacked && !keys_[key]) {
-        keys_.set(key);
-        ++packedCount_;
-        XmlPacked::add(scratch_, pendingName_, value);
-        packed = true;
-      } else {
-        distinct_ = false;
-        packed = XmlPacked::set(scratch_, pendingName_, value);
-      }
-      // Too many to keep packed: from here on they go to the tag's property list.
-      if (!packed) {
-        tag.attributes_.adopt(std::move(scratch_));
-        scratch_.clear();
-      }
-    } else if (!tag.properties_) {
-      packed = tag.attributes_.set(pendingName_, value);
-    }
-    if (!packed) tag.PROPERTIES()->set(pendingName_, Variant(std::string(value)));
+    put(tag, pendingName_, token_.text(t_), token_.markup());
     token_.clear();
     havePending_ = false;
     quoted_ = false;
+  }
+
+  // Sets an attribute, replacing an earlier one of that name (whose text needs no decoding).
+  // Attributes stay packed until there are too many; then they go to the tag's property list.
+  void put(cls_XMLTag& tag, std::string_view name, std::string_view raw, bool markup) {
+    const std::string_view value = markup ? decode_(raw, true, decoded_) : raw;
+    bool packed = false;
+    if (!tag.properties_ && fresh_) {
+      if (distinct_ && packedCount_ < XmlPacked::kMaxPacked && isNewName(name)) {
+        ++packedCount_;
+        pack(name, value);
+        packed = true;
+      } else {
+        distinct_ = false;
+        std::string changed(packedText());
+        packed = XmlPacked::set(changed, name, value);
+        if (packed) {
+          packedLength_ = 0;
+          pack(changed);
+        }
+      }
+      // Too many to keep packed: from here on they go to the tag's property list.
+      if (!packed) {
+        tag.attributes_.adopt(std::string(packedText()));
+        packedLength_ = 0;
+      }
+    } else if (!tag.properties_) {
+      packed = tag.attributes_.set(name, value);
+    }
+    if (!packed) tag.PROPERTIES()->set(name, Variant(std::string(value)));
+  }
+
+  // Whether a name to be packed is none of those packed already, as far as their keys tell.
+  // While the first characters differ, they are all that is looked at; once two are alike, the
+  // sums over the names are taken too (for the earlier names then).
+  bool isNewName(std::string_view name) {
+    const unsigned char first = XmlPacked::keyChar(name);
+    bool isNew = !keys_[first];
+    if (!isNew || summed_) {
+      if (!summed_) {
+        summed_ = true;
+        sums_.reset();
+        for (XmlPacked::Cursor c{packedText()}; !c.done(); c.next()) sums_.set(XmlPacked::key(c.next()));
+      }
+      const unsigned char sum = XmlPacked::key(name);
+      isNew = isNew || !sums_[sum];
+      sums_.set(sum);
+    }
+    keys_.set(first);
+    return isNew;
   }
 
   // The content of an element whose head ended just before i, with every nested element; returns
@@ -382,12 +452,16 @@ class XmlTree::Scanner {
       const char c = t_[i];
       if (c != '<') {
         // Content text: every white-space character is dropped, entities stay as written.
-        const size_t lt = t_.find('<', i);
+        // The search for markup in attribute values may have found this "<" already.
+        const size_t lt = nextLt_ >= i ? (nextLt_ < n_ ? nextLt_ : kNotFound) : t_.find('<', i);
         const size_t end = lt == kNotFound ? n_ : lt;
-        // Counted first, then written without a branch per character.
-        size_t kept = 0;
-        for (size_t k = i; k < end; ++k) kept += !isWhite(t_[k]);
-        if (kept > 0) {
+        // Counted first (a loop the compiler runs on many characters at once), then written
+        // without a branch per character; the white space between tags is only counted, and a
+        // run without any is appended whole.
+        const size_t kept = keptCount(t_.data() + i, end - i);
+        if (kept == end - i) {
+          tag.value_.append(t_.data() + i, kept);
+        } else if (kept > 0) {
           std::string& v = tag.value_;
           const size_t before = v.size();
           v.resize(before + kept);
@@ -432,8 +506,8 @@ class XmlTree::Scanner {
       // A child element: a fresh tag appended to this tag's TAGS, linked to it, then read. No
       // element may lie deeper than the limit, whatever its kind.
       if (open.size() >= static_cast<size_t>(cls_XMLTag::kMaxDepth)) parseError("Nesting too deep");
-      if (!tag.tags_) tag.tags_ = make<cls_XMLTags>();
-      const Ref<cls_XMLTag>& child = tag.tags_->items_.emplace_back(make<cls_XMLTag>());
+      if (!tag.tags_) tag.tags_ = arena_.make<cls_XMLTags>(n_ - i);
+      const Ref<cls_XMLTag>& child = tag.tags_->items_.emplace_back(arena_.make<cls_XMLTag>(n_ - i));
       child->parent_ = open.back();
       const size_t close = readHead(*child, i);
       if (child->sort_ == ID_Tag_Normal) open.push_back(child);
@@ -449,18 +523,65 @@ class XmlTree::Scanner {
   std::string_view pendingName_;
   std::string decoded_, decodedName_;
   bool havePending_ = false, quoted_ = false;
-  // The attributes of a tag that had none are packed into scratch_; while distinct_, keys_ holds
-  // the first characters of their names, all different, and packedCount_ counts them.
-  bool fresh_ = false, distinct_ = false;
-  std::bitset<256> keys_;
+  // The attributes of a tag that had none are packed into the first packedLength_ characters of
+  // scratch_ (which only grows; see pack()); while distinct_, their names are all different,
+  // keys_ holds their first characters (and, once summed_, sums_ the sums over them; see
+  // isNewName), and packedCount_ counts them.
+  bool fresh_ = false, distinct_ = false, summed_ = false;
+  std::bitset<256> keys_, sums_;
   size_t packedCount_ = 0;
   std::string scratch_;
+  size_t packedLength_ = 0;
   XmlAttributeBlocks blocks_;
+  XmlArena arena_;
+
+  std::string_view packedText() const noexcept { return {scratch_.data(), packedLength_}; }
+
+  // Appends an attribute to the packed ones (as XmlPacked::add), or a packed text. The texts
+  // are mostly a few characters that lie in the document, so they are copied in pieces of 16
+  // characters where the document and scratch_ have that many: a copy without a call.
+  void pack(std::string_view name, std::string_view value) {
+    char* w = reserve(name.size() + value.size() + 2 * 10);
+    w = putLength(w, name.size());
+    w = putText(w, name);
+    w = putLength(w, value.size());
+    w = putText(w, value);
+    packedLength_ = static_cast<size_t>(w - scratch_.data());
+  }
+  void pack(std::string_view text) {
+    char* w = putText(reserve(text.size()), text);
+    packedLength_ = static_cast<size_t>(w - scratch_.data());
+  }
+  char* reserve(size_t more) {
+    const size_t need = packedLength_ + more + kSlack;
+    if (scratch_.size() < need) scratch_.resize(std::max(need, 2 * scratch_.size()));
+    return scratch_.data() + packedLength_;
+  }
+  static char* putLength(char* w, size_t length) noexcept {
+    // 7-bit groups, lowest first.
+    while (length >= 0x80) {
+      *w++ = static_cast<char>((length & 0x7F) | 0x80);
+      length >>= 7;
+    }
+    *w++ = static_cast<char>(length);
+    return w;
+  }
+  char* putText(char* w, std::string_view text) const noexcept {
+    const char* from = text.data();
+    // The offset in the document; texts elsewhere (decoded ones) give one past its end.
+    const uintptr_t at = reinterpret_cast<uintptr_t>(from) - reinterpret_cast<uintptr_t>(t_.data());
+    if (text.size() <= kSlack && n_ >= kSlack && at <= n_ - kSlack)
+      std::memcpy(w, from, kSlack);
+    else
+      std::memcpy(w, from, text.size());
+    return w + text.size();
+  }
+  static constexpr size_t kSlack = 16;
 
   // Places the packed attributes of the tag whose attributes end near `at`.
   void handOver(cls_XMLTag& tag, size_t at) {
-    if (fresh_ && !tag.properties_) blocks_.place(tag.attributes_, scratch_, scratch_.size() + (n_ - std::min(at, n_)));
-    scratch_.clear();
+    if (fresh_ && !tag.properties_) blocks_.place(tag.attributes_, packedText(), packedLength_ + (n_ - std::min(at, n_)));
+    packedLength_ = 0;
   }
 };
 

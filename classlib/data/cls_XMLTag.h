@@ -21,8 +21,9 @@
 // PARENT is a weak link that reads Nothing once the parent is gone. Companions (DATA) and the
 // attribute and child lists are created on first use. Parsed attributes stay packed
 // (XmlAttributes) until PROPERTIES is asked for; then they become the list's property objects,
-// and from there on the list is what the tag holds. Stored record and package: docs/FORMATS.md
-// ("XML").
+// and from there on the list is what the tag holds. The tags and child lists PARSE makes share
+// memory chunks of the parse (XmlArena); each stays a shared object like any other, and a chunk
+// goes when the last tag made in it does. Stored record and package: docs/FORMATS.md ("XML").
 #pragma once
 
 #include <cstdint>

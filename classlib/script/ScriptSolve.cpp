@@ -97,6 +97,8 @@ void cls_Script::SOLVE(const std::string& pTerm, Variant& rResult) {
 void cls_Script::solveTerm(const std::string& term, const ScriptSolvePlan& plan, Variant& rResult) {
   // The runner holds this script for the statement.
   try {
+    // The runner made this script current just before.
+    if (!scriptdepth::stackLow() && solveReads(plan, rResult, true)) return;
     solveAt(term, rResult, 0, &plan);
   } catch (const SolveTooDeep&) {
     makeCurrent();
@@ -141,6 +143,14 @@ struct SolveTok {
 double solveRounded(double d) {
   if (d == std::trunc(d) && std::fabs(d) < 1e15) return d + 0.0;
   return scriptNumber(scriptValueText(Variant(d)));
+}
+
+// solveNumberTok's value; whole numbers, the usual case, take no call.
+inline double solveNumberValue(double d) {
+  // Below 10^15 the conversion to a whole number is exact and cuts toward zero, as trunc does.
+  if (std::fabs(d) < 1e15 && d == static_cast<double>(static_cast<int64_t>(d))) return d + 0.0;
+  if (!std::isfinite(d)) throw SolveFailed{};
+  return solveRounded(d);
 }
 
 SolveTok solveNumberTok(double d) {
@@ -214,6 +224,10 @@ struct ScriptSolvePlan {
   mutable int programState = 0;
   mutable std::vector<SolveStep> program;
   mutable bool programEmpty = false;  // no token is left: the result stays unchanged
+  // With a program: the names of the brackets when every bracket is a call without arguments
+  // ("n()"), else empty. Such a term reads variables and computes; a bracket that names no
+  // variable holding a number sends the term the general way.
+  mutable std::vector<const std::string*> plainReads;
 };
 
 namespace {
@@ -413,13 +427,15 @@ double solveRunProgram(const std::vector<SolveStep>& prog, const double* slots) 
   double stackValues[32];
   std::vector<double> heapValues;
   double* v = stackValues;
-  if (prog.size() > 32) {
-    heapValues.resize(prog.size());
+  const size_t n = prog.size();
+  const SolveStep* steps = prog.data();
+  if (n > 32) {
+    heapValues.resize(n);
     v = heapValues.data();
   }
   try {
-    for (size_t i = 0; i < prog.size(); ++i) {
-      const SolveStep& st = prog[i];
+    for (size_t i = 0; i < n; ++i) {
+      const SolveStep& st = steps[i];
       switch (st.kind) {
         case SolveStep::Const:
           v[i] = st.value;
@@ -428,7 +444,7 @@ double solveRunProgram(const std::vector<SolveStep>& prog, const double* slots) 
           v[i] = slots[st.a];
           break;
         case SolveStep::Sign:
-          v[i] = solveNumberTok(v[st.a] * st.value).value;
+          v[i] = solveNumberValue(v[st.a] * st.value);
           break;
         case SolveStep::Binary: {
           const double a = v[st.a], b = v[st.b];
@@ -453,13 +469,14 @@ double solveRunProgram(const std::vector<SolveStep>& prog, const double* slots) 
               break;
             }
             default: {
-              const int c = collections::compareValues(Variant(a), Variant(b));
+              // Two numbers compare as compareValues compares them.
+              const int c = a < b ? -1 : (b < a ? 1 : 0);
               const bool yes = st.op == '<' ? c < 0 : st.op == '>' ? c > 0 : st.op == '=' ? c == 0 : c != 0;
               r = yes ? 1 : 0;
               break;
             }
           }
-          v[i] = solveNumberTok(r).value;
+          v[i] = solveNumberValue(r);
           break;
         }
       }
@@ -467,7 +484,7 @@ double solveRunProgram(const std::vector<SolveStep>& prog, const double* slots) 
   } catch (const Error&) {
     throw SolveFailed{};
   }
-  return v[prog.size() - 1];
+  return v[n - 1];
 }
 
 struct SolveTextHash {
@@ -528,6 +545,27 @@ struct SolveBracketValue {
 
 }  // namespace
 
+// A term that only reads variables holding numbers and computes with them: its value into
+// rResult, True; False when a bracket names no variable that holds a number (nothing is changed
+// then: reading a variable has no effect).
+bool cls_Script::solveReads(const ScriptSolvePlan& plan, Variant& rResult, bool current) {
+  if (plan.programState != 1 || plan.plainReads.empty() || plan.brackets > 4) return false;
+  double slots[4];
+  // Reading a variable makes nothing else current.
+  if (!current) makeCurrent();
+  for (size_t k = 0; k < plan.brackets; ++k) {
+    const cls_ScriptVar* v = findPlainVariable(*plan.plainReads[k]);
+    if (!v) return false;
+    const Variant& d = v->value().deref();
+    if (d.isArray()) return false;
+    const VarType type = d.type();
+    if (type != VarType::Double && type != VarType::Long && type != VarType::Integer) return false;
+    slots[k] = solveNumberValue(d.toDouble());
+  }
+  rResult = Variant(solveRunProgram(plan.program, slots));
+  return true;
+}
+
 void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting, const ScriptSolvePlan* given) {
   if (nesting > scriptdepth::kMaxNesting || scriptdepth::stackLow()) throw SolveTooDeep{};
   std::shared_ptr<const ScriptSolvePlan> held;
@@ -536,6 +574,7 @@ void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting, c
     given = held.get();
   }
   const ScriptSolvePlan& plan = *given;
+  if (solveReads(plan, rResult)) return;
 
   // The brackets' values, left to right as the scan met them; each is turned into its token at
   // once (a value that has none fails the term before the next bracket is asked).
@@ -552,7 +591,8 @@ void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting, c
         try {
           // Made once and never replaced: the term's own scan, held by the caller, keeps it.
           if (!p.argPlans[a]) p.argPlans[a] = solvePlanFor(p.trimmed[a]);
-          solveAt(p.trimmed[a], v, nesting + 1, p.argPlans[a].get());
+          if (nesting + 1 > scriptdepth::kMaxNesting || scriptdepth::stackLow() || !solveReads(*p.argPlans[a], v))
+            solveAt(p.trimmed[a], v, nesting + 1, p.argPlans[a].get());
         } catch (const SolveFailed&) {
           // An argument that cannot be solved is recorded and passes as Empty.
           CONTROL()->ERRORRAISE(ID_ScriptErrorLevel_Solver, ID_ScriptError_CouldNotSolve, p.args[a]);
@@ -593,7 +633,19 @@ void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting, c
   }
 
   if (allNumbers) {
-    if (plan.programState == 0) plan.programState = solveMakeProgram(plan) ? 1 : 2;
+    if (plan.programState == 0) {
+      plan.programState = solveMakeProgram(plan) ? 1 : 2;
+      if (plan.programState == 1) {
+        for (const SolvePiece& p : plan.pieces) {
+          if (!p.bracket) continue;
+          if (!p.call || p.any || p.name.empty() || p.name.find_first_of(".[]") != std::string::npos) {
+            plan.plainReads.clear();
+            break;
+          }
+          plan.plainReads.push_back(&p.name);
+        }
+      }
+    }
     if (plan.programState == 1) {
       if (plan.programEmpty) return;
       double slots[4];
@@ -762,6 +814,11 @@ struct ScriptStepCache {
   // text without its quotes.
   bool appends = false;
   std::string appendText;
+  // The entry's revision when the fields above were last found to be its own; while it has not
+  // moved (and the entry's value was never handed out by reference) the fields need no comparing.
+  // stable: the fields compare equal to themselves at all (no reference, array or other sort).
+  uint64_t revision = 0;
+  bool stable = false;
 };
 
 namespace {
@@ -812,6 +869,8 @@ std::shared_ptr<ScriptStepCache> stepMake(const cls_ScriptVar& e) {
   if (!c->content.isObject() && solveNeedsTerm(c->content)) c->contentTerm = solvePlanFor(c->content.stringRef());
   c->emptyParamList = c->params.size() == 2 && c->params[1].isString() && c->params[1].stringRef() == " ";
   c->contentEmptyText = c->content.isString() && c->content.stringRef().empty();
+  c->revision = e.revision();
+  c->stable = stepHolds(*c, e);
   if (c->contentTerm && c->sort == ID_VarSort_None && c->params.size() <= 1 && !e.SUBSCRIPT()) {
     // The term's pieces, empty ones left out, must be exactly: name() + "text".
     std::vector<const SolvePiece*> parts;
@@ -868,13 +927,20 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
                           "Was " + std::to_string(i) + ". Command count is " + std::to_string(code.count()));
     return;
   }
-  Ref<cls_ScriptVar> e = code.entry(i);
-  if (!e->step_ || !stepHolds(*e->step_, *e)) e->step_ = stepMake(*e);
+  // Read in place (a statement space hands nothing over); held for the statement's run.
+  Ref<cls_ScriptVar> e = std::static_pointer_cast<cls_ScriptVar>(code.vars()[static_cast<size_t>(i - 1)]);
+  if (ScriptStepCache* c = e->step_.get(); !c || !c->stable || c->revision != e->revision() || e->handedOut()) {
+    if (!c || !stepHolds(*c, *e))
+      e->step_ = stepMake(*e);
+    else
+      c->revision = e->revision();
+  }
   // Held for the run: a command may change the entry, and the next run looks again.
   const std::shared_ptr<ScriptStepCache> step = e->step_;
   if (step->appends) {
     makeCurrent();
-    if (solveAppendInPlace(find(step->name).get(), step->appendText)) return;
+    Ref<cls_ScriptVar> hold;
+    if (solveAppendInPlace(findVariable(step->name, hold), step->appendText)) return;
   }
   const std::vector<Variant>& params = step->params;
   SolveBuffer<Variant, 4> args(params.size());
@@ -943,9 +1009,10 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
 Variant cls_Script::callCommand(int32_t sort, const std::string& name, std::span<Variant> args, Variant& content,
                                 int& libCode) {
   makeCurrent();
-  if (Ref<cls_ScriptVar> v = find(name)) {
+  Ref<cls_ScriptVar> held;
+  if (cls_ScriptVar* v = findVariable(name, held)) {
     if (content.isObject() || !solveIsEmptyText(content)) {
-      cls_ScriptVarspace::assignTo(v, content);
+      assignVariable(*v, content);
       return Variant();
     }
     const Variant& value = v->content();

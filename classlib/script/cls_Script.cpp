@@ -75,11 +75,11 @@ cls_ScriptCurrent& currentHolder() {
   return *tCurrent.holder;
 }
 
-void setCurrent(const Ref<cls_Script>& script) {
+void setCurrent(Ref<cls_Script> script) {
   cls_ScriptCurrent& h = currentHolder();
   Ref<cls_Script> previous = std::move(h.script);
-  h.script = script;
   tCurrent.address = script.get();
+  h.script = std::move(script);
   // Only the last holder's release can run destructors; the holder is seldom the last.
   if (previous.use_count() == 1) releaseLater(std::move(previous));
 }
@@ -214,7 +214,8 @@ Ref<cls_ScriptLibManager> cls_Script::LIBRARY() {
 
 void cls_Script::makeCurrent() {
   // The holder keeps the current script alive, so a script at its address is this script.
-  if (tCurrent.address == this && tCurrent.holder) return;
+  const ScriptCurrent& t = tCurrent;
+  if (t.address == this && t.holder) return;
   setCurrent(me());
 }
 
@@ -258,8 +259,8 @@ void cls_Script::giveBackFrame(Ref<cls_Script>&& frame) {
 bool cls_Script::keepParameterVariables() {
   if (!parameters_ || !locals_) return false;
   // Read in place: a copied reference would count as one more holder.
-  const std::vector<ObjectRef>& vars = locals_->entries();
-  const std::vector<ObjectRef>& declared = parameters_->entries();
+  const std::vector<ObjectRef>& vars = locals_->vars();
+  const std::vector<ObjectRef>& declared = parameters_->vars();
   const size_t n = declared.size();
   if (n == 0 || vars.size() != n) return false;
   const Ref<cls_ScriptVar> named = control_ ? control_->ERRORVAR() : nullptr;
@@ -272,6 +273,7 @@ bool cls_Script::keepParameterVariables() {
   }
   for (const ObjectRef& o : vars) {
     auto* v = static_cast<cls_ScriptVar*>(o.get());
+    ++v->revision_;
     Variant gone = std::move(v->plain_);
     v->plain_ = Variant();
     releaseLater(std::move(gone));
@@ -282,8 +284,8 @@ bool cls_Script::keepParameterVariables() {
 // Gives the kept parameters' variables of a frame the call's arguments, as defining them anew
 // would; False (and the space emptied) when the kept variables do not fit the call.
 bool cls_Script::refillParameterVariables(std::span<Variant> args) {
-  const std::vector<ObjectRef>& vars = locals_->entries();
-  const std::vector<ObjectRef>& declared = parameters_->entries();
+  const std::vector<ObjectRef>& vars = locals_->vars();
+  const std::vector<ObjectRef>& declared = parameters_->vars();
   const size_t n = declared.size();
   bool fits = vars.size() == n && args.size() > n;
   for (size_t j = 0; fits && j < n; ++j) {
@@ -298,6 +300,55 @@ bool cls_Script::refillParameterVariables(std::span<Variant> args) {
   }
   for (size_t j = 0; j < n; ++j) static_cast<cls_ScriptVar*>(vars[j].get())->content() = args[j + 1].deref();
   return true;
+}
+
+namespace {
+
+cls_ScriptVar* scriptSpaceFind(const cls_ScriptVarspace& space, std::string_view name) {
+  for (const ObjectRef& o : space.vars()) {
+    auto* v = static_cast<cls_ScriptVar*>(o.get());
+    if (v && v->name() == name) return v;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+cls_ScriptVar* cls_Script::findPlainVariable(std::string_view name) {
+  for (cls_Script* s = this;;) {
+    if (s->locals_)
+      if (cls_ScriptVar* v = scriptSpaceFind(*s->locals_, name)) return v;
+    Ref<cls_Script> p = s->parent_.get();
+    if (!p) return scriptSpaceFind(s->globals_ ? *s->globals_ : *s->GLOBALS(), name);
+    if (p.get() == this) return nullptr;
+    // The parent stays alive through its owner while the walk goes on.
+    s = p.get();
+  }
+}
+
+cls_ScriptVar* cls_Script::findVariable(const std::string& name, Ref<cls_ScriptVar>& hold) {
+  bool plain = true;
+  for (const char c : name) plain = plain && c != '.' && c != '[' && c != ']';
+  if (plain) return findPlainVariable(name);
+  hold = find(name);
+  return hold.get();
+}
+
+namespace {
+
+// A variable about to take a value: held while it does when the value it gives up (an object, an
+// array, a sub-script) could own the space it lives in.
+Ref<cls_ScriptVar> scriptHoldForAssign(cls_ScriptVar& v) {
+  const Variant& old = v.value();
+  if (!v.SUBSCRIPT() && !old.isByRef() && !old.isObject() && !old.isArray()) return nullptr;
+  return std::static_pointer_cast<cls_ScriptVar>(v.shared_from_this());
+}
+
+}  // namespace
+
+void cls_Script::assignVariable(cls_ScriptVar& v, const Variant& content) {
+  const Ref<cls_ScriptVar> hold = scriptHoldForAssign(v);
+  cls_ScriptVarspace::assignTo(v, content);
 }
 
 Ref<cls_ScriptVar> cls_Script::find(const std::string& name) {
@@ -357,8 +408,9 @@ void cls_Script::DEFINE(int32_t pType, const std::string& pName, const Variant& 
 
 void cls_Script::ASSIGN(const std::string& pName, const Variant& pContent) {
   // The chain of LOCALS, parents and GLOBALS in one walk with one lookup.
-  if (Ref<cls_ScriptVar> v = find(pName))
-    cls_ScriptVarspace::assignTo(v, pContent);
+  Ref<cls_ScriptVar> hold;
+  if (cls_ScriptVar* v = findVariable(pName, hold))
+    assignVariable(*v, pContent);
   else
     scriptReport(ID_ScriptErrorLevel_Runtime, ID_ScriptError_CommandOrVarUnknown, pName);
 }

@@ -90,6 +90,13 @@ class cls_Script : public Object, public DataOwner {
   // The variable a name resolves to through LOCALS, the parents and GLOBALS; null when none,
   // without a report.
   Ref<cls_ScriptVar> find(const std::string& name);
+  // find for a name without ".", "[" and "]", without taking a reference: the variable stays only
+  // while nothing changes the spaces.
+  cls_ScriptVar* findPlainVariable(std::string_view name);
+  // find without a reference for a plain name; other names' variable is held in hold.
+  cls_ScriptVar* findVariable(const std::string& name, Ref<cls_ScriptVar>& hold);
+  // cls_ScriptVarspace::assignTo on a variable found without a reference.
+  static void assignVariable(cls_ScriptVar& v, const Variant& content);
 
  protected:
   void dataStore(const Ref<tmp_FileIO>& pFile) override;
@@ -123,6 +130,9 @@ class cls_Script : public Object, public DataOwner {
   // SOLVE with the term's scan at hand.
   void solveTerm(const std::string& term, const ScriptSolvePlan& plan, Variant& rResult);
   void solveAt(std::string_view term, Variant& rResult, int nesting, const ScriptSolvePlan* plan = nullptr);
+  // A term of variable reads and numbers solved directly; False when it needs the general way.
+  // current: this script is the current one already.
+  bool solveReads(const ScriptSolvePlan& plan, Variant& rResult, bool current = false);
 
   WeakLink<cls_Script> parent_;
   int32_t depth_ = 0;

@@ -222,9 +222,15 @@ Variant libKeepKind(const Variant& arg, double (*f)(double)) {
   }
 }
 
-Ref<cls_Script> libBlock(const Variant& content) {
+// The block a command runs. The content holds it, and its run holds it once it starts.
+cls_Script* libBlock(const Variant& content) {
   const Variant& c = content.deref();
-  Ref<cls_Script> s = c.isObject() ? std::dynamic_pointer_cast<cls_Script>(c.objectRef()) : nullptr;
+  cls_Script* s = nullptr;
+  if (c.isObject() && c.objectRef()) {
+    // A block is a script itself, seldom a class derived from it.
+    Object& o = *c.objectRef();
+    s = typeid(o) == typeid(cls_Script) ? static_cast<cls_Script*>(&o) : dynamic_cast<cls_Script*>(&o);
+  }
   if (!s) raise(err::ObjectRequired);
   return s;
 }
@@ -253,7 +259,12 @@ struct cls_ScriptLibDefault::Args {
   // The argument: a deep copy of the only entry, else Empty.
   Variant argument() const {
     if (!one()) return Variant();
-    return cls_VAR::copy(para ? para->deref().array().get(1) : list[1]);
+    if (!para) {
+      // Only arrays and objects are copied deeply; any other value is its own copy.
+      const Variant& v = list[1].deref();
+      return v.isArray() || v.isObject() ? cls_VAR::copy(v) : v;
+    }
+    return cls_VAR::copy(para->deref().array().get(1));
   }
   // Entry k itself; a missing entry fails.
   Variant at(int32_t k) const {
@@ -473,7 +484,7 @@ void cls_ScriptLibDefault::run(const Ref<cls_Script>& pScript, int code, const A
         break;
       case LibCmd::HypArcCotan: work = Variant(libFinite(std::log((x() + 1) / (x() - 1)) / 2)); break;
     }
-    rResult = work;
+    rResult = std::move(work);
   } catch (const Error& e) {
     rDone = false;
     if (pScript)

@@ -54,6 +54,7 @@ cls_ScriptVar::Lookup::Lookup(std::string_view identifier) : ident(identifier) {
 }
 
 Variant& cls_ScriptVar::addressable() {
+  ++revision_;
   if (!tracked_) tracked_ = std::make_unique<TrackedVariant>(std::move(plain_));
   return **tracked_;
 }
@@ -137,6 +138,7 @@ void cls_ScriptVar::letPARAMETER(int32_t pIndex, const Variant& pValue) {
   if (pIndex < 0) raise(err::Subscript);
   if (pIndex > PARAMETERS()) params_.resize(static_cast<size_t>(pIndex) + 1);
   params_[static_cast<size_t>(pIndex)] = pValue.value();
+  ++revision_;
 }
 
 void cls_ScriptVar::ASSIGN(const Variant& pContent) {
@@ -165,6 +167,7 @@ void cls_ScriptVar::dataStore(const Ref<tmp_FileIO>& pFile) {
 }
 
 void cls_ScriptVar::dataRead(const Ref<tmp_FileIO>& pFile) {
+  ++revision_;
   const std::string version = pFile->READFNC().toString();
   if (version != "1.0" && version != "1.1") {
     readstop::mark();
@@ -189,6 +192,7 @@ void cls_ScriptVar::dataRead(const Ref<tmp_FileIO>& pFile) {
 }
 
 void cls_ScriptVar::dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) {
+  ++revision_;
   auto other = std::dynamic_pointer_cast<cls_ScriptVar>(pOther);
   if (!other) return;
   sort_ = other->sort_;
@@ -223,6 +227,7 @@ void cls_ScriptVar::dataPack(std::string& pcPackage) {
 }
 
 void cls_ScriptVar::dataUnpack(std::string& prPackage) {
+  ++revision_;
   int32_t sort = 0;
   std::string name;
   Variant value, list, sub;

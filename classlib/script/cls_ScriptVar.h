@@ -34,9 +34,15 @@ class cls_ScriptVar : public Object, public DataOwner {
   ~cls_ScriptVar() override;
 
   int32_t SORT() const { return sort_; }
-  void letSORT(int32_t pValue) { sort_ = pValue; }
+  void letSORT(int32_t pValue) {
+    sort_ = pValue;
+    ++revision_;
+  }
   std::string NAME() const { return name_; }
-  void letNAME(const std::string& pValue) { name_ = pValue; }
+  void letNAME(const std::string& pValue) {
+    name_ = pValue;
+    ++revision_;
+  }
   Variant CONTENT() const { return value(); }
   void letCONTENT(const Variant& pValue) { content() = pValue.value(); }
   void setCONTENT(const Variant& pValue) { content() = pValue.value(); }
@@ -62,12 +68,23 @@ class cls_ScriptVar : public Object, public DataOwner {
 
   // Direct forms for the interpreter.
   const std::string& name() const { return name_; }
-  Variant& content() { return tracked_ ? **tracked_ : plain_; }
+  Variant& content() {
+    ++revision_;
+    return tracked_ ? **tracked_ : plain_;
+  }
   const Variant& value() const { return tracked_ ? **tracked_ : plain_; }
   // The value as a variable that handles reach: what a library hands to REFER or by reference.
   Variant& addressable();
   const std::vector<Variant>& params() const { return params_; }
-  std::vector<Variant>& params() { return params_; }
+  std::vector<Variant>& params() {
+    ++revision_;
+    return params_;
+  }
+  // Moves with every change of the sort, the name, the value or the parameter list made through
+  // this class (a writable value or list handed out counts as changed). A value handed out by
+  // reference (addressable) can change without it.
+  uint64_t revision() const { return revision_; }
+  bool handedOut() const { return static_cast<bool>(tracked_); }
   // The number of elements: entries of the sub-script's LOCALS (0 without a sub-script).
   int32_t elementCount() const;
 
@@ -96,6 +113,7 @@ class cls_ScriptVar : public Object, public DataOwner {
   // What the runner made of this entry as a statement, kept while the entry's fields stay as they
   // were when it was made (the runner compares them each time).
   std::shared_ptr<ScriptStepCache> step_;
+  uint64_t revision_ = 0;
   int32_t sort_ = 0;
   std::string name_;
   Variant plain_;

@@ -173,12 +173,12 @@ void cls_ScriptVarspace::ASSIGN(const std::string& pName, const Variant& pConten
     scriptReport(ID_ScriptErrorLevel_Runtime, ID_ScriptError_CommandOrVarUnknown, pName);
     return;
   }
-  assignTo(target, pContent);
+  assignTo(*target, pContent);
 }
 
-void cls_ScriptVarspace::assignTo(const Ref<cls_ScriptVar>& target, const Variant& pContent) {
+void cls_ScriptVarspace::assignTo(cls_ScriptVar& target, const Variant& pContent) {
   const Variant& c = pContent.deref();
-  const int32_t sort = target->SORT();
+  const int32_t sort = target.SORT();
   bool fits = true;
   switch (c.type()) {
     case VarType::Integer:
@@ -197,10 +197,10 @@ void cls_ScriptVarspace::assignTo(const Ref<cls_ScriptVar>& target, const Varian
     scriptReport(ID_ScriptErrorLevel_Runtime, ID_ScriptError_WrongType);
     return;
   }
-  if (!target->SUBSCRIPT()) {
-    target->ASSIGN(c);
+  if (!target.SUBSCRIPT()) {
+    target.ASSIGN(c);
   } else if (varspaceIsScript(c)) {
-    target->ASSIGNSUBSCRIPT(std::static_pointer_cast<cls_Script>(c.objectRef()));
+    target.ASSIGNSUBSCRIPT(std::static_pointer_cast<cls_Script>(c.objectRef()));
   } else {
     scriptReport(ID_ScriptErrorLevel_Runtime, ID_ScriptError_WrongType);
   }

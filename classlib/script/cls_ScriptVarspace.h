@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "classlib/data/ItemCollection.h"
 #include "classlib/script/ScriptEnums.h"
@@ -27,6 +28,9 @@ class cls_ScriptVarspace : public ItemCollection<cls_ScriptVarspace, cls_ScriptV
   cls_ScriptVarspace();
 
   int32_t count() const { return size(); }
+  // The variables in order, for the interpreter's own reads (a variable space hands nothing over
+  // when its entries are read).
+  const std::vector<ObjectRef>& vars() const { return stored(); }
   Ref<cls_ScriptVar> CREATE();
   // Defines (or, with the same sort, redefines) a variable; a dotted name defines a class member.
   void DEFINE(int32_t pType, const std::string& pName, const Variant& pContent = Variant::missing());
@@ -54,8 +58,9 @@ class cls_ScriptVarspace : public ItemCollection<cls_ScriptVarspace, cls_ScriptV
   // The first variable of that name, for a name without ".", "[" and "]" (which only the variable
   // of that very name resolves); null when none.
   Ref<cls_ScriptVar> findPlain(std::string_view name) const;
-  // ASSIGN's kind check and store on a variable already found; reports 1068 on a mismatch.
-  static void assignTo(const Ref<cls_ScriptVar>& target, const Variant& pContent);
+  // ASSIGN's kind check and store on a variable already found; reports 1068 on a mismatch. The
+  // caller keeps the variable alive (a value it gives up may own the variable's space).
+  static void assignTo(cls_ScriptVar& target, const Variant& pContent);
 
  protected:
   void databaseSearch(int32_t& rRet, const Variant& pID) override;

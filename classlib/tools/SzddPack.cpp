@@ -1,5 +1,6 @@
 #include "classlib/tools/SzddPack.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -144,6 +145,54 @@ std::string pack(std::string_view data, char lastChar, const std::function<void(
       betweenBlocks();
     }
   }
+  return out;
+}
+
+bool isPacked(std::string_view data) noexcept {
+  static constexpr unsigned char kMagic[9] = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33, 'A'};
+  return data.size() >= 14 && std::memcmp(data.data(), kMagic, sizeof kMagic) == 0;
+}
+
+std::string unpack(std::string_view data, const std::function<void()>& betweenBlocks) {
+  if (!isPacked(data)) raise(err::Framework, "SZDD", "The data is not in the packed form.");
+  const auto* in = reinterpret_cast<const unsigned char*>(data.data());
+  const size_t length = size_t{in[10]} | size_t{in[11]} << 8 | size_t{in[12]} << 16 | size_t{in[13]} << 24;
+  std::string out;
+  // The header's length is outside input: reserve only what the data could plausibly give.
+  out.reserve(std::min(length, data.size() * 9));
+  unsigned char ring[4096];
+  std::memset(ring, ' ', sizeof ring);
+  unsigned pos = 4096 - 16;
+  size_t at = 14;
+  size_t nextBlock = kBlock;
+  while (at < data.size() && out.size() < length) {
+    const unsigned flags = in[at++];
+    for (int bit = 0; bit < 8 && at < data.size() && out.size() < length; ++bit) {
+      if (flags & (1u << bit)) {
+        const unsigned char c = in[at++];
+        out.push_back(static_cast<char>(c));
+        ring[pos] = c;
+        pos = (pos + 1) & 0xFFFu;
+      } else {
+        if (at + 1 >= data.size()) raise(err::Framework, "SZDD", "The packed data ends early.");
+        unsigned from = in[at] | (unsigned{in[at + 1]} & 0xF0u) << 4;
+        const unsigned count = (in[at + 1] & 0x0Fu) + 3;
+        at += 2;
+        for (unsigned k = 0; k < count; ++k) {
+          const unsigned char c = ring[from];
+          from = (from + 1) & 0xFFFu;
+          out.push_back(static_cast<char>(c));
+          ring[pos] = c;
+          pos = (pos + 1) & 0xFFFu;
+        }
+      }
+      if (betweenBlocks && out.size() >= nextBlock) {
+        nextBlock += kBlock;
+        betweenBlocks();
+      }
+    }
+  }
+  if (out.size() != length) raise(err::Framework, "SZDD", "The packed data does not give the length it names.");
   return out;
 }
 

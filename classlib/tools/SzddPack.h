@@ -23,4 +23,12 @@ inline constexpr size_t kBlock = 64 * 1024;
 // 4000 "SZDD" for input of 4 GiB or more, whose length the header cannot hold.
 std::string pack(std::string_view data, char lastChar, const std::function<void()>& betweenBlocks = {});
 
+// Whether `data` begins with the SZDD header (signature and method 'A').
+bool isPacked(std::string_view data) noexcept;
+
+// The unpacked content of packed `data` (isPacked must hold). Raises 4000 "SZDD" when the data
+// ends early or yields another length than its header names. `betweenBlocks` runs after every
+// kBlock bytes of output.
+std::string unpack(std::string_view data, const std::function<void()>& betweenBlocks = {});
+
 }  // namespace zrv::stavik::szdd

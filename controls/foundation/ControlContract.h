@@ -94,6 +94,12 @@ class ControlContract : public forms::UserControl, public stavik::tmp_Callback {
   // when missing), "AllRefresh" (False).
   void readContractProperties(forms::PropertyBagRef& bag);
   void writeContractProperties(forms::PropertyBagRef& bag);
+  // The contract members stored as they are, for readers that keep their own key order: no
+  // report, no redraw.
+  void storeScript(std::string value) { script_ = std::move(value); }
+  void storeEnabled(bool value) { enabled_ = value; }
+  void storeRamSensitive(bool value) { ramSensitive_ = value; }
+  void storeAllRefresh(bool value) { allRefresh_ = value; }
 
   // Draws the face; runs inside redraw with a device context at hand.
   virtual void drawFace() {}

@@ -125,6 +125,10 @@ bool available() { return device()->id != 0; }
 
 int rate() { return device()->rate; }
 
+void mixOnce(float* out, int frames) {
+  if (frames > 0) mixCallback(device(), reinterpret_cast<Uint8*>(out), frames * static_cast<int>(2 * sizeof(float)));
+}
+
 bool add(std::shared_ptr<Voice> voice) {
   Device* d = device();
   if (d->id == 0 || !voice) return false;

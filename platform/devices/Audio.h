@@ -26,6 +26,10 @@ bool add(std::shared_ptr<Voice> voice);
 // Stops mixing it (returns once the audio thread no longer touches it).
 void remove(const Voice* voice);
 
+// One mixing pass of every voice into `out` (`frames` stereo frames: cleared, mixed, clamped), as
+// the audio thread makes one; for measuring the mixer. Call it with the mixer held (Lock).
+void mixOnce(float* out, int frames);
+
 // Holds the mixer: the audio thread does not run a voice's mix() meanwhile. For members that
 // change what a voice plays.
 class Lock {

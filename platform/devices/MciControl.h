@@ -19,7 +19,7 @@
 
 namespace zrv::devices {
 
-class Sequencer;
+class MidiSequencer;
 
 inline constexpr const char* kMediaKey = "Software\\Talvor\\Core\\Media";
 
@@ -50,7 +50,7 @@ class MMControl : public forms::Control {
   std::string fileName_;
   std::string deviceType_;
   std::string command_;
-  std::shared_ptr<Sequencer> sequencer_;
+  std::shared_ptr<MidiSequencer> sequencer_;
   std::shared_ptr<bool> alive_;
 };
 

@@ -213,6 +213,12 @@ void paintRow(Pixel* dst, const Pixel* src, int n, int x, int y, const Paint& pa
 }
 
 void paintRegionOn(Surface& surface, const Region& clip, const Region& shape, const Paint& paint) {
+  if (clip.isRect() && shape.isRect()) {
+    // A box inside a box (lines along an axis, plain fills): painted with no region built.
+    const Rect r = shape.bounds().intersect(clip.bounds()).intersect({0, 0, surface.width(), surface.height()});
+    for (int y = r.top; y < r.bottom; ++y) paintRow(surface.row(y) + r.left, nullptr, r.right - r.left, r.left, y, paint);
+    return;
+  }
   const Region area = clip.isRect() ? shape.intersect(clip.bounds()) : Region::combine(shape, clip, Region::Op::And);
   const Rect bounds{0, 0, surface.width(), surface.height()};
   for (const Region::Band& band : area.bands()) {

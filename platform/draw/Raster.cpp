@@ -203,6 +203,25 @@ void lineSpans(Region::Builder& on, Region::Builder* off, POINT a, POINT b, Line
     to = std::min<int64_t>(steps, major0 - lo + 1);
   }
   const int64_t minorLo = xMajor ? limit.top : limit.left, minorHi = xMajor ? limit.bottom : limit.right;
+  // Neighbouring pixels of one row that go to the same builder are handed over as one span: the
+  // builder would merge them anyway, and a flat line then costs one span rather than one a pixel.
+  Region::Builder* runTo = nullptr;
+  int runY = 0, runX0 = 0, runX1 = 0;
+  auto flush = [&] {
+    if (runTo) runTo->add(runY, runX0, runX1);
+  };
+  auto pixel = [&](Region::Builder* to, int px, int py) {
+    if (to == runTo && py == runY && (px == runX1 || px + 1 == runX0)) {
+      runX0 = std::min(runX0, px);
+      runX1 = std::max(runX1, px + 1);
+      return;
+    }
+    flush();
+    runTo = to;
+    runY = py;
+    runX0 = px;
+    runX1 = px + 1;
+  };
   for (int64_t i = from; i < to; ++i) {
     // Bresenham's walk with its error term starting at 2*minor - major and a minor step whenever
     // the term is positive, in closed form: step i has ceil((2*minor*i - major) / (2*major)) minor steps.
@@ -224,10 +243,11 @@ void lineSpans(Region::Builder& on, Region::Builder* off, POINT a, POINT b, Line
       }
     }
     if (isOn)
-      on.add(py, px, px + 1);
+      pixel(&on, px, py);
     else if (off)
-      off->add(py, px, px + 1);
+      pixel(off, px, py);
   }
+  flush();
 }
 
 Region wideLineRegion(const std::vector<PathPoint>& points, bool closed, int width, UINT endCap, const Rect& limit) {

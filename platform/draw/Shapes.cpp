@@ -2,6 +2,7 @@
 // and paths.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -41,6 +42,19 @@ PathPoint devicePoint(const DeviceContext& dc, int x, int y) {
   return dc.toDevice(static_cast<double>(x), static_cast<double>(y));
 }
 
+// Whether a drawing call may touch the surface pixel (x, y): the test of drawable() for one pixel,
+// without building the region.
+bool drawableAt(const DeviceContext& dc, int x, int y) {
+  const Rect bounds = dc.surfaceBounds();
+  if (x < bounds.left || x >= bounds.right || y < bounds.top || y >= bounds.bottom) return false;
+  if (dc.deviceClip && !dc.deviceClip->contains(x, y)) return false;
+  const int64_t cx = int64_t{x} - dc.deviceOrigin.x, cy = int64_t{y} - dc.deviceOrigin.y;
+  if (dc.state.clip && (cx < INT32_MIN || cx > INT32_MAX || cy < INT32_MIN || cy > INT32_MAX ||
+                        !dc.state.clip->contains(static_cast<int>(cx), static_cast<int>(cy))))
+    return false;
+  return true;
+}
+
 POINT roundPoint(PathPoint p) {
   auto r = [](double v) { return static_cast<LONG>(std::clamp(std::floor(v + 0.5), -1.0e9, 1.0e9)); };
   return {r(p.x), r(p.y)};
@@ -56,6 +70,19 @@ void strokePoints(ShapeTarget& t, const std::vector<PathPoint>& pts, bool closed
   const int w = penWidth(dc);
   if (w <= 1) {
     LineStyle style = lineStyleOf(pen.lineStyle() == PS_INSIDEFRAME ? PS_SOLID : pen.style);
+    if (style.runs.empty() && !closed && pts.size() == 2) {
+      // A solid line along an axis is a box one pixel across, its end pixel left out.
+      const POINT a = roundPoint(pts[0]), b = roundPoint(pts[1]);
+      Rect box;
+      if (a.y == b.y && a.x != b.x)
+        box = a.x < b.x ? Rect{a.x, a.y, b.x, a.y + 1} : Rect{b.x + 1, a.y, a.x + 1, a.y + 1};
+      else if (a.x == b.x && a.y != b.y)
+        box = a.y < b.y ? Rect{a.x, a.y, a.x + 1, b.y} : Rect{a.x, b.y + 1, a.x + 1, a.y + 1};
+      if (!box.empty()) {
+        paintRegionOn(*dc.surface, t.clip, Region(box.intersect(t.limit)), penPaint(dc));
+        return;
+      }
+    }
     Region::Builder on, off;
     const size_t n = pts.size();
     const size_t segments = closed ? n : n - 1;
@@ -533,7 +560,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
   auto dc = dcFrom(hdc);
   if (!dc || !dc->surface) return CLR_INVALID;
   const POINT p = dc->toDevice(POINT{x, y});
-  if (!dc->drawable().contains(p.x, p.y)) return CLR_INVALID;
+  if (!drawableAt(*dc, p.x, p.y)) return CLR_INVALID;
   Pixel px = pixelFromColor(color & 0xFFFFFF);
   if (dc->bitsPixel() == 1) px = monoOf(px);
   dc->surface->setPixel(p.x, p.y, px);

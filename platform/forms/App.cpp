@@ -26,7 +26,7 @@ ZRV_CLASS(App, "ZRV_Forms", ClassKind::NotCreatable, "{6B2D1E40-3C8A-4F1B-9E27-5
   c.get("Revision", &App::Revision);
   c.get("ThreadID", &App::ThreadID);
   c.get("Command", &App::Command);
-  c.method("End", &App::End);
+  c.method("End", &App::End, {opt("exitCode", int32_t{0})});
 }
 
 namespace {
@@ -85,9 +85,9 @@ std::string App::Command() const {
   return out;
 }
 
-void App::End() {
+void App::End(int32_t exitCode) {
   std::fflush(nullptr);  // what the program printed still reaches its reader
-  std::_Exit(0);
+  std::_Exit(exitCode);
 }
 
 }  // namespace zrv::forms

@@ -41,8 +41,9 @@ class App : public Object {
   // The program's arguments as one text, without the program name (empty for a library, whose
   // host's command line is not its own).
   std::string Command() const;
-  // Ends the program at once, without unloading forms or raising their events.
-  [[noreturn]] void End();
+  // Ends the program at once, without unloading forms or raising their events, with the exit code
+  // given (0 by default).
+  [[noreturn]] void End(int32_t exitCode = 0);
 
   const app::Module& module() const { return module_; }
 

@@ -60,7 +60,8 @@ DrawSurface::DrawSurface(SurfaceHost& host) : host_(host) {}
 DrawSurface::~DrawSurface() {
   dropImage();
   if (measureDC_ != 0) DeleteDC(measureDC_);
-  if (pen_ != 0) DeleteObject(pen_);
+  for (const CachedPen& p : pens_)
+    if (p.pen != 0) DeleteObject(p.pen);
   if (brush_ != 0) DeleteObject(brush_);
   if (font_handle_ != 0) DeleteObject(font_handle_);
 }
@@ -181,13 +182,13 @@ HPEN DrawSurface::penFor(COLORREF color) {
   // Wide pens draw solid whatever the style, as the platform's do.
   int16_t style = drawStyle_;
   if (drawWidth_ > 1 && style >= vbDash && style <= vbDashDotDot) style = vbSolid;
-  if (pen_ != 0 && penColor_ == color && penStyle_ == style && penWidth_ == drawWidth_) return pen_;
-  if (pen_ != 0) DeleteObject(pen_);
-  pen_ = CreatePen(style, drawWidth_, color);
-  penColor_ = color;
-  penStyle_ = style;
-  penWidth_ = drawWidth_;
-  return pen_;
+  for (const CachedPen& p : pens_)
+    if (p.pen != 0 && p.color == color && p.style == style && p.width == drawWidth_) return p.pen;
+  CachedPen& slot = pens_[nextPen_];
+  nextPen_ = (nextPen_ + 1) % pens_.size();
+  if (slot.pen != 0) DeleteObject(slot.pen);
+  slot = {CreatePen(style, drawWidth_, color), color, style, drawWidth_};
+  return slot.pen;
 }
 
 HBRUSH DrawSurface::solidBrush(COLORREF color) {

@@ -22,6 +22,8 @@
 // no Scale* members of their own.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -243,10 +245,16 @@ class DrawSurface {
   std::shared_ptr<draw::Surface> imageSurface_;
 
   // GDI objects kept between calls, made again when what they stand for changes.
-  gdi::HPEN pen_ = 0;
-  gdi::COLORREF penColor_ = 0;
-  int16_t penStyle_ = -1;
-  int16_t penWidth_ = -1;
+  // A few pens: outlines alternate between two or three colours, which would otherwise make and
+  // drop a pen on every line.
+  struct CachedPen {
+    gdi::HPEN pen = 0;
+    gdi::COLORREF color = 0;
+    int16_t style = -1;
+    int16_t width = -1;
+  };
+  std::array<CachedPen, 4> pens_{};
+  size_t nextPen_ = 0;  // the slot the next new pen replaces
   gdi::HBRUSH brush_ = 0;
   gdi::COLORREF brushColor_ = 0;
   int16_t brushStyle_ = -1;

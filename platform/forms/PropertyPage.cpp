@@ -1,5 +1,7 @@
 #include "platform/forms/PropertyPage.h"
 
+#include <algorithm>
+
 #include "platform/forms/StdControls.h"
 #include "platform/forms/UserControl.h"
 
@@ -108,6 +110,7 @@ void PropertyPageHost::open(const std::vector<ObjectRef>& controls, const std::v
     tab.setTwipRect(kPageLeft + static_cast<double>(i) * kTabWidth, kTabTop, kTabWidth, kTabHeight);
     tab.setVisible(true);
   }
+  growToPages();
   for (PropertyPage* p : pages()) {
     p->selected_ = controls;
     p->PropertyPage_SelectionChanged();
@@ -115,6 +118,24 @@ void PropertyPageHost::open(const std::vector<ObjectRef>& controls, const std::v
   }
   changesNoted();
   selectPage(pageCount_ == 0 ? -1 : 0);
+}
+
+void PropertyPageHost::growToPages() {
+  double width = kPageWidth, height = kPageHeight;
+  for (PropertyPage* p : pages()) {
+    width = std::max(width, p->pageWidth());
+    height = std::max(height, p->pageHeight());
+  }
+  if (width == kPageWidth && height == kPageHeight) return;
+  for (PropertyPage* p : pages()) p->setTwipRect(kPageLeft, kPageTop, width, height);
+  const double dx = width - kPageWidth, dy = height - kPageHeight;
+  for (const char* name : {"cmdOK", "cmdCancel", "cmdApply"})
+    if (Control* b = findControl(name)) {
+      b->setLeft(b->Left() + static_cast<float>(dx));
+      b->setTop(b->Top() + static_cast<float>(dy));
+    }
+  setWidth(Width() + static_cast<float>(dx));
+  setHeight(Height() + static_cast<float>(dy));
 }
 
 void PropertyPageHost::selectPage(int32_t index) {

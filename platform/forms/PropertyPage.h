@@ -36,6 +36,14 @@ class PropertyPage : public Control {
   int32_t SelectedCount() const { return static_cast<int32_t>(selected_.size()); }
   const std::vector<ObjectRef>& selectedControls() const { return selected_; }
 
+  // The page's size in twips (0: the host's standard 6075 x 3870). A host grows to its largest page.
+  double pageWidth() const { return pageWidth_; }
+  double pageHeight() const { return pageHeight_; }
+  void setPageSize(double width, double height) {
+    pageWidth_ = width;
+    pageHeight_ = height;
+  }
+
   // A control of the page, made visible inside it (Left/Top in twips of the page).
   Control& addPageControl(std::string_view progId, std::string_view name);
 
@@ -49,6 +57,8 @@ class PropertyPage : public Control {
  private:
   friend class PropertyPageHost;
   std::string caption_;
+  double pageWidth_ = 0;
+  double pageHeight_ = 0;
   bool changed_ = false;
   std::vector<ObjectRef> selected_;
   PropertyPageHost* host_ = nullptr;
@@ -70,7 +80,8 @@ class PropertyPageHost : public Form {
  public:
   PropertyPageHost();
   // Loads the host with the pages of the first control's class (a UserControl's propertyPages),
-  // or with the pages named, for the selected controls.
+  // or with the pages named, for the selected controls. Pages larger than the standard size make
+  // the host grow to the largest, with its buttons below.
   void open(const std::vector<ObjectRef>& controls, const std::vector<std::string>& pageProgIds = {});
   int32_t pageCount() const { return loaded() ? pageCount_ : 0; }
   PropertyPage& page(int32_t index) const;
@@ -86,6 +97,7 @@ class PropertyPageHost : public Form {
  private:
   friend class PropertyPage;
   void changesNoted();
+  void growToPages();
   std::vector<PropertyPage*> pages() const;
   int32_t pageCount_ = 0;
   int32_t current_ = -1;

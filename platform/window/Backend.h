@@ -4,6 +4,7 @@
 // thread's event loop. Chosen by the environment variable ZRV_DISPLAY ("headless" or "sdl").
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,14 @@ class Backend {
   virtual void windowDestroyed(HWND) {}
   // Pixels of a top-level window changed (after a paint pass).
   virtual void windowPainted(HWND) {}
+  // A program's own picture for the client rectangle `client` of a top-level window (in window
+  // coordinates): `width` x `height` pixels of 0x00RRGGBB, rows `pitch` bytes apart, scaled by
+  // nearest sampling into `target` (client coordinates), the rest of the client area black. True
+  // when the back end showed it itself; false leaves it to the window's pixels.
+  virtual bool present(HWND /*top*/, const uint32_t* /*pixels*/, int /*width*/, int /*height*/, int /*pitch*/,
+                       const RECT& /*client*/, const RECT& /*target*/) {
+    return false;
+  }
   // The program moved or confined the pointer.
   virtual void warpPointer(POINT) {}
   virtual void confinePointer(const RECT*) {}
@@ -46,7 +55,8 @@ Backend& backend();
 // tests and programs that choose for themselves; windows shown before keep no host window.
 bool useBackend(const std::string& name);
 
-// Made by the SDL back end's file; null when SDL cannot start a video driver.
+// Made by the SDL back end's file; null when SDL cannot start a video driver. The driver is x11,
+// or SDL's dummy driver (no host windows to see, no input) when SDL_VIDEODRIVER is "dummy".
 std::unique_ptr<Backend> makeSdlBackend();
 
 }  // namespace zrv::user

@@ -91,6 +91,7 @@ enum : uint32_t {
 enum : uint32_t {
   CS_VREDRAW = 0x0001, CS_HREDRAW = 0x0002, CS_DBLCLKS = 0x0008, CS_OWNDC = 0x0020, CS_CLASSDC = 0x0040,
   CS_PARENTDC = 0x0080, CS_NOCLOSE = 0x0200, CS_SAVEBITS = 0x0800, CS_GLOBALCLASS = 0x4000,
+  CS_BYTEALIGNCLIENT = 0x1000,
 };
 
 // ---- window data, relations, showing and positioning -------------------------------------------

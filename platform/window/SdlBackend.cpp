@@ -1,6 +1,9 @@
 // The SDL2 back end: every visible top-level window is a borderless SDL window at the same place
 // and size, showing the pixels the layer keeps for it (frame and caption included, drawn by us);
-// real input becomes the layer's input through the thread's event loop. The pointer is warped
+// real input becomes the layer's input through the thread's event loop. Pictures a program
+// presents itself go through a software renderer of the window: one streaming-texture update and
+// one scaled copy per frame. Under SDL's dummy video driver (SDL_VIDEODRIVER=dummy) the windows
+// exist only in SDL, without input, pointer, monitors of the host or clipboard. The pointer is warped
 // and confined through Xlib, monitors come from RandR 1.5 (which sees Xvfb's monitors) or SDL; the
 // clipboard is the X selection (HostClipboard.h).
 // Our headers come first: Xlib's macros (None, True, Status ...) must not reach them. The file
@@ -72,16 +75,20 @@ class SdlBackend final : public Backend {
     for (auto& [id, c] : cursors_) SDL_FreeCursor(c);
     for (auto& [h, c] : iconCursors_)
       if (c) SDL_FreeCursor(c);
+    for (auto& [h, p] : pictures_) dropPicture(p);
     for (auto& [h, win] : windows_) SDL_DestroyWindow(win);
     windows_.clear();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   bool start() {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+    const bool dummy = wanted && std::strcmp(wanted, "dummy") == 0;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, dummy ? "dummy" : "x11");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (dummy) return true;
     // The display connection: a hidden probe window gives SDL's Xlib display.
     SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
     if (!probe) return false;
@@ -125,7 +132,8 @@ class SdlBackend final : public Backend {
       win = SDL_CreateWindow(title.c_str(), r.left, r.top, std::max(1, static_cast<int>(r.right - r.left)),
                              std::max(1, static_cast<int>(r.bottom - r.top)),
                              SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN |
-                                 ((core::window(h) && (core::window(h)->exStyle & WS_EX_TOOLWINDOW)) ? SDL_WINDOW_SKIP_TASKBAR : 0));
+                                 ((core::window(h) && (core::window(h)->exStyle & WS_EX_TOOLWINDOW)) ? SDL_WINDOW_SKIP_TASKBAR : 0) |
+                                 ((core::window(h) && (core::window(h)->exStyle & WS_EX_TOPMOST)) ? SDL_WINDOW_ALWAYS_ON_TOP : 0));
       if (!win) return;
       windows_[h] = win;
     }
@@ -139,6 +147,15 @@ class SdlBackend final : public Backend {
     RECT r{};
     if (!win || !GetWindowRect(h, &r)) return;
     SDL_SetWindowPosition(win, r.left, r.top);
+    int w = 0, hgt = 0;
+    SDL_GetWindowSize(win, &w, &hgt);
+    if (w != r.right - r.left || hgt != r.bottom - r.top) {
+      // A new size means a new window surface: the renderer drawing into the old one goes.
+      if (auto p = pictures_.find(h); p != pictures_.end()) {
+        dropPicture(p->second);
+        pictures_.erase(p);
+      }
+    }
     SDL_SetWindowSize(win, std::max(1, static_cast<int>(r.right - r.left)), std::max(1, static_cast<int>(r.bottom - r.top)));
     windowPainted(h);
   }
@@ -150,6 +167,10 @@ class SdlBackend final : public Backend {
   void windowDestroyed(HWND h) override {
     auto it = windows_.find(h);
     if (it == windows_.end()) return;
+    if (auto p = pictures_.find(h); p != pictures_.end()) {
+      dropPicture(p->second);
+      pictures_.erase(p);
+    }
     SDL_DestroyWindow(it->second);
     windows_.erase(it);
     layered_.erase(h);
@@ -168,13 +189,49 @@ class SdlBackend final : public Backend {
       SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
     }
     showLayered(h, win);
-    SDL_UpdateWindowSurface(win);
-    XFlush(display_);
+    // A program's picture goes back over its client area (it presents the whole surface).
+    if (auto p = pictures_.find(h); p != pictures_.end()) drawPicture(p->second);
+    else SDL_UpdateWindowSurface(win);
+    if (display_) XFlush(display_);
+  }
+
+  bool present(HWND h, const uint32_t* pixels, int width, int height, int pitch, const RECT& client,
+               const RECT& target) override {
+    SDL_Window* win = find(h);
+    if (!win) return false;
+    Picture& p = pictures_[h];
+    if (!p.renderer) {
+      // The software renderer draws into the window surface that painting uses too, so frames and
+      // pictures mix on one window.
+      p.renderer = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+      if (!p.renderer) {
+        pictures_.erase(h);
+        return false;
+      }
+    }
+    if (!p.texture || p.width != width || p.height != height) {
+      if (p.texture) SDL_DestroyTexture(p.texture);
+      p.texture = SDL_CreateTexture(p.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+      p.width = width;
+      p.height = height;
+      if (!p.texture) {
+        dropPicture(p);
+        pictures_.erase(h);
+        return false;
+      }
+      SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_NONE);
+    }
+    SDL_UpdateTexture(p.texture, nullptr, pixels, pitch);
+    p.client = client;
+    p.target = target;
+    drawPicture(p);
+    return true;
   }
 
   // A layered window shows its constant alpha as the window's opacity (a compositing window
   // manager draws it) and the parts that show at all as the X window's shape.
   void showLayered(HWND h, SDL_Window* win) {
+    if (!display_) return;
     core::LayeredLook look = core::layeredLook(h);
     auto was = layered_.find(h);
     if (!look.layered && was == layered_.end()) return;
@@ -203,11 +260,13 @@ class SdlBackend final : public Backend {
   }
 
   void warpPointer(POINT p) override {
+    if (!display_) return;
     XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, p.x, p.y);
     XFlush(display_);
   }
 
   void confinePointer(const RECT* r) override {
+    if (!display_) return;
     // X confines the pointer to a window: an invisible input-only window over the rectangle.
     if (confine_) {
       XUngrabPointer(display_, CurrentTime);
@@ -235,6 +294,12 @@ class SdlBackend final : public Backend {
   }
 
   void pointerShape(HCURSOR cursor) override {
+    // SetCursor(0) hides the pointer (a game's own window); any shape shows it again.
+    if (cursor == 0) {
+      SDL_ShowCursor(SDL_DISABLE);
+      return;
+    }
+    SDL_ShowCursor(SDL_ENABLE);
     if (LoadCursorA(0, cursor) == 0) {
       // Not a system shape: an icon of the raster layer (a MouseIcon) becomes a colour pointer.
       if (SDL_Cursor* own = iconCursor(cursor)) {
@@ -263,6 +328,38 @@ class SdlBackend final : public Backend {
   }
 
  private:
+  // A program's picture on a window: its renderer, the texture the picture goes into, and where.
+  struct Picture {
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+    RECT client{};
+    RECT target{};
+  };
+
+  static void dropPicture(Picture& p) {
+    if (p.texture) SDL_DestroyTexture(p.texture);
+    if (p.renderer) SDL_DestroyRenderer(p.renderer);
+    p = Picture{};
+  }
+
+  // The client area black where the picture leaves it, the picture scaled into its rectangle.
+  static void drawPicture(Picture& p) {
+    const SDL_Rect client{p.client.left, p.client.top, p.client.right - p.client.left, p.client.bottom - p.client.top};
+    const SDL_Rect to{p.client.left + p.target.left, p.client.top + p.target.top, p.target.right - p.target.left,
+                      p.target.bottom - p.target.top};
+    SDL_RenderSetClipRect(p.renderer, &client);
+    const bool covered = to.x <= client.x && to.y <= client.y && to.x + to.w >= client.x + client.w &&
+                         to.y + to.h >= client.y + client.h;
+    if (!covered) {
+      SDL_SetRenderDrawColor(p.renderer, 0, 0, 0, 255);
+      SDL_RenderFillRect(p.renderer, &client);
+    }
+    if (to.w > 0 && to.h > 0) SDL_RenderCopy(p.renderer, p.texture, nullptr, &to);
+    SDL_RenderPresent(p.renderer);
+  }
+
   SDL_Cursor* iconCursor(HCURSOR cursor) {
     auto found = iconCursors_.find(cursor);
     if (found != iconCursors_.end()) return found->second;
@@ -289,6 +386,7 @@ class SdlBackend final : public Backend {
 
   std::vector<MonitorLayout> randrMonitors() {
     std::vector<MonitorLayout> out;
+    if (!display_) return out;
     int n = 0, eventBase = 0, errorBase = 0, major = 0, minor = 0;
     if (!XRRQueryExtension(display_, &eventBase, &errorBase) || !XRRQueryVersion(display_, &major, &minor) ||
         !(major > 1 || (major == 1 && minor >= 5))) {
@@ -393,7 +491,8 @@ class SdlBackend final : public Backend {
   WatchId source_ = 0;
   ::Window confine_ = 0;
   std::map<HWND, SDL_Window*> windows_;
-  std::map<HWND, bool> layered_;  // layered windows shown, and whether they are shaped
+  std::map<HWND, bool> layered_;
+  std::map<HWND, Picture> pictures_;  // layered windows shown, and whether they are shaped
   std::map<int, SDL_Cursor*> cursors_;
   std::map<HCURSOR, SDL_Cursor*> iconCursors_;
   std::unique_ptr<HostClipboard> hostClipboard_;

@@ -487,6 +487,16 @@ bool captureScreen(std::vector<uint32_t>& pixels, int& width, int& height);
 bool saveWindowPng(HWND hwnd, const std::string& path);
 bool saveScreenPng(const std::string& path);
 
+// ---- presenting a picture ----------------------------------------------------------------------
+// Shows a 32-bit picture (width x height pixels, rows `pitch` bytes apart, top first) in the
+// rectangle `target` of a window's client area (client coordinates; null: the whole client area),
+// scaled by nearest sampling; the rest of the client area turns black. For programs that draw
+// their own frames (a game's back buffer): the back end shows the picture at once (SDL2 by one
+// texture update and one copy), or, headless, the pixels land in the window's frame buffer, without
+// a paint pass, and stay until the window paints over them. False for a window that is not ours, a
+// picture of no pixels or a pitch shorter than a row.
+BOOL presentPixels(HWND hwnd, const uint32_t* pixels, int width, int height, int pitch, const RECT* target);
+
 // ---- headless screen layout --------------------------------------------------------------------
 struct MonitorLayout {
   RECT bounds;

@@ -53,6 +53,7 @@ TEST(AppObject, MembersAnswerByNameAndEndStopsAtOnce) {
   EXPECT_EQ(a->Title(), "Late");
   EXPECT_EQ(typeName(Variant(ObjectRef(a))), "App");
   EXPECT_EXIT(a->End(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(a->End(1), ::testing::ExitedWithCode(1), "");
   app::setIdentity("forms_tests", {});
 }
 

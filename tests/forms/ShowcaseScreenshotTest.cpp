@@ -23,8 +23,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/Xvfb.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "tests/support/XScreen.h"
 
 namespace zrv::forms {
 namespace {
@@ -86,18 +85,9 @@ int pictureFromTheServer(Form& f, const char* formName, const std::string& pngNa
   user::GetWindowRect(f.window(), &r);
   const int w = r.right - r.left;
   const int h = r.bottom - r.top;
-  ::Display* d = XOpenDisplay(nullptr);
-  if (d == nullptr) return fail("no display");
-  XImage* img = XGetImage(d, DefaultRootWindow(d), r.left, r.top, static_cast<unsigned>(w), static_cast<unsigned>(h),
-                          AllPlanes, ZPixmap);
-  if (img == nullptr) return fail("no image of the screen");
-  draw::Image shot;
-  shot.width = w;
-  shot.height = h;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) shot.pixels.push_back(0xFF000000u | (XGetPixel(img, x, y) & 0xFFFFFFu));
-  XDestroyImage(img);
-  XCloseDisplay(d);
+  const auto grabbed = test::grabScreen(r.left, r.top, w, h);
+  if (!grabbed) return fail("no image of the screen");
+  const draw::Image& shot = *grabbed;
   const std::vector<uint8_t> png = draw::encodePng(shot);
   std::ofstream(screenshotPath(pngName), std::ios::binary)
       .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));

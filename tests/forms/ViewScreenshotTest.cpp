@@ -20,8 +20,7 @@
 #include "tests/forms/FormFixture.h"
 #include "tests/support/Xvfb.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "tests/support/XScreen.h"
 
 namespace zrv::forms {
 namespace {
@@ -97,21 +96,9 @@ int compareWithServer(const RECT& area, const std::vector<RECT>& windows, const 
   runFor(700);
   const int w = area.right - area.left;
   const int h = area.bottom - area.top;
-  ::Display* d = XOpenDisplay(nullptr);
-  if (d == nullptr) return fail("no display");
-  XImage* img = XGetImage(d, DefaultRootWindow(d), area.left, area.top, static_cast<unsigned>(w),
-                          static_cast<unsigned>(h), AllPlanes, ZPixmap);
-  if (img == nullptr) {
-    XCloseDisplay(d);
-    return fail("no image of the screen");
-  }
-  draw::Image shot;
-  shot.width = w;
-  shot.height = h;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) shot.pixels.push_back(0xFF000000u | (XGetPixel(img, x, y) & 0xFFFFFFu));
-  XDestroyImage(img);
-  XCloseDisplay(d);
+  const auto grabbed = test::grabScreen(area.left, area.top, w, h);
+  if (!grabbed) return fail("no image of the screen");
+  const draw::Image& shot = *grabbed;
   const std::vector<uint8_t> png = draw::encodePng(shot);
   std::ofstream(screenshotPath(pngName), std::ios::binary)
       .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));

@@ -26,8 +26,7 @@
 #include "tests/support/Xvfb.h"
 
 // Xlib last: its macros clash with names above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "tests/support/XScreen.h"
 
 namespace zrv::stavik {
 namespace {
@@ -169,18 +168,9 @@ int splashShot(const std::string& pngName, bool ownSplash, bool& pictureShown) {
   user::ClientToScreen(splash->window(), &origin);
   const int w = r.right - r.left;
   const int h = r.bottom - r.top;
-  ::Display* d = XOpenDisplay(nullptr);
-  if (d == nullptr || w <= 0 || h <= 0) return -1;
-  XImage* img = XGetImage(d, DefaultRootWindow(d), r.left, r.top, static_cast<unsigned>(w), static_cast<unsigned>(h),
-                          AllPlanes, ZPixmap);
-  if (img == nullptr) return -1;
-  draw::Image shot;
-  shot.width = w;
-  shot.height = h;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) shot.pixels.push_back(0xFF000000u | (XGetPixel(img, x, y) & 0xFFFFFFu));
-  XDestroyImage(img);
-  XCloseDisplay(d);
+  const auto grabbed = test::grabScreen(r.left, r.top, w, h);
+  if (!grabbed) return -1;
+  const draw::Image& shot = *grabbed;
   const std::vector<uint8_t> png = draw::encodePng(shot);
   std::ofstream(splashScreenshotPath(pngName), std::ios::binary)
       .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));

@@ -187,7 +187,8 @@ TEST(XMLTagParse, AttributeQuotingRules) {
       {"<a v=xy />", "xy"},        {"<a v=\"\" w=1/>", ""},       {"<a v= \"x\" />", "x"},
       {"<a v=\"&amp;\"/>", "&"},   {"<a v=\"a>b/>c\"/>", "a>b/>c"}, {"<a v=\"'\" />", "'"},
       {"<a v='\"'/>", "\""},       {"<a v=\"1\" v=\"2\"/>", "2"},   {"<a v=\"l1\r\nl2\"/>", "l1\r\nl2"},
-      {"<a   v=x   >", "x"},
+      {"<a   v=x   >", "x"},        {"<a v=\"x\"w/>", "xw"},       {"<a v=\"x\"/ >", "x/"},
+      {"<a v=\"x\"\t\r\n/>", "x"},
   };
   for (const Case& c : cases) {
     auto tag = parsed(c.text);
@@ -199,6 +200,10 @@ TEST(XMLTagParse, AttributeQuotingRules) {
   EXPECT_EQ(two->PROPERTIES()->count(), 1);  // a repeated name replaces
   auto dropped = parsed("<a x=\"1\" y>");
   EXPECT_EQ(dropped->PROPERTIES()->count(), 1);  // a token without "=" before ">" is dropped
+  // Names alike but for case, names of the same letters in another order, names of one first letter.
+  auto alike = parsed("<a ab=\"1\" ba=\"2\" a_2=\"3\" a_3=\"4\" AB=\"5\" A_3=\"6\"/>");
+  EXPECT_EQ(alike->XMLDATA(false, false, false), "<a ab=\"5\" ba=\"2\" a_2=\"3\" a_3=\"6\" />");
+  EXPECT_EQ(alike->PROPERTIES()->count(), 4);
 }
 
 TEST(XMLTagParse, MalformedTextRaisesTheScannersErrors) {
@@ -222,6 +227,11 @@ TEST(XMLTagParse, MalformedTextRaisesTheScannersErrors) {
   ASSERT_EQ(tag->TAGCOUNT(), 2);
   EXPECT_EQ(tag->TAGS()->at(2)->NAME(), "b");
   EXPECT_EQ(tag->TAGS()->at(2)->PROPERTIES()->PROPERTY("x").toString(), "1");
+  // A quoted value that the end of the text follows is still pending, so it is not kept.
+  auto cut = make<cls_XMLTag>();
+  EXPECT_THROW(cut->PARSE("<r x=\"1\" y=\"2\""), Error);
+  EXPECT_EQ(cut->PROPERTIES()->count(), 1);
+  EXPECT_EQ(cut->PROPERTIES()->PROPERTY("x").toString(), "1");
 }
 
 TEST(XMLTagParse, TopLevelChainCrossesWhiteSpaceButNotText) {

@@ -170,5 +170,45 @@ TEST(ScriptAnswers, PointerAtALocalReadsZeroAfterTheCall) {
   EXPECT_EQ(lib->pointer->CONTENT(), 0);
 }
 
+// One term text, solved again and again, reads whatever its names are in each script: a number
+// variable, a parameter that hides a global, a procedure, nothing at all. Terms are scanned once per
+// thread, so each script below meets the scan the ones before it left.
+TEST(ScriptAnswers, RepeatedTermsReadWhatTheirNamesAreNow) {
+  const std::string loop = "long i = 0; long r = 0; WHILE(i() < 3) = (i = i() + 1; r = r() + a() * 2;);";
+  const std::vector<Answer> table = {
+      {"a long", "long a = 5; " + loop, "r", Variant(30.0)},
+      {"a double", "double a = 1.5; " + loop, "r", Variant(9.0)},
+      {"a procedure", "void a; a(long z = 1) = (RETURN(4);); " + loop, "r", Variant(24.0)},
+      {"a parameter hiding a global",
+       "long a = 100; void f; f(long a) = (" + loop + " RETURN(r());); long q = f(5) + a();", "q",
+       Variant(130.0)},
+      // The unknown command is reported, then the term that needed its value.
+      {"no such name", loop, "r", Variant(0.0), ID_ScriptError_CouldNotSolve},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Answer& a : table) {
+      SCOPED_TRACE(a.what);
+      auto s = ran(a.source);
+      EXPECT_EQ(errorId(s), a.error) << s->CONTROL()->ERRORMESSAGE;
+      EXPECT_EQ(global(s, a.global).toDouble(), a.expected.toDouble());
+    }
+  }
+}
+
+// A statement whose value was handed out by reference runs with what the reference wrote there.
+TEST(ScriptAnswers, StatementChangedThroughAPointerRunsAsChanged) {
+  auto s = ran("long x = 1; long y = x() + 1;");
+  ASSERT_EQ(global(s, "y").toDouble(), 2);
+  auto pointer = make<cls_PointerLong>();
+  pointer->REFER(s->CODE()->entry(1)->addressable());
+  s->execute(true);
+  EXPECT_EQ(global(s, "y").toDouble(), 2);
+  pointer->letCONTENT(41);
+  s->execute(true);
+  EXPECT_EQ(errorId(s), 0) << s->CONTROL()->ERRORMESSAGE;
+  EXPECT_EQ(global(s, "x").toDouble(), 41);
+  EXPECT_EQ(global(s, "y").toDouble(), 42);
+}
+
 }  // namespace
 }  // namespace zrv::stavik

@@ -1,0 +1,50 @@
+// The control library's hidden resource form: one per thread, made on first use, never shown.
+// It holds what several drawing procedures share: the scratch picture boxes pic_Buffer (where a
+// back picture is flattened onto the fill colour before it is tiled) and pic_BufferFetch, the
+// image list img_Convert (which turns a square picture into an icon), and the six fade bands
+// pic_Fade(0) to pic_Fade(5), 413 x 7 pixels each, in the order of the fade bar styles (blue,
+// green, red, warp, house colours, gold). Later controls add their members here.
+//
+// The bands are drawn when the form is made: black top and bottom rows, rows 1 to 5 from light to
+// dark, rising from the same base colour at both ends to a highlight about 200 pixels in, so that
+// a band stretched and scrolled joins without a seam.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/forms/CommonDialog.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/ImageList.h"
+#include "platform/forms/PictureBox.h"
+
+namespace zrv::kavrin {
+
+class frm_ResourceControls : public forms::Form {
+  ZRV_OBJECT(frm_ResourceControls)
+ public:
+  static constexpr int32_t kFadeWidth = 413;
+  static constexpr int32_t kFadeHeight = 7;
+  static constexpr int32_t kFadeCount = 6;
+
+  frm_ResourceControls();
+
+  // The calling thread's form, loaded (with its bands drawn).
+  static Ref<frm_ResourceControls> current();
+
+  forms::PictureBox& pic_Buffer() { return control<forms::PictureBox>("pic_Buffer"); }
+  forms::PictureBox& pic_BufferFetch() { return control<forms::PictureBox>("pic_BufferFetch"); }
+  forms::ImageList& img_Convert() { return control<forms::ImageList>("img_Convert"); }
+  // The file dialog of the property pages' picture choice.
+  forms::CommonDialog& cDlg() { return control<forms::CommonDialog>("cDlg"); }
+  // Raises 9 for an index outside 0-5.
+  forms::PictureBox& pic_Fade(int32_t pIndex);
+
+  // Band pIndex's colour of row pRow (0-6) at column pX, as drawn (0x00BBGGRR).
+  static int32_t fadeColor(int32_t pIndex, int32_t pRow, int32_t pX);
+
+ private:
+  void Form_Load() override;
+  void drawBands();
+};
+
+}  // namespace zrv::kavrin

@@ -1,0 +1,124 @@
+// The "Styles" page on a panel: the list of the class's files in the user's folder, saving with
+// its questions and refused names, loading, deleting, and the page without a folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "controls/foundation/ControlStyles.h"
+#include "controls/foundation/ctl_Pannel.h"
+#include "controls/foundation/pag_Styles.h"
+#include "platform/Dispatch.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/PropertyPage.h"
+#include "platform/forms/TestDriver.h"
+#include "tests/controls/ControlFixture.h"
+#include "tests/support/TempFolder.h"
+
+namespace zrv::kavrin::test {
+namespace {
+
+class StylePage : public ControlTest {
+ protected:
+  void SetUp() override {
+    ControlTest::SetUp();
+    form = make<forms::Form>(design({Placed{"ZRV_Kavrin.ctl_Pannel", "pnlA", bag({{"BorderStyle", 30}})}}));
+    form->show();
+    pump();
+  }
+  ctl_Pannel& pnl() { return form->control<ctl_Pannel>("pnlA"); }
+  pag_Styles& open() {
+    host = forms::showPropertyPages({pnl().self()});
+    return dynamic_cast<pag_Styles&>(host->page(2));
+  }
+  std::vector<std::string> rows(pag_Styles& page) {
+    std::vector<std::string> names;
+    auto items = page.lst_Styles().ListItemsObject();
+    for (int32_t i = 1; i <= items->Count(); ++i) names.push_back(items->Item(Variant(i))->Text());
+    return names;
+  }
+  std::string file(const std::string& name) const { return folder.file(name); }
+
+  zrv::test::TempFolder folder;
+  Ref<forms::Form> form;
+  Ref<forms::PropertyPageHost> host;
+};
+
+TEST_F(StylePage, WithoutAFolderOnlyTheFolderButtonWorks) {
+  pag_Styles& page = open();
+  EXPECT_EQ(page.Caption(), "Styles");
+  EXPECT_FALSE(page.lst_Styles().Visible());
+  for (const char* name : {"but_Save", "but_Load", "but_Delete"})
+    EXPECT_FALSE(host->findControl(name)->Enabled()) << name;
+  EXPECT_TRUE(host->findControl("but_URL")->Enabled());
+}
+
+TEST_F(StylePage, TheListShowsTheClassesFilesWithWholeNames) {
+  setStyleFolder(folder.path().string());
+  pnl().ctrlSaveStyle(file("Blau.v2.ctl_Pannel.zrv-csy"));
+  pnl().ctrlSaveStyle(file("Rot.ctl_Pannel.zrv-csy"));
+  pnl().ctrlSaveStyle(file("Knopf.ctl_Button.zrv-csy"));
+  std::ofstream(file("Notiz.txt")) << "x";
+  pag_Styles& page = open();
+  ASSERT_TRUE(page.lst_Styles().Visible());
+  auto names = rows(page);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Blau.v2", "Rot"}));
+  auto first = page.lst_Styles().ListItemsObject()->Item(Variant(int32_t{1}));
+  EXPECT_EQ(first->SubItems(2).size(), 10u) << "yyyy-mm-dd";
+  EXPECT_FALSE(first->SubItems(1).empty());
+}
+
+TEST_F(StylePage, SavingAsksBeforeReplacingAndRefusesPathNames) {
+  setStyleFolder(folder.path().string());
+  pag_Styles& page = open();
+  forms::TestDriver d;
+  d.answerInputBox("Gelb");
+  page.saveClicked();
+  ASSERT_TRUE(std::filesystem::exists(file("Gelb.ctl_Pannel.zrv-csy")));
+  EXPECT_EQ(rows(page), (std::vector<std::string>{"Gelb"}));
+  const auto before = std::filesystem::file_size(file("Gelb.ctl_Pannel.zrv-csy"));
+
+  pnl().letTEXT(std::string(200, 'x'));
+  d.answerInputBox("Gelb");
+  d.answerMsgBox(forms::vbNo);
+  page.saveClicked();
+  EXPECT_EQ(std::filesystem::file_size(file("Gelb.ctl_Pannel.zrv-csy")), before) << "No keeps the file";
+  EXPECT_EQ(d.lastPrompt(), "Eine solcher Style existiert schon. Style \xFC" "berschreiben?");
+
+  for (const char* bad : {"..\\oben", "a/b", "c:x", "   ", "x..y"}) {
+    d.answerInputBox(bad);
+    d.answerMsgBox(forms::vbOK);
+    page.saveClicked();
+  }
+  EXPECT_TRUE(d.finished()) << d.failures();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "nothing else written";
+}
+
+TEST_F(StylePage, LoadingAndDeletingTheSelectedStyle) {
+  setStyleFolder(folder.path().string());
+  pnl().letBORDERSTYLE(80);
+  pnl().ctrlSaveStyle(file("Gruppe.ctl_Pannel.zrv-csy"));
+  pnl().letBORDERSTYLE(10);
+  pag_Styles& page = open();
+  forms::TestDriver d;
+  d.answerMsgBox(forms::vbOK);
+  page.loadClicked();
+  EXPECT_EQ(d.lastPrompt(), "W\xE4hlen Sie erst einen Style aus der Liste aus!");
+
+  auto item = page.lst_Styles().ListItemsObject()->Item(Variant(int32_t{1}));
+  page.lst_Styles().setSelectedItem(item);
+  page.loadClicked();
+  EXPECT_EQ(pnl().BORDERSTYLE(), 80);
+
+  d.answerMsgBox(forms::vbYes);
+  page.deleteClicked();
+  EXPECT_TRUE(d.finished()) << d.failures();
+  EXPECT_FALSE(std::filesystem::exists(file("Gruppe.ctl_Pannel.zrv-csy")));
+  EXPECT_TRUE(rows(page).empty());
+}
+
+}  // namespace
+}  // namespace zrv::kavrin::test
