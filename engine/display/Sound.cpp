@@ -259,10 +259,15 @@ void SOUND::WAVE(const char* file) {
 void SOUND::MIDI(const char* file, int32_t loops, double from, double to) {
   auto& s = state();
   if (loops == -666) {
-    if (loopsLeft == 0) return;
+    // A restart lets the server run its events, which check the loop again: a segment of no
+    // length would restart itself from inside its own restart until the stack ran out.
+    static thread_local bool restarting = false;
+    if (restarting || loopsLeft == 0) return;
     if (serverTime() - startTime < length) return;
     if (loopsLeft > 0) --loopsLeft;
+    restarting = true;
     start();
+    restarting = false;
     return;
   }
   if (file != path) {

@@ -196,6 +196,21 @@ TEST_F(MidiTest, ThreeLoopsRunOnUntilTheLastTwo) {
   EXPECT_EQ(seq_->calls.size(), 4u);
 }
 
+// A file shorter than a second is a segment of no whole seconds: looped without end, each pass of
+// the server's events restarts it once, never from inside its own restart.
+TEST_F(MidiTest, AnEndlessLoopOfNoLengthRestartsOncePerPass) {
+  SOUND& s = vServer.sound;
+  seq_->length = 400;
+  s.MIDI("C:\\tune.mid", -1, -1, -1);
+  const auto plays = [&] { return std::count(seq_->calls.begin(), seq_->calls.end(), "play 0 0"); };
+  const auto first = plays();
+  EXPECT_GE(first, 1);
+  EXPECT_LE(first, 2);
+  pass(10);
+  pass(10);
+  EXPECT_EQ(plays(), first + 2);
+}
+
 TEST_F(MidiTest, WholeFileOnceEndlessStopAndFailedOpen) {
   SOUND& s = vServer.sound;
   s.MIDI("C:\\tune.mid", 1, -1, -1);
