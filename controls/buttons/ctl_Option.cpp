@@ -83,7 +83,6 @@ ZRV_CLASS(ctl_Option, kLibrary, ClassKind::Creatable, "") {
   declareContractEnabled(c);
   c.prop("VALUEDEFAULT", &ctl_Option::VALUEDEFAULT, &ctl_Option::letVALUEDEFAULT);
   c.defaultMember("VALUEDEFAULT");
-  c.id("VALUEDEFAULT", 0);
   // Events in their interface order: DBLCLICK 1, Click 2, EXECUTE 3, CHANGED 4.
   c.event("DBLCLICK", &ctl_Option::DBLCLICK);
   c.event("Click", forms::asEvent<ctl_Option>(&ControlContract::Clicked));
@@ -257,9 +256,9 @@ std::vector<Ref<ctl_Option>> ctl_Option::groupControls(bool pIncludingThis) {
   return out;
 }
 
-Ref<stavik::cls_CollectionVariant> ctl_Option::GROUPCONTROLS(bool pIncludingThis) {
-  auto col = make<stavik::cls_CollectionVariant>();
-  for (const auto& o : groupControls(pIncludingThis)) col->add(Variant(ObjectRef(o)));
+Ref<stavik::cls_CollectionObjects> ctl_Option::GROUPCONTROLS(bool pIncludingThis) {
+  auto col = make<stavik::cls_CollectionObjects>();
+  for (const auto& o : groupControls(pIncludingThis)) col->add(o);
   return col;
 }
 

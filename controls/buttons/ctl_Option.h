@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "classlib/collections/cls_CollectionVariant.h"
+#include "classlib/collections/cls_CollectionObjects.h"
 #include "classlib/data/cls_Collection.h"
 #include "controls/foundation/ControlContract.h"
 #include "controls/foundation/mdl_DrawButton.h"
@@ -106,7 +106,7 @@ class ctl_Option : public ControlContract {
   void letVALUEDEFAULT(const Variant& pValue);
 
   // The partners (see above), 1-based; with pIncludingThis the control itself too.
-  Ref<stavik::cls_CollectionVariant> GROUPCONTROLS(bool pIncludingThis);
+  Ref<stavik::cls_CollectionObjects> GROUPCONTROLS(bool pIncludingThis);
   std::vector<Ref<ctl_Option>> groupControls(bool pIncludingThis);
   // The name of the control's container, "" when it cannot be read.
   std::string GROUPCONTAINER();
