@@ -136,8 +136,6 @@ class ctl_Option : public ControlContract {
   void writeBag(forms::PropertyBagRef& bag);
 
   // ---- surface ----------------------------------------------------------------------------------
-  Variant CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant& pData1, const Variant& pData2,
-                   const ObjectRef& pDataObjet) override;
   void UserControl_Initialize() override;
   void UserControl_ReadProperties(forms::PropertyBagRef& PropBag) override;
   void UserControl_WriteProperties(forms::PropertyBagRef& PropBag) override;
@@ -154,6 +152,9 @@ class ctl_Option : public ControlContract {
   void UserControl_MouseUp(int16_t Button, int16_t Shift, float X, float Y) override;
 
  protected:
+  // The queue's call: "MOUSEOVER" runs the leave test, the rest as every control.
+  Variant CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant& pData1, const Variant& pData2,
+                   const ObjectRef& pDataObjet) override;
   void drawFace() override;
 
  private:

@@ -58,8 +58,6 @@ class ctl_Slider : public BarControl {
   const std::vector<double>& tickValues() const { return tickValues_; }
   const std::vector<int32_t>& tickColumns() const { return tickColumns_; }
 
-  Variant CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant& pData1, const Variant& pData2,
-                   const ObjectRef& pDataObjet) override;
   void UserControl_Initialize() override;
   void UserControl_InitProperties() override;
   void UserControl_ReadProperties(forms::PropertyBagRef& PropBag) override;
@@ -69,6 +67,9 @@ class ctl_Slider : public BarControl {
   void UserControl_MouseUp(int16_t Button, int16_t Shift, float X, float Y) override;
 
  protected:
+  // The queue's call: "MOUSEOVER" runs the leave test, the rest as every control.
+  Variant CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant& pData1, const Variant& pData2,
+                   const ObjectRef& pDataObjet) override;
   void drawFace() override;
 
  private:
