@@ -58,6 +58,8 @@ class ctl_Fadebar : public ControlContract {
 
  protected:
   void drawFace() override;
+  // The band takes no mouse input: no hover tracking either.
+  void UserControl_MouseMove(int16_t, int16_t, float, float) override {}
 
  private:
   void switchTimer();

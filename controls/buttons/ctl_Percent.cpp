@@ -171,6 +171,8 @@ void BarControl::paintFrame(FaceSurface& s, bool pFill, bool pOuter) {
     st.BorderShadow = borderShadow_;
     st.Enabled = true;
     st.RamSensitive = ramSensitive_;
+    if (!font_) font_ = make<draw::StdFont>();
+    st.TextFont = font_;
   };
   if (borderOuter_) {
     outer_.RectSet = false;

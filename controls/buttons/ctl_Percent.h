@@ -21,6 +21,7 @@
 #include "controls/foundation/ControlContract.h"
 #include "controls/foundation/FaceRecord.h"
 #include "controls/foundation/mdl_DrawButton.h"
+#include "platform/draw/StdFont.h"
 
 namespace zrv::kavrin {
 
@@ -104,6 +105,9 @@ class BarControl : public ControlContract {
   FaceRecord frame_;
   FaceRecord value_;
   std::vector<LinkArea> links_;
+  // The faces draw no text, but the drawing core derives the drop part's font from theirs: with
+  // none it raises (and unwinds) on every face.
+  ObjectRef font_;
   bool valueDrawn_ = false;
 };
 
@@ -125,6 +129,8 @@ class ctl_Percent : public BarControl {
 
  protected:
   void drawFace() override;
+  // The bar takes no mouse input: no hover tracking either.
+  void UserControl_MouseMove(int16_t, int16_t, float, float) override {}
 };
 
 }  // namespace zrv::kavrin
