@@ -545,12 +545,12 @@ void ctl_Option::drawFace() {
     optGuarded([&] {
       if (form() != nullptr) colour = form()->BackColor();
     });
-    optGuarded([&] {
-      if (container) colour = dispatch::get(container, "BackColor").toLong();
-    });
-    optGuarded([&] {
-      if (container) colour = dispatch::get(container, "BorderColor").toLong();
-    });
+    // Only members the container has are asked for: a missing one would raise on every redraw.
+    for (const char* member : {"BackColor", "BorderColor"})
+      optGuarded([&] {
+        if (container && container->classInfo().member(member) != nullptr)
+          colour = dispatch::get(container, member).toLong();
+      });
   };
   surroundings(b);
   surroundings(fill);
@@ -610,6 +610,15 @@ void ctl_Option::drawFace() {
                   ? "a"
                   : "";
     st.Enabled = true;
+    // The mark is drawn in Marlett: the surface's font above, and the same as the face's own font
+    // (without one the drawing core raises, and unwinds, on every redraw).
+    if (!marlett_) {
+      auto f = make<draw::StdFont>();
+      f->setName("Marlett");
+      f->setSize(Currency::fromScaled(100000));
+      marlett_ = f;
+    }
+    st.TextFont = marlett_;
     mdl_DrawButton::hDrawFace(hDC(), s, r, vHover_, vPressed_, false, vLinks_);
   });
   optGuarded([&] { setScaleMode(kOptPixels); });

@@ -182,6 +182,7 @@ class ctl_Option : public ControlContract {
   int32_t textColor_ = 0;
   std::string text_ = "Core Label Control";
   Ref<draw::StdFont> font_;
+  ObjectRef marlett_;  // the box's font
 
   std::vector<LinkArea> vLinks_;
   std::string vLinkHit_;
