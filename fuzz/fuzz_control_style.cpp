@@ -1,16 +1,107 @@
 // Hostile bytes loaded as a panel's style file: the bag check, the panel's reader with its "More"
 // package, font and picture values. Nothing crashes or hangs, only the library's errors leave the
 // load, and the panel can always write its design again afterwards.
+//
+// The choice and value controls (option, fade bar, percent bar, slider) read the same bytes as
+// their stored design and paint it on a shown form; input that starts with "N" is instead taken
+// as doubles for the bars' range, value, tick interval and thumb size (NaN, infinities, tiny and
+// huge values), which must paint in bounded time.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "controls/buttons/ctl_Fadebar.h"
+#include "controls/buttons/ctl_Option.h"
+#include "controls/buttons/ctl_Percent.h"
+#include "controls/buttons/ctl_Slider.h"
 #include "controls/foundation/ctl_Pannel.h"
 #include "platform/Error.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/FormDescription.h"
+
+namespace {
+
+using namespace zrv;
+
+// ---- the choice and value controls --------------------------------------------------------------
+
+Ref<forms::Form> choiceForm() {
+  forms::FormDescription d;
+  d.root.className = "Form";
+  d.root.name = "frmFuzz";
+  d.root.properties = {{"Width", 6000.0}, {"Height", 4000.0}};
+  const char* classes[] = {"ctl_Option", "ctl_Fadebar", "ctl_Percent", "ctl_Slider"};
+  double top = 120;
+  for (const char* c : classes) {
+    forms::FormNode n;
+    n.className = std::string("ZRV_Kavrin.") + c;
+    n.name = c;
+    n.properties = {{"Left", 120.0}, {"Top", top}, {"Width", 3000.0}, {"Height", 450.0}};
+    d.root.children.push_back(n);
+    top += 600;
+  }
+  auto f = make<forms::Form>(forms::writeFormDescription(d));
+  f->show();
+  return f;
+}
+
+template <class C>
+void readAndPaint(C& control, const std::vector<uint8_t>& bytes) {
+  forms::PropertyBagRef bag = forms::PropertyBagRef::create();
+  try {
+    bag.setContents(bytes);
+    control.readBag(bag);
+  } catch (const Error&) {
+  }
+  control.redraw();
+  forms::PropertyBagRef out = forms::PropertyBagRef::create();
+  control.writeBag(out);
+  if (out.contents().empty()) std::abort();
+}
+
+void fuzzChoices(const uint8_t* data, size_t size) {
+  // Kept to the end of the process: a form torn down among the static destructors would outlive
+  // the window layer's own tables.
+  static Ref<forms::Form>* const held = new Ref<forms::Form>(choiceForm());
+  const Ref<forms::Form>& form = *held;
+  auto& option = form->control<kavrin::ctl_Option>("ctl_Option");
+  auto& fade = form->control<kavrin::ctl_Fadebar>("ctl_Fadebar");
+  auto& percent = form->control<kavrin::ctl_Percent>("ctl_Percent");
+  auto& slider = form->control<kavrin::ctl_Slider>("ctl_Slider");
+  if (size > 0 && data[0] == 'N') {
+    double v[6] = {0, 100, 50, 10, 10, 1};
+    std::memcpy(v, data + 1, std::min(sizeof v, size - 1));
+    percent.letValueMin(v[0]);
+    percent.letValueMax(v[1]);
+    percent.letValueCur(v[2]);
+    slider.letValueMin(v[0]);
+    slider.letValueMax(v[1]);
+    slider.letTicksInterval(v[3]);
+    slider.letChangeLarge(v[4]);
+    slider.letChangeSmall(v[5]);
+    slider.letValueInt(v[5] > 0);
+    slider.letValueCur(v[2]);
+    fade.letSpeed(static_cast<int32_t>(static_cast<uint32_t>(data[size - 1]) << 24));
+    fade.tick();
+    option.letVALUEDEFAULT(Variant(static_cast<int32_t>(data[size - 1])));
+    return;
+  }
+  const std::vector<uint8_t> bytes(data, data + size);
+  readAndPaint(option, bytes);
+  readAndPaint(fade, bytes);
+  readAndPaint(percent, bytes);
+  readAndPaint(slider, bytes);
+  option.hAutoSize();
+  fade.tick();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zrv;
@@ -27,5 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   forms::PropertyBagRef bag = forms::PropertyBagRef::create();
   panel->writeBag(bag);
   if (bag.contents().empty()) std::abort();
+  fuzzChoices(data, size);
   return 0;
 }
