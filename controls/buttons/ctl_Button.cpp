@@ -20,6 +20,7 @@
 #include "platform/draw/PictureObject.h"
 #include "platform/draw/StdFont.h"
 #include "platform/forms/Form.h"
+#include "platform/window/User.h"
 
 namespace zrv::kavrin {
 
@@ -59,7 +60,7 @@ int32_t btnSystemColor(int32_t index) {
 
 }  // namespace
 
-ZRV_CLASS(ctl_Button, kLibrary, ClassKind::Creatable, "Vielf\xE4ltig einstellbares Schaltfl\xE4" "chen-Steuerelement") {
+ZRV_CLASS(ctl_Button, kLibrary, ClassKind::Creatable, "") {
   forms::declareUserControlMembers(c);
   c.propSet("MORE", &ctl_Button::MORE, &ctl_Button::setMORE);
   c.prop("DesignReset", &ctl_Button::DesignReset, &ctl_Button::letDesignReset);
@@ -708,6 +709,10 @@ void ctl_Button::hPress(bool pDrop) {
     x = static_cast<int32_t>(std::nearbyint(left * screen->TwipsPerPixelX()));
   });
   vMenuBusy_ = true;
+  // The press holds the mouse: the menu's own clicks must reach the menu.
+  btnGuarded([&] {
+    if (user::GetCapture() == hWnd()) user::ReleaseCapture();
+  });
   std::string chosen;
   btnGuarded([&] {
     dropMenu_->Width = static_cast<int32_t>(std::nearbyint(Width()));
