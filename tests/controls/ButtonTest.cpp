@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 #include "classlib/menus/frm_DialogMenu.h"
 #include "classlib/resources/cls_Graphics.h"
 #include "classlib/resources/cls_GraphicsColor.h"
+#include "classlib/ui/cls_CmdBarButton.h"
 #include "controls/buttons/ctl_Button.h"
 #include "controls/foundation/ctl_Executor.h"
 #include "controls/foundation/ctl_Pannel.h"
@@ -511,6 +514,30 @@ TEST_F(Button, AStyleGoesToAnotherButtonAndToAPanel) {
   EXPECT_EQ(p.BORDERSTYLE(), 30) << "the keys the panel knows";
   EXPECT_EQ(p.TEXT(), "&Kopie");
   EXPECT_EQ(dispatch::get(p.self(), "ctrlType").toString(), "ctl_Pannel");
+}
+
+}  // namespace
+}  // namespace zrv::kavrin::test
+
+namespace zrv::kavrin::test {
+namespace {
+
+// Renews the seeds of the style fuzzer's button and bar inputs (run on purpose with
+// --gtest_also_run_disabled_tests; ZRV_SEED_DIR names the corpus folder).
+TEST_F(Button, DISABLED_WriteFuzzSeeds) {
+  const char* dir = std::getenv("ZRV_SEED_DIR");
+  ASSERT_NE(dir, nullptr);
+  auto f = load({button("btnA", {{"Text", "&Weiter"}, {"DropSeperate", true}, {"DropButton", true}})});
+  auto& b = f->control<ctl_Button>("btnA");
+  b.setDropMenu(menu());
+  b.ctrlSaveStyle(std::string(dir) + "/button-style");
+  {
+    std::ofstream(std::string(dir) + "/menu-package", std::ios::binary) << b.DropMenu()->DATA()->PACKAGE();
+    auto list = make<stavik::cls_CmdBarButtons>();
+    list->CREATE("NEW", "&Anlegen", "Ico\\20\\Computer\\Signs\\OK.ico", "Neu", "DATA.NEW();");
+    list->CREATE("-", "-");
+    std::ofstream(std::string(dir) + "/buttons-package", std::ios::binary) << list->DATA()->PACKAGE();
+  }
 }
 
 }  // namespace
