@@ -63,6 +63,7 @@ void pag_CmdBar::PropertyPage_Initialize() {
   for (const char* e : {"&OK", "&Abbruch", "&Hilfe", "&Vor", "&Zur\xFC" "ck", "&Ende"})
     dispatch::invoke(text.self(), "AddItem", std::string(e));
   label("Label16", "Standard Buttons:", 3480, 1380, true);
+  barPageGuarded([&] { input("Label16").setWidth(2400); });
   const struct {
     const char* caption;
     float left, top;
