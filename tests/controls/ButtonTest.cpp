@@ -475,6 +475,14 @@ TEST_F(Button, TheDesignRoundTripsInItsKeyOrder) {
     at = found + entry.size();
   }
 
+  // Written twice, the brightness keys keep one entry at their first place (the bag holds a key once).
+  for (const std::string key : {"bordercolorbrightness", "bordercolorbrightness2"}) {
+    const std::string entry = std::string(1, static_cast<char>(key.size())) + key;
+    size_t n = 0;
+    for (size_t i = text.find(entry); i != std::string::npos; i = text.find(entry, i + 1)) ++n;
+    EXPECT_EQ(n, 1u) << key;
+  }
+
   auto g = load({Placed{kButton, "btnB", forms::Bytes{bytes}, 120, 120}});
   auto& q = g->control<ctl_Button>("btnB");
   for (const char* name : {"TEXT", "Design", "DesignButton", "BorderFillAngle", "BorderColorBrightness2", "SCRIPT",

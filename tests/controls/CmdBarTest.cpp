@@ -329,6 +329,11 @@ TEST_F(CmdBar, ANewListShowsOnlyAfterButtonsChanged) {
   bar.ButtonsChanged();
   EXPECT_EQ(bar.items().size(), 4u);
   EXPECT_EQ(bar.AccessKeys().find('N') != std::string::npos, true);
+
+  // The bar holds controls of its own (the message dialog places its buttons on it).
+  const ObjectRef label = bar.ControlsAdd("VB.Label", "lblOnBar");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(dispatch::get(bar.Controls().toObject(), "Count").toLong(), 1);
 }
 
 TEST_F(CmdBar, TheDesignKeepsTheListAndAMissingOrientationIsASidebar) {
