@@ -111,10 +111,11 @@ class ctl_CmdBar : public ControlContract {
   void UserControl_MouseUp(int16_t Button, int16_t Shift, float X, float Y) override;
   std::vector<std::string> propertyPages() const override;
 
+ protected:
+  // The queue's call (through the callback interface): "MOUSEOVER" polls for the pointer leaving
+  // the bar, the redraw topics paint everything.
   Variant CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant& pData1, const Variant& pData2,
                    const ObjectRef& pDataObjet) override;
-
- protected:
   void drawFace() override;
 
  private:
