@@ -35,10 +35,10 @@
 namespace zrv::kavrin::test {
 namespace {
 
-constexpr const char* kButton = "ZRV_Kavrin.ctl_Button";
+constexpr const char* kButtonClass = "ZRV_Kavrin.ctl_Button";
 using Log = std::vector<std::string>;
 
-int32_t system(int32_t k) { return mdl_GlobalExtern::hGraphics()->COLOR()->SYSTEM(k); }
+int32_t buttonSystemColor(int32_t k) { return mdl_GlobalExtern::hGraphics()->COLOR()->SYSTEM(k); }
 
 class Button : public ControlTest {
  protected:
@@ -60,7 +60,7 @@ class Button : public ControlTest {
   }
   static Placed button(const std::string& name, std::vector<std::pair<std::string, Variant>> settings = {},
                        double left = 120) {
-    return Placed{kButton, name, bag(settings), left, 120};
+    return Placed{kButtonClass, name, bag(settings), left, 120};
   }
   static Placed executor() { return Placed{"ZRV_Kavrin.ctl_Executor", "exeMain", bag({}), 5000, 120}; }
   // A plain text box to take the focus or the pointer.
@@ -135,15 +135,15 @@ class Button : public ControlTest {
 
 TEST_F(Button, NewAndStoredDefaultsDiffer) {
   auto f = load({button("btnStored", {{"PictureFactor", 0.0}})});
-  auto& fresh = dynamic_cast<ctl_Button&>(f->addControl(kButton, "btnNew"));
+  auto& fresh = dynamic_cast<ctl_Button&>(f->addControl(kButtonClass, "btnNew"));
   EXPECT_EQ(fresh.BORDERSTYLE(), 70);
   EXPECT_EQ(fresh.BorderFill(), 5);
   EXPECT_TRUE(fresh.RamSensitive());
   EXPECT_EQ(fresh.TEXT(), "&OK");
   EXPECT_EQ(fresh.PICTUREICON(), "Ico\\20\\Computer\\Signs\\OK.ico");
-  EXPECT_EQ(fresh.BorderColor(), system(15));
-  EXPECT_EQ(fresh.BorderColor2(), system(16));
-  EXPECT_EQ(fresh.BackColorValue(), system(5));
+  EXPECT_EQ(fresh.BorderColor(), buttonSystemColor(15));
+  EXPECT_EQ(fresh.BorderColor2(), buttonSystemColor(16));
+  EXPECT_EQ(fresh.BackColorValue(), buttonSystemColor(5));
   EXPECT_EQ(fresh.TEXTCOLOR(), static_cast<int32_t>(0x80000012u));
   EXPECT_EQ(fresh.MousePointer(), 99) << "256 MB: the hand";
   EXPECT_FALSE(fresh.DesignReset());
@@ -183,8 +183,8 @@ TEST_F(Button, LetRules) {
 
   b.letBorderFill(2);
   b.letDesignReset(true);
-  EXPECT_EQ(b.BorderColor(), system(15));
-  EXPECT_EQ(b.BorderColor2(), system(16));
+  EXPECT_EQ(b.BorderColor(), buttonSystemColor(15));
+  EXPECT_EQ(b.BorderColor2(), buttonSystemColor(16));
   EXPECT_EQ(b.BorderFill(), 5);
   EXPECT_FALSE(b.DesignReset());
 
@@ -483,7 +483,7 @@ TEST_F(Button, TheDesignRoundTripsInItsKeyOrder) {
     EXPECT_EQ(n, 1u) << key;
   }
 
-  auto g = load({Placed{kButton, "btnB", forms::Bytes{bytes}, 120, 120}});
+  auto g = load({Placed{kButtonClass, "btnB", forms::Bytes{bytes}, 120, 120}});
   auto& q = g->control<ctl_Button>("btnB");
   for (const char* name : {"TEXT", "Design", "DesignButton", "BorderFillAngle", "BorderColorBrightness2", "SCRIPT",
                            "DropSeperate", "DropButton", "BACKSTYLE", "BORDERSTYLE", "BackColor"})

@@ -22,7 +22,7 @@
 namespace zrv::kavrin::test {
 namespace {
 
-constexpr const char* kBar = "ZRV_Kavrin.ctl_CmdBar";
+constexpr const char* kCmdBarClass = "ZRV_Kavrin.ctl_CmdBar";
 using Log = std::vector<std::string>;
 
 struct Spot {
@@ -56,7 +56,7 @@ class CmdBar : public ControlTest {
   }
   // A bar placed by code (new properties), shown, and laid out again as shown.
   ctl_CmdBar& newBar(forms::Form& f) {
-    auto& b = dynamic_cast<ctl_CmdBar&>(f.addControl(kBar, "barA"));
+    auto& b = dynamic_cast<ctl_CmdBar&>(f.addControl(kCmdBarClass, "barA"));
     b.setVisible(true);
     pump();
     b.ButtonsChanged();
@@ -351,7 +351,7 @@ TEST_F(CmdBar, TheDesignKeepsTheListAndAMissingOrientationIsASidebar) {
     ASSERT_NE(found, std::string::npos) << key;
     at = found;
   }
-  auto g = make<forms::Form>(design({Placed{kBar, "barB", forms::Bytes{bytes}}, Placed{kBar, "barC", bag({})}}));
+  auto g = make<forms::Form>(design({Placed{kCmdBarClass, "barB", forms::Bytes{bytes}}, Placed{kCmdBarClass, "barC", bag({})}}));
   g->show();
   pump();
   auto& b = g->control<ctl_CmdBar>("barB");
