@@ -52,26 +52,26 @@ TEST_F(ButtonPictures, ButtonGallery) {
   forms::FormDescription d;
   d.root.className = "Form";
   d.root.name = "frmButtons";
-  d.root.properties = {{"Width", 12000.0}, {"Height", 3600.0}, {"Caption", std::string("Buttons")}};
-  // Row 1: the colour presets and the caption presets (design 1, fields unset).
+  d.root.properties = {{"Width", 12000.0}, {"Height", 4100.0}, {"Caption", std::string("Buttons")}};
+  // Rows 1 and 2: the colour presets and the caption presets (design 1, fields unset).
   const int32_t presets[] = {10, 11, 12, 13, 20, 21, 22, 23, 24, 30, 31, 32};
   for (int i = 0; i < 12; ++i)
-    d.root.children.push_back(node("btnPreset" + std::to_string(i), 120 + i * 960, 120, 900, 420,
+    d.root.children.push_back(node("btnPreset" + std::to_string(i), 120 + (i % 6) * 1950, 120 + (i / 6) * 480, 1890, 420,
                                    {{"Design", 1}, {"DesignButton", presets[i]}, {"Text", std::string()},
                                     {"BorderColor", kUnsetColor}, {"BorderColor2", kUnsetColor},
                                     {"TextColor", kUnsetColor}, {"TextBorderColor", kUnsetColor}}));
-  // Row 2: every border with the metallic fill; row 3 the same with a gradient and no shadow.
+  // Rows 3 and 4: every border with the metallic fill, then with a gradient and no shadow.
   const int32_t borders[] = {0, 10, 20, 30, 40, 50, 60, 70, 80};
   for (int row = 0; row < 2; ++row)
     for (int i = 0; i < 9; ++i)
       d.root.children.push_back(node("btnBorder" + std::to_string(row) + std::to_string(i), 120 + i * 1290,
-                                     720 + row * 720, 1200, 540,
+                                     1200 + row * 720, 1200, 540,
                                      {{"BorderStyle", borders[i]}, {"BorderFill", row == 0 ? 5 : 3},
                                       {"BorderShadow", row == 0}, {"BorderColor", int32_t{0xE0D0C0}},
                                       {"BorderColor2", int32_t{0x906040}}, {"BackColor", int32_t{0x90C0E0}},
                                       {"Text", "&Rand " + std::to_string(borders[i])},
                                       {"PictureIcon", std::string("Ico\\20\\Computer\\Signs\\OK.ico")}}));
-  // Row 4: drop, split, transparent round and square, default, focus, hot, pressed, disabled.
+  // Row 5: drop, split, transparent round and square, default, focus, hot, pressed, disabled.
   const std::vector<std::pair<std::string, std::vector<std::pair<std::string, Variant>>>> looks = {
       {"btnDrop", {{"DropButton", true}, {"Text", "&Drop"}, {"BorderStyle", 70}, {"BorderFill", 5}}},
       {"btnSplit", {{"DropSeperate", true}, {"DropButton", true}, {"Text", "&Split"}, {"BorderStyle", 70},
@@ -87,7 +87,7 @@ TEST_F(ButtonPictures, ButtonGallery) {
       {"btnOff", {{"Text", "&Aus"}, {"BorderStyle", 70}, {"BorderFill", 5}, {"Enabled", false}}},
   };
   for (size_t i = 0; i < looks.size(); ++i)
-    d.root.children.push_back(node(looks[i].first, 120 + static_cast<double>(i) * 1290, 2280, 1200, 540,
+    d.root.children.push_back(node(looks[i].first, 120 + static_cast<double>(i) * 1290, 2760, 1200, 540,
                                    looks[i].second));
   auto f = make<forms::Form>(forms::writeFormDescription(d));
   f->setBackColor(0x90C0E0);
