@@ -351,6 +351,8 @@ void UserControl::windowCreated() {
 }
 
 void UserControl::geometryChanged() {
+  // A device context taken before a move keeps the old origin: the next drawing takes a new one.
+  releaseDC();
   updateSpace();
   const RECT r = pixelRect();
   const int w = r.right - r.left;

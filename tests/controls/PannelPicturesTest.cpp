@@ -18,7 +18,7 @@
 namespace zrv::kavrin::test {
 namespace {
 
-std::string pictureFolder() {
+std::string pannelPictureFolder() {
   const auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "pictures";
   std::filesystem::create_directories(dir);
   return dir.string() + "/";
@@ -56,7 +56,7 @@ TEST_F(PannelPictures, PanelGallery) {
   pump();
   tick();
   pump();
-  const std::string file = pictureFolder() + "panels.png";
+  const std::string file = pannelPictureFolder() + "panels.png";
   ASSERT_TRUE(forms::TestDriver::snapshot("frmGallery", file));
   EXPECT_GT(std::filesystem::file_size(file), 1000u);
 }
@@ -74,7 +74,7 @@ TEST_F(PannelPictures, Pages) {
   for (int32_t i = 0; i < 4; ++i) {
     host->selectPage(i);
     pump();
-    const std::string file = pictureFolder() + names[i];
+    const std::string file = pannelPictureFolder() + names[i];
     ASSERT_TRUE(forms::TestDriver::snapshot(host->Name(), file)) << names[i];
   }
   auto& info = dynamic_cast<pag_Info&>(host->page(3));
