@@ -11,6 +11,7 @@
 #include "platform/Registry.h"
 #include "platform/ThreadExit.h"
 #include "platform/forms/App.h"
+#include "platform/forms/Form.h"
 #include "platform/window/Backend.h"
 #include "update/UpdateSettings.h"
 #include "update/frm_DialogUpdate.h"
@@ -20,6 +21,10 @@ namespace zrv::pellor {
 namespace {
 
 const int32_t kMachine = static_cast<int32_t>(reg::LocalMachine);
+constexpr int16_t kDefaultPointer = 0;
+constexpr int16_t kHourglass = 11;
+
+void pointer(int16_t shape) { forms::screenObject()->setMousePointer(shape); }
 
 // A Windows folder as a host folder ending with "/"; empty when it has no host form.
 std::string hostFolder(const std::string& windowsFolder) {
@@ -116,16 +121,23 @@ RunContext cls_CoreUpdate::context() const {
 
 RunDialogs cls_CoreUpdate::dialogs() {
   RunDialogs d;
-  d.confirm = [](const std::string& question, const std::string& title) {
-    return stavik::mdl_Global::hdialog()->CONFIRM(question, title) == 6;
+  // A manual run shows the hourglass while it works and the default pointer while it asks.
+  d.confirm = [this](const std::string& question, const std::string& title) {
+    pointer(kDefaultPointer);
+    const bool yes = stavik::mdl_Global::hdialog()->CONFIRM(question, title) == 6;
+    if (yes && MANUAL) pointer(kHourglass);
+    return yes;
   };
   d.error = [](const std::string& message, const std::string& title) {
+    pointer(kDefaultPointer);
     stavik::mdl_Global::hdialog()->ERRMSG(message, title);
   };
   d.done = [](const std::string& message, const std::string& title) {
+    pointer(kDefaultPointer);
     stavik::mdl_Global::hdialog()->DONE(message, title);
   };
   d.message = [](const std::string& message, const std::string& title) {
+    pointer(kDefaultPointer);
     int32_t button = 0;
     std::string t = title;
     Variant icon("");
@@ -159,16 +171,18 @@ void cls_CoreUpdate::CHECK(bool pManual) {
   options.base = UpdateSettings::server();
   options.folderUpdate = hostFolder(UpdateSettings::folderUpdate());
   options.folderPublish = hostFolder(UpdateSettings::folderPublish());
+  if (pManual) pointer(kHourglass);
   try {
     lastResult_ = run.check(options);
   } catch (...) {
     DOWNLOADTOTAL = run.downloadTotal();
     DOWNLOADCURRENT = run.downloadCurrent();
-    window_.hide();
+    if (pManual) pointer(kDefaultPointer);
     throw;
   }
   DOWNLOADTOTAL = run.downloadTotal();
   DOWNLOADCURRENT = run.downloadCurrent();
+  if (pManual) pointer(kDefaultPointer);
 }
 
 int32_t cls_CoreUpdate::MODE() { return UpdateSettings::mode(); }

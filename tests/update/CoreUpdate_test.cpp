@@ -278,12 +278,14 @@ TEST_F(CoreUpdateServer, ManualRunShowsTheWindowAsksAndInstalls) {
   const std::string data(30000, 'd');
   put(www_.file("corert/corert.xml"), "<CORERT>" + publish("notes.txt", data) + "</CORERT>");
   bool checksumShown = false;
+  bool hourglassWhileChecking = false;
   bool downloadStep = false;
   const auto inner = core->window().pump;
   core->window().pump = [&] {
     inner();
     frm_DialogUpdate& f = *core->form();
     checksumShown = checksumShown || f.bar_Checksum().Visible();
+    if (f.bar_Checksum().Visible()) hourglassWhileChecking = forms::screenObject()->MousePointer() == 11;
     downloadStep = downloadStep || (f.pic_StepOK(0).Visible() && f.pic_StepCur(1).Visible());
   };
   core->CHECK(true);
@@ -297,6 +299,10 @@ TEST_F(CoreUpdateServer, ManualRunShowsTheWindowAsksAndInstalls) {
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[0].rfind("Es wurde ein Update der Talvor Rivi Dadudavado gefunden.", 0), 0u) << texts[0];
   EXPECT_EQ(texts[2], "Rivi Dadudavado wurden aktualisiert");
+  // The hourglass while the run works, the default pointer while it asks and afterwards.
+  EXPECT_EQ(front::shown()[0]->pointerWhileShown, 0);
+  EXPECT_EQ(hourglassWhileChecking, true);
+  EXPECT_EQ(forms::screenObject()->MousePointer(), 0);
   EXPECT_EQ(ended, -1);
   // A tampered file: the failed mark, the error, "abgebrochen" and the end with code 1.
   fs::last_write_time(root_.file("core/notes.txt"), fs::file_time_type::clock::now() - std::chrono::hours(24 * 400));
