@@ -3,21 +3,22 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 
 #include "platform/Error.h"
 #include "update/UpdateEngine.h"
 
 namespace {
 
-// True when a part of the name, between slashes of either kind, climbs to the parent folder ("..a"
-// is an ordinary name).
-bool climbs(std::string_view name) {
+// Checked apart from the reader's own rule: no drive or colon, no empty part (so no leading
+// separator) and no ".." part; a name merely starting with dots ("..a") is plain.
+bool plainRelative(const std::string& src) {
+  if (src.empty() || src.find(':') != std::string::npos) return false;
   size_t start = 0;
   while (true) {
-    const size_t end = name.find_first_of("\\/", start);
-    if (name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start) == "..") return true;
-    if (end == std::string_view::npos) return false;
+    const size_t end = src.find_first_of("\\/", start);
+    const std::string part = src.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (part.empty() || part == "..") return false;
+    if (end == std::string::npos) return true;
     start = end + 1;
   }
 }
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   try {
     for (const zrv::pellor::ListingEntry& e : zrv::pellor::readListing(text)) {
-      if (!zrv::pellor::isSafeSource(e.src) || climbs(e.src)) std::abort();
+      if (!zrv::pellor::isSafeSource(e.src) || !plainRelative(e.src)) std::abort();
     }
   } catch (const zrv::Error&) {
   }

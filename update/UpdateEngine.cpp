@@ -98,9 +98,9 @@ std::string crcDetails(const std::string& file, size_t size, uint16_t sum, const
   double listedSize = 0;
   if (!entry.size.empty() && entry.size.find_first_not_of("0123456789") == std::string::npos && entry.size.size() < 16)
     listedSize = std::stod(entry.size);
-  return "Heruntergeladen:\r\nGröße: " + tool->SIZEFORMAT(static_cast<double>(size)) + "\r\nCRC: " +
+  return "Heruntergeladen:\r\nGr\xF6\xDF" "e: " + tool->SIZEFORMAT(static_cast<double>(size)) + "\r\nCRC: " +
          std::to_string(sum) + "\r\nDatum/Zeit: " + stampText(tool->DATETIME(path::toWindows(file))) +
-         "\r\n\r\nRemote: \r\nGröße: " + tool->SIZEFORMAT(listedSize) + "\r\nCRC: " + entry.crc +
+         "\r\n\r\nRemote: \r\nGr\xF6\xDF" "e: " + tool->SIZEFORMAT(listedSize) + "\r\nCRC: " + entry.crc +
          "\r\nDatum/Zeit: " + listedDate;
 }
 
@@ -218,12 +218,14 @@ bool UpdateEngine::fail(const std::string& message) {
   return false;
 }
 
-bool UpdateEngine::download(const std::string& url, const std::string& localFile) {
+bool UpdateEngine::download(const std::string& url, const std::string& localFile, const std::string& user,
+                            const std::string& password) {
   std::string body;
-  return fetchText(url, body) && writeFile(localFile, body);
+  return fetchText(url, body, user, password) && writeFile(localFile, body);
 }
 
-bool UpdateEngine::fetchText(const std::string& url, std::string& body) {
+bool UpdateEngine::fetchText(const std::string& url, std::string& body, const std::string& user,
+                             const std::string& password) {
   body.clear();
   const std::string address = url.find("://") == std::string::npos ? "http://" + url : url;
   CURL* curl = curl_easy_init();
@@ -237,6 +239,10 @@ bool UpdateEngine::fetchText(const std::string& url, std::string& body) {
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 10L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  if (!user.empty()) {
+    curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+  }
   if (onReceived) {
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
@@ -262,12 +268,12 @@ std::string UpdateEngine::fetch(const std::string& base, const ListingEntry& ent
   fs::remove(packed, ec);
   if (!download(remote, packed)) {
     fail("Download der Datei '" + base + "/corert/" + entry.src +
-         "' fehlgeschlagen. Überprüfen Sie Ihre Internetverbindung!");
+         "' fehlgeschlagen. \xDC" "berpr\xFC" "fen Sie Ihre Internetverbindung!");
     return {};
   }
   say("Entpacke " + entry.src + "...");
   const std::string unpackFailed = "Die Datei '" + packed +
-                                   "' kann nicht entpackt werden! Möglicherweise ist die Datei beschädigt oder der "
+                                   "' kann nicht entpackt werden! M\xF6glicherweise ist die Datei besch\xE4" "digt oder der "
                                    "Download wurde unterbrochen.";
   try {
     std::string data = readFile(packed);
@@ -284,23 +290,23 @@ std::string UpdateEngine::fetch(const std::string& base, const ListingEntry& ent
       fail(unpackFailed);
       return {};
     }
-    say("Überprüfe Checksumme von " + entry.src);
-    const uint16_t sum = crc(data);
+    say("\xDC" "berpr\xFC" "fe Checksumme von " + entry.src);
+    const uint16_t sum = checksum(data, checksumBar);
     const std::string listed = entry.crc;
     const bool numeric = !listed.empty() && listed.find_first_not_of("0123456789") == std::string::npos &&
                          listed.size() <= 10;
     if (!numeric || std::stoll(listed) != sum) {
       details = crcDetails(file, data.size(), sum, entry);
       fail("Die Datei '" + entry.src + "' ist inkonsistent (CRC=" + std::to_string(sum) +
-           "). Dies ist möglicherweise auf eine schlechte Verbindungsqualität oder andere Störungen während des "
-           "Downloads zurückzuführen.");
+           "). Dies ist m\xF6glicherweise auf eine schlechte Verbindungsqualit\xE4t oder andere St\xF6rungen w\xE4hrend des "
+           "Downloads zur\xFC" "ckzuf\xFChren.");
       return {};
     }
   } catch (const Error&) {
     fail(unpackFailed);
     return {};
   }
-  say("Überprüfe Signatur von " + entry.src);
+  say("\xDC" "berpr\xFC" "fe Signatur von " + entry.src);
   const std::string signature = file + ".minisig";
   fs::remove(signature, ec);
   std::string signatureUrl = base + "/corert/" + zrv::lower(entry.src) + ".minisig";
@@ -311,7 +317,7 @@ std::string UpdateEngine::fetch(const std::string& base, const ListingEntry& ent
   }
   const stavik::signature::Result check = stavik::signature::checkFile(file);
   if (!check.valid()) {
-    fail("Die Signatur der Datei '" + entry.src + "' ist ungültig und sie wird nicht installiert. (" + check.reason +
+    fail("Die Signatur der Datei '" + entry.src + "' ist ung\xFCltig und sie wird nicht installiert. (" + check.reason +
          ")");
     return {};
   }
@@ -357,16 +363,16 @@ bool UpdateEngine::install(const std::vector<std::string>& files, const std::str
     const std::string target = folder + name;
     const std::string ext = extensionUpper(name);
     const bool component = ext == "DLL" || ext == "OCX" || ext == "SO";
-    say("Überprüfe Version von " + name + "...");
+    say("\xDC" "berpr\xFC" "fe Version von " + name + "...");
     std::error_code ec;
     const bool exists = fs::exists(target, ec);
     if (exists && !tool->UPDATE(path::toWindows(entry), path::toWindows(target))) continue;
-    if (!exists || (say("Überprüfe Zugriff auf " + name + "..."), tool->ACCESS(path::toWindows(target)))) {
+    if (!exists || (say("\xDC" "berpr\xFC" "fe Zugriff auf " + name + "..."), tool->ACCESS(path::toWindows(target)))) {
       say("Kopiere Datei " + name + "...");
       if (!cls_FileTool::copyFile(path::toWindows(entry), path::toWindows(target)))
         return fail("Die Datei '" + name +
-                    "' kann nicht installiert werden. Möglicherweise fehlen Ihnen die nötigen Schreibrechte oder der "
-                    "Datenträger ist voll.");
+                    "' kann nicht installiert werden. M\xF6glicherweise fehlen Ihnen die n\xF6tigen Schreibrechte oder der "
+                    "Datentr\xE4ger ist voll.");
       if (component && !registerNow(target)) return false;
       continue;
     }
@@ -374,17 +380,17 @@ bool UpdateEngine::install(const std::vector<std::string>& files, const std::str
     say("Kopiere Datei " + name + "...");
     if (!cls_FileTool::copyFile(path::toWindows(entry), path::toWindows(target + ".rpl")))
       return fail("Die Datei '" + name +
-                  "' kann nicht zum späteren Ersetzen vorbereitet werden. Möglicherweise fehlen Ihnen die nötigen "
+                  "' kann nicht zum sp\xE4teren Ersetzen vorbereitet werden. M\xF6glicherweise fehlen Ihnen die n\xF6tigen "
                   "Schreibrechte auf das System-Verzeichnis!");
-    say("Vorbereite von " + name + " für spätere Ersetzen...");
+    say("Vorbereite von " + name + " f\xFCr sp\xE4tere Ersetzen...");
     if (component) {
-      say("Registrierungs-Eintrag für " + name + "...");
+      say("Registrierungs-Eintrag f\xFCr " + name + "...");
       // The next free number: values of other runs stay.
       int n = 1;
       while (registry->EXISTS(kMachine, std::string(kRunOnceKey) + "\\" + kRunOncePrefix + std::to_string(n))) ++n;
       if (!make<stavik::cls_RegistryStore>()->STRINGVAL(
               kMachine, std::string(kRunOnceKey) + "\\" + kRunOncePrefix + std::to_string(n), registerCommand(target)))
-        return fail("Der Registrierungs-Eintrag für die Datei '" + name + "' kann nicht geschrieben werden.");
+        return fail("Der Registrierungs-Eintrag f\xFCr die Datei '" + name + "' kann nicht geschrieben werden.");
     }
   }
   return true;

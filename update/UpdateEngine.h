@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/Variant.h"
+#include "update/UpdateWindow.h"
 
 namespace zrv::pellor {
 
@@ -69,6 +70,8 @@ class UpdateEngine {
   std::function<void(const std::string&)> onError;
   // Bytes received so far of the current download (for the progress bar).
   std::function<void(double)> onReceived;
+  // The window whose checksum bar follows the checksum of each fetched file (none: no bar).
+  UpdateWindow* checksumBar = nullptr;
   // After a checksum failure of fetch: what was received beside what the listing promised, lines
   // separated by CR LF; empty otherwise.
   std::string details;
@@ -78,10 +81,13 @@ class UpdateEngine {
   // The run's private folder for downloads, created on first use and removed with the engine.
   const std::string& runFolder();
 
-  // Fetches url into localFile; false on any failure (no connection, HTTP status >= 400).
-  bool download(const std::string& url, const std::string& localFile);
+  // Fetches url into localFile; false on any failure (no connection, HTTP status >= 400). A user
+  // name (and password) is sent as HTTP basic authentication.
+  bool download(const std::string& url, const std::string& localFile, const std::string& user = {},
+                const std::string& password = {});
   // Fetches url into body; false on any failure.
-  bool fetchText(const std::string& url, std::string& body);
+  bool fetchText(const std::string& url, std::string& body, const std::string& user = {},
+                 const std::string& password = {});
 
   // Fetches, unpacks and checks one entry from base (the server's base address); the unpacked
   // file (with its signature beside it) in the run folder, or "" after an error message.

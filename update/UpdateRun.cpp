@@ -57,14 +57,14 @@ ErrorOutcome errorPolicy(const std::string& message, const RunContext& context, 
     if (dialogs.error) dialogs.error(message, "Fehler beim Update");
     if (context.isService && !context.manual) {
       const bool later =
-          !dialogs.confirm || dialogs.confirm("Wollen Sie es später erneut versuchen?", "Später erneut versuchen?");
+          !dialogs.confirm || dialogs.confirm("Wollen Sie es sp\xE4ter erneut versuchen?", "Sp\xE4ter erneut versuchen?");
       if (later) {
-        if (dialogs.done) dialogs.done("Der Vorgang wird zur nächsten geplanten Ausführung erneut versucht.", "Fertig");
+        if (dialogs.done) dialogs.done("Der Vorgang wird zur n\xE4" "chsten geplanten Ausf\xFChrung erneut versucht.", "Fertig");
         return ErrorOutcome::Retry;
       }
       if (dialogs.error)
         dialogs.error(
-            "Das Update wurde abgebrochen. Während dieser Arbeitssitzung wird nicht weiter versucht, Updates zu "
+            "Das Update wurde abgebrochen. W\xE4hrend dieser Arbeitssitzung wird nicht weiter versucht, Updates zu "
             "empfangen.",
             "Fehler!");
       return end();
@@ -76,8 +76,8 @@ ErrorOutcome errorPolicy(const std::string& message, const RunContext& context, 
   return end();
 }
 
-UpdateRun::UpdateRun(UpdateEngine& engine, RunContext context, RunDialogs dialogs)
-    : engine_(engine), context_(context), dialogs_(std::move(dialogs)) {}
+UpdateRun::UpdateRun(UpdateEngine& engine, RunContext context, RunDialogs dialogs, UpdateWindow* window)
+    : window(window != nullptr ? *window : ownWindow_), engine_(engine), context_(context), dialogs_(std::move(dialogs)) {}
 
 bool UpdateRun::say(const std::string& line) {
   if (engine_.trace) engine_.trace(line);
@@ -96,7 +96,7 @@ RunResult UpdateRun::failed(const std::string& message, bool traced) {
 }
 
 void UpdateRun::cleanUp() {
-  act("Bereinige temporäre Dateien...");
+  act("Bereinige tempor\xE4re Dateien...");
   std::error_code ec;
   for (const std::string& f : cleanUp_) {
     fs::remove(f, ec);
@@ -123,7 +123,7 @@ bool UpdateRun::signedCandidates(const std::string& folder, std::vector<std::str
   for (const std::string& f : found) {
     const stavik::signature::Result r = stavik::signature::checkFile(f);
     if (!r.valid()) {
-      failed("Die Signatur der Datei '" + fileName(f) + "' ist ungültig und sie wird nicht installiert. (" + r.reason +
+      failed("Die Signatur der Datei '" + fileName(f) + "' ist ung\xFCltig und sie wird nicht installiert. (" + r.reason +
              ")");
       return false;
     }
@@ -135,7 +135,7 @@ bool UpdateRun::signedCandidates(const std::string& folder, std::vector<std::str
 bool UpdateRun::checkFiles(const std::vector<std::string>& files, const std::string& folder) {
   auto tool = make<cls_FileTool>();
   for (const std::string& f : files) {
-    say("Prüfe Datei " + fileName(f) + "...");
+    say("Pr\xFC" "fe Datei " + fileName(f) + "...");
     const std::string windows = path::toWindows(f);
     std::string version;
     try {
@@ -150,7 +150,15 @@ bool UpdateRun::checkFiles(const std::vector<std::string>& files, const std::str
 }
 
 RunResult UpdateRun::check(const RunOptions& options) {
-  const RunResult result = run(options);
+  RunResult result = RunResult::Failed;
+  try {
+    result = run(options);
+  } catch (...) {
+    // An error of the listing passes on; the window and the downloads do not stay behind.
+    cleanUp();
+    window.hide();
+    throw;
+  }
   window.hide();
   return result;
 }
@@ -168,12 +176,15 @@ RunResult UpdateRun::run(const RunOptions& options) {
     std::function<void(const std::string&)> previous;
     std::function<void(const std::string&)> previousTrace;
     std::function<void(double)> previousReceived;
+    UpdateWindow* previousBar;
     ~Restore() {
       engine.onError = std::move(previous);
       engine.trace = std::move(previousTrace);
       engine.onReceived = std::move(previousReceived);
+      engine.checksumBar = previousBar;
     }
-  } restore{engine_, engine_.onError, engine_.trace, engine_.onReceived};
+  } restore{engine_, engine_.onError, engine_.trace, engine_.onReceived, engine_.checksumBar};
+  engine_.checksumBar = &window;
   engine_.onReceived = [this](double received) { window.progressX("", received); };
   engine_.trace = [this, trace = engine_.trace](const std::string& line) {
     if (trace) trace(line);
@@ -202,10 +213,10 @@ RunResult UpdateRun::run(const RunOptions& options) {
     std::string text;
     if (!engine_.fetchText(options.base + "/corert/corert.xml", text))
       return failed("Download der Datei '" + options.base +
-                    "/corert/corert.xml' fehlgeschlagen. Überprüfen Sie Ihre Internetverbindung!");
+                    "/corert/corert.xml' fehlgeschlagen. \xDC" "berpr\xFC" "fen Sie Ihre Internetverbindung!");
     act("Lese XML-Datei...");
     const std::vector<ListingEntry> entries = readListing(text);
-    act("Überprüfe auf neuere Dateien...");
+    act("\xDC" "berpr\xFC" "fe auf neuere Dateien...");
     auto targetOf = [&](const ListingEntry& e) {
       return options.mode == 2 ? options.folderPublish + e.src : engine_.folderOf(e.src) + fileName(e.src);
     };
@@ -220,7 +231,7 @@ RunResult UpdateRun::run(const RunOptions& options) {
       total_ += e.sizePacked.empty() ? listedSize(e.size) / 2 : listedSize(e.sizePacked);
     }
     if (attended && total_ > 0 &&
-        !ask("Es wurde ein Update der Talvor Rivi Dadudavado gefunden. Um die Aktualisierung durchzuführen müssen " +
+        !ask("Es wurde ein Update der Talvor Rivi Dadudavado gefunden. Um die Aktualisierung durchzuf\xFChren m\xFCssen " +
              sizeText(total_) + " Daten heruntergeladen werden. Wollen Sie den Download jetzt starten?"))
       return RunResult::Declined;
     window.stepOk(0);
@@ -254,7 +265,7 @@ RunResult UpdateRun::run(const RunOptions& options) {
       fs::remove(file + ".minisig", ec);
       if (!copied)
         return failed("Auf die Datei '" + target +
-                      "' kann nicht zugegriffen werden. Ihnen fehlen möglicherweise die nötigen Rechte.");
+                      "' kann nicht zugegriffen werden. Ihnen fehlen m\xF6glicherweise die n\xF6tigen Rechte.");
     }
     if (options.mode == 2 && !signedCandidates(options.folderPublish, candidates)) return RunResult::Failed;
     window.stepOk(1);
@@ -269,7 +280,7 @@ RunResult UpdateRun::run(const RunOptions& options) {
     std::error_code ec;
     if (options.folderUpdate.empty() || !fs::is_directory(options.folderUpdate, ec)) {
       const std::string message =
-          "Das Update konnte nicht durchgeführt werden, da der Ordner, aus dem das Update bezogen werden soll, nicht "
+          "Das Update konnte nicht durchgef\xFChrt werden, da der Ordner, aus dem das Update bezogen werden soll, nicht "
           "oder nicht mehr existiert!";
       say(message);
       if (context_.manual && dialogs_.error) dialogs_.error(message, "Fehler!");
@@ -285,7 +296,7 @@ RunResult UpdateRun::run(const RunOptions& options) {
   for (const std::string& c : candidates) lists[static_cast<int>(route(fileName(c)))].push_back(c);
   const EngineFolders& folders = engine_.folders();
   const std::string* targets[3] = {&folders.system, &folders.core, &folders.resource};
-  act("Prüfe Datei-Versionen", true);
+  act("Pr\xFC" "fe Datei-Versionen", true);
   window.progress("", 0, 3);
   bool needed = false;
   for (int k = 0; k < 3 && !needed; ++k) {
@@ -302,10 +313,10 @@ RunResult UpdateRun::run(const RunOptions& options) {
     }
     return RunResult::Current;
   }
-  if (attended && !ask(total_ > 0 ? "Es wurde eine neuere Version der Core Component wurde heruntergeladen. Möchten Sie "
-                                    "das Update jetzt ausführen?"
-                                  : "Es wurde eine neuere Version der Core Component gefunden. Möchten Sie jetzt ein "
-                                    "Update ausführen?")) {
+  if (attended && !ask(total_ > 0 ? "Es wurde eine neuere Version der Core Component wurde heruntergeladen. M\xF6" "chten Sie "
+                                    "das Update jetzt ausf\xFChren?"
+                                  : "Es wurde eine neuere Version der Core Component gefunden. M\xF6" "chten Sie jetzt ein "
+                                    "Update ausf\xFChren?")) {
     cleanUp();
     return RunResult::Declined;
   }
@@ -321,7 +332,7 @@ RunResult UpdateRun::run(const RunOptions& options) {
   if (restart) {
     if (attended) {
       const bool ask_ = !(context_.forceReboot && context_.interactive && context_.isService);
-      if (ask_ && !ask("Es ist ein Neustart notwendig, um das Update abzuschließen! Möchten Sie den Rechner jetzt "
+      if (ask_ && !ask("Es ist ein Neustart notwendig, um das Update abzuschlie\xDF" "en! M\xF6" "chten Sie den Rechner jetzt "
                        "neustarten?")) {
         if (dialogs_.end) dialogs_.end(0);
         return RunResult::RestartPending;

@@ -54,11 +54,16 @@ struct RunOptions {
 
 class UpdateRun {
  public:
-  UpdateRun(UpdateEngine& engine, RunContext context, RunDialogs dialogs);
+  // window: the program's window state, kept across runs; none gives the run one of its own.
+  UpdateRun(UpdateEngine& engine, RunContext context, RunDialogs dialogs, UpdateWindow* window = nullptr);
   RunResult check(const RunOptions& options);
 
+ private:
+  UpdateWindow ownWindow_;
+
+ public:
   // The update window's state; the program's form shows it, a run without a form drives it hidden.
-  UpdateWindow window;
+  UpdateWindow& window;
 
   double downloadTotal() const { return total_; }
   double downloadCurrent() const { return current_; }

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace zrv::pellor {
 
@@ -23,6 +25,12 @@ struct StepRow {
 class UpdateWindow {
  public:
   std::function<void()> pump;
+  // Told when the window is shown (true) or hidden (false), only on a change: the program loads
+  // and unloads its form there.
+  std::function<void(bool)> onVisible;
+  // Told after every change while the window is shown, before any message loop run: the form
+  // takes the new state there.
+  std::function<void()> onChange;
 
   void show();
   void hide();
@@ -55,6 +63,7 @@ class UpdateWindow {
 
  private:
   void loop(int times);
+  void changed();
   StepRow* row(int step);
 
   bool visible_ = false;
@@ -65,6 +74,10 @@ class UpdateWindow {
   bool checksumVisible_ = false;
   double checksumMax_ = 100, checksumValue_ = 0;
 };
+
+// The CRC-16 of data as `crc` computes it; while the window is shown the checksum bar follows it,
+// every 1,000 bytes, and is hidden again at the end.
+uint16_t checksum(std::string_view data, UpdateWindow* window);
 
 // A number as the window prints it: whole numbers as plain decimal digits, others in the
 // platform's default text.

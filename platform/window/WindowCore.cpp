@@ -1151,7 +1151,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
       }
     }
     if (auto p = window(w->parent); p && p->handle != desktop()) {
-      invalidateWindow(*p, nullptr, true);
+      // Only where the child stood: the parent may paint over its other children, which are not
+      // asked to paint again.
+      invalidateWindow(*p, &oldRect, true);
       // Siblings the child covered paint again there (with what is inside them): the parent
       // alone does not draw over them.
       if (wasVisible) {

@@ -126,16 +126,19 @@ TEST(UpdateEngine, ListingKeepsOnlyPlainFileEntries) {
       "<FILE SRC='sub\\tool.exe' SIZE='5'/>"
       "<file SRC=\"lower.dll\"/><OTHER SRC=\"other.dll\"/>"
       "<FILE SRC=\"..\\x\"/><FILE SRC=\"/etc/x\"/><FILE SRC=\"C:\\x\"/><FILE SRC=\"a/../b\"/>"
-      "<FILE SRC=\"\\x\"/><FILE SRC=\"a|b\"/><FILE/>"
+      "<FILE SRC=\"\\x\"/><FILE SRC=\"a|b\"/><FILE SRC='a\"b.dll'/><FILE/>"
+      "<FILE SRC=\"..a.txt\"/>"
       "</CORERT>";
   const std::vector<ListingEntry> entries = readListing(text);
-  ASSERT_EQ(entries.size(), 2u);
+  ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].src, "ZRV_Stavik.dll");
   EXPECT_EQ(entries[0].productVersion, "1.2.3");
   EXPECT_EQ(entries[0].crc, "007");
   EXPECT_EQ(entries[0].sizePacked, "");
   EXPECT_EQ(entries[1].src, "sub\\tool.exe");
   EXPECT_EQ(entries[1].size, "5");
+  // Leading dots make no ".." part.
+  EXPECT_EQ(entries[2].src, "..a.txt");
   EXPECT_THROW(readListing(""), Error);
 }
 
@@ -254,7 +257,7 @@ TEST_F(UpdateServer, RefusesTamperedMissingAndUnsignedFiles) {
                {"Legacy.dll", "Signatur"},
                {"Unsigned.dll", "nicht signiert"},
                {"Broken.dll", "kann nicht entpackt werden"},
-               {"Missing.dll", "fehlgeschlagen. Überprüfen Sie Ihre Internetverbindung!"}};
+               {"Missing.dll", "fehlgeschlagen. \xDC" "berpr\xFC" "fen Sie Ihre Internetverbindung!"}};
   for (const Case& c : cases) {
     errors_.clear();
     EXPECT_EQ(engine_->fetch(server_->base(), entry(c.name, data)), "") << c.name;

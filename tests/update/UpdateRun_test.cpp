@@ -1,9 +1,6 @@
 #include "update/UpdateRun.h"
 
 #include <gtest/gtest.h>
-#include <sys/file.h>
-
-#include <fcntl.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,8 +10,11 @@
 #include "classlib/system/cls_RegistryStore.h"
 #include "classlib/tools/SzddPack.h"
 #include "platform/AppInfo.h"
+#include "platform/Error.h"
 #include "platform/Object.h"
 #include "platform/Registry.h"
+#include "tests/support/HeldComponent.h"
+#include "tests/support/Helpers.h"
 #include "tests/support/Minisign.h"
 #include "tests/support/ScratchRegistry.h"
 #include "tests/support/TempFolder.h"
@@ -193,7 +193,7 @@ TEST_F(RunServer, ModeZeroDeclinedOrFailedInstallsNothing) {
             RunResult::Failed);
   ASSERT_FALSE(service.shown.empty());
   const std::string& details = service.shown.back();
-  EXPECT_EQ(details.rfind("i Info: Heruntergeladen:\r\nGröße: ", 0), 0u) << details;
+  EXPECT_EQ(details.rfind("i Info: Heruntergeladen:\r\nGr\xF6\xDF" "e: ", 0), 0u) << details;
   EXPECT_NE(details.find("\r\nCRC: " + std::to_string(crc("BBB")) + "\r\n"), std::string::npos) << details;
   EXPECT_NE(details.find("\r\n\r\nRemote: \r\n"), std::string::npos);
   EXPECT_NE(details.find("Datum/Zeit: 01.01.2026 - 00:00:00"), std::string::npos) << details;
@@ -204,6 +204,21 @@ TEST_F(RunServer, ModeZeroDeclinedOrFailedInstallsNothing) {
             RunResult::Failed);
   EXPECT_TRUE(quiet.shown.empty());
   EXPECT_EQ(quiet.ended, -1);
+}
+
+TEST_F(RunServer, AListingValueThatIsNoNumberPassesItsErrorOn) {
+  put(www_.file("corert/corert.xml"), "<CORERT><FILE SRC=\"a.txt\" SIZE=\"12x\"/></CORERT>");
+  Recorder r;
+  UpdateRun run(*engine_, RunContext{true}, r.dialogs());
+  try {
+    run.check(options(0));
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.number(), 13);
+  }
+  EXPECT_FALSE(run.window.visible());
+  EXPECT_TRUE(r.shown.empty());
+  EXPECT_FALSE(fs::exists(root_.file("core/a.txt")));
 }
 
 TEST_F(RunServer, ModeTwoPublishesSignedFilesAndInstallsThem) {
@@ -243,27 +258,32 @@ TEST_F(RunServer, ModeTwoPublishesSignedFilesAndInstallsThem) {
 }
 
 TEST_F(RunServer, StagedFilesAreAppliedAtTheNextStartAndRegisteredOnce) {
-  const std::string target = root_.file("core/Held.so");
-  put(target, "old");
+  // A component library that another program holds loaded from the core folder.
+  const std::string target = root_.file("core/libZRV_HeldUpdate.so");
+  fs::copy_file(app::hostFolder() + "/libZRV_TestComponent.so", target);
   fs::last_write_time(target, fs::file_time_type::clock::now() - std::chrono::hours(72));
-  put(root_.file("new/Held.so"), "new library");
+  put(root_.file("new/libZRV_HeldUpdate.so"), plainLibrary());
   auto store = make<stavik::cls_RegistryStore>();
   const std::string runOnce = std::string(kRunOnceKey) + "\\" + kRunOncePrefix;
   ASSERT_TRUE(store->STRINGVAL(kMachine, runOnce + "1", "other command"));
-  int holder = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_EQ(::flock(holder, LOCK_SH), 0);
+  test::EnvScope core{"ZRV_CORE_ROOT", root_.file("core").c_str()};
+  auto held = std::make_unique<test::HeldComponent>("name", "ZRV_HeldUpdate");
+  ASSERT_TRUE(held->held()) << held->output();
   bool restart = false;
-  ASSERT_TRUE(engine_->install({root_.file("new/Held.so")}, root_.file("core/"), restart));
+  ASSERT_TRUE(engine_->install({root_.file("new/libZRV_HeldUpdate.so")}, root_.file("core/"), restart));
   ASSERT_TRUE(restart);
+  EXPECT_TRUE(fs::exists(target + ".rpl"));
+  auto read = make<stavik::cls_RegistryRead>();
+  EXPECT_EQ(read->STRINGVAL(kMachine, runOnce + "2"), engine_->registerCommand(target));
   const std::vector<std::string> folders{root_.file("system/"), root_.file("core/"), root_.file("resource/")};
   // Still held: nothing is replaced, nothing registered.
   EXPECT_EQ(applyPending(folders, engine_->regsvr32()), 0);
-  auto read = make<stavik::cls_RegistryRead>();
   EXPECT_TRUE(read->EXISTS(kMachine, runOnce + "2"));
-  ::close(holder);
+  EXPECT_EQ(held->release(), "still 1");
+  held.reset();
   std::vector<std::string> lines;
   EXPECT_EQ(applyPending(folders, engine_->regsvr32(), [&](const std::string& l) { lines.push_back(l); }), 1);
-  EXPECT_EQ(slurp(target), "new library");
+  EXPECT_EQ(slurp(target), plainLibrary());
   EXPECT_FALSE(fs::exists(target + ".rpl"));
   EXPECT_FALSE(read->EXISTS(kMachine, runOnce + "2"));
   EXPECT_EQ(read->STRINGVAL(kMachine, runOnce + "1"), "other command");

@@ -1,0 +1,69 @@
+// The update window in every marker state as the X server shows it, through the SDL back end
+// under Xvfb.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "platform/window/Backend.h"
+#include "tests/support/ScratchRegistry.h"
+#include "tests/support/Xvfb.h"
+#include "update/cls_CoreUpdate.h"
+#include "update/frm_DialogUpdate.h"
+
+// Last: Xlib's macros would clash with the names of the forms layer.
+#include "tests/tools/ServerPicture.h"
+
+namespace zrv::pellor {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs in the child on the server's display.
+int updateWindowScenario() {
+  if (!user::useBackend("sdl")) {
+    std::fprintf(stderr, "update window under Xvfb: the SDL back end did not start\n");
+    return 1;
+  }
+  bool pictured = false;
+  fs::create_directories(ZRV_UPDATE_SCREENSHOTS);
+  const std::string png = (fs::path(ZRV_UPDATE_SCREENSHOTS) / "update-window-sdl.png").string();
+  {
+    test::ScratchRegistry registry;
+    auto core = make<cls_CoreUpdate>();
+    core->GUISHOW();
+    core->GUISTEPS("Suche nach aktuelleren Dateien im Web", "Laden aktuellere Dateien herunter",
+                   "Installiere Dateien", "Aufr\xE4umen");
+    core->GUISTEPOK(0);
+    core->GUISTEPCUR(1);
+    core->GUISTEPABORT(2);
+    core->GUIACTION("Lade ZRV_Stavik.dll herunter...", false);
+    core->GUIPROGRESS("1,5 MB von 3 MB", 1.5, 3);
+    core->window().checksumStart(1000);
+    core->window().checksumAt(400);
+    test::presentFor(500);
+    if (core->form()) pictured = test::pictureFromServer(core->form()->window(), png);
+    core->GUIHIDE();
+  }
+  user::useBackend("headless");
+  if (!pictured) {
+    std::fprintf(stderr, "update window under Xvfb: no picture of the window\n");
+    return 1;
+  }
+  std::cout << "update window on Xvfb: " << png << std::endl;
+  return 0;
+}
+
+TEST(CoreUpdateXvfb, TheWindowInEveryMarkerStateThroughTheSdlBackEnd) {
+  if (!test::XvfbServer::installed()) GTEST_SKIP() << "Xvfb missing";
+  test::XvfbServer server("1280x1024x24");
+  ASSERT_TRUE(server.started()) << "Xvfb did not start";
+  const int result = test::runOnDisplay(server, updateWindowScenario);
+  ASSERT_NE(result, -1) << "the scenario crashed";
+  EXPECT_EQ(result, 0) << "see the scenario's message above";
+}
+
+}  // namespace
+}  // namespace zrv::pellor
