@@ -15,17 +15,17 @@ namespace zrv::kavrin {
 
 namespace {
 
-constexpr int16_t kBarTwips = 1;
+constexpr int16_t kPercentTwips = 1;
 
 template <class F>
-void barGuarded(F&& step) {
+void percentGuarded(F&& step) {
   try {
     std::forward<F>(step)();
   } catch (const std::exception&) {
   }
 }
 
-int32_t barSystemColor(int32_t index) { return mdl_GlobalExtern::hGraphics()->COLOR()->SYSTEM(index); }
+int32_t percentSystemColor(int32_t index) { return mdl_GlobalExtern::hGraphics()->COLOR()->SYSTEM(index); }
 
 }  // namespace
 
@@ -129,12 +129,12 @@ void BarControl::initialValues() {
   valueColor2_ = mdl_Draw::hColorDarkBlue();
   valueFill_ = 5;
   pictureBack_.clear();
-  barGuarded([&] { backColor_ = barSystemColor(stavik::ID_SysColor_WindowBackground); });
+  percentGuarded([&] { backColor_ = percentSystemColor(stavik::ID_SysColor_WindowBackground); });
   borderOuter_ = true;
   borderStyle_ = 80;
   borderShadow_ = true;
-  barGuarded([&] { borderColor_ = barSystemColor(stavik::ID_SysColor_ButtonHilight); });
-  barGuarded([&] { borderColor2_ = barSystemColor(stavik::ID_SysColor_ButtonShadow); });
+  percentGuarded([&] { borderColor_ = percentSystemColor(stavik::ID_SysColor_ButtonHilight); });
+  percentGuarded([&] { borderColor2_ = percentSystemColor(stavik::ID_SysColor_ButtonShadow); });
   borderFill_ = 5;
   borderWidth_ = 5;
   links_.assign(1, LinkArea{});
@@ -142,19 +142,19 @@ void BarControl::initialValues() {
 
 void BarControl::paintFrame(FaceSurface& s, bool pFill, bool pOuter) {
   double sw = 0, sh = 0, tx = 15, ty = 15;
-  barGuarded([&] { s.setScaleMode(kBarTwips); });
-  barGuarded([&] {
+  percentGuarded([&] { s.setScaleMode(kPercentTwips); });
+  percentGuarded([&] {
     sw = s.scaleWidth();
     sh = s.scaleHeight();
   });
-  barGuarded([&] {
+  percentGuarded([&] {
     tx = forms::screenObject()->TwipsPerPixelX();
     ty = forms::screenObject()->TwipsPerPixelY();
   });
-  if (pFill) barGuarded([&] { s.box(0, 0, sw - 1, sh - 1, backColor_, true); });
+  if (pFill) percentGuarded([&] { s.box(0, 0, sw - 1, sh - 1, backColor_, true); });
   const int32_t hdc = [&] {
     int32_t h = 0;
-    barGuarded([&] { h = hDC(); });
+    percentGuarded([&] { h = hDC(); });
     return h;
   }();
   auto common = [&](FaceStyle& st) {
@@ -180,7 +180,7 @@ void BarControl::paintFrame(FaceSurface& s, bool pFill, bool pOuter) {
     outer_.Style.BackColor = backColor_;
     outer_.Style.BackStyle = 0;
     outer_.Style.FillColorsAsGiven = false;
-    if (pOuter) barGuarded([&] { mdl_DrawButton::hDrawFace(hdc, s, outer_, false, false, false, links_); });
+    if (pOuter) percentGuarded([&] { mdl_DrawButton::hDrawFace(hdc, s, outer_, false, false, false, links_); });
     frame_.Left = frame_.Top = borderWidth_;
     frame_.Width = mdl_Colors::detail::roundEven((sw - 1) / tx - 2.0 * borderWidth_);
     frame_.Height = mdl_Colors::detail::roundEven((sh - 1) / ty - 2.0 * borderWidth_);
@@ -194,7 +194,7 @@ void BarControl::paintFrame(FaceSurface& s, bool pFill, bool pOuter) {
   frame_.Style.BackColor = borderColor_;
   frame_.Style.BackStyle = 1;
   frame_.Style.FillColorsAsGiven = true;
-  barGuarded([&] { mdl_DrawButton::hDrawFace(hdc, s, frame_, false, true, false, links_); });
+  percentGuarded([&] { mdl_DrawButton::hDrawFace(hdc, s, frame_, false, true, false, links_); });
   value_ = frame_;
 }
 
@@ -220,7 +220,7 @@ void BarControl::drawValueFace(FaceSurface& s) {
   value_.Style.BorderColor2 = valueColor2_;
   value_.Style.BorderFill = valueFill_;
   valueDrawn_ = true;
-  barGuarded([&] { mdl_DrawButton::hDrawFace(hDC(), s, value_, false, false, false, links_); });
+  percentGuarded([&] { mdl_DrawButton::hDrawFace(hDC(), s, value_, false, false, false, links_); });
 }
 
 // ---- the percent bar --------------------------------------------------------------------------
@@ -235,9 +235,9 @@ void ctl_Percent::letValueCur(double pValue) {
 void ctl_Percent::readBag(forms::PropertyBagRef& bag) {
   initialValues();
   int32_t surfaceBack = static_cast<int32_t>(0x8000000Fu);
-  barGuarded([&] { surfaceBack = Control::BackColor(); });
+  percentGuarded([&] { surfaceBack = Control::BackColor(); });
   auto read = [&](const char* key, const Variant& def, auto&& take) {
-    barGuarded([&] { take(bag.ReadProperty(key, def)); });
+    percentGuarded([&] { take(bag.ReadProperty(key, def)); });
   };
   read("BorderWidth", 5, [&](const Variant& v) { borderWidth_ = v.toLong(); });
   read("BorderColor", surfaceBack, [&](const Variant& v) { borderColor_ = v.toLong(); });
@@ -277,8 +277,8 @@ void ctl_Percent::writeBag(forms::PropertyBagRef& bag) {
 }
 
 void ctl_Percent::UserControl_Initialize() {
-  barGuarded([&] { setScaleMode(kBarTwips); });
-  barGuarded([&] { letAutoRedraw(true); });
+  percentGuarded([&] { setScaleMode(kPercentTwips); });
+  percentGuarded([&] { letAutoRedraw(true); });
   initialValues();
 }
 void ctl_Percent::UserControl_InitProperties() {
