@@ -230,22 +230,27 @@ std::vector<Case> cases() {
        }},
       {"X3D: billboards and lights on a layered target",
        [](int32_t a, int32_t b, int32_t c) {
-         GE_Resource_X3DCreate(b, 8, 6);
-         GE_Resource_Add(a, b), GE_Resource_Add(a, b), GE_Resource_Add(a, b), GE_Resource_Add(a, b);
-         GE_Resource_X3DTextureFat3(a, c, -10, -10, 50, 10, -10, 50, 0, 10, 50, 1, 7, 8, 9);
-         GE_Resource_X3DTextureFat4(a, c, -10, -10, 60, 10, -10, 60, 10, 10, 60, -10, 10, 60, 0, 7, 8, 9);
-         GE_Resource_X3DLight(a, 1.5, -2.5, 40, 30, s(kC1));
-         GE_Resource_X3DFlashlight(a, -1.5, 2.5, 45, 20, s(kC2));
+         for (int i = 0; i < 4; ++i) GE_Resource_Add(a, b);
+         bridgetest::nodeOf(a).param1 = 20;
+         GE_Resource_Fill(GE_Resource_GetIndex(a, 2), -1, 0, 0, 0);
+         GE_Resource_Fill(GE_Resource_GetIndex(a, 1), 0, 0, 0, 0);
+         GE_Resource_X3DTextureFat3(a, c, -700, -500, 51200, 500, -600, 51200, 0, 600, 51200, 1, 7, 8, 9);
+         GE_Resource_X3DTextureFat4(a, c, -900, -700, 60000, 300, -700, 60000, -900, 200, 60000, 300, 200, 60000, 0,
+                                    7, 8, 9);
+         GE_Resource_X3DLight(a, 200, -300, 51200, 500, s(kC1));
+         GE_Resource_X3DFlashlight(a, -400, 100, 51200, 400, s(kC2));
        },
        [](RESOURCE& a, RESOURCE& b, RESOURCE& c) {
-         b.X3DCREATE(8, 6);
-         a.ADD(b), a.ADD(b), a.ADD(b), a.ADD(b);
-         const VECTOR p[3] = {{-10, -10, 50}, {10, -10, 50}, {0, 10, 50}};
+         for (int i = 0; i < 4; ++i) a.ADD(b);
+         a.param1 = 20;
+         a.GET(2).FILL(0xFFFFFFFF, 0, 0, 0);
+         a.GET(1).FILL(0, 0, 0, 0);
+         const VECTOR p[3] = {{-700, -500, 51200}, {500, -600, 51200}, {0, 600, 51200}};
          a.X3DFAT(p, c, true);
-         const VECTOR q[4] = {{-10, -10, 60}, {10, -10, 60}, {10, 10, 60}, {-10, 10, 60}};
+         const VECTOR q[4] = {{-900, -700, 60000}, {300, -700, 60000}, {-900, 200, 60000}, {300, 200, 60000}};
          a.X3DFAT4(q, c, false);
-         a.X3DLIGHT(VECTOR(1.5, -2.5, 40), 30, kC1);
-         a.X3DFLASHLIGHT(VECTOR(-1.5, 2.5, 45), 20, kC2);
+         a.X3DLIGHT(VECTOR(200, -300, 51200), 500, kC1);
+         a.X3DFLASHLIGHT(VECTOR(-400, 100, 51200), 400, kC2);
        }},
   };
 }
