@@ -5,6 +5,7 @@
 // existing programs, not for new secrets.
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "engine/bridge/Convert.h"
@@ -23,8 +24,8 @@ void scramble(int32_t stringHandle, int32_t keyHandle, int sign) {
   int32_t m = key->LEN();
   if (n <= 0 || m <= 0) return;  // an empty key adds zeros
   // The key may be the string itself; its bytes are taken before any is changed.
-  STRING keyCopy(*key);
-  const auto* k = reinterpret_cast<const unsigned char*>(keyCopy.buffer);
+  const std::string keyBytes(key->buffer, static_cast<size_t>(m));
+  const auto* k = reinterpret_cast<const unsigned char*>(keyBytes.data());
   auto* b = reinterpret_cast<unsigned char*>(s->buffer);
   for (int32_t i = 0, j = 0; i < n; ++i) {
     b[i] = static_cast<unsigned char>(b[i] + sign * k[j]);

@@ -96,7 +96,7 @@ void GE_String_Concat(int32_t stringHandle, int32_t otherHandle) {
   auto o = stringOf(otherHandle);
   if (!s || !o) return;
   if (s == o) {
-    STRING copy(*o);  // appending a string to itself reads what it writes
+    STRING copy(o->buffer, o->LEN());  // appending a string to itself reads what it writes
     s->CONCAT(copy);
     return;
   }

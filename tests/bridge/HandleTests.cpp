@@ -264,6 +264,8 @@ TEST(BridgeStrings, StoreReadConcatAndClear) {
   EXPECT_EQ(a.bytes(), std::string("a\0bcd", 5));
   GE_String_Concat(b.h(), b.h());
   EXPECT_EQ(b.bytes(), "cdcd");
+  GE_String_Concat(a.h(), a.h());  // zero bytes are data here too
+  EXPECT_EQ(a.bytes(), std::string("a\0bcda\0bcd", 10));
   char buffer[4] = {'x', 'x', 'x', 'x'};
   GE_String_Read(empty.h(), buffer);
   EXPECT_EQ(std::string(buffer, 4), "xxxx");

@@ -50,6 +50,9 @@ TEST(BridgeScramble, AddsAndSubtractsTheKeyCyclically) {
     GE_String_Decrypt(text.h(), key.h());
     EXPECT_EQ(text.bytes(), c.text);
   }
+  Str zeros(std::string("a\0c", 3)), zeroKey(std::string("\0\x01", 2));
+  GE_String_Crypt(zeros.h(), zeroKey.h());
+  EXPECT_EQ(zeros.bytes(), std::string("a\x01" "c", 3));
   Str self("ABC");
   GE_String_Crypt(self.h(), self.h());  // the key is read before the string changes
   EXPECT_EQ(self.bytes(), "\x82\x84\x86");
