@@ -50,9 +50,25 @@ Registry& registry() {
 
 }  // namespace
 
-std::shared_ptr<RESOURCE> nodeOf(int32_t h) {
+RESOURCE* nodeOf(int32_t h) {
   if (h == 0) return nullptr;
-  return HandleTable::instance().get<RESOURCE>(h);
+  // Drawing calls come by the million: the handles used last are remembered per thread, and a
+  // remembered node counts only while its lifeline lives. A handle always names the same node, so
+  // a live entry here is exactly what the table would answer.
+  struct Recent {
+    int32_t handle = 0;
+    std::weak_ptr<RESOURCE> life;
+    RESOURCE* node = nullptr;
+  };
+  thread_local Recent recent[64];
+  Recent& slot = recent[(static_cast<uint32_t>(h) >> 4) & 63u];
+  if (slot.handle == h && !slot.life.expired()) return slot.node;
+  std::shared_ptr<RESOURCE> found = HandleTable::instance().get<RESOURCE>(h);
+  if (!found) return nullptr;
+  slot.handle = h;
+  slot.life = found;
+  slot.node = found.get();
+  return slot.node;
 }
 
 int32_t handleOf(RESOURCE& node) {

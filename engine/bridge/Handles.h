@@ -16,8 +16,9 @@
 
 namespace zrv::vessik {
 
-// The live node under h, or null (0, stale, or another kind of entry).
-std::shared_ptr<nerrix::RESOURCE> nodeOf(int32_t h);
+// The live node under h, or null (0, stale, or another kind of entry). The node belongs to its
+// owner (a parent, the bridge, the server); the pointer is good for the length of one call.
+nerrix::RESOURCE* nodeOf(int32_t h);
 // The node's handle, registering it on first use.
 int32_t handleOf(nerrix::RESOURCE& node);
 // A new node owned by the bridge until deleteNode; its handle.

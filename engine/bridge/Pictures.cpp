@@ -6,6 +6,7 @@
 // the fourth byte of each pixel is the caller's, so those rows are read, filled in and written back.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -40,7 +41,18 @@ void storeRow(const uint32_t* pixels, int32_t x1, int32_t x2, int p, int32_t row
   row.resize(n);
   if (p == 4 && !table.read(at, row.data(), n)) return;
   uint8_t* out = row.data();
-  for (int32_t x = x1; x <= x2; ++x, out += p) {
+  int32_t x = x1;
+  if (p == 3) {
+    // Four pixels make three words of blue, green, red bytes; the little-endian pixel word holds
+    // them in that order below its alpha byte.
+    for (; x + 3 <= x2; x += 4, out += 12) {
+      const uint32_t a = pixels[x], b = pixels[x + 1], c = pixels[x + 2], d = pixels[x + 3];
+      const uint32_t words[3] = {(a & 0xFFFFFFu) | (b << 24), ((b >> 8) & 0xFFFFu) | (c << 16),
+                                 ((c >> 16) & 0xFFu) | (d << 8)};
+      std::memcpy(out, words, 12);
+    }
+  }
+  for (; x <= x2; ++x, out += p) {
     uint32_t c = pixels[x];
     out[0] = static_cast<uint8_t>(c);
     out[1] = static_cast<uint8_t>(c >> 8);

@@ -112,7 +112,7 @@ void GE_Resource_X3DTerrain(int32_t handle, double* x, double* y, double* z, dou
   if (!target) return;
   const int32_t handles[14] = {mapGeo1, mapTexture1, mapRotate1, mapGeo2,    mapTexture2, mapRotate2, mapGeo3,
                                mapTexture3, mapRotate3, mapGeoT, mapTextureT, mapRotateT, mapView, textures};
-  std::shared_ptr<RESOURCE> maps[14];
+  RESOURCE* maps[14];
   for (int i = 0; i < 14; ++i) {
     maps[i] = nodeOf(handles[i]);
     if (!maps[i]) return;
