@@ -169,6 +169,15 @@ std::vector<Case> cases() {
        [](RESOURCE& a, RESOURCE&, RESOURCE&) { a.MOSAIC(3, 2); }},
       {"FontPrintSimple", [](int32_t a, int32_t, int32_t) { GE_Resource_FontPrintSimple(a, 1, 0, "Hi", s(kC1), 50); },
        [](RESOURCE& a, RESOURCE&, RESOURCE&) { a.PRINT(1, 0, "Hi", kC1, 50); }},
+      {"TxOut", [](int32_t a, int32_t, int32_t) { GE_Resource_TxOut(a, 1, 0, "Hg"); },
+       [](RESOURCE& a, RESOURCE&, RESOURCE&) { a.TXOUT(1, 0, "Hg"); }},
+      {"TextOut",
+       [](int32_t a, int32_t, int32_t) {
+         GE_Resource_TextOut(a, 1, -2, "Hg", s(kC1), "DejaVu Sans", 9.5, 0, 1, 256, 1, s(kC2), 0, 1);
+       },
+       [](RESOURCE& a, RESOURCE&, RESOURCE&) {
+         a.TEXTOUT(1, -2, "Hg", kC1, "DejaVu Sans", 9.5, 0, true, false, 1, kC2, 0, 1);
+       }},
       {"Combine", [](int32_t a, int32_t b, int32_t c) { GE_Resource_Combine(a, b, c); },
        [](RESOURCE& a, RESOURCE& b, RESOURCE& c) { a.COMBINE(b, c); }},
       {"Copy (onto the second handle)", [](int32_t a, int32_t b, int32_t) { GE_Resource_Copy(a, b); },
@@ -317,4 +326,32 @@ TEST(BridgeForwarding, JpegBuffersRoundTripLikeTheEngine) {
   RESOURCE engine;
   engine.READJPEG(direct.data(), n);
   EXPECT_EQ(snapshot(back.node()), snapshot(engine));
+}
+
+TEST(BridgeForwarding, BitmapFontsLikeTheEngine) {
+  Node font(2, "font", 0, 0), ga(3, "A", 3, 5), gb(3, "B", 4, 5), img(3, "I", 16, 8);
+  paint(ga.node(), 21), paint(gb.node(), 22), paint(img.node(), 23);
+  RESOURCE efont, eimg(16, 8, "I");
+  paint(eimg, 23);
+  efont.CREATE(2, "font");
+  GE_Resource_Add(font.h(), ga.h()), GE_Resource_Add(font.h(), gb.h());
+  efont.ADD(ga.node()), efont.ADD(gb.node());
+  GE_Resource_FontSet(font.h(), 2, 1, 1);
+  efont.FONTSET(2, 1, true);
+  EXPECT_EQ(snapshot(font.node()), snapshot(efont));
+  GE_Resource_FontPrint(img.h(), font.h(), 1, 2, "ABA", 150, 0x140);
+  eimg.PRINT(efont, 1, 2, "ABA", 150, 0x40);
+  EXPECT_EQ(snapshot(img.node()), snapshot(eimg));
+  EXPECT_EQ(GE_Resource_FontWidth(img.h(), font.h(), "ABA", 150), eimg.FONTWIDTH(efont, "ABA", 150));
+  EXPECT_EQ(GE_Resource_FontHeight(img.h(), font.h(), "AB", 200), eimg.FONTHEIGHT(efont, "AB", 200));
+  EXPECT_EQ(GE_Resource_FontGetChar(img.h(), font.h(), 1, 2, "ABA", 150, 7, 3),
+            eimg.FONTGETCHAR(efont, 1, 2, "ABA", 150, 7, 3));
+  int32_t x = 0, y = 0;
+  eimg.FONTGETPOS(efont, 1, 2, "ABA", 150, 2, x, y);
+  EXPECT_EQ(GE_Resource_FontGetPosX(img.h(), font.h(), 1, 2, "ABA", 150, 2), x);
+  EXPECT_EQ(GE_Resource_FontGetPosY(img.h(), font.h(), 1, 2, "ABA", 150, 2), y);
+  EXPECT_NE(x, 0);
+  GE_Resource_FontSetSimple(font.h(), 3, 256);
+  efont.FONTSET(3, false);
+  EXPECT_EQ(snapshot(font.node()), snapshot(efont));
 }
