@@ -68,10 +68,11 @@ int32_t GE_String_Create(void) { return adoptString(std::make_shared<STRING>());
 void GE_String_Store(int32_t stringHandle, const char* bytes, int32_t length) {
   auto s = stringOf(stringHandle);
   if (!s) return;
-  if (!bytes || length <= 0) {
+  if (length <= 0) {
     s->CLEAR();
     return;
   }
+  if (!bytes) return;  // nothing to store: the string keeps what it has
   s->SET(bytes, length);
 }
 
