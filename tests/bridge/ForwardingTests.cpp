@@ -3,6 +3,7 @@
 // Arguments are all different, so a swapped pair or a dropped argument shows.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -196,9 +197,16 @@ std::vector<Case> cases() {
        [](RESOURCE& a, RESOURCE&, RESOURCE&) { a.RENAME("renamed"); }},
       {"ReCreate", [](int32_t a, int32_t, int32_t) { GE_Resource_ReCreate(a, 3, "N", 4, 5, 0); },
        [](RESOURCE& a, RESOURCE&, RESOURCE&) { a.CREATE(3, "N", 4, 5, 0, 0); }},
-      {"ReCreate as binary, Resize",
-       [](int32_t a, int32_t, int32_t) { GE_Resource_ReCreate(a, 1, "bin", 12, 0, 0), GE_Resource_Resize(a, 7); },
-       [](RESOURCE& a, RESOURCE&, RESOURCE&) { a.CREATE(1, "bin", 12, 0, 0, 0), a.RESIZE(7); }},
+      {"ReCreate as binary, Resize (the new block's bytes are not set: only its size counts)",
+       [](int32_t a, int32_t, int32_t) {
+         GE_Resource_ReCreate(a, 1, "bin", 12, 0, 0), GE_Resource_Resize(a, 7);
+         RESOURCE& n = bridgetest::nodeOf(a);
+         std::memset(n.charData, 0, static_cast<size_t>(n.dataSize));
+       },
+       [](RESOURCE& a, RESOURCE&, RESOURCE&) {
+         a.CREATE(1, "bin", 12, 0, 0, 0), a.RESIZE(7);
+         std::memset(a.charData, 0, static_cast<size_t>(a.dataSize));
+       }},
       {"Clear", [](int32_t a, int32_t, int32_t) { GE_Resource_Clear(a); },
        [](RESOURCE& a, RESOURCE&, RESOURCE&) { a.CLEAR(); }},
       {"X3D: create, clear, triangle, render",
