@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a source file includes one from a layer above its own. The layers, from the bottom:
 #   platform/ (the runtime)  <  platform/draw/  <  platform/window/  <  platform/forms/
-#   <  platform/net/  <  platform/devices/  <  engine/ (the graphics engine)  <  platform/tools/ (programs)
+#   <  platform/net/  <  platform/devices/  <  engine/ (the graphics engine)
+#   <  engine/bridge/ (the engine bridge, above every folder of the engine)  <  platform/tools/ (programs)
 #   <  classlib/<folder> in the order of classlib/LAYERS
 #   <  controls/<folder> in the order of controls/LAYERS
 # and the native support libraries include nothing of the project outside their own folder.
@@ -34,6 +35,8 @@ def layer(path):
     if parts[0] == "native":
         return ("native", -100)
     if parts[0] == "engine":
+        if len(parts) > 2 and parts[1] == "bridge":
+            return ("engine", -10.5)
         return ("engine", -11)
     if parts[0] == "classlib":
         if len(parts) == 2:

@@ -24,6 +24,7 @@ PACKAGES=(
   minisign
   nginx-light
   nodejs node-terser
+  libcrypt-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

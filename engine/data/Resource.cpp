@@ -169,6 +169,11 @@ void RESOURCE::BORROWPIXELS(uint32_t* pixels, int32_t w, int32_t h) {
   setBlock(reinterpret_cast<char*>(pixels), 4 * pixelCount);
 }
 
+std::shared_ptr<RESOURCE> RESOURCE::lifeline() {
+  if (!lifeline_) lifeline_ = std::shared_ptr<RESOURCE>(this, [](RESOURCE*) {});
+  return lifeline_;
+}
+
 void RESOURCE::RENAME(const char* nodeName) {
   if (nodeName) name = std::string(nodeName).c_str();
 }

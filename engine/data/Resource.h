@@ -90,6 +90,10 @@ class RESOURCE {
   void RENAME(const char* nodeName);
   void RESIZE(int32_t bytes);
   void TREE(int32_t level) const;
+  // A pointer that lives exactly as long as this node and owns nothing. Code that names nodes by
+  // number (the bridge's handles) keeps weak copies, which expire whenever the node is destroyed,
+  // by its parent, its program or the display server; copies of the node get their own.
+  std::shared_ptr<RESOURCE> lifeline();
 
   RESOURCE& ADD(const RESOURCE& child, const char* newName = nullptr);
   int32_t FIND(const char* childName) const;
@@ -314,6 +318,7 @@ class RESOURCE {
   // The decimal text of a Long node whose value needs more than the 9 characters the block holds.
   char wideLongText_[12] = {};
   bool borrowed_ = false;
+  std::shared_ptr<RESOURCE> lifeline_;
 };
 
 }  // namespace zrv::nerrix
