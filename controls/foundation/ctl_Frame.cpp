@@ -25,7 +25,6 @@ namespace {
 
 constexpr int32_t kFrameButtonFace = static_cast<int32_t>(0x8000000Fu);
 constexpr int32_t kFrameHighlightText = static_cast<int32_t>(0x8000000Eu);
-constexpr int32_t kFrameButtonText = static_cast<int32_t>(0x80000012u);
 constexpr int16_t kFrameCustomPointer = 99;
 constexpr const char* kFrameHandUp = "cur\\Hand up.ico";
 constexpr const char* kFrameHandClosed = "cur\\Hand closed.ico";
@@ -555,6 +554,9 @@ void ctl_Frame::drawTitle(int32_t widthPx, int32_t titlePx, int32_t heightPx) {
     s.DropButton = true;
     s.DropGlyph = expanded_ ? "5" : "6";
   }
+  // The first face of a paint clears the surface (setting its back colour); later faces of the
+  // same paint draw over it, or they would wipe what was drawn before them.
+  s.BackStyle = 0;
   bool inset = false;
   s.BorderFill = kFrameFillSolid;
   switch (frameStyle_) {
@@ -592,8 +594,7 @@ void ctl_Frame::drawTitle(int32_t widthPx, int32_t titlePx, int32_t heightPx) {
     s.Text.clear();
     s.PictureIcon.clear();
     s.PictureIconPic = nullptr;
-    s.IconCacheDC = nullptr;
-    s.IconCachePic = nullptr;
+    dropCachedPictures(r);
     s.DropButton = false;
     frameGuarded([&] { mdl_DrawButton::hDrawFace(dc, surface, r, over, pressed, false, links_); });
     s.Text = text_;
@@ -603,6 +604,7 @@ void ctl_Frame::drawTitle(int32_t widthPx, int32_t titlePx, int32_t heightPx) {
     r.Height = titlePx;
     s.BorderStyle = kFrameBorderNone;
     s.BorderFill = kFrameFillTransparent;
+    s.BackStyle = 1;
   }
   mdl_DrawButton::hDrawFace(dc, surface, r, over, pressed, false, links_);
 }
@@ -616,6 +618,7 @@ void ctl_Frame::drawBody(int32_t widthPx, int32_t titlePx, int32_t heightPx) {
   r.Height = heightPx - r.Top - 1;
   r.RectSet = true;
   s = FaceStyle{};
+  s.BackStyle = 1;  // over the title bar's paint
   s.MouseHand = dropButton_;
   s.BorderColor = frameColor_;
   s.BorderColor2 = frameColor_;

@@ -170,6 +170,11 @@ std::string edColorDesign() {
   return d;
 }
 
+// The entry editors' sizes are their inner sizes: the window grows by its border and title bar.
+void edFitClient(forms::Form& f, float width, float height) {
+  f.Move(f.Left(), f.Top(), f.Width() + (width - f.ScaleWidth()), f.Height() + (height - f.ScaleHeight()));
+}
+
 // Each box shows a square of its colour; the last one four small squares of other colours, for
 // "more colours".
 void edPaintBox(forms::PictureBox& box, int16_t index) {
@@ -240,6 +245,7 @@ void frm_ControlsButton::connectControl(forms::Control& pControl) {
 
 void frm_ControlsButton::Form_Load() {
   vOK = false;
+  edFitClient(*this, 5565, 1800);
   if (!vButton) return;
   auto checkOf = [](bool v) { return static_cast<int16_t>(v ? 1 : 0); };
   control<forms::ComboBox>("txt_Text").setText(vButton->TEXT);
@@ -312,6 +318,7 @@ void frm_ControlsCat::connectControl(forms::Control& pControl) {
 
 void frm_ControlsCat::Form_Load() {
   vOK = false;
+  edFitClient(*this, 5295, 2070);
   if (!vButton) return;
   control<forms::ComboBox>("txt_Text").setText(vButton->TEXT);
   control<forms::ComboBox>("txt_Icon").setText(vButton->ICON);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "classlib/menus/cls_Menu.h"
+#include "classlib/resources/cls_Graphics.h"
+#include "classlib/resources/cls_GraphicsColor.h"
 #include "classlib/menus/frm_DialogMenu.h"
 #include "controls/foundation/ctl_Executor.h"
 #include "controls/foundation/ctl_Frame.h"
