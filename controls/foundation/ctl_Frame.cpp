@@ -594,9 +594,22 @@ void ctl_Frame::drawTitle(int32_t widthPx, int32_t titlePx, int32_t heightPx) {
     s.Text.clear();
     s.PictureIcon.clear();
     s.PictureIconPic = nullptr;
+    // The pass draws no icon, so it must not find the cached one; the cache is kept aside for the
+    // second pass, which draws the same icon again (a reload per paint would cost a file read).
+    struct Cached {
+      Ref<stavik::cls_HiddenDC> dc;
+      ObjectRef pic;
+    };
+    Cached kept[3];
+    FaceStyle* styles[3] = {&r.Style, &r.DropStyle, &r.MainStyle};
+    for (int i = 0; i < 3; ++i) kept[i] = {styles[i]->IconCacheDC, styles[i]->IconCachePic};
     dropCachedPictures(r);
     s.DropButton = false;
     frameGuarded([&] { mdl_DrawButton::hDrawFace(dc, surface, r, over, pressed, false, links_); });
+    for (int i = 0; i < 3; ++i) {
+      styles[i]->IconCacheDC = kept[i].dc;
+      styles[i]->IconCachePic = kept[i].pic;
+    }
     s.Text = text_;
     s.DropButton = modeTwo;
     s.PictureIcon = pictureIcon_;
