@@ -32,6 +32,8 @@ void pag_Info::PropertyPage_Initialize() {
   auto text = [&](const char* name, const std::string& caption, float top, bool bold) -> forms::Control& {
     forms::Control& l = addPageControl("VB.Label", std::string(name) + suffix, &back);
     l.Move(240, top, 6000, 255);
+    l.setFontName("Tahoma");
+    l.setFontSize(8.25f);
     dispatch::let(l.self(), "Caption", Variant(caption));
     if (bold) dispatch::let(l.self(), "FontBold", Variant(true));
     return l;

@@ -54,6 +54,8 @@ forms::Control& PannelPageBase::place(const char* progId, const char* name, floa
   // The host holds every page's inputs on one form: the page's own names stay page-local.
   forms::Control& c = addPageControl(progId, std::string(name) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)), &back());
   c.Move(left, top, width, height);
+  c.setFontName("Tahoma");  // the library's pages write in Tahoma 8.25
+  c.setFontSize(8.25f);
   inputs_.emplace_back(name, &c);
   return c;
 }

@@ -88,6 +88,8 @@ void pag_Styles::PropertyPage_Initialize() {
                    const char* caption) -> forms::Control& {
     forms::Control& c = addPageControl(progId, name, &back);
     c.Move(left, top, width, height);
+    c.setFontName("Tahoma");
+    c.setFontSize(8.25f);
     if (caption != nullptr) dispatch::let(c.self(), "Caption", Variant(caption));
     return c;
   };
