@@ -89,6 +89,8 @@ class ControlContract : public forms::UserControl, public stavik::tmp_Callback {
   void applyHandPointer();
 
  protected:
+  // Queues the hover check ("MOUSEOVER") for controls that track the pointer themselves.
+  void postHoverCheck() { post("MOUSEOVER"); }
   explicit ControlContract(std::string type) : type_(std::move(type)) {}
   // The persisted contract members: "Script", "Enabled" (default True), "RamSensitive" (False
   // when missing), "AllRefresh" (False).

@@ -7,6 +7,7 @@
 #include "platform/forms/Control.h"
 #include "platform/forms/DrawSurface.h"
 #include "platform/forms/ScaleSpace.h"
+#include "platform/forms/UserControl.h"
 
 namespace zrv::kavrin {
 
@@ -172,8 +173,16 @@ double ControlFaceSurface::scaleY(double value, int16_t fromMode, int16_t toMode
 int32_t ControlFaceSurface::foreColor() { return owner_.ForeColor(); }
 void ControlFaceSurface::setForeColor(int32_t color) { owner_.setForeColor(color); }
 int32_t ControlFaceSurface::backColor() { return owner_.BackColor(); }
-// Forms, picture boxes and user controls clear their surface when their back colour is set.
-void ControlFaceSurface::setBackColor(int32_t color) { owner_.setBackColor(color); }
+// Forms, picture boxes and user controls clear their surface when their back colour is set. A
+// user control drawing its own face clears without the repaint a changed colour brings, which
+// would only run into its drawing again.
+void ControlFaceSurface::setBackColor(int32_t color) {
+  if (auto* control = dynamic_cast<forms::UserControl*>(&owner_)) {
+    control->clearForOwnPaint(color);
+    return;
+  }
+  owner_.setBackColor(color);
+}
 int32_t ControlFaceSurface::fillColor() { return surface_.fillColor(); }
 void ControlFaceSurface::setFillColor(int32_t color) { surface_.setFillColor(color); }
 int16_t ControlFaceSurface::fillStyle() { return surface_.fillStyle(); }

@@ -12,6 +12,7 @@
 #include "platform/draw/Gdi.h"
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/MessageBox.h"
+#include "platform/forms/PictureBox.h"
 
 namespace zrv::kavrin::mdl_Tools {
 
@@ -187,3 +188,39 @@ void hFillFonts(const ObjectRef& pList) {
 int32_t fontEnumerations() { return tFonts.enumerations; }
 
 }  // namespace zrv::kavrin::mdl_Screen
+
+namespace zrv::kavrin {
+
+forms::Control& hPageBack(forms::PropertyPage& pPage, const std::string& pSuffix) {
+  forms::Control& back = pPage.addPageControl("VB.Frame", "frm_Back" + pSuffix);
+  back.Move(60, 0, 6495, 4695);
+  dispatch::let(back.self(), "Caption", Variant(std::string()));
+  auto& header = dynamic_cast<forms::PictureBox&>(pPage.addPageControl("VB.PictureBox", "pic_Header" + pSuffix, &back));
+  header.Move(30, 120, 6435, 1155);
+  header.setBorderStyle(0);
+  dispatch::let(header.self(), "ScaleMode", Variant(int16_t{3}));
+  forms::DrawSurface& s = header.drawSurface();
+  s.setAutoRedraw(true);
+  // From the slate of the library's dialog strips (79, 94, 110) to a pale blue-grey.
+  constexpr int kWidth = 429;  // 6435 twips at 15 twips per pixel
+  constexpr int kHeight = 77;
+  for (int x = 0; x < kWidth; ++x) {
+    const double t = static_cast<double>(x) / (kWidth - 1);
+    const auto mix = [t](int a, int b) { return static_cast<int64_t>(std::lround(a + (b - a) * t)); };
+    const int64_t colour = mix(79, 214) | (mix(94, 223) << 8) | (mix(110, 232) << 16);
+    s.line(x, 0, x, kHeight, colour);
+  }
+  s.line(0, kHeight - 3, kWidth, kHeight, 0x00B0C8E0, "BF");
+  header.setForeColor(0xFFFFFF);
+  header.setFontName("Tahoma");
+  header.setFontSize(14);
+  header.setFontBold(true);
+  s.setCurrentX(16);
+  s.setCurrentY(22);
+  std::string caption = pPage.Caption();  // "&&" shows one "&" on the page's tab
+  for (size_t at = caption.find("&&"); at != std::string::npos; at = caption.find("&&", at + 1)) caption.erase(at, 1);
+  s.print(caption);
+  return back;
+}
+
+}  // namespace zrv::kavrin

@@ -13,6 +13,7 @@
 
 #include "classlib/data/cls_Collection.h"
 #include "platform/Object.h"
+#include "platform/forms/PropertyPage.h"
 
 namespace zrv::kavrin::mdl_Tools {
 
@@ -65,3 +66,13 @@ void hFillFonts(const ObjectRef& pList);
 int32_t fontEnumerations();
 
 }  // namespace zrv::kavrin::mdl_Screen
+
+namespace zrv::kavrin {
+
+// The back of every page of the library: the frame "frm_Back" (6495 x 4695 twips at 60, 0) holding
+// the header picture "pic_Header" (6435 x 1155 at 30, 120 in the frame), a gradient with the page's
+// caption drawn in code. The page places its own inputs inside the returned frame. pSuffix keeps
+// the names page-local on a host that holds several pages.
+forms::Control& hPageBack(forms::PropertyPage& pPage, const std::string& pSuffix);
+
+}  // namespace zrv::kavrin

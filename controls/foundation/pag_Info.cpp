@@ -3,6 +3,7 @@
 #include "classlib/system/cls_API.h"
 #include "classlib/system/cls_APIFile.h"
 #include "controls/Library.h"
+#include "controls/foundation/PageTools.h"
 #include "controls/foundation/mdl_GlobalExtern.h"
 #include "platform/Dispatch.h"
 #include "platform/Error.h"
@@ -27,9 +28,12 @@ std::string pag_Info::linkTarget() { return ZRV_KAVRIN_INFO_URL; }
 
 void pag_Info::PropertyPage_Initialize() {
   const std::string suffix = "_" + std::to_string(reinterpret_cast<uintptr_t>(this));
+  forms::Control& back = hPageBack(*this, suffix);
   auto text = [&](const char* name, const std::string& caption, float top, bool bold) -> forms::Control& {
-    forms::Control& l = addPageControl("VB.Label", std::string(name) + suffix);
+    forms::Control& l = addPageControl("VB.Label", std::string(name) + suffix, &back);
     l.Move(240, top, 6000, 255);
+    l.setFontName("Tahoma");
+    l.setFontSize(8.25f);
     dispatch::let(l.self(), "Caption", Variant(caption));
     if (bold) dispatch::let(l.self(), "FontBold", Variant(true));
     return l;

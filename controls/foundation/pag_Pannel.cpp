@@ -52,10 +52,17 @@ forms::Control& PannelPageBase::input(const std::string& name) {
 forms::Control& PannelPageBase::place(const char* progId, const char* name, float left, float top, float width,
                                       float height) {
   // The host holds every page's inputs on one form: the page's own names stay page-local.
-  forms::Control& c = addPageControl(progId, std::string(name) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+  forms::Control& c = addPageControl(progId, std::string(name) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)), &back());
   c.Move(left, top, width, height);
+  c.setFontName("Tahoma");  // the library's pages write in Tahoma 8.25
+  c.setFontSize(8.25f);
   inputs_.emplace_back(name, &c);
   return c;
+}
+
+forms::Control& PannelPageBase::back() {
+  if (back_ == nullptr) back_ = &hPageBack(*this, "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+  return *back_;
 }
 
 void PannelPageBase::label(const char* name, const char* caption, float left, float top, bool bold) {

@@ -33,6 +33,8 @@ class PannelPageBase : public forms::PropertyPage {
   forms::Control& combo(const char* name, const char* caption, float left, float top, float width, bool listOnly);
   forms::Control& glyphButton(const char* name, const char* glyph, float left, float top, float width, float height,
                               const char* tip);
+  // The page's back frame with the header, made on first use; every input goes inside it.
+  forms::Control& back();
   std::string textOf(const char* box);
   void setTextOf(const char* box, const std::string& text);
   // Ticked for a True member.
@@ -42,6 +44,7 @@ class PannelPageBase : public forms::PropertyPage {
   std::vector<std::pair<std::string, forms::Control*>> inputs_;
   std::vector<ScopedConnection> own_;
   bool reading_ = false;
+  forms::Control* back_ = nullptr;
 };
 
 class pag_Pannel : public PannelPageBase {

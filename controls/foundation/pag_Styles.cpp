@@ -83,10 +83,13 @@ forms::Control& pag_Styles::button(const char* name) {
 }
 
 void pag_Styles::PropertyPage_Initialize() {
+  forms::Control& back = hPageBack(*this, "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
   auto place = [&](const char* progId, const char* name, float left, float top, float width, float height,
                    const char* caption) -> forms::Control& {
-    forms::Control& c = addPageControl(progId, name);
+    forms::Control& c = addPageControl(progId, name, &back);
     c.Move(left, top, width, height);
+    c.setFontName("Tahoma");
+    c.setFontSize(8.25f);
     if (caption != nullptr) dispatch::let(c.self(), "Caption", Variant(caption));
     return c;
   };

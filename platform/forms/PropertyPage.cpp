@@ -61,9 +61,9 @@ ObjectRef PropertyPage::SelectedControls(int32_t Index) const {
   return selected_[static_cast<size_t>(Index)];
 }
 
-Control& PropertyPage::addPageControl(std::string_view progId, std::string_view name) {
+Control& PropertyPage::addPageControl(std::string_view progId, std::string_view name, Control* pContainer) {
   if (form() == nullptr) raise(err::InvalidCall);
-  Control& c = form()->addControl(progId, name, this);
+  Control& c = form()->addControl(progId, name, pContainer != nullptr ? pContainer : this);
   c.setVisible(true);
   return c;
 }

@@ -44,8 +44,9 @@ class PropertyPage : public Control {
     pageHeight_ = height;
   }
 
-  // A control of the page, made visible inside it (Left/Top in twips of the page).
-  Control& addPageControl(std::string_view progId, std::string_view name);
+  // A control of the page, made visible inside it, or inside pContainer (a control of the page)
+  // when given (Left/Top in twips of its container).
+  Control& addPageControl(std::string_view progId, std::string_view name, Control* pContainer = nullptr);
 
   const char* windowClassName() const override { return "ZrvPropertyPage"; }
   bool isContainer() const override { return true; }

@@ -179,6 +179,14 @@ void UserControl::setMaskPicture(const ObjectRef& value) {
   invalidate();
 }
 
+void UserControl::clearForOwnPaint(int32_t value) {
+  if (value != BackColor() || !surface_) {
+    setBackColor(value);
+    return;
+  }
+  surface_->cls();
+}
+
 void UserControl::setBackColor(int32_t value) {
   Control::setBackColor(value);
   if (surface_) surface_->cls();

@@ -213,6 +213,10 @@ class UserControl : public Control, public SurfaceMembers, public ScaleMembers, 
   void setMaskPicture(const ObjectRef& value);
   // Setting it clears what was drawn and repaints the background.
   void setBackColor(int32_t value) override;
+  // For the control's own painting, which draws its whole face next: the surface cleared in the
+  // colour. An unchanged colour skips the repaint that setBackColor brings (its paint would only
+  // reach the control's drawing again); a new one takes setBackColor's whole way.
+  void clearForOwnPaint(int32_t value);
   DrawSurface& drawSurface() override;
   ScaleSpace& scaleSpaceOf() override { return space_; }
   const ScaleSpace* scaleSpace() const override { return &space_; }

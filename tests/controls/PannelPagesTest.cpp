@@ -3,12 +3,22 @@
 // the same inputs in one host.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
 #include <string>
 
 #include "controls/foundation/ctl_Pannel.h"
 #include "controls/foundation/pag_Pannel.h"
 #include "platform/Dispatch.h"
+#include "platform/NativeLibrary.h"
+#include "platform/PathMap.h"
 #include "platform/forms/PropertyPage.h"
+#include "platform/forms/TestDriver.h"
+#include "classlib/ui/DialogFrontStandIns.h"
+#include "classlib/ui/cls_Connect.h"
+#include "platform/forms/CommonDialog.h"
+#include "controls/foundation/pag_Info.h"
+#include "tests/support/TempFolder.h"
 #include "tests/controls/ControlFixture.h"
 
 namespace zrv::kavrin::test {
@@ -119,6 +129,87 @@ TEST_F(PannelPages, TwoPagesWithTheSameInputsShareAHost) {
   auto& second = dynamic_cast<pag_Pannel&>(h->page(1));
   EXPECT_NE(&first.input("lst_BorderStyle"), &second.input("lst_BorderStyle"));
   EXPECT_EQ(value(second, "lst_BorderStyle"), "40: Rahmen");
+}
+
+// A 2 x 2 bitmap of 24 bits, enough for LoadPicture.
+void writeTinyBitmap(const std::string& file) {
+  const uint8_t bytes[] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
+                           40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0,
+                           0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // info header
+                           0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 255, 0};
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+TEST_F(PannelPages, EveryPageStandsInItsFrameBelowTheHeader) {
+  open();
+  auto& info = dynamic_cast<pag_Info&>(host->page(3));
+  for (forms::PropertyPage* page : {static_cast<forms::PropertyPage*>(looks), static_cast<forms::PropertyPage*>(text),
+                                    &host->page(2), static_cast<forms::PropertyPage*>(&info)}) {
+    const std::string suffix = "_" + std::to_string(reinterpret_cast<uintptr_t>(page));
+    forms::Control* back = host->findControl("frm_Back" + suffix);
+    forms::Control* header = host->findControl("pic_Header" + suffix);
+    ASSERT_NE(back, nullptr) << page->Caption();
+    ASSERT_NE(header, nullptr) << page->Caption();
+    EXPECT_EQ(back->containerControl(), page);
+    EXPECT_EQ(header->containerControl(), back);
+    EXPECT_EQ(std::vector<float>({back->Left(), back->Top(), back->Width(), back->Height()}),
+              std::vector<float>({60, 0, 6495, 4695}));
+    EXPECT_EQ(std::vector<float>({header->Left(), header->Top(), header->Width(), header->Height()}),
+              std::vector<float>({30, 120, 6435, 1155}));
+  }
+  EXPECT_EQ(looks->input("lst_BorderStyle").containerControl(), host->findControl(
+      "frm_Back_" + std::to_string(reinterpret_cast<uintptr_t>(looks)))) << "the inputs stand in the frame";
+  EXPECT_EQ(info.link()->containerControl()->Name().rfind("frm_Back", 0), 0u);
+}
+
+TEST_F(PannelPages, AnIconFileAndALibraryPathReplaceEachOther) {
+  zrv::test::TempFolder folder;
+  writeTinyBitmap(folder.file("icon.bmp"));
+  const std::string file = path::toWindows(folder.file("icon.bmp"));
+  pnl("pnlA").letPICTUREICON("Ico\\32\\Computer\\Signs\\Ok.ico");
+  open();
+  ASSERT_EQ(value(*looks, "txt_PictureIcon"), "Ico\\32\\Computer\\Signs\\Ok.ico");
+  forms::TestDriver d;
+  d.whenModal(forms::kCommonDialogFormName, [&](forms::Form&) {
+    dispatch::let(forms::TestDriver::get("CommonDialogForm.txtFileName").self(), "Text", Variant(file));
+    forms::TestDriver::click("CommonDialogForm.cmdOK");
+  });
+  looks->iconFileClicked();
+  ASSERT_TRUE(d.finished()) << d.failures();
+  ASSERT_FALSE(looks->iconFile().empty());
+  EXPECT_EQ(value(*looks, "txt_PictureIcon"), "") << "a file chosen empties the path, so the picture survives";
+  EXPECT_TRUE(looks->Changed());
+  looks->PropertyPage_ApplyChanges();
+  for (const char* name : {"pnlA", "pnlB"}) {
+    EXPECT_TRUE(pnl(name).PICTUREICONPIC()) << name;
+    EXPECT_EQ(pnl(name).PICTUREICON(), "") << name;
+  }
+  // A path typed after the file wins: the picture is given first, the path after it clears it.
+  let(*looks, "txt_PictureIcon", "Text", Variant("Ico\\20\\Computer\\Signs\\OK.ico"));
+  looks->PropertyPage_ApplyChanges();
+  EXPECT_FALSE(pnl("pnlA").PICTUREICONPIC());
+  EXPECT_EQ(pnl("pnlB").PICTUREICON(), "Ico\\20\\Computer\\Signs\\OK.ico");
+  // A new selection forgets the file.
+  looks->PropertyPage_SelectionChanged();
+  EXPECT_EQ(looks->iconFile(), "");
+}
+
+TEST_F(PannelPages, EditingTheIconPropertyPicksFromTheLibraryAndApplies) {
+  NativeLibrary::open("ZRV_Gorvan");  // the dialog library's factory, as on an installed system
+  open();
+  stavik::DialogFrontStandIns::reset();
+  stavik::DialogFrontStandIns::answer([](stavik::frm_DialogFrontStandIn& f) {
+    f.CONNECT()->FILE()->NAME = "Ico\\20\\Computer\\Signs\\Help.ico";
+    f.CONNECT()->DIALOG()->CHOICE = 1;
+  });
+  looks->PropertyPage_EditProperty("PictureIcon");
+  EXPECT_EQ(value(*looks, "txt_PictureIcon"), "Ico\\20\\Computer\\Signs\\Help.ico");
+  EXPECT_EQ(pnl("pnlA").PICTUREICON(), "Ico\\20\\Computer\\Signs\\Help.ico");
+  EXPECT_EQ(pnl("pnlB").PICTUREICON(), "Ico\\20\\Computer\\Signs\\Help.ico");
+  // Closed without a choice: the field and the panels keep the icon.
+  looks->PropertyPage_EditProperty("PICTUREICON");
+  EXPECT_EQ(pnl("pnlA").PICTUREICON(), "Ico\\20\\Computer\\Signs\\Help.ico");
+  looks->PropertyPage_EditProperty("TEXT");  // not the page's: nothing
 }
 
 }  // namespace
