@@ -986,7 +986,7 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
     }
     body->letDEPTH(depth_ + 1);
     if (body->library_ != library_ || !library_) body->setLIBRARY(LIBRARY());
-    if (body->parent_.get().get() != this) body->setPARENT(me());
+    if (body->parent_.peek() != this) body->setPARENT(me());
     // A fresh empty space; the one the last run left is as good when it is empty and nobody else
     // holds it.
     if (!(body->locals_ && body->locals_.use_count() == 1 && body->locals_->count() == 0))

@@ -194,12 +194,12 @@ Ref<cls_ScriptVarspace> cls_Script::CODE() {
 Ref<cls_ScriptVarspace> cls_Script::GLOBALS() {
   cls_Script* s = this;
   while (!s->globals_) {
-    Ref<cls_Script> p = s->parent_.get();
+    cls_Script* p = s->parent_.peek();
     if (!p) {
       s->globals_ = make<cls_ScriptVarspace>();
       break;
     }
-    s = p.get();
+    s = p;
   }
   return s->globals_;
 }
@@ -318,11 +318,11 @@ cls_ScriptVar* cls_Script::findPlainVariable(std::string_view name) {
   for (cls_Script* s = this;;) {
     if (s->locals_)
       if (cls_ScriptVar* v = scriptSpaceFind(*s->locals_, name)) return v;
-    Ref<cls_Script> p = s->parent_.get();
+    // The walk runs no code, so a living parent stays alive until it is done.
+    cls_Script* p = s->parent_.peek();
     if (!p) return scriptSpaceFind(s->globals_ ? *s->globals_ : *s->GLOBALS(), name);
-    if (p.get() == this) return nullptr;
-    // The parent stays alive through its owner while the walk goes on.
-    s = p.get();
+    if (p == this) return nullptr;
+    s = p;
   }
 }
 
@@ -361,10 +361,10 @@ Ref<cls_ScriptVar> cls_Script::find(const std::string& name) {
     for (cls_Script* s = this;;) {
       if (s->locals_)
         if (Ref<cls_ScriptVar> v = s->locals_->findPlain(name)) return v;
-      Ref<cls_Script> p = s->parent_.get();
+      cls_Script* p = s->parent_.peek();
       if (!p) return (s->globals_ ? *s->globals_ : *s->GLOBALS()).findPlain(name);
-      if (p.get() == this) return nullptr;
-      s = p.get();
+      if (p == this) return nullptr;
+      s = p;
     }
   }
   cls_ScriptVar::Lookup l(name);
@@ -440,7 +440,7 @@ Variant cls_Script::execute(bool ownProcedure) {
 Variant cls_Script::EXECUTE(bool pOwnProcedure, Variant& rResult) {
   Ref<cls_Script> keep = me();
   rResult = Variant();
-  if (Ref<cls_Script> p = PARENT()) {
+  if (cls_Script* p = parent_.peek()) {
     // REORDER without setting the parent it already has; links already shared stay untouched.
     globals_.reset();
     if (!p->control_) p->control_ = make<cls_ScriptControl>();

@@ -134,7 +134,31 @@ class cls_Script : public Object, public DataOwner {
   // current: this script is the current one already.
   bool solveReads(const ScriptSolvePlan& plan, Variant& rResult, bool current = false);
 
-  WeakLink<cls_Script> parent_;
+  // The weak link to the parent with its address beside it, so that name lookups walk the chain
+  // of parents without taking a reference at each step (two atomic operations per parent, paid for
+  // every variable read).
+  class ParentLink {
+   public:
+    ParentLink& operator=(const Ref<cls_Script>& parent) {
+      link_ = parent;
+      raw_ = parent.get();
+      return *this;
+    }
+    Ref<cls_Script> get() const { return link_.get(); }
+    bool isNothing() const { return link_.isNothing(); }
+    // The parent while it lives, without a reference: only for walks that run no code (nothing
+    // can end the parent's life before the walk has left it).
+    cls_Script* peek() const { return raw_ && !link_.isNothing() ? raw_ : nullptr; }
+    void reset() {
+      link_.reset();
+      raw_ = nullptr;
+    }
+
+   private:
+    WeakLink<cls_Script> link_;
+    cls_Script* raw_ = nullptr;
+  };
+  ParentLink parent_;
   int32_t depth_ = 0;
   Ref<cls_ScriptVarspace> locals_, parameters_, code_, globals_;
   Ref<cls_ScriptControl> control_;
