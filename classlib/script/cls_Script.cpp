@@ -216,7 +216,14 @@ void cls_Script::makeCurrent() {
   // The holder keeps the current script alive, so a script at its address is this script.
   const ScriptCurrent& t = tCurrent;
   if (t.address == this && t.holder) return;
-  setCurrent(me());
+  setCurrent(running_ ? *running_ : me());
+}
+
+Ref<cls_Script> cls_Script::me() {
+  const ScriptCurrent& t = tCurrent;
+  if (t.address == this && t.holder) return t.holder->script;
+  if (running_) return *running_;
+  return std::static_pointer_cast<cls_Script>(shared_from_this());
 }
 
 // A frame that an earlier call of this body left is as good as a new one: it is empty and nobody
@@ -437,8 +444,26 @@ Variant cls_Script::execute(bool ownProcedure) {
   return EXECUTE(ownProcedure, ignored);
 }
 
+Variant cls_Script::execute(const Ref<cls_Script>& self, bool ownProcedure) {
+  if (self.get() != this) return execute(ownProcedure);
+  Variant ignored;
+  return executeHeld(self, ownProcedure, ignored);
+}
+
 Variant cls_Script::EXECUTE(bool pOwnProcedure, Variant& rResult) {
-  Ref<cls_Script> keep = me();
+  const Ref<cls_Script> keep = me();
+  return executeHeld(keep, pOwnProcedure, rResult);
+}
+
+Variant cls_Script::executeHeld(const Ref<cls_Script>& self, bool pOwnProcedure, Variant& rResult) {
+  // The caller's reference keeps the script alive for the run; a nested run of the same script
+  // (a block inside a recursion) puts back the outer run's reference when it ends.
+  struct Running {
+    cls_Script& s;
+    const Ref<cls_Script>* outer;
+    ~Running() { s.running_ = outer; }
+  } running{*this, running_};
+  running_ = &self;
   rResult = Variant();
   if (cls_Script* p = parent_.peek()) {
     // REORDER without setting the parent it already has; links already shared stay untouched.
