@@ -986,7 +986,7 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
     }
     body->letDEPTH(depth_ + 1);
     if (body->library_ != library_ || !library_) body->setLIBRARY(LIBRARY());
-    if (body->parent_.get().get() != this) body->setPARENT(me());
+    if (body->parent_.peek() != this) body->setPARENT(me());
     // A fresh empty space; the one the last run left is as good when it is empty and nobody else
     // holds it.
     if (!(body->locals_ && body->locals_.use_count() == 1 && body->locals_->count() == 0))
@@ -1079,7 +1079,7 @@ Variant cls_Script::runFrame(const Ref<cls_Script>& s, const Ref<cls_Script>& bo
   s->library_ = body->LIBRARY();
   s->parent_ = body->parent_;
   s->parameters_ = body->PARAMETERS();
-  if (s->locals_->count() != 0 && s->refillParameterVariables(args)) return s->execute(true);
+  if (s->locals_->count() != 0 && s->refillParameterVariables(args)) return s->execute(s, true);
   Ref<cls_ScriptVarspace> declared = s->parameters_;
   for (int32_t j = 1; j <= declared->count(); ++j) {
     Ref<cls_ScriptVar> p = declared->entry(j);
@@ -1093,7 +1093,7 @@ Variant cls_Script::runFrame(const Ref<cls_Script>& s, const Ref<cls_Script>& bo
       s->DEFINE(p->SORT(), p->name(), p->content());
     }
   }
-  return s->execute(true);
+  return s->execute(s, true);
 }
 
 }  // namespace zrv::stavik

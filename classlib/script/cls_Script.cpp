@@ -194,12 +194,12 @@ Ref<cls_ScriptVarspace> cls_Script::CODE() {
 Ref<cls_ScriptVarspace> cls_Script::GLOBALS() {
   cls_Script* s = this;
   while (!s->globals_) {
-    Ref<cls_Script> p = s->parent_.get();
+    cls_Script* p = s->parent_.peek();
     if (!p) {
       s->globals_ = make<cls_ScriptVarspace>();
       break;
     }
-    s = p.get();
+    s = p;
   }
   return s->globals_;
 }
@@ -216,7 +216,14 @@ void cls_Script::makeCurrent() {
   // The holder keeps the current script alive, so a script at its address is this script.
   const ScriptCurrent& t = tCurrent;
   if (t.address == this && t.holder) return;
-  setCurrent(me());
+  setCurrent(running_ ? *running_ : me());
+}
+
+Ref<cls_Script> cls_Script::me() {
+  const ScriptCurrent& t = tCurrent;
+  if (t.address == this && t.holder) return t.holder->script;
+  if (running_) return *running_;
+  return std::static_pointer_cast<cls_Script>(shared_from_this());
 }
 
 // A frame that an earlier call of this body left is as good as a new one: it is empty and nobody
@@ -318,11 +325,11 @@ cls_ScriptVar* cls_Script::findPlainVariable(std::string_view name) {
   for (cls_Script* s = this;;) {
     if (s->locals_)
       if (cls_ScriptVar* v = scriptSpaceFind(*s->locals_, name)) return v;
-    Ref<cls_Script> p = s->parent_.get();
+    // The walk runs no code, so a living parent stays alive until it is done.
+    cls_Script* p = s->parent_.peek();
     if (!p) return scriptSpaceFind(s->globals_ ? *s->globals_ : *s->GLOBALS(), name);
-    if (p.get() == this) return nullptr;
-    // The parent stays alive through its owner while the walk goes on.
-    s = p.get();
+    if (p == this) return nullptr;
+    s = p;
   }
 }
 
@@ -361,10 +368,10 @@ Ref<cls_ScriptVar> cls_Script::find(const std::string& name) {
     for (cls_Script* s = this;;) {
       if (s->locals_)
         if (Ref<cls_ScriptVar> v = s->locals_->findPlain(name)) return v;
-      Ref<cls_Script> p = s->parent_.get();
+      cls_Script* p = s->parent_.peek();
       if (!p) return (s->globals_ ? *s->globals_ : *s->GLOBALS()).findPlain(name);
-      if (p.get() == this) return nullptr;
-      s = p.get();
+      if (p == this) return nullptr;
+      s = p;
     }
   }
   cls_ScriptVar::Lookup l(name);
@@ -437,10 +444,28 @@ Variant cls_Script::execute(bool ownProcedure) {
   return EXECUTE(ownProcedure, ignored);
 }
 
+Variant cls_Script::execute(const Ref<cls_Script>& self, bool ownProcedure) {
+  if (self.get() != this) return execute(ownProcedure);
+  Variant ignored;
+  return executeHeld(self, ownProcedure, ignored);
+}
+
 Variant cls_Script::EXECUTE(bool pOwnProcedure, Variant& rResult) {
-  Ref<cls_Script> keep = me();
+  const Ref<cls_Script> keep = me();
+  return executeHeld(keep, pOwnProcedure, rResult);
+}
+
+Variant cls_Script::executeHeld(const Ref<cls_Script>& self, bool pOwnProcedure, Variant& rResult) {
+  // The caller's reference keeps the script alive for the run; a nested run of the same script
+  // (a block inside a recursion) puts back the outer run's reference when it ends.
+  struct Running {
+    cls_Script& s;
+    const Ref<cls_Script>* outer;
+    ~Running() { s.running_ = outer; }
+  } running{*this, running_};
+  running_ = &self;
   rResult = Variant();
-  if (Ref<cls_Script> p = PARENT()) {
+  if (cls_Script* p = parent_.peek()) {
     // REORDER without setting the parent it already has; links already shared stay untouched.
     globals_.reset();
     if (!p->control_) p->control_ = make<cls_ScriptControl>();

@@ -82,6 +82,9 @@ class cls_Script : public Object, public DataOwner {
 
   // Direct forms.
   Variant execute(bool ownProcedure = true);
+  // execute for a caller that holds the script: self refers to this very script, and the run keeps
+  // itself alive through it instead of taking a new reference.
+  Variant execute(const Ref<cls_Script>& self, bool ownProcedure);
   bool load(const std::string& file, bool run = false);
   // The password compiled files are coded with: a setting of the library. It only obscures the
   // file; it protects nothing.
@@ -109,7 +112,10 @@ class cls_Script : public Object, public DataOwner {
  private:
   friend class ScriptParser;
   friend class ScriptSolver;
-  Ref<cls_Script> me() { return std::static_pointer_cast<cls_Script>(shared_from_this()); }
+  // A reference to this script: a copy of one already held (the current script's holder, a run's
+  // own) when there is one, since a copy costs less than making a reference from the weak self-link.
+  Ref<cls_Script> me();
+  Variant executeHeld(const Ref<cls_Script>& self, bool pOwnProcedure, Variant& rResult);
   void makeCurrent();
   void runStatement(int32_t i, Variant& rResult);
   void runStatementAt(int32_t i, Variant& rResult);
@@ -134,7 +140,31 @@ class cls_Script : public Object, public DataOwner {
   // current: this script is the current one already.
   bool solveReads(const ScriptSolvePlan& plan, Variant& rResult, bool current = false);
 
-  WeakLink<cls_Script> parent_;
+  // The weak link to the parent with its address beside it, so that name lookups walk the chain
+  // of parents without taking a reference at each step (two atomic operations per parent, paid for
+  // every variable read).
+  class ParentLink {
+   public:
+    ParentLink& operator=(const Ref<cls_Script>& parent) {
+      link_ = parent;
+      raw_ = parent.get();
+      return *this;
+    }
+    Ref<cls_Script> get() const { return link_.get(); }
+    bool isNothing() const { return link_.isNothing(); }
+    // The parent while it lives, without a reference: only for walks that run no code (nothing
+    // can end the parent's life before the walk has left it).
+    cls_Script* peek() const { return raw_ && !link_.isNothing() ? raw_ : nullptr; }
+    void reset() {
+      link_.reset();
+      raw_ = nullptr;
+    }
+
+   private:
+    WeakLink<cls_Script> link_;
+    cls_Script* raw_ = nullptr;
+  };
+  ParentLink parent_;
   int32_t depth_ = 0;
   Ref<cls_ScriptVarspace> locals_, parameters_, code_, globals_;
   Ref<cls_ScriptControl> control_;
@@ -143,6 +173,8 @@ class cls_Script : public Object, public DataOwner {
   // Frames of finished calls of this procedure body that nobody else holds, kept for the next
   // calls; each is emptied of its locals when its call ends.
   std::vector<Ref<cls_Script>> frames_;
+  // The reference the innermost run of this script holds it by, while one runs.
+  const Ref<cls_Script>* running_ = nullptr;
 };
 
 // A value as the solver writes it back into a term: numbers with "." and without exponent (15

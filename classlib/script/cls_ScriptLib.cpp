@@ -223,13 +223,16 @@ Variant libKeepKind(const Variant& arg, double (*f)(double)) {
 }
 
 // The block a command runs. The content holds it, and its run holds it once it starts.
-cls_Script* libBlock(const Variant& content) {
+// The block runs through a copy of the content's reference (cheaper than the block making one of
+// its own), which also keeps it alive should the run replace the content.
+Ref<cls_Script> libBlock(const Variant& content) {
   const Variant& c = content.deref();
-  cls_Script* s = nullptr;
+  Ref<cls_Script> s;
   if (c.isObject() && c.objectRef()) {
     // A block is a script itself, seldom a class derived from it.
-    Object& o = *c.objectRef();
-    s = typeid(o) == typeid(cls_Script) ? static_cast<cls_Script*>(&o) : dynamic_cast<cls_Script*>(&o);
+    const Object& o = *c.objectRef();
+    s = typeid(o) == typeid(cls_Script) ? std::static_pointer_cast<cls_Script>(c.objectRef())
+                                        : std::dynamic_pointer_cast<cls_Script>(c.objectRef());
   }
   if (!s) raise(err::ObjectRequired);
   return s;
@@ -346,7 +349,8 @@ void cls_ScriptLibDefault::run(const Ref<cls_Script>& pScript, int code, const A
     auto right = [] { return 2 * std::atan(1.0); };
     auto x = [&] { return arg.toDouble(); };
     auto runLoop = [&]() -> Variant {
-      Variant r = libBlock(pContent)->execute(false);
+      const Ref<cls_Script> block = libBlock(pContent);
+      Variant r = block->execute(block, false);
       if (control->BREAKS > 0)
         --control->BREAKS;
       else
@@ -369,7 +373,10 @@ void cls_ScriptLibDefault::run(const Ref<cls_Script>& pScript, int code, const A
         control->JUMPTO = libText(arg);
         break;
       case LibCmd::If:
-        if (truth()) work = libBlock(pContent)->execute(false);
+        if (truth()) {
+          const Ref<cls_Script> block = libBlock(pContent);
+          work = block->execute(block, false);
+        }
         break;
       case LibCmd::Do:
         work = runLoop();

@@ -3,6 +3,7 @@
 // stop the run, a pointer at a procedure's local, and commands that a client library answers.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,10 @@ TEST(ScriptAnswers, ScriptsGiveTheirKnownAnswers) {
       {"appending to a number is refused", "long s = 5; s = s() + \"x\";", "s", Variant(5.0), ID_ScriptError_WrongType},
       {"missing argument", "void f; f(long a) = (RETURN(a());); long r = f(); long after = 1;", "after", Variant(),
        ID_ScriptError_ParameterNotOptional},
+      {"a block that ends the procedure from inside a loop",
+       "void f; f(long k) = (long i = 0; WHILE(1) = (i = i() + 1; IF(i() = k()) = (RETURN(i() * 10););););"
+       "long r = f(3) + f(5);",
+       "r", Variant(80.0)},
       {"unknown command inside a procedure ends the run",
        "void f; f(long a) = (NOSUCH(a());); long before = 1; f(1); long after = 1;", "after", Variant(),
        ID_ScriptError_CommandOrVarUnknown},
@@ -193,6 +198,28 @@ TEST(ScriptAnswers, RepeatedTermsReadWhatTheirNamesAreNow) {
       EXPECT_EQ(global(s, a.global).toDouble(), a.expected.toDouble());
     }
   }
+}
+
+// A script below another finds the other's variables while it lives and only its own once it is
+// gone; lookups walk the parents without holding them.
+TEST(ScriptAnswers, NamesResolveThroughLivingParentsOnly) {
+  Ref<cls_Script> parent = ran("long g = 7;");
+  auto child = make<cls_Script>();
+  child->REORDER(parent);
+  child->PARSE("long h = g() + 1;");
+  child->execute(true);
+  EXPECT_EQ(errorId(child), 0) << child->CONTROL()->ERRORMESSAGE;
+  ASSERT_TRUE(child->find("h"));
+  EXPECT_EQ(child->find("h")->CONTENT().toDouble(), 8);
+  ASSERT_TRUE(child->find("g"));
+  std::weak_ptr<cls_Script> gone = parent;
+  parent.reset();
+  mdl_Global::setCurrentScript(child);
+  ASSERT_TRUE(gone.expired());
+  EXPECT_FALSE(child->PARENT());
+  EXPECT_FALSE(child->find("g"));
+  EXPECT_TRUE(child->find("h"));
+  EXPECT_EQ(child->GLOBALS()->count(), 0);
 }
 
 // A statement whose value was handed out by reference runs with what the reference wrote there.
