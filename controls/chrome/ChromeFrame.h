@@ -31,6 +31,9 @@ class ChromeControl : public ControlContract {
   Variant CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant& pData1, const Variant& pData2,
                    const ObjectRef& pDataObjet) override;
 
+  // The chrome controls track no hover: a mouse move reaches controlMouseMove only.
+  void UserControl_MouseMove(int16_t Button, int16_t Shift, float X, float Y) override;
+
   // The screen's pixel in twips (15 on a standard screen).
   static double twipsPerPixelX();
   static double twipsPerPixelY();
@@ -51,9 +54,6 @@ class ChromeControl : public ControlContract {
   // plus pExtraPixels pixels; with pFixedPixels > 0 its height becomes that many pixels (in the
   // form's scale). A control already in place is not moved. True when it moved.
   bool placeInFreeArea(int32_t pFixedPixels, int32_t pExtraPixels);
-
-  // The chrome controls track no hover: a mouse move reaches controlMouseMove only.
-  void UserControl_MouseMove(int16_t Button, int16_t Shift, float X, float Y) override;
 };
 
 }  // namespace zrv::kavrin
