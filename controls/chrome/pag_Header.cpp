@@ -127,14 +127,20 @@ void pag_Header::PropertyPage_EditProperty(const std::string& PropertyName) {
 }
 
 void pag_Header::pictureFileClicked() {
-  const std::string file = mdl_Tools::hBrowseFile("*.bmp;*.gif", "Header bitmap", "Bitmaps|*.bmp;*.gif");
+  useHeaderFile(mdl_Tools::hBrowseFile("*.bmp;*.gif", "Header bitmap", "Bitmaps|*.bmp;*.gif"));
+}
+
+void pag_Header::useHeaderFile(const std::string& file) {
   if (file.empty()) return;
   headerFile_ = file;
   setChanged(true);
 }
 
 void pag_Header::iconFileClicked() {
-  const std::string file = mdl_Tools::hBrowseFile("*.ico;*.bmp;*.gif", "Icon bitmap", "Bitmaps|*.ico;*.bmp;*.gif");
+  useIconFile(mdl_Tools::hBrowseFile("*.ico;*.bmp;*.gif", "Icon bitmap", "Bitmaps|*.ico;*.bmp;*.gif"));
+}
+
+void pag_Header::useIconFile(const std::string& file) {
   if (file.empty()) return;
   iconFile_ = file;
   setTextOf("txt_PictureIcon", "");

@@ -24,6 +24,9 @@ class pag_Header : public PannelPageBase {
   void pictureFileClicked();
   void iconFileClicked();
   void iconLibraryClicked();
+  // What a chosen file does ("" is a cancelled dialog: nothing).
+  void useHeaderFile(const std::string& pFile);
+  void useIconFile(const std::string& pFile);
   const std::string& headerFile() const { return headerFile_; }
   const std::string& iconFile() const { return iconFile_; }
 

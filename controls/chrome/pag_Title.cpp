@@ -65,7 +65,10 @@ void pag_Title::PropertyPage_EditProperty(const std::string& PropertyName) {
 }
 
 void pag_Title::iconFileClicked() {
-  const std::string file = mdl_Tools::hBrowseFile("*.ico;*.bmp;*.gif", "Icon bitmap", "Bitmaps|*.ico;*.bmp;*.gif");
+  useIconFile(mdl_Tools::hBrowseFile("*.ico;*.bmp;*.gif", "Icon bitmap", "Bitmaps|*.ico;*.bmp;*.gif"));
+}
+
+void pag_Title::useIconFile(const std::string& file) {
   if (file.empty()) return;
   pictureFile_ = file;
   settingText_ = true;

@@ -21,6 +21,8 @@ class pag_Title : public PannelPageBase {
   void PropertyPage_EditProperty(const std::string& PropertyName) override;
 
   void iconFileClicked();
+  // What a chosen icon file does ("" is a cancelled dialog: nothing).
+  void useIconFile(const std::string& pFile);
   void iconLibraryClicked();
   const std::string& pictureFile() const { return pictureFile_; }
 

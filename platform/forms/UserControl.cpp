@@ -378,8 +378,13 @@ LRESULT UserControl::classMessage(UINT msg, WPARAM w, LPARAM l) {
         shown_ = true;
         UserControl_Show();
       }
-      // A persistent image repaints itself; without one the code draws again.
-      if (!surface_ || !surface_->autoRedraw()) UserControl_Paint();
+      // A persistent image repaints itself; without one the code draws again. What the code
+      // changes on the control while it paints (its font, to measure and print with several) asks
+      // for no second paint, or a Paint that sets fonts would run forever.
+      if (!surface_ || !surface_->autoRedraw()) {
+        UserControl_Paint();
+        if (window() != 0) ValidateRect(window(), nullptr);
+      }
       return r;
     }
     case WM_CREATE:
