@@ -10,6 +10,7 @@
 #include "controls/foundation/mdl_Colors.h"
 #include "controls/foundation/mdl_GlobalExtern.h"
 #include "controls/foundation/mdl_Tools.h"
+#include "platform/forms/Form.h"
 
 namespace zrv::kavrin {
 
@@ -91,7 +92,9 @@ void ctl_StatusBar::drawFace() {
     if (ext->Align() != 2) ext->setAlign(2);
   });
   chromeStep([&] {
-    const double target = text_.empty() ? kHeightEmpty : kHeightWithText;
+    double target = text_.empty() ? kHeightEmpty : kHeightWithText;
+    // The heights are twips; a form that measures in pixels gets the same size in its units.
+    if (form() != nullptr && form()->ScaleMode() == 3) target = std::round(target / twipsPerPixelY());
     Ref<forms::Extender> ext = ExtenderObject();
     if (ext->Height() != static_cast<float>(target)) ext->setHeight(static_cast<float>(target));
   });

@@ -1,7 +1,7 @@
 // The status strip that closes the bottom edge of a dialog ("ZRV_Kavrin.ctl_StatusBar"): one line
 // of plain white text on a dark blue two-band fade, or, with no text, a narrow coloured edge. It
 // docks itself to the bottom on every paint and sets its own height from its text (375 twips with
-// text, 125 without). A click, its access key or a double click reach the form as events.
+// text, 125 without; the same sizes in pixels on a form that measures in pixels). A click, its access key or a double click reach the form as events.
 //
 // With RamSensitive on, a machine with little memory gets a cheaper face: a raised system edge
 // below 32 MB, a single black line below 16 MB. Its setters report nothing to the container, and
