@@ -73,8 +73,10 @@ TEST_F(ChromePictures, StatusBarsAtThreeMemoryLevels) {
 
 TEST_F(ChromePictures, FooterAndTitleStrip) {
   // Each under the tool bar and beside the side bar, on a form of its own.
-  open({{"ZRV_Kavrin.ctl_MenuFooter", "ftrMenu", {}, {}}});
+  auto f = open({{"ZRV_Kavrin.ctl_MenuFooter", "ftrMenu", {}, {}}});
   snap("frmTest", "footer.png");
+  EXPECT_FLOAT_EQ(f->control<ctl_MenuFooter>("ftrMenu").Left(), 1200);
+  EXPECT_FLOAT_EQ(f->control<ctl_MenuFooter>("ftrMenu").Top(), 420);
   forms::resetFormsForTests();
   open({{"ZRV_Kavrin.ctl_Title", "ttlHead",
          {{"Title", "Dateien <A HREF=\"HTTP://example.org\">kopieren</A>"},
