@@ -12,6 +12,10 @@
 // ("More" package, font and picture values) and the frame (its "DropMenu" menu package too), and
 // the same bytes as a separator's stored design. Nothing crashes or hangs, only the library's
 // errors leave the load, and each control can always write its design again afterwards.
+// Hostile bytes loaded as a panel's and a header's style file: the bag check, the panel's reader
+// with its "More" package, font and picture values, the header's reader that stops at the first
+// value that does not convert. Nothing crashes or hangs, only the library's errors leave the load,
+// and both controls can always write their designs again afterwards.
 #include <unistd.h>
 
 #include <cstddef>
@@ -29,6 +33,7 @@
 #include "controls/buttons/ctl_Button.h"
 #include "controls/buttons/ctl_CmdBar.h"
 #include "controls/foundation/ctl_Frame.h"
+#include "controls/chrome/ctl_Header.h"
 #include "controls/foundation/ctl_Pannel.h"
 #include "controls/foundation/ctl_Seperator.h"
 #include "platform/Error.h"
@@ -175,5 +180,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   button->writeBag(again);
   bar->UserControl_WriteProperties(again);
   if (again.contents().empty()) std::abort();
+
+  // The same bytes as a header's style: its reader stops at a value that does not convert, which
+  // the helper undoes; the header then draws (no window: the drawing waits) and writes again.
+  static Ref<kavrin::ctl_Header> header = make<kavrin::ctl_Header>();
+  try {
+    header->ctrlLoadStyle(file);
+  } catch (const Error&) {
+  }
+  forms::PropertyBagRef headerBag = forms::PropertyBagRef::create();
+  header->writeBag(headerBag);
+  if (headerBag.contents().empty()) std::abort();
   return 0;
 }

@@ -114,6 +114,42 @@ Begin Form frm_ResourceControls
     Width = 6195
     Height = 105
   End
+  Begin PictureBox pic_HeaderBack
+    Visible = False
+    ScaleMode = 3
+    AutoSize = True
+    BorderStyle = 0
+    TabStop = False
+    Left = 0
+    Top = 1320
+  End
+  Begin PictureBox pic_IconBorder
+    Visible = False
+    ScaleMode = 3
+    AutoSize = True
+    BorderStyle = 0
+    TabStop = False
+    Left = 0
+    Top = 2520
+  End
+  Begin PictureBox pic_Talvor
+    Visible = False
+    ScaleMode = 3
+    AutoSize = True
+    BorderStyle = 0
+    TabStop = False
+    Left = 0
+    Top = 3480
+  End
+  Begin PictureBox pic_Quardine
+    Visible = False
+    ScaleMode = 3
+    AutoSize = True
+    BorderStyle = 0
+    TabStop = False
+    Left = 0
+    Top = 4680
+  End
 End
 )";
 
@@ -155,7 +191,10 @@ frm_ResourceControls::frm_ResourceControls() : Form(kDesign) {}
 Ref<frm_ResourceControls> frm_ResourceControls::current() { return stavik::threadForm<frm_ResourceControls>(); }
 
 // Every load makes the controls anew from the description, so the bands are drawn on every load.
-void frm_ResourceControls::Form_Load() { drawBands(); }
+void frm_ResourceControls::Form_Load() {
+  drawBands();
+  drawChromePictures();
+}
 
 forms::PictureBox& frm_ResourceControls::pic_Fade(int32_t pIndex) {
   if (pIndex < 0 || pIndex >= kFadeCount) raise(err::Subscript);

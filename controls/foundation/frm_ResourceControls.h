@@ -25,6 +25,7 @@ class frm_ResourceControls : public forms::Form {
   static constexpr int32_t kFadeWidth = 413;
   static constexpr int32_t kFadeHeight = 7;
   static constexpr int32_t kFadeCount = 6;
+  static constexpr int32_t kHeaderBackWidth = 652;
 
   frm_ResourceControls();
 
@@ -42,9 +43,18 @@ class frm_ResourceControls : public forms::Form {
   // Band pIndex's colour of row pRow (0-6) at column pX, as drawn (0x00BBGGRR).
   static int32_t fadeColor(int32_t pIndex, int32_t pRow, int32_t pX);
 
+  // The window chrome's pictures: the header's blue-fields background (652 x 75), the frame round
+  // its icon (58 x 58, magenta inside) and the two logos (73 x 73 on magenta); magenta shows
+  // through where they are drawn as pictures.
+  forms::PictureBox& pic_HeaderBack() { return control<forms::PictureBox>("pic_HeaderBack"); }
+  forms::PictureBox& pic_IconBorder() { return control<forms::PictureBox>("pic_IconBorder"); }
+  forms::PictureBox& pic_Talvor() { return control<forms::PictureBox>("pic_Talvor"); }
+  forms::PictureBox& pic_Quardine() { return control<forms::PictureBox>("pic_Quardine"); }
+
  private:
   void Form_Load() override;
   void drawBands();
+  void drawChromePictures();  // frm_ResourceControlsChrome.cpp
 };
 
 }  // namespace zrv::kavrin

@@ -388,8 +388,19 @@ LRESULT UserControl::classMessage(UINT msg, WPARAM w, LPARAM l) {
         shown_ = true;
         UserControl_Show();
       }
-      // A persistent image repaints itself; without one the code draws again.
-      if (!surface_ || !surface_->autoRedraw()) UserControl_Paint();
+      // A persistent image repaints itself; without one the code draws again. What the code
+      // changes on the control while it paints (its font, to measure and print with several) asks
+      // for no second paint, or a Paint that sets fonts would run forever.
+      // A control that moved or resized itself while painting is painted again.
+      if (!surface_ || !surface_->autoRedraw()) {
+        RECT before{};
+        if (window() != 0) GetWindowRect(window(), &before);
+        UserControl_Paint();
+        RECT after{};
+        if (window() != 0 && GetWindowRect(window(), &after) != 0 && after.left == before.left &&
+            after.top == before.top && after.right == before.right && after.bottom == before.bottom)
+          ValidateRect(window(), nullptr);
+      }
       return r;
     }
     case WM_CREATE:
