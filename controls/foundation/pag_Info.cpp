@@ -1,5 +1,8 @@
 #include "controls/foundation/pag_Info.h"
 
+#include <mutex>
+#include <utility>
+
 #include "classlib/system/cls_API.h"
 #include "classlib/system/cls_APIFile.h"
 #include "controls/Library.h"
@@ -24,7 +27,23 @@ pag_Info::pag_Info() {
   setPageSize(6630, 4770);
 }
 
-std::string pag_Info::linkTarget() { return ZRV_KAVRIN_INFO_URL; }
+namespace {
+std::mutex targetLock;
+std::string& target() {
+  static std::string t = ZRV_KAVRIN_INFO_URL;
+  return t;
+}
+}  // namespace
+
+std::string pag_Info::linkTarget() {
+  std::lock_guard<std::mutex> lock(targetLock);
+  return target();
+}
+
+void pag_Info::setLinkTarget(std::string pTarget) {
+  std::lock_guard<std::mutex> lock(targetLock);
+  target() = std::move(pTarget);
+}
 
 void pag_Info::PropertyPage_Initialize() {
   const std::string suffix = "_" + std::to_string(reinterpret_cast<uintptr_t>(this));
@@ -42,20 +61,22 @@ void pag_Info::PropertyPage_Initialize() {
   text("lbl_Name", std::string(kLibrary) + (version.empty() ? "" : " " + version), 1440, true);
   text("lbl_Line1", "Steuerelemente mit gezeichneten Fl\xE4" "chen, Rahmen, Verl\xE4" "ufen und Symbolen.", 1800, false);
   text("lbl_Line2", "Styles, Skripte und Eigenschaftenseiten f\xFCr alle Steuerelemente der Bibliothek.", 2100, false);
-  forms::Control& l = text("lbl_Link", linkTarget(), 2640, false);
+  const std::string where = linkTarget();
+  forms::Control& l = text("lbl_Link", where, 2640, false);
   l.setForeColor(0xC00000);  // RGB(0, 0, 192)
   l.setFontName("Tahoma");
   l.setFontSize(8.25f);
   l.setFontUnderline(true);
-  l.setVisible(!linkTarget().empty());
+  l.setVisible(!where.empty());
   own_.emplace_back(l.Click.connect([this] { openLink(); }));
   link_ = &l;
 }
 
 void pag_Info::openLink() {
-  if (linkTarget().empty()) return;
+  const std::string where = linkTarget();
+  if (where.empty()) return;
   try {
-    mdl_GlobalExtern::hAPI()->FILE()->EXECUTE(hWnd(), linkTarget(), std::string(), std::string());
+    mdl_GlobalExtern::hAPI()->FILE()->EXECUTE(hWnd(), where, std::string(), std::string());
   } catch (const Error&) {
   }
 }

@@ -16,8 +16,10 @@ class pag_Info : public forms::PropertyPage {
   pag_Info();
   void PropertyPage_Initialize() override;
 
-  // The link's target, "" when the build has none.
+  // The link's target, "" when the build has none. setLinkTarget names another for the process
+  // (tests point it at a page of their own); pages built afterwards show it.
   static std::string linkTarget();
+  static void setLinkTarget(std::string pTarget);
   // Opens the link's target (the link label's click).
   void openLink();
 

@@ -83,10 +83,12 @@ forms::Control& pag_Styles::button(const char* name) {
 }
 
 void pag_Styles::PropertyPage_Initialize() {
-  forms::Control& back = hPageBack(*this, "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+  // The host holds every page's inputs on one form: the page's own names stay page-local.
+  const std::string suffix = "_" + std::to_string(reinterpret_cast<uintptr_t>(this));
+  forms::Control& back = hPageBack(*this, suffix);
   auto place = [&](const char* progId, const char* name, float left, float top, float width, float height,
                    const char* caption) -> forms::Control& {
-    forms::Control& c = addPageControl(progId, name, &back);
+    forms::Control& c = addPageControl(progId, std::string(name) + suffix, &back);
     c.Move(left, top, width, height);
     c.setFontName("Tahoma");
     c.setFontSize(8.25f);

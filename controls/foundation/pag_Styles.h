@@ -34,11 +34,12 @@ class pag_Styles : public forms::PropertyPage {
   // Re-reads the folder and the files of the selected class.
   void rebuildList();
   forms::ListView& lst_Styles();
+  // A button by its page-local name ("but_Save", "but_Load", "but_Delete", "but_URL").
+  forms::Control& button(const char* name);
   // The style file name for pName, or "" (with the error shown) for a refused name.
   std::string styleFile(const std::string& pName);
 
  private:
-  forms::Control& button(const char* name);
   bool hasStyleMethods() const;
 
   forms::ListView* list_ = nullptr;

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "controls/foundation/ctl_Pannel.h"
@@ -16,6 +19,8 @@
 #include "platform/forms/TestDriver.h"
 #include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
+#include "classlib/system/cls_APIFile.h"
+#include "platform/EventLoop.h"
 #include "platform/forms/CommonDialog.h"
 #include "controls/foundation/pag_Info.h"
 #include "tests/support/TempFolder.h"
@@ -131,15 +136,6 @@ TEST_F(PannelPages, TwoPagesWithTheSameInputsShareAHost) {
   EXPECT_EQ(value(second, "lst_BorderStyle"), "40: Rahmen");
 }
 
-// A 2 x 2 bitmap of 24 bits, enough for LoadPicture.
-void writeTinyBitmap(const std::string& file) {
-  const uint8_t bytes[] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
-                           40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0,
-                           0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // info header
-                           0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 255, 0};
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-}
-
 TEST_F(PannelPages, EveryPageStandsInItsFrameBelowTheHeader) {
   open();
   auto& info = dynamic_cast<pag_Info&>(host->page(3));
@@ -210,6 +206,62 @@ TEST_F(PannelPages, EditingTheIconPropertyPicksFromTheLibraryAndApplies) {
   looks->PropertyPage_EditProperty("PICTUREICON");
   EXPECT_EQ(pnl("pnlA").PICTUREICON(), "Ico\\20\\Computer\\Signs\\Help.ico");
   looks->PropertyPage_EditProperty("TEXT");  // not the page's: nothing
+}
+
+TEST_F(PannelPages, TheSpecialSwitchesAreReadAndAppliedToEveryPanel) {
+  dispatch::let(pnl("pnlA").self(), "RamSensitive", Variant(true));
+  dispatch::let(pnl("pnlB").self(), "AllRefresh", Variant(true));
+  open();
+  EXPECT_EQ(value(*text, "opt_RamSensitive", "Value"), "1") << "the first panel is shown";
+  EXPECT_EQ(value(*text, "opt_AllRefresh", "Value"), "0");
+  EXPECT_FALSE(text->Changed());
+  let(*text, "opt_RamSensitive", "Value", Variant(int16_t{0}));
+  let(*text, "opt_AllRefresh", "Value", Variant(int16_t{1}));
+  EXPECT_TRUE(text->Changed());
+  host->apply();
+  for (const char* name : {"pnlA", "pnlB"}) {
+    EXPECT_FALSE(dispatch::get(pnl(name).self(), "RamSensitive").toBool()) << name;
+    EXPECT_TRUE(dispatch::get(pnl(name).self(), "AllRefresh").toBool()) << name;
+  }
+}
+
+TEST_F(PannelPages, TheInfoLinkOpensItsTargetWithTheDesktop) {
+  zrv::test::TempFolder tmp;
+  const std::filesystem::path record = tmp.path() / "opened.txt";
+  const std::filesystem::path opener = tmp.path() / "opener.sh";
+  std::ofstream(opener) << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << record.string() << "'\n";
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  const std::string before = pag_Info::linkTarget();
+  pag_Info::setLinkTarget("https://example.invalid/kavrin?a=1&b=2");
+  stavik::cls_APIFile::setOpener(opener.string());
+  open();
+  auto& info = dynamic_cast<pag_Info&>(host->page(3));
+  host->selectPage(3);
+  pump();
+  ASSERT_TRUE(info.link()->Visible());
+  EXPECT_EQ(dispatch::get(info.link()->self(), "Caption").toString(), "https://example.invalid/kavrin?a=1&b=2");
+  forms::TestDriver::click(host->Name() + "." + info.link()->Name());
+  std::string lines;
+  EventLoop::current().waitUntilTrue(
+      [&] {
+        std::ifstream in(record);
+        std::stringstream s;
+        s << in.rdbuf();
+        lines = s.str();
+        return !lines.empty() && lines.back() == '\n';
+      },
+      EventLoop::Clock::now() + std::chrono::seconds(20));
+  stavik::cls_APIFile::setOpener(std::string());
+  EXPECT_EQ(lines, "1|https://example.invalid/kavrin?a=1&b=2\n") << "one argument, never through a shell";
+
+  // Without a target the link is hidden and a click opens nothing.
+  pag_Info::setLinkTarget("");
+  auto h = make<forms::PropertyPageHost>();
+  h->open({pnl("pnlA").self()}, {"ZRV_Kavrin.pag_Info"});
+  auto& bare = dynamic_cast<pag_Info&>(h->page(0));
+  EXPECT_FALSE(bare.link()->Visible());
+  EXPECT_NO_THROW(bare.openLink());
+  pag_Info::setLinkTarget(before);
 }
 
 }  // namespace

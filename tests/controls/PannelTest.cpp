@@ -3,6 +3,8 @@
 // the tab-stop rule, the caption's boldness and its style files.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +19,7 @@
 #include "platform/Error.h"
 #include "platform/Text.h"
 #include "platform/draw/PictureObject.h"
+#include "platform/draw/StdFont.h"
 #include "platform/forms/TestDriver.h"
 #include "tests/controls/ControlFixture.h"
 #include "tests/support/TempFolder.h"
@@ -345,6 +348,153 @@ TEST_F(Pannel, TheDesignRoundTripsInItsOrderWithTheFixedIdentifiers) {
   EXPECT_TRUE(q.BorderPressed());
   EXPECT_EQ(dispatch::call(q.self(), 0x40030000 + 29, CallKind::Get).toObject().get(), q.MORE().get());
   for (int32_t i = 1; i <= 11; ++i) EXPECT_NO_THROW(forms::connectEvent(q.self(), i, [](std::span<Variant>) {})) << i;
+}
+
+// The bytes of a written design, built here from the bag layout rather than by the bag writer:
+// every key in the write order with the type the readers of older designs expect. Then the same
+// bytes read into a second panel give back every property.
+namespace bagbytes {
+std::string varint(uint32_t v) {
+  std::string out;
+  do {
+    uint8_t b = v & 0x7F;
+    v >>= 7;
+    out.push_back(static_cast<char>(v != 0 ? b | 0x80 : b));
+  } while (v != 0);
+  return out;
+}
+std::string str(const std::string& s) { return varint(static_cast<uint32_t>(s.size())) + s; }
+template <class T>
+std::string fixed(T v) {
+  std::string out(sizeof v, '\0');
+  std::memcpy(out.data(), &v, sizeof v);  // the test machine is little-endian, as the layout
+  return out;
+}
+std::string entry(const char* key, uint8_t tag, const std::string& payload) {
+  return str(lower(key)) + std::string(1, static_cast<char>(tag)) + varint(static_cast<uint32_t>(payload.size())) +
+         payload;
+}
+std::string boolean(const char* key, bool v) { return entry(key, 11, std::string(1, v ? '\1' : '\0')); }
+std::string longValue(const char* key, int32_t v) { return entry(key, 3, fixed(v)); }
+std::string doubleValue(const char* key, double v) { return entry(key, 5, fixed(v)); }
+std::string text(const char* key, const std::string& v) { return entry(key, 8, v); }
+std::string hex(const std::string& s) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    out.push_back(digits[c >> 4]);
+    out.push_back(digits[c & 15]);
+    out.push_back(' ');
+  }
+  return out;
+}
+}  // namespace bagbytes
+
+TEST_F(Pannel, TheWrittenDesignHasItsByteLayoutAndReadsBackWhole) {
+  zrv::test::TempFolder folder;
+  writeTinyBitmap(folder.file("icon.bmp"));
+  auto f = load({panel("pnlA")});
+  auto& p = f->control<ctl_Pannel>("pnlA");
+  auto font = make<draw::StdFont>();
+  font->setName("Tahoma");
+  font->setSize(Currency::fromScaled(97500));
+  font->setBold(true);
+  font->setItalic(true);
+  p.setTEXTFONT(font);
+  p.letMouseHand(true);
+  p.letMouseOverEffect(true);
+  dispatch::let(p.self(), "AllRefresh", Variant(true));
+  p.letBorderPressed(true);
+  p.letBorderFocus(true);
+  p.letBorderColor(0x112233);
+  p.letBorderColor2(0x445566);
+  p.letBorderColorBrightness(15);
+  p.letBorderColorBrightness2(-20);
+  p.letBorderFill(3);
+  p.letBorderFillAngle(22.5);
+  p.letTEXTCOLOR(0x0000FF);
+  p.letTEXTBORDERCOLOR(0x00FF00);
+  p.letTEXTBORDER(true);
+  p.letTEXT("&Daten");
+  p.letTEXTALIGN(4);
+  p.letPictureBack("Bmp\\Back.bmp");
+  p.letPICTUREICON("Ico\\32\\Ok.ico");
+  p.setPICTUREICONPIC(draw::LoadPicture(folder.file("icon.bmp")));  // empties the icon path
+  p.letPictureFactor(1.5);
+  p.letPicturePos(2);
+  p.letPictureCache(true);
+  p.letSCRIPT("DIALOG.OK();");
+  p.MORE()->letPROPERTY("Farbe", Variant("blau"));
+  dispatch::let(p.self(), "RamSensitive", Variant(false));
+  p.letBORDERSTYLE(50);
+  p.letBorderStatic(true);
+  p.letBorderShadow(false);
+  p.letBackColor(0x808080);
+  dispatch::let(p.self(), "ENABLED", Variant(false));
+
+  forms::PropertyBagRef written = forms::PropertyBagRef::create();
+  p.writeBag(written);
+  const std::vector<uint8_t> bytes = written.contents();
+
+  using namespace bagbytes;
+  const ObjectRef icon = p.PICTUREICONPIC();
+  std::string iconFile;
+  {
+    std::ifstream in(folder.file("icon.bmp"), std::ios::binary);
+    iconFile.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string fontPayload = str("Tahoma") + fixed<int64_t>(97500) + fixed<uint16_t>(700) +
+                                  std::string(1, static_cast<char>(font->Charset())) + std::string(1, '\1');
+  const std::string iconPayload = std::string(1, '\1') +
+                                  fixed<int32_t>(dispatch::get(icon, "Width").toLong()) +
+                                  fixed<int32_t>(dispatch::get(icon, "Height").toLong()) + iconFile;
+  auto layout = [&](const std::string& more) {
+    const std::vector<std::string> entries = {
+        boolean("MouseHand", true), boolean("MouseOverEffect", true), boolean("AllRefresh", true),
+        boolean("BorderPressed", true), boolean("BorderFocus", true), longValue("BorderColor", 0x112233),
+        longValue("BorderColor2", 0x445566), longValue("BorderColorBrightness", 15),
+        longValue("BorderColorBrightness2", -20), longValue("BorderFill", 3), doubleValue("BorderFillAngle", 22.5),
+        longValue("TextColor", 0x0000FF), longValue("TextBorderColor", 0x00FF00), boolean("TextBorder", true),
+        text("Text", "&Daten"), entry("Font", 0x30, fontPayload), longValue("TextAlign", 4),
+        text("PictureBack", "Bmp\\Back.bmp"), text("PictureIcon", ""), entry("PictureBackPic", 9, ""),
+        entry("PictureIconPic", 0x31, iconPayload), doubleValue("PictureFactor", 1.5), longValue("PicturePos", 2),
+        boolean("PictureCache", true), text("Script", "DIALOG.OK();"), text("More", more),
+        boolean("RamSensitive", false), longValue("BorderStyle", 50), boolean("BorderStatic", true),
+        // "BorderFocus" again: the bag keeps the first place of a key written twice.
+        boolean("BorderShadow", false), longValue("BackColor", 0x808080), boolean("Enabled", false)};
+    std::string want = std::string(1, '\2') + varint(static_cast<uint32_t>(entries.size()));
+    for (const auto& e : entries) want += e;
+    want.push_back('\0');
+    return want;
+  };
+  const std::string got(bytes.begin(), bytes.end());
+  EXPECT_EQ(hex(got), hex(layout(p.MORE()->DATA()->PACKAGE())));
+
+  auto g = load({Placed{kPannel, "pnlB", forms::Bytes{bytes}, 120, 120}});
+  auto& q = g->control<ctl_Pannel>("pnlB");
+  for (const char* name :
+       {"MouseHand", "MouseOverEffect", "AllRefresh", "BorderPressed", "BorderFocus", "BorderColor", "BorderColor2",
+        "BorderColorBrightness", "BorderColorBrightness2", "BorderFill", "BorderFillAngle", "TEXTCOLOR",
+        "TEXTBORDERCOLOR", "TEXTBORDER", "TEXT", "TEXTALIGN", "PictureBack", "PICTUREICON", "PictureFactor",
+        "PicturePos", "PictureCache", "SCRIPT", "RamSensitive", "BORDERSTYLE", "BorderStatic", "BorderShadow",
+        "BackColor", "ENABLED"})
+    EXPECT_EQ(dispatch::get(q.self(), name).toString(), dispatch::get(p.self(), name).toString()) << name;
+  EXPECT_EQ(q.MORE()->count(), 1);
+  EXPECT_EQ(q.MORE()->VALUE("Farbe").toString(), "blau");
+  const ObjectRef qf = dispatch::get(q.self(), "TEXTFONT").toObject();
+  ASSERT_TRUE(qf);
+  for (const char* member : {"Name", "Size", "Bold", "Italic", "Underline", "Charset"})
+    EXPECT_EQ(dispatch::get(qf, member).toString(), dispatch::get(font, member).toString()) << member;
+  EXPECT_FALSE(q.PictureBackPic());
+  ASSERT_TRUE(q.PICTUREICONPIC());
+  for (const char* member : {"Type", "Width", "Height"})
+    EXPECT_EQ(dispatch::get(q.PICTUREICONPIC(), member).toString(), dispatch::get(icon, member).toString()) << member;
+  forms::PropertyBagRef again = forms::PropertyBagRef::create();
+  q.writeBag(again);
+  const std::vector<uint8_t> rewritten = again.contents();
+  // The list's package may differ in its empty identifier (its own matter); everything else alike.
+  EXPECT_EQ(hex(std::string(rewritten.begin(), rewritten.end())), hex(layout(q.MORE()->DATA()->PACKAGE())))
+      << "read and written alike";
 }
 
 TEST_F(Pannel, AddingControlsAndTheDefaultsBoldCaption) {

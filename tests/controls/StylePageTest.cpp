@@ -10,7 +10,11 @@
 #include "controls/foundation/ControlStyles.h"
 #include "controls/foundation/ctl_Pannel.h"
 #include "controls/foundation/pag_Styles.h"
+#include "classlib/ui/DialogFrontStandIns.h"
+#include "classlib/ui/cls_Connect.h"
 #include "platform/Dispatch.h"
+#include "platform/NativeLibrary.h"
+#include "platform/PathMap.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/PropertyPage.h"
 #include "platform/forms/TestDriver.h"
@@ -50,9 +54,8 @@ TEST_F(StylePage, WithoutAFolderOnlyTheFolderButtonWorks) {
   pag_Styles& page = open();
   EXPECT_EQ(page.Caption(), "Styles");
   EXPECT_FALSE(page.lst_Styles().Visible());
-  for (const char* name : {"but_Save", "but_Load", "but_Delete"})
-    EXPECT_FALSE(host->findControl(name)->Enabled()) << name;
-  EXPECT_TRUE(host->findControl("but_URL")->Enabled());
+  for (const char* name : {"but_Save", "but_Load", "but_Delete"}) EXPECT_FALSE(page.button(name).Enabled()) << name;
+  EXPECT_TRUE(page.button("but_URL").Enabled());
 }
 
 TEST_F(StylePage, TheListShowsTheClassesFilesWithWholeNames) {
@@ -118,6 +121,65 @@ TEST_F(StylePage, LoadingAndDeletingTheSelectedStyle) {
   EXPECT_TRUE(d.finished()) << d.failures();
   EXPECT_FALSE(std::filesystem::exists(file("Gruppe.ctl_Pannel.zrv-csy")));
   EXPECT_TRUE(rows(page).empty());
+}
+
+TEST_F(StylePage, ADoubleClickOnARowLoadsThatStyle) {
+  setStyleFolder(folder.path().string());
+  pnl().letBORDERSTYLE(80);
+  pnl().ctrlSaveStyle(file("Gruppe.ctl_Pannel.zrv-csy"));
+  pnl().letBORDERSTYLE(10);
+  pag_Styles& page = open();
+  host->selectPage(2);
+  pump();
+  ASSERT_EQ(rows(page), (std::vector<std::string>{"Gruppe"}));
+  auto item = page.lst_Styles().ListItemsObject()->Item(Variant(int32_t{1}));
+  // The middle of the first row, in pixels of the list.
+  const int y = static_cast<int>((item->Top() + item->Height() / 2) / 15);
+  const std::string path = host->Name() + "." + page.lst_Styles().Name();
+  forms::TestDriver::clickAt(path, 40, y);
+  forms::TestDriver::clickAt(path, 40, y);
+  pump();
+  EXPECT_EQ(pnl().BORDERSTYLE(), 80);
+}
+
+TEST_F(StylePage, TheFolderButtonChoosesWhereStylesAreKept) {
+  NativeLibrary::open("ZRV_Gorvan");  // the dialog library's factory, as on an installed system
+  pnl().ctrlSaveStyle(file("Gruppe.ctl_Pannel.zrv-csy"));
+  pag_Styles& page = open();
+  host->selectPage(2);
+  pump();
+  ASSERT_FALSE(page.lst_Styles().Visible());
+  const std::string chosen = path::toWindows(folder.path().string()) + "\\";
+  stavik::DialogFrontStandIns::reset();
+  stavik::DialogFrontStandIns::answer([&](stavik::frm_DialogFrontStandIn& f) {
+    f.choose(chosen);
+    f.CONNECT()->FILE()->PATH = chosen;
+  });
+  forms::TestDriver::click(host->Name() + "." + page.button("but_URL").Name());
+  pump();
+  const std::string kept = styleFolder();
+  EXPECT_FALSE(kept.empty());
+  EXPECT_TRUE(page.lst_Styles().Visible());
+  EXPECT_TRUE(page.button("but_Save").Enabled());
+  EXPECT_EQ(rows(page), (std::vector<std::string>{"Gruppe"}));
+
+  // Closed without a choice: the folder stays.
+  stavik::DialogFrontStandIns::answer([](stavik::frm_DialogFrontStandIn& f) { f.CONNECT()->DIALOG()->CHOICE = 2; });
+  page.folderClicked();
+  EXPECT_EQ(styleFolder(), kept);
+}
+
+TEST_F(StylePage, TwoStylePagesShareAHost) {
+  setStyleFolder(folder.path().string());
+  pnl().ctrlSaveStyle(file("Gruppe.ctl_Pannel.zrv-csy"));
+  auto h = make<forms::PropertyPageHost>();
+  h->open({pnl().self()}, {"ZRV_Kavrin.pag_Styles", "ZRV_Kavrin.pag_Styles"});
+  ASSERT_EQ(h->pageCount(), 2);
+  auto& first = dynamic_cast<pag_Styles&>(h->page(0));
+  auto& second = dynamic_cast<pag_Styles&>(h->page(1));
+  EXPECT_NE(&first.lst_Styles(), &second.lst_Styles());
+  EXPECT_NE(&first.button("but_Load"), &second.button("but_Load"));
+  EXPECT_EQ(rows(second), (std::vector<std::string>{"Gruppe"}));
 }
 
 }  // namespace
