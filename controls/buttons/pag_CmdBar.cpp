@@ -52,7 +52,6 @@ Ref<stavik::cls_CmdBarButtons> pag_CmdBar::workingList() {
 forms::ListView& pag_CmdBar::listView() { return dynamic_cast<forms::ListView&>(input("lst_Buttons")); }
 
 void pag_CmdBar::PropertyPage_Initialize() {
-  place("VB.PictureBox", "pic_Header", 30, 120, 6435, 1155);
   label("Label7", "General", 120, 1380, true);
   label("Label9", "Style", 360, 1740);
   forms::Control& style = combo("lst_Style", nullptr, 1080, 1680, 1965, true);
