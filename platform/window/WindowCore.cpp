@@ -1109,6 +1109,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   if (show) w->style |= WS_VISIBLE;
   if (hide) w->style &= ~WS_VISIBLE;
   bool topLevel = w->parent == desktop();
+  if (show || hide || moved || sized || (flags & SWP_FRAMECHANGED) || !(flags & SWP_NOZORDER)) windowDCsMoved(topLevelOf(hwnd));
   if (show && topLevel && !(flags & SWP_NOACTIVATE) && !(w->exStyle & WS_EX_NOACTIVATE) &&
       !(w->style & WS_DISABLED)) {
     activate(hwnd, WA_ACTIVE);
@@ -1374,6 +1375,7 @@ BOOL setWindowShape(HWND hwnd, const std::vector<RECT>& rects) {
   auto w = window(hwnd);
   if (!w) return 0;
   w->shape = rects;
+  windowDCsMoved(topLevelOf(hwnd));
   // What the old shape covered shows the parent (or the screen) again.
   if (w->parent == desktop()) {
     screenChanged(screenRect(*w));

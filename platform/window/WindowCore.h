@@ -187,6 +187,9 @@ bool eraseBackground(Window& w, HDC dc);
 void paintMenuPopup(HDC dc, const struct PopupLayout& layout, const Menu& m);
 // The frame buffer of a top-level window (made or resized on demand).
 std::shared_ptr<draw::Surface> windowSurface(HWND top);
+// The open DCs of the windows in a top-level window follow a window there that moved, changed size,
+// shape or stacking, or appeared or went away: they draw where it is now.
+void windowDCsMoved(HWND top);
 // A screen area changed (a top-level window appeared, moved, repainted or went away).
 void screenChanged(const RECT& r);
 // A top-level window's pixels are no longer needed.

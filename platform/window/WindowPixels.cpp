@@ -25,13 +25,22 @@ using draw::Rect;
 using draw::Region;
 using draw::Surface;
 
+// What an open DC of a window draws on: the window, its client area or whole rectangle, and for a
+// paint's DC the update area (client coordinates) it is kept to.
+struct DcPlace {
+  HWND window = 0;
+  bool client = true;
+  bool painting = false;
+  RECT paint{};
+};
+
 struct PixelStore {
   std::map<HWND, std::shared_ptr<Surface>> windows;
   std::shared_ptr<Surface> screen;
   RECT screenBounds;
   bool screenComposed = false;
   std::vector<RECT> screenDirty;
-  std::map<HDC, HWND> dcs;
+  std::map<HDC, DcPlace> dcs;
 };
 thread_local ThreadTable<PixelStore> tPixels;
 
@@ -98,7 +107,7 @@ void forgetPixels(HWND top) {
 }
 
 void resetPixels() {
-  for (auto& [dc, h] : tPixels.dcs) gdi::DeleteDC(dc);
+  for (auto& [dc, place] : tPixels.dcs) gdi::DeleteDC(dc);
   tPixels = PixelStore{};
   resetLayered();
 }
@@ -134,25 +143,46 @@ Region visibleRegion(const Window& w, bool clientOnly) {
 
 namespace {
 
-HDC windowDC(HWND h, bool client, const Region* extraClip) {
+// Points the DC at where its window lies now: the frame buffer of its top-level window, its origin
+// and what it may touch there. False when the window or its frame buffer is gone.
+bool placeDC(draw::DeviceContext& d, const DcPlace& place) {
+  auto w = window(place.window);
+  if (!w) return false;
+  auto surf = windowSurface(topLevelOf(place.window));
+  if (!surf) return false;
+  POINT o = originInTop(*w);
+  d.surface = surf;
+  d.deviceOrigin = place.client ? gdi::POINT{o.x + w->client.left, o.y + w->client.top} : gdi::POINT{o.x, o.y};
+  Region clip = visibleRegion(*w, place.client);
+  if (place.painting) clip = clip.intersect(shifted(place.paint, POINT{o.x + w->client.left, o.y + w->client.top}));
+  d.deviceClip = clip;
+  return true;
+}
+
+HDC windowDC(HWND h, bool client, const RECT* paint) {
   auto w = window(h);
   if (!w) return 0;
-  HWND top = topLevelOf(h);
-  auto surf = windowSurface(top);
+  auto surf = windowSurface(topLevelOf(h));
   if (!surf) return 0;
   gdi::HDC dc = draw::createSurfaceDC(surf);
   auto d = draw::dcFrom(dc);
   if (!d) return 0;
-  POINT o = originInTop(*w);
-  d->deviceOrigin = client ? gdi::POINT{o.x + w->client.left, o.y + w->client.top} : gdi::POINT{o.x, o.y};
-  Region clip = visibleRegion(*w, client);
-  if (extraClip) clip = Region::combine(clip, *extraClip, Region::Op::And);
-  d->deviceClip = clip;
-  tPixels.dcs[dc] = h;
+  DcPlace place{h, client, paint != nullptr, paint ? *paint : RECT{}};
+  placeDC(*d, place);
+  tPixels.dcs[dc] = place;
   return dc;
 }
 
 }  // namespace
+
+void windowDCsMoved(HWND top) {
+  for (auto& [dc, place] : tPixels.dcs) {
+    if (place.window == desktop() || topLevelOf(place.window) != top) continue;
+    // A DC kept across a move or resize (a window's own DC, or the paint's DC of a window that
+    // places itself while it paints) draws where the window is now, not where it was.
+    if (auto d = draw::dcFrom(dc)) placeDC(*d, place);
+  }
+}
 
 HDC frameDC(HWND h) {
   HDC dc = windowDC(h, false, nullptr);
@@ -270,7 +300,7 @@ HDC GetDC(HWND hwnd) {
     if (auto d = draw::dcFrom(dc)) {
       d->deviceOrigin = gdi::POINT{-tPixels.screenBounds.left, -tPixels.screenBounds.top};
     }
-    tPixels.dcs[dc] = desktop();
+    tPixels.dcs[dc] = DcPlace{desktop(), false, false, RECT{}};
     return dc;
   }
   return windowDC(hwnd, true, nullptr);
@@ -284,7 +314,7 @@ HDC GetWindowDC(HWND hwnd) {
 int ReleaseDC(HWND, HDC dc) {
   auto it = tPixels.dcs.find(dc);
   if (it == tPixels.dcs.end()) return 0;
-  HWND h = it->second;
+  HWND h = it->second.window;
   tPixels.dcs.erase(it);
   gdi::DeleteDC(dc);
   if (h != desktop()) {
@@ -306,9 +336,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   w->erase = false;
   *ps = PAINTSTRUCT{};
   caretPaintBegins(hwnd);
-  POINT o = originInTop(*w);
-  Region clip(shifted(inv, POINT{o.x + w->client.left, o.y + w->client.top}));
-  HDC dc = windowDC(hwnd, true, &clip);
+  HDC dc = windowDC(hwnd, true, &inv);
   ps->hdc = dc;
   ps->rcPaint = noArea(inv) ? RECT{} : inv;
   ps->fErase = 1;

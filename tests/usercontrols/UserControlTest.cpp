@@ -1,8 +1,9 @@
 // User controls in their host: a control written here is placed by a form description with its
 // property bag, written back through the description writer, raises events the form answers by
 // reference, defers painting until its window exists, follows its container's ambient
-// properties and docking, takes its access keys, is edited through its property page, and a
-// see-through one shows its container and lets clicks through.
+// properties and docking, takes its access keys, is edited through its property page, is drawn
+// where it placed itself while painting, and a see-through one shows its container and lets
+// clicks through.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -149,6 +150,20 @@ class ctlSeeThrough : public UserControl {
 };
 
 ZRV_CLASS(ctlSeeThrough, "TestLib", ClassKind::Creatable, "") { declareUserControlMembers(c); }
+
+// Takes its DC (to measure, say), places itself while it paints (once), then draws with the DC.
+class ctlMover : public UserControl {
+  ZRV_OBJECT(ctlMover)
+ public:
+  void UserControl_Paint() override {
+    const auto dc = static_cast<user::HDC>(hDC());
+    if (Left() != 3000) Move(3000, Variant(1500.0f), Variant(600.0f), Variant(300.0f));
+    RECT r{0, 0, 10, 10};
+    style::fill(dc, r, 0x0000FF);  // red
+  }
+};
+
+ZRV_CLASS(ctlMover, "TestLib", ClassKind::Creatable, "") { declareUserControlMembers(c); }
 
 namespace {
 
@@ -548,6 +563,32 @@ End
   EXPECT_EQ(screen().at(clear.x, clear.y), 0xFF0000u);
   user::input::click(clear.x, clear.y);
   EXPECT_EQ(c.clicks, 2);
+}
+
+TEST_F(UserControlTest, AControlThatMovesItselfWhilePaintingIsDrawnAtItsNewPlace) {
+  constexpr const char* kDesign = R"(ZRVFORM 1
+Begin Form frmMove
+  BackColor = &H0000FF00&
+  Width = 6000
+  Height = 4500
+  Begin TestLib.ctlMover ctlMove
+    Left = 300
+    Top = 300
+    Width = 600
+    Height = 300
+  End
+End
+)";
+  auto f = make<frmHost>(kDesign);
+  f->show();
+  pump();
+  auto& c = f->control<ctlMover>("ctlMove");
+  EXPECT_FLOAT_EQ(c.Left(), 3000);
+  const user::POINT now = onScreen(f->window(), 3000 / 15 + 3, 1500 / 15 + 3);
+  const user::POINT before = onScreen(f->window(), 300 / 15 + 3, 300 / 15 + 3);
+  Screen s = screen();
+  EXPECT_EQ(s.at(now.x, now.y), 0xFF0000u) << "drawn where it is";
+  EXPECT_EQ(s.at(before.x, before.y), 0x00FF00u) << "the form where it was";
 }
 
 }  // namespace

@@ -171,6 +171,68 @@ TEST_F(Pixels, SiblingsUnderAChildThatMovesOrHidesPaintAgain) {
   UnregisterClassA("ZrvLitChild", 0);
 }
 
+// A DC kept by its window (got once, drawn with at every paint) follows the window when it
+// moves or changes size, also when the window places itself while it paints: what it draws lands
+// where the window is, and the place it left shows the parent.
+TEST_F(Pixels, AKeptDCDrawsWhereItsWindowIsNow) {
+  static HDC kept = 0;
+  static bool moveWhilePainting = false;
+  WNDCLASSA wc{};
+  wc.lpszClassName = "ZrvKeptDC";
+  wc.lpfnWndProc = makeWindowProc([](HWND h, UINT m, WPARAM a, LPARAM b) -> LRESULT {
+    if (m != WM_PAINT) return DefWindowProcA(h, m, a, b);
+    PAINTSTRUCT ps;
+    BeginPaint(h, &ps);
+    if (moveWhilePainting) {
+      moveWhilePainting = false;
+      SetWindowPos(h, 0, 120, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    EndPaint(h, &ps);
+    gdi::HBRUSH red = gdi::CreateSolidBrush(gdi::RGB(255, 0, 0));
+    gdi::RECT all{0, 0, 30, 30};
+    gdi::FillRect(kept, &all, red);
+    gdi::DeleteObject(red);
+    return 0;
+  });
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  const uint32_t red = 0xFF0000u;
+  for (bool inPaint : {false, true}) {
+    HWND h = topLevel(WS_POPUP | WS_VISIBLE, 0, 0, 200, 150);
+    HWND c = CreateWindowExA(0, "ZrvKeptDC", "", WS_CHILD | WS_VISIBLE, 10, 10, 30, 30, h, 0, 0, 0);
+    kept = GetDC(c);
+    pump();
+    ASSERT_EQ(shotOf(h).at(20, 20), red) << inPaint;
+    if (inPaint) {
+      moveWhilePainting = true;
+      InvalidateRect(c, nullptr, 0);
+    } else {
+      SetWindowPos(c, 0, 120, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    pump();
+    Shot s = shotOf(h);
+    EXPECT_EQ(s.at(130, 70), red) << "drawn at the new place, " << inPaint;
+    EXPECT_EQ(s.at(20, 20), sys(COLOR_WINDOW)) << "the parent where it was, " << inPaint;
+    RECT r{};
+    GetWindowRect(c, &r);
+    EXPECT_EQ(r.left, 120);
+    ReleaseDC(c, kept);
+    DestroyWindow(h);
+  }
+  // A top-level window's kept DC reaches the part it gained when it grew.
+  HWND h = topLevel(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+  pump();
+  HDC dc = GetDC(h);
+  SetWindowPos(h, 0, 0, 0, 120, 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  pump();
+  gdi::HBRUSH brush = gdi::CreateSolidBrush(gdi::RGB(255, 0, 0));
+  gdi::RECT all{0, 0, 120, 100};
+  gdi::FillRect(dc, &all, brush);
+  gdi::DeleteObject(brush);
+  ReleaseDC(h, dc);
+  EXPECT_EQ(shotOf(h).at(110, 90), red);
+  UnregisterClassA("ZrvKeptDC", 0);
+}
+
 TEST_F(Pixels, TheScreenIsComposedAndKeepsDrawingUntilAWindowRepaints) {
   HWND back = topLevel(WS_POPUP | WS_VISIBLE, 100, 100, 200, 200);
   HWND front = topLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 200, 200, 200);
