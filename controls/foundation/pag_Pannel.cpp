@@ -21,6 +21,7 @@ ZRV_CLASS(pag_Pannel2, kLibrary, ClassKind::Creatable, "") { forms::declarePrope
 namespace {
 
 constexpr const char* kLibraryTip = "Symbol aus Quorvel Resource Library verwenden";
+constexpr const char* kPickTip = "Symbol aus Quorvel Resource Library ausw\xE4hlen";
 
 template <class F>
 void guarded(F&& step) {
@@ -119,33 +120,34 @@ void PannelPageBase::showSwitch(const ObjectRef& control, const char* member, co
 
 bool PannelPageBase::ticked(const char* box) { return dispatch::get(input(box).self(), "Value").toLong() != 0; }
 
-// ---- pag_Pannel -------------------------------------------------------------------------------
+// ---- the appearance page ----------------------------------------------------------------------
 
-pag_Pannel::pag_Pannel() {
+PicturePageBase::PicturePageBase(const PicturePageLayout& layout) : layout_(layout) {
   setCaption("Aussehen");
   setPageSize(6630, 4770);
 }
 
-void pag_Pannel::PropertyPage_Initialize() {
+void PicturePageBase::PropertyPage_Initialize() {
+  const PicturePageLayout& at = layout_;
   label("lbl_Border", "Rahmen:", 120, 1440, true);
   check("opt_BorderShadow", "Schatten", 1140, 1680);
   check("opt_BorderStatic", "Statisch", 1140, 2040);
   check("opt_BorderFocus", "Focus", 1140, 2400);
-  check("opt_Pressed", "Gedr\xFC" "ckt", 1140, 2700);
-  combo("lst_BorderStyle", "Style", 1140, 3000, 1650, true);
-  combo("lst_BorderFill", "F\xFCllung", 1140, 3360, 1650, true);
-  label("lbl_Pattern", "Muster:", 120, 3660, true);
-  label("lbl_BackPic", "Bild/VB", 120, 3900);
-  glyphButton("but_BackPicSel", "3", 1080, 3900, 675, 315, "Symbol aus Datei laden");
-  combo("txt_PictureBack", "Bild/QV", 1080, 4260, 1545, false).setToolTipText(kLibraryTip);
-  glyphButton("but_PictureBackClear", "r", 2595, 4290, 255, 250, "Kein Symbol");
-  glyphButton("but_PictureBackSel", "3", 2850, 4290, 255, 250, "Symbol aus Quorvel Resource Library ausw\xE4hlen");
+  if (at.pressed) check("opt_Pressed", "Gedr\xFC" "ckt", 1140, 2700);
+  combo("lst_BorderStyle", "Style", 1140, at.styleTop, 1650, true);
+  combo("lst_BorderFill", "F\xFCllung", 1140, at.fillTop, 1650, true);
+  label("lbl_Pattern", "Muster:", 120, at.patternTop, true);
+  label("lbl_BackPic", "Bild/VB", 120, at.backPicTop);
+  glyphButton("but_BackPicSel", "3", 1080, at.backPicTop, 675, 315, "Symbol aus Datei laden");
+  combo("txt_PictureBack", "Bild/QV", 1080, at.backBoxTop, 1545, false).setToolTipText(kLibraryTip);
+  glyphButton("but_PictureBackClear", "r", 2595, at.backBoxTop + 30, 255, 250, "Kein Symbol");
+  glyphButton("but_PictureBackSel", "3", 2850, at.backBoxTop + 30, 255, 250, kPickTip);
   label("lbl_Icon", "Symbol:", 2940, 1440, true);
-  label("lbl_IconPic", "Icon/VB", 2940, 1680);
+  label("lbl_IconPic", "Icon/VB", at.iconPicLeft, 1680);
   glyphButton("but_IconPicLoad", "3", 3900, 1680, 675, 315, "Symbol aus Datei laden");
   combo("txt_PictureIcon", "Icon/QV", 3900, 2040, 1545, false).setToolTipText(kLibraryTip);
   glyphButton("but_IconClear", "r", 5415, 2070, 255, 250, "Kein Symbol");
-  glyphButton("but_IconSel", "3", 5670, 2070, 255, 250, "Symbol aus Quorvel Resource Library ausw\xE4hlen");
+  glyphButton("but_IconSel", "3", 5670, 2070, 255, 250, kPickTip);
   combo("txt_PictureFactor", "Faktor", 3900, 2460, 1545, false)
       .setToolTipText("Streckungsfaktor f\xFCr Symbol (Nachkommastellen erlaubt)");
   combo("lst_PicturePos", "Position", 3900, 2880, 1545, true);
@@ -158,6 +160,7 @@ void pag_Pannel::PropertyPage_Initialize() {
   own_.emplace_back(input("but_IconClear").Click.connect([this] { setTextOf("txt_PictureIcon", ""); }));
   own_.emplace_back(input("but_PictureBackClear").Click.connect([this] { setTextOf("txt_PictureBack", ""); }));
 
+  // The positions of the picture list: the two sides and top, bottom and middle.
   const ObjectRef pos = input("lst_PicturePos").self();
   mdl_Tools::hFillPictureSide(pos);
   for (const char* e : {"2: Oben", "3: Unten", "4: Mitte"}) dispatch::invoke(pos, "AddItem", std::string(e));
@@ -169,7 +172,7 @@ void pag_Pannel::PropertyPage_Initialize() {
   setChanged(false);
 }
 
-void pag_Pannel::PropertyPage_SelectionChanged() {
+void PicturePageBase::PropertyPage_SelectionChanged() {
   if (SelectedCount() == 0) return;
   const ObjectRef c = SelectedControls(0);
   reading_ = true;
@@ -178,7 +181,7 @@ void pag_Pannel::PropertyPage_SelectionChanged() {
   showSwitch(c, "BorderFocus", "opt_BorderFocus");
   guarded([&] { mdl_Tools::hListSelect(input("lst_BorderStyle").self(), get(c, "BORDERSTYLE").toLong()); });
   guarded([&] { mdl_Tools::hListSelect(input("lst_BorderFill").self(), get(c, "BorderFill").toLong()); });
-  showSwitch(c, "BorderPressed", "opt_Pressed");
+  if (layout_.pressed) showSwitch(c, "BorderPressed", "opt_Pressed");
   vIconFile_.clear();
   guarded([&] { setTextOf("txt_PictureIcon", get(c, "PICTUREICON").toString()); });
   guarded([&] { setTextOf("txt_PictureFactor", Variant(get(c, "PictureFactor").toDouble()).toString()); });
@@ -195,7 +198,7 @@ void pag_Pannel::PropertyPage_SelectionChanged() {
   setChanged(false);
 }
 
-void pag_Pannel::PropertyPage_ApplyChanges() {
+void PicturePageBase::PropertyPage_ApplyChanges() {
   const std::string back = textOf("txt_PictureBack");
   const std::string icon = textOf("txt_PictureIcon");
   const double factor = pageNumber(textOf("txt_PictureFactor"));
@@ -207,7 +210,7 @@ void pag_Pannel::PropertyPage_ApplyChanges() {
     let("BorderStatic", ticked("opt_BorderStatic"));
     let("BORDERSTYLE", mdl_Tools::hListValue(input("lst_BorderStyle").self()));
     let("BorderFocus", ticked("opt_BorderFocus"));
-    let("BorderPressed", ticked("opt_Pressed"));
+    if (layout_.pressed) let("BorderPressed", ticked("opt_Pressed"));
     let("BorderFill", mdl_Tools::hListValue(input("lst_BorderFill").self()));
     if (!vBackFile_.empty()) guarded([&] { dispatch::set(c, "PictureBackPic", draw::LoadPicture(vBackFile_)); });
     let("PictureBack", back);
@@ -219,7 +222,7 @@ void pag_Pannel::PropertyPage_ApplyChanges() {
   }
 }
 
-void pag_Pannel::PropertyPage_EditProperty(const std::string& PropertyName) {
+void PicturePageBase::PropertyPage_EditProperty(const std::string& PropertyName) {
   const std::string name = upper(PropertyName);
   if (name == "PICTUREICON") {
     iconLibraryClicked();
@@ -231,7 +234,7 @@ void pag_Pannel::PropertyPage_EditProperty(const std::string& PropertyName) {
   PropertyPage_ApplyChanges();
 }
 
-void pag_Pannel::iconFileClicked() {
+void PicturePageBase::iconFileClicked() {
   const std::string file = mdl_Tools::hBrowseFile("*.ico;*.bmp;*.gif", "Icon bitmap", "Bitmaps|*.ico;*.bmp;*.gif");
   if (file.empty()) return;
   vIconFile_ = file;
@@ -239,14 +242,14 @@ void pag_Pannel::iconFileClicked() {
   setChanged(true);
 }
 
-void pag_Pannel::backFileClicked() {
+void PicturePageBase::backFileClicked() {
   const std::string file = mdl_Tools::hBrowseFile("*.bmp;*.gif", "Header bitmap", "Bitmaps|*.bmp;*.gif");
   if (file.empty()) return;
   vBackFile_ = file;
   setChanged(true);
 }
 
-void pag_Pannel::iconLibraryClicked() {
+void PicturePageBase::iconLibraryClicked() {
   guarded([&] {
     forms::Control& box = input("txt_PictureIcon");
     const std::string chosen = mdl_GlobalExtern::hDialog()->ICON(dispatch::get(box.self(), "Text").toString(), "", 0);
@@ -254,13 +257,24 @@ void pag_Pannel::iconLibraryClicked() {
   });
 }
 
-void pag_Pannel::backLibraryClicked() {
+void PicturePageBase::backLibraryClicked() {
   guarded([&] {
     forms::Control& box = input("txt_PictureBack");
     const std::string chosen = mdl_GlobalExtern::hDialog()->ICON(dispatch::get(box.self(), "Text").toString(), "", 0);
     if (!chosen.empty()) dispatch::let(box.self(), "Text", Variant(chosen));
   });
 }
+
+// ---- pag_Pannel -------------------------------------------------------------------------------
+
+pag_Pannel::pag_Pannel()
+    : PicturePageBase({.pressed = true,
+                       .styleTop = 3000,
+                       .fillTop = 3360,
+                       .patternTop = 3660,
+                       .backPicTop = 3900,
+                       .backBoxTop = 4260,
+                       .iconPicLeft = 2940}) {}
 
 // ---- pag_Pannel2 ------------------------------------------------------------------------------
 
