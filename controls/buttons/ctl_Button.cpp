@@ -10,6 +10,7 @@
 #include "classlib/system/cls_API.h"
 #include "classlib/system/cls_APIGUI.h"
 #include "controls/Library.h"
+#include "controls/foundation/ControlFonts.h"
 #include "controls/foundation/ControlStyles.h"
 #include "controls/foundation/FaceSurface.h"
 #include "controls/foundation/mdl_Colors.h"
@@ -40,15 +41,6 @@ void btnGuarded(F&& step) {
     std::forward<F>(step)();
   } catch (const std::exception&) {
   }
-}
-
-Ref<draw::StdFont> btnStandardFont() {
-  auto f = make<draw::StdFont>();
-  f->setName("Tahoma");
-  f->setSize(Currency::fromScaled(80000));
-  f->setBold(false);
-  f->setItalic(false);
-  return f;
 }
 
 // The RGB value of a system colour, as the button stores it.
@@ -224,14 +216,12 @@ void ctl_Button::letDropButton(bool pValue) {
 }
 
 Ref<draw::StdFont> ctl_Button::font() {
-  if (!font_) font_ = btnStandardFont();
+  if (!font_) font_ = tahomaControlFont(false);
   return font_;
 }
 ObjectRef ctl_Button::TEXTFONT() { return font(); }
 void ctl_Button::setTEXTFONT(const ObjectRef& pValue) {
-  auto* f = pValue ? dynamic_cast<draw::StdFont*>(pValue.get()) : nullptr;
-  if (pValue && f == nullptr) raise(err::TypeMismatch);
-  font_ = pValue ? Ref<draw::StdFont>(pValue, f) : nullptr;
+  font_ = fontFromObject(pValue);
   changed("TextFont");
 }
 void ctl_Button::letFONT(const Variant& pValue) {
@@ -401,7 +391,7 @@ void ctl_Button::readBag(forms::PropertyBagRef& bag) {
       font_ = nullptr;
     }
   });
-  if (!font_) font_ = btnStandardFont();
+  if (!font_) font_ = tahomaControlFont(false);
   btnGuarded([&] { setAccessKeys(mdl_Tools::hAccessKey(text_)); });
 }
 
@@ -473,7 +463,7 @@ void ctl_Button::UserControl_InitProperties() {
   dropButton_ = false;
   storeEnabled(true);
   storeRamSensitive(true);
-  font_ = btnStandardFont();
+  font_ = tahomaControlFont(false);
   pictureFactor_ = 1;
   pictureCache_ = false;
   picturePos_ = 0;

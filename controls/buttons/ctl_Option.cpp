@@ -9,6 +9,7 @@
 #include "classlib/resources/mdl_Draw.h"
 #include "classlib/system/cls_SharedEvents.h"
 #include "controls/Library.h"
+#include "controls/foundation/ControlFonts.h"
 #include "controls/foundation/FaceSurface.h"
 #include "controls/foundation/mdl_Colors.h"
 #include "controls/foundation/mdl_GlobalExtern.h"
@@ -42,15 +43,6 @@ void optGuarded(F&& step) {
 
 Ref<stavik::cls_GraphicsColor> optColors() { return mdl_GlobalExtern::hGraphics()->COLOR(); }
 int32_t optSystemColor(int32_t index) { return optColors()->SYSTEM(index); }
-
-Ref<draw::StdFont> optStandardFont() {
-  auto f = make<draw::StdFont>();
-  f->setName("Tahoma");
-  f->setSize(Currency::fromScaled(80000));
-  f->setBold(false);
-  f->setItalic(false);
-  return f;
-}
 
 bool optBoxRight(int32_t align) { return align == 2 || align == 6 || align == 10; }
 
@@ -159,14 +151,12 @@ void ctl_Option::letTEXT(const std::string& pValue) {
 }
 
 Ref<draw::StdFont> ctl_Option::font() {
-  if (!font_) font_ = optStandardFont();
+  if (!font_) font_ = tahomaControlFont(false);
   return font_;
 }
 ObjectRef ctl_Option::TEXTFONT() { return font(); }
 void ctl_Option::setTEXTFONT(const ObjectRef& pValue) {
-  auto* f = pValue ? dynamic_cast<draw::StdFont*>(pValue.get()) : nullptr;
-  if (pValue && f == nullptr) raise(err::TypeMismatch);
-  font_ = pValue ? Ref<draw::StdFont>(pValue, f) : nullptr;
+  font_ = fontFromObject(pValue);
   changed("TEXTFONT");
 }
 void ctl_Option::letFONT(const Variant& pValue) {
@@ -332,7 +322,7 @@ void ctl_Option::readBag(forms::PropertyBagRef& bag) {
   read("TEXTBORDERCOLOR", 0, [&](const Variant& v) { textBorderColor_ = v.toLong(); });
   read("OPTIONTYPE", 0, [&](const Variant& v) { optionType_ = v.toLong(); });
   read("OPTIONVALUE", 0, [&](const Variant& v) { optionValue_ = v.toLong(); });
-  font_ = optStandardFont();
+  font_ = tahomaControlFont(false);
   optGuarded([&] {
     const Variant v = bag.ReadProperty("TEXTFONT");
     if (v.isObject() && !v.isNothing())

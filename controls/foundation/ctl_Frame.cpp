@@ -11,6 +11,7 @@
 #include "classlib/system/cls_API.h"
 #include "classlib/system/cls_APIGUI.h"
 #include "controls/Library.h"
+#include "controls/foundation/ControlFonts.h"
 #include "controls/foundation/ControlStyles.h"
 #include "controls/foundation/FaceSurface.h"
 #include "controls/foundation/mdl_Colors.h"
@@ -56,15 +57,6 @@ void frameGuarded(F&& step) {
 }
 
 int32_t frameResolved(int32_t systemColor) { return mdl_GlobalExtern::hGraphics()->COLOR()->SYSTEM(systemColor); }
-
-Ref<draw::StdFont> frameTitleFont() {
-  auto f = make<draw::StdFont>();
-  f->setName("Tahoma");
-  f->setSize(Currency::fromScaled(80000));
-  f->setBold(true);
-  f->setItalic(false);
-  return f;
-}
 
 double frameTwipsPerPixelX() { return forms::screenObject()->TwipsPerPixelX(); }
 double frameTwipsPerPixelY() { return forms::screenObject()->TwipsPerPixelY(); }
@@ -240,14 +232,12 @@ void ctl_Frame::letDropButton(bool pValue) {
 }
 
 Ref<draw::StdFont> ctl_Frame::font() {
-  if (!font_) font_ = frameTitleFont();
+  if (!font_) font_ = tahomaControlFont(true);
   return font_;
 }
 ObjectRef ctl_Frame::TEXTFONT() { return font(); }
 void ctl_Frame::setTEXTFONT(const ObjectRef& pValue) {
-  auto* f = pValue ? dynamic_cast<draw::StdFont*>(pValue.get()) : nullptr;
-  if (pValue && f == nullptr) raise(err::TypeMismatch);
-  font_ = pValue ? Ref<draw::StdFont>(pValue, f) : nullptr;
+  font_ = fontFromObject(pValue);
   changed("TextFont");
 }
 void ctl_Frame::letFONT(const Variant& pValue) {
@@ -382,7 +372,7 @@ void ctl_Frame::readBag(forms::PropertyBagRef& bag) {
       font_ = nullptr;
     }
   });
-  if (!font_) font_ = frameTitleFont();
+  if (!font_) font_ = tahomaControlFont(true);
   frameGuarded([&] { setAccessKeys(mdl_Tools::hAccessKey(text_)); });
 }
 
@@ -434,7 +424,7 @@ void ctl_Frame::ctrlLoadStyle(const std::string& pFile) {
 void ctl_Frame::UserControl_Initialize() {
   links_.assign(1, LinkArea{});
   textAlign_ = 0;
-  font_ = frameTitleFont();
+  font_ = tahomaControlFont(true);
 }
 
 void ctl_Frame::UserControl_InitProperties() {

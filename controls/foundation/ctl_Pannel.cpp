@@ -5,6 +5,7 @@
 
 #include "classlib/resources/cls_Resource.h"
 #include "controls/Library.h"
+#include "controls/foundation/ControlFonts.h"
 #include "controls/foundation/ControlStyles.h"
 #include "controls/foundation/FaceSurface.h"
 #include "controls/foundation/frm_ResourceControls.h"
@@ -33,15 +34,6 @@ void guarded(F&& step) {
     std::forward<F>(step)();
   } catch (const std::exception&) {
   }
-}
-
-Ref<draw::StdFont> standardFont() {
-  auto f = make<draw::StdFont>();
-  f->setName("Tahoma");
-  f->setSize(Currency::fromScaled(80000));
-  f->setBold(false);
-  f->setItalic(false);
-  return f;
 }
 
 }  // namespace
@@ -336,7 +328,7 @@ void ctl_Pannel::readBag(forms::PropertyBagRef& bag) {
       font_ = nullptr;
     }
   });
-  if (!font_) font_ = standardFont();
+  if (!font_) font_ = tahomaControlFont(false);
   guarded([&] { setAccessKeys(mdl_Tools::hAccessKey(text_)); });
 }
 
@@ -403,7 +395,7 @@ void ctl_Pannel::UserControl_InitProperties() {
   textBorderColor_ = 0;
   textBorder_ = false;
   textColor_ = ForeColor();
-  font_ = standardFont();
+  font_ = tahomaControlFont(false);
   textAlign_ = 1;
   backColor_ = kButtonFace;
   guarded([&] { backColor_ = frm_ResourceControls::current()->BackColor(); });
