@@ -136,8 +136,7 @@ void ctl_Slider::initialise() {
 
 void ctl_Slider::readBag(forms::PropertyBagRef& bag) {
   initialise();
-  int32_t surfaceBack = static_cast<int32_t>(0x8000000Fu);
-  sliderGuarded([&] { surfaceBack = Control::BackColor(); });
+  const int32_t surfaceBack = surfaceBackColor();
   auto read = [&](const char* key, const Variant& def, auto&& take) {
     sliderGuarded([&] { take(bag.ReadProperty(key, def)); });
   };
@@ -147,21 +146,7 @@ void ctl_Slider::readBag(forms::PropertyBagRef& bag) {
   read("BorderWidth", 5, [&](const Variant& v) { borderWidth_ = v.toLong(); });
   read("ChangeSmall", 1.0, [&](const Variant& v) { changeSmall_ = v.toDouble(); });
   read("ChangeLarge", 10.0, [&](const Variant& v) { changeLarge_ = v.toDouble(); });
-  read("BorderColor", surfaceBack, [&](const Variant& v) { borderColor_ = v.toLong(); });
-  read("PictureBack", std::string(), [&](const Variant& v) { pictureBack_ = v.toString(); });
-  read("RamSensitive", false, [&](const Variant& v) { ramSensitive_ = v.toBool(); });
-  read("BackColor", surfaceBack, [&](const Variant& v) { backColor_ = v.toLong(); });
-  read("BorderStyle", 60, [&](const Variant& v) { borderStyle_ = v.toLong(); });
-  read("BorderShadow", true, [&](const Variant& v) { borderShadow_ = v.toBool(); });
-  read("ValueMin", 0.0, [&](const Variant& v) { valueMin_ = v.toDouble(); });
-  read("ValueMax", 100.0, [&](const Variant& v) { valueMax_ = v.toDouble(); });
-  read("ValueCur", 50.0, [&](const Variant& v) { valueCur_ = v.toDouble(); });
-  read("BorderOuter", true, [&](const Variant& v) { borderOuter_ = v.toBool(); });
-  read("ValueColor", mdl_Draw::hColorDarkBlue(), [&](const Variant& v) { valueColor_ = v.toLong(); });
-  read("vValueColor2", valueColor_, [&](const Variant& v) { valueColor2_ = v.toLong(); });
-  read("vValueFill", 0, [&](const Variant& v) { valueFill_ = v.toLong(); });
-  read("vBorderColor2", borderColor_, [&](const Variant& v) { borderColor2_ = v.toLong(); });
-  read("vBorderFill", 0, [&](const Variant& v) { borderFill_ = v.toLong(); });
+  readBarKeys(bag, surfaceBack);
 }
 
 void ctl_Slider::writeBag(forms::PropertyBagRef& bag) {
@@ -171,21 +156,7 @@ void ctl_Slider::writeBag(forms::PropertyBagRef& bag) {
   bag.WriteProperty("BorderWidth", borderWidth_);
   bag.WriteProperty("ChangeSmall", changeSmall_);
   bag.WriteProperty("ChangeLarge", changeLarge_);
-  bag.WriteProperty("BorderColor", borderColor_);
-  bag.WriteProperty("PictureBack", pictureBack_);
-  bag.WriteProperty("RamSensitive", ramSensitive_);
-  bag.WriteProperty("BorderStyle", borderStyle_);
-  bag.WriteProperty("BorderShadow", borderShadow_);
-  bag.WriteProperty("BackColor", backColor_);
-  bag.WriteProperty("ValueMin", valueMin_);
-  bag.WriteProperty("ValueMax", valueMax_);
-  bag.WriteProperty("ValueCur", valueCur_);
-  bag.WriteProperty("BorderOuter", borderOuter_);
-  bag.WriteProperty("ValueColor", valueColor_);
-  bag.WriteProperty("vValueColor2", valueColor2_);
-  bag.WriteProperty("vValueFill", valueFill_);
-  bag.WriteProperty("vBorderColor2", borderColor2_);
-  bag.WriteProperty("vBorderFill", borderFill_);
+  writeBarKeys(bag);
 }
 
 void ctl_Slider::UserControl_Initialize() {
