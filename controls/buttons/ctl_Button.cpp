@@ -122,13 +122,6 @@ void ctl_Button::changed(const char* name) {
   redraw();
 }
 
-void ctl_Button::dropCachedPictures() {
-  for (FaceStyle* s : {&face_.Style, &face_.DropStyle, &face_.MainStyle}) {
-    s->IconCacheDC = nullptr;
-    s->IconCachePic = nullptr;
-  }
-}
-
 Ref<stavik::cls_Propertylist> ctl_Button::MORE() {
   if (!more_) more_ = make<stavik::cls_Propertylist>();
   return more_;
@@ -170,25 +163,25 @@ void ctl_Button::letDesign(int32_t pValue) {
 }
 
 void ctl_Button::setPICTUREICONPIC(const ObjectRef& pValue) {
-  dropCachedPictures();
+  dropIconCache(face_);
   pictureIconPic_ = pValue;
   if (pValue) pictureIcon_.clear();
   changed("PictureIconPic");
 }
 void ctl_Button::setPictureBackPic(const ObjectRef& pValue) {
-  dropCachedPictures();
+  dropIconCache(face_);
   pictureBackPic_ = pValue;
   if (pValue) pictureBack_.clear();
   changed("PictureBackPic");
 }
 void ctl_Button::letPICTUREICON(const std::string& pValue) {
-  dropCachedPictures();
+  dropIconCache(face_);
   pictureIcon_ = pValue;
   if (!pValue.empty()) pictureIconPic_ = nullptr;
   changed("PictureIcon");
 }
 void ctl_Button::letPictureBack(const std::string& pValue) {
-  dropCachedPictures();
+  dropIconCache(face_);
   pictureBack_ = pValue;
   if (!pValue.empty()) pictureBackPic_ = nullptr;
   changed("PictureBack");

@@ -148,13 +148,6 @@ void ctl_Frame::changed(const char* name) {
   redraw();
 }
 
-void ctl_Frame::dropCachedPictures(FaceRecord& face) {
-  for (FaceStyle* s : {&face.Style, &face.DropStyle, &face.MainStyle}) {
-    s->IconCacheDC = nullptr;
-    s->IconCachePic = nullptr;
-  }
-}
-
 // ---- properties -----------------------------------------------------------------------------------
 
 Ref<stavik::cls_Propertylist> ctl_Frame::MORE() {
@@ -189,25 +182,25 @@ void ctl_Frame::letFrameExpandHeight(int32_t pValue) {
 }
 
 void ctl_Frame::setPICTUREICONPIC(const ObjectRef& pValue) {
-  dropCachedPictures(title_);
+  dropIconCache(title_);
   pictureIconPic_ = pValue;
   if (pValue) pictureIcon_.clear();
   changed("PictureIconPic");
 }
 void ctl_Frame::setPictureBackPic(const ObjectRef& pValue) {
-  dropCachedPictures(title_);
+  dropIconCache(title_);
   pictureBackPic_ = pValue;
   if (pValue) pictureBack_.clear();
   changed("PictureBackPic");
 }
 void ctl_Frame::letPICTUREICON(const std::string& pValue) {
-  dropCachedPictures(title_);
+  dropIconCache(title_);
   pictureIcon_ = pValue;
   if (!pValue.empty()) pictureIconPic_ = nullptr;
   changed("PictureIcon");
 }
 void ctl_Frame::letPictureBack(const std::string& pValue) {
-  dropCachedPictures(title_);
+  dropIconCache(title_);
   pictureBack_ = pValue;
   if (!pValue.empty()) pictureBackPic_ = nullptr;
   changed("PictureBack");
@@ -593,7 +586,7 @@ void ctl_Frame::drawTitle(int32_t widthPx, int32_t titlePx, int32_t heightPx) {
     Cached kept[3];
     FaceStyle* styles[3] = {&r.Style, &r.DropStyle, &r.MainStyle};
     for (int i = 0; i < 3; ++i) kept[i] = {styles[i]->IconCacheDC, styles[i]->IconCachePic};
-    dropCachedPictures(r);
+    dropIconCache(r);
     s.DropButton = false;
     frameGuarded([&] { mdl_DrawButton::hDrawFace(dc, surface, r, over, pressed, false, links_); });
     for (int i = 0; i < 3; ++i) {

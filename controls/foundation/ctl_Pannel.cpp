@@ -121,13 +121,6 @@ void ctl_Pannel::changed(const char* name) {
   redraw();
 }
 
-void ctl_Pannel::dropCachedPictures() {
-  for (FaceStyle* s : {&face_.Style, &face_.DropStyle, &face_.MainStyle}) {
-    s->IconCacheDC = nullptr;
-    s->IconCachePic = nullptr;
-  }
-}
-
 Ref<stavik::cls_Propertylist> ctl_Pannel::MORE() {
   if (!more_) more_ = make<stavik::cls_Propertylist>();
   return more_;
@@ -152,25 +145,25 @@ void ctl_Pannel::letBorderPressed(bool pValue) {
 }
 
 void ctl_Pannel::setPICTUREICONPIC(const ObjectRef& pValue) {
-  dropCachedPictures();
+  dropIconCache(face_);
   pictureIconPic_ = pValue;
   if (pValue) pictureIcon_.clear();
   changed("PictureIconPic");
 }
 void ctl_Pannel::setPictureBackPic(const ObjectRef& pValue) {
-  dropCachedPictures();
+  dropIconCache(face_);
   pictureBackPic_ = pValue;
   if (pValue) pictureBack_.clear();
   changed("PictureBackPic");
 }
 void ctl_Pannel::letPICTUREICON(const std::string& pValue) {
-  dropCachedPictures();
+  dropIconCache(face_);
   pictureIcon_ = pValue;
   if (!pValue.empty()) pictureIconPic_ = nullptr;
   changed("PictureIcon");
 }
 void ctl_Pannel::letPictureBack(const std::string& pValue) {
-  dropCachedPictures();
+  dropIconCache(face_);
   pictureBack_ = pValue;
   if (!pValue.empty()) pictureBackPic_ = nullptr;
   changed("PictureBack");
