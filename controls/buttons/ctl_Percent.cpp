@@ -7,6 +7,7 @@
 #include "classlib/resources/cls_GraphicsColor.h"
 #include "controls/Library.h"
 #include "controls/foundation/FaceSurface.h"
+#include "controls/foundation/StepGuard.h"
 #include "controls/foundation/mdl_Colors.h"
 #include "controls/foundation/mdl_GlobalExtern.h"
 #include "platform/forms/Form.h"
@@ -16,14 +17,6 @@ namespace zrv::kavrin {
 namespace {
 
 constexpr int16_t kPercentTwips = 1;
-
-template <class F>
-void percentGuarded(F&& step) {
-  try {
-    std::forward<F>(step)();
-  } catch (const std::exception&) {
-  }
-}
 
 int32_t percentSystemColor(int32_t index) { return mdl_GlobalExtern::hGraphics()->COLOR()->SYSTEM(index); }
 
@@ -129,12 +122,12 @@ void BarControl::initialValues() {
   valueColor2_ = mdl_Draw::hColorDarkBlue();
   valueFill_ = 5;
   pictureBack_.clear();
-  percentGuarded([&] { backColor_ = percentSystemColor(stavik::ID_SysColor_WindowBackground); });
+  guardedStep([&] { backColor_ = percentSystemColor(stavik::ID_SysColor_WindowBackground); });
   borderOuter_ = true;
   borderStyle_ = 80;
   borderShadow_ = true;
-  percentGuarded([&] { borderColor_ = percentSystemColor(stavik::ID_SysColor_ButtonHilight); });
-  percentGuarded([&] { borderColor2_ = percentSystemColor(stavik::ID_SysColor_ButtonShadow); });
+  guardedStep([&] { borderColor_ = percentSystemColor(stavik::ID_SysColor_ButtonHilight); });
+  guardedStep([&] { borderColor2_ = percentSystemColor(stavik::ID_SysColor_ButtonShadow); });
   borderFill_ = 5;
   borderWidth_ = 5;
   links_.assign(1, LinkArea{});
@@ -142,19 +135,19 @@ void BarControl::initialValues() {
 
 void BarControl::paintFrame(FaceSurface& s, bool pFill, bool pOuter) {
   double sw = 0, sh = 0, tx = 15, ty = 15;
-  percentGuarded([&] { s.setScaleMode(kPercentTwips); });
-  percentGuarded([&] {
+  guardedStep([&] { s.setScaleMode(kPercentTwips); });
+  guardedStep([&] {
     sw = s.scaleWidth();
     sh = s.scaleHeight();
   });
-  percentGuarded([&] {
+  guardedStep([&] {
     tx = forms::screenObject()->TwipsPerPixelX();
     ty = forms::screenObject()->TwipsPerPixelY();
   });
-  if (pFill) percentGuarded([&] { s.box(0, 0, sw - 1, sh - 1, backColor_, true); });
+  if (pFill) guardedStep([&] { s.box(0, 0, sw - 1, sh - 1, backColor_, true); });
   const int32_t hdc = [&] {
     int32_t h = 0;
-    percentGuarded([&] { h = hDC(); });
+    guardedStep([&] { h = hDC(); });
     return h;
   }();
   auto common = [&](FaceStyle& st) {
@@ -180,7 +173,7 @@ void BarControl::paintFrame(FaceSurface& s, bool pFill, bool pOuter) {
     outer_.Style.BackColor = backColor_;
     outer_.Style.BackStyle = 0;
     outer_.Style.FillColorsAsGiven = false;
-    if (pOuter) percentGuarded([&] { mdl_DrawButton::hDrawFace(hdc, s, outer_, false, false, false, links_); });
+    if (pOuter) guardedStep([&] { mdl_DrawButton::hDrawFace(hdc, s, outer_, false, false, false, links_); });
     frame_.Left = frame_.Top = borderWidth_;
     frame_.Width = mdl_Colors::detail::roundEven((sw - 1) / tx - 2.0 * borderWidth_);
     frame_.Height = mdl_Colors::detail::roundEven((sh - 1) / ty - 2.0 * borderWidth_);
@@ -194,19 +187,19 @@ void BarControl::paintFrame(FaceSurface& s, bool pFill, bool pOuter) {
   frame_.Style.BackColor = borderColor_;
   frame_.Style.BackStyle = 1;
   frame_.Style.FillColorsAsGiven = true;
-  percentGuarded([&] { mdl_DrawButton::hDrawFace(hdc, s, frame_, false, true, false, links_); });
+  guardedStep([&] { mdl_DrawButton::hDrawFace(hdc, s, frame_, false, true, false, links_); });
   value_ = frame_;
 }
 
 int32_t BarControl::surfaceBackColor() {
   int32_t surfaceBack = static_cast<int32_t>(0x8000000Fu);
-  percentGuarded([&] { surfaceBack = Control::BackColor(); });
+  guardedStep([&] { surfaceBack = Control::BackColor(); });
   return surfaceBack;
 }
 
 void BarControl::readBarKeys(forms::PropertyBagRef& bag, int32_t surfaceBack) {
   auto read = [&](const char* key, const Variant& def, auto&& take) {
-    percentGuarded([&] { take(bag.ReadProperty(key, def)); });
+    guardedStep([&] { take(bag.ReadProperty(key, def)); });
   };
   read("BorderColor", surfaceBack, [&](const Variant& v) { borderColor_ = v.toLong(); });
   read("PictureBack", std::string(), [&](const Variant& v) { pictureBack_ = v.toString(); });
@@ -265,7 +258,7 @@ void BarControl::drawValueFace(FaceSurface& s) {
   value_.Style.BorderColor2 = valueColor2_;
   value_.Style.BorderFill = valueFill_;
   valueDrawn_ = true;
-  percentGuarded([&] { mdl_DrawButton::hDrawFace(hDC(), s, value_, false, false, false, links_); });
+  guardedStep([&] { mdl_DrawButton::hDrawFace(hDC(), s, value_, false, false, false, links_); });
 }
 
 // ---- the percent bar --------------------------------------------------------------------------
@@ -281,7 +274,7 @@ void ctl_Percent::readBag(forms::PropertyBagRef& bag) {
   initialValues();
   const int32_t surfaceBack = surfaceBackColor();
   auto read = [&](const char* key, const Variant& def, auto&& take) {
-    percentGuarded([&] { take(bag.ReadProperty(key, def)); });
+    guardedStep([&] { take(bag.ReadProperty(key, def)); });
   };
   read("BorderWidth", 5, [&](const Variant& v) { borderWidth_ = v.toLong(); });
   readBarKeys(bag, surfaceBack);
@@ -293,8 +286,8 @@ void ctl_Percent::writeBag(forms::PropertyBagRef& bag) {
 }
 
 void ctl_Percent::UserControl_Initialize() {
-  percentGuarded([&] { setScaleMode(kPercentTwips); });
-  percentGuarded([&] { letAutoRedraw(true); });
+  guardedStep([&] { setScaleMode(kPercentTwips); });
+  guardedStep([&] { letAutoRedraw(true); });
   initialValues();
 }
 void ctl_Percent::UserControl_InitProperties() {

@@ -9,6 +9,7 @@
 #include "classlib/system/cls_SharedEvents.h"
 #include "controls/Library.h"
 #include "controls/foundation/FaceSurface.h"
+#include "controls/foundation/StepGuard.h"
 #include "controls/foundation/mdl_Colors.h"
 #include "controls/foundation/mdl_GlobalExtern.h"
 #include "controls/foundation/mdl_Tools.h"
@@ -23,22 +24,14 @@ constexpr int16_t kSliderTwips = 1;
 constexpr int16_t kSliderCustomPointer = 99;
 constexpr const char* kSliderHandCursor = "cur\\Hand up.ico";
 
-template <class F>
-void sliderGuarded(F&& step) {
-  try {
-    std::forward<F>(step)();
-  } catch (const std::exception&) {
-  }
-}
-
 double sliderTwipsX() {
   double t = 15;
-  sliderGuarded([&] { t = forms::screenObject()->TwipsPerPixelX(); });
+  guardedStep([&] { t = forms::screenObject()->TwipsPerPixelX(); });
   return t;
 }
 double sliderTwipsY() {
   double t = 15;
-  sliderGuarded([&] { t = forms::screenObject()->TwipsPerPixelY(); });
+  guardedStep([&] { t = forms::screenObject()->TwipsPerPixelY(); });
   return t;
 }
 // The nearest sliderWhole number, halves to even; what is not finite stays as it is.
@@ -126,7 +119,7 @@ void ctl_Slider::initialise() {
   ticksDraw_ = true;
   borderOuter_ = true;
   hot_ = false;
-  sliderGuarded([&] {
+  guardedStep([&] {
     if (mdl_Tools::hMemoryMB() < 128) return;
     setMouseIcon(mdl_GlobalExtern::hResource()->ITEM(kSliderHandCursor, 0, true, true).toObject());
   });
@@ -138,7 +131,7 @@ void ctl_Slider::readBag(forms::PropertyBagRef& bag) {
   initialise();
   const int32_t surfaceBack = surfaceBackColor();
   auto read = [&](const char* key, const Variant& def, auto&& take) {
-    sliderGuarded([&] { take(bag.ReadProperty(key, def)); });
+    guardedStep([&] { take(bag.ReadProperty(key, def)); });
   };
   read("TicksDraw", true, [&](const Variant& v) { ticksDraw_ = v.toBool(); });
   read("TicksInterval", 10.0, [&](const Variant& v) { ticksInterval_ = v.toDouble(); });
@@ -160,8 +153,8 @@ void ctl_Slider::writeBag(forms::PropertyBagRef& bag) {
 }
 
 void ctl_Slider::UserControl_Initialize() {
-  sliderGuarded([&] { setScaleMode(kSliderTwips); });
-  sliderGuarded([&] { letAutoRedraw(true); });
+  guardedStep([&] { setScaleMode(kSliderTwips); });
+  guardedStep([&] { letAutoRedraw(true); });
   initialise();
 }
 void ctl_Slider::UserControl_InitProperties() {
@@ -212,7 +205,7 @@ void ctl_Slider::drawFace() {
     tickValues_.clear();
     tickColumns_.clear();
   }
-  if (ticksDraw_ && ticksInterval_ > 0) sliderGuarded([&] { drawTicks(s, L, T, W, H, t, range); });
+  if (ticksDraw_ && ticksInterval_ > 0) guardedStep([&] { drawTicks(s, L, T, W, H, t, range); });
 
   thumb_.left = mdl_Colors::detail::roundEven(L + o);
   thumb_.width = mdl_Colors::detail::roundEven(t);
@@ -226,9 +219,9 @@ void ctl_Slider::drawFace() {
   value_.Style.BorderColor2 = valueColor2_;
   value_.Style.BorderFill = valueFill_;
   valueDrawn_ = true;
-  sliderGuarded([&] { mdl_DrawButton::hDrawFace(hDC(), s, value_, hot_, false, false, links_); });
+  guardedStep([&] { mdl_DrawButton::hDrawFace(hDC(), s, value_, hot_, false, false, links_); });
   if (ticksDraw_) {
-    sliderGuarded([&] {
+    guardedStep([&] {
       const double tx = sliderTwipsX(), ty = sliderTwipsY();
       const double g = tx * std::trunc(thumb_.left + thumb_.width / 2.0);
       s.line(g, T * ty, g, (T + thumb_.height - 1) * ty, value_.Style.DarkColor1);
@@ -240,7 +233,7 @@ void ctl_Slider::drawFace() {
 void ctl_Slider::drawTicks(FaceSurface& s, int32_t L, int32_t T, int32_t W, int32_t H, double t, double range) {
   const double tx = sliderTwipsX(), ty = sliderTwipsY();
   double sh = 0;
-  sliderGuarded([&] { sh = s.scaleHeight(); });
+  guardedStep([&] { sh = s.scaleHeight(); });
   const double span = W - t;
   auto centreOf = [&](double r) { return L + span * (r - valueMin_) / range + t / 2; };
   double r = valueMin_;
@@ -282,7 +275,7 @@ void ctl_Slider::drawTicks(FaceSurface& s, int32_t L, int32_t T, int32_t W, int3
 // ---- the mouse --------------------------------------------------------------------------------
 
 void ctl_Slider::postHover() {
-  sliderGuarded([&] {
+  guardedStep([&] {
     Ref<stavik::tmp_Callback> me(self(), static_cast<stavik::tmp_Callback*>(this));
     mdl_GlobalExtern::hSharedEvents()->add(me, nullptr, "MOUSEOVER");
   });
@@ -311,7 +304,7 @@ void ctl_Slider::UserControl_MouseDown(int16_t /*Button*/, int16_t /*Shift*/, fl
   hot_ = true;
   thumbRedraw();
   postHover();
-  sliderGuarded([&] { setMousePointer(kSliderCustomPointer); });
+  guardedStep([&] { setMousePointer(kSliderCustomPointer); });
   changeAndClick();
 }
 
@@ -333,9 +326,9 @@ void ctl_Slider::UserControl_MouseMove(int16_t Button, int16_t /*Shift*/, float 
     hot_ = true;
     thumbRedraw();
     postHover();
-    sliderGuarded([&] { setMousePointer(kSliderCustomPointer); });
+    guardedStep([&] { setMousePointer(kSliderCustomPointer); });
   } else if (!over && hot_) {
-    sliderGuarded([&] { setMousePointer(0); });
+    guardedStep([&] { setMousePointer(0); });
     hot_ = false;
     thumbRedraw();
   }
@@ -362,7 +355,7 @@ void ctl_Slider::leaveTest() {
     mdl_GlobalExtern::hSharedEvents()->REPEAT = true;
     return;
   }
-  sliderGuarded([&] { setMousePointer(0); });
+  guardedStep([&] { setMousePointer(0); });
   hot_ = false;
   thumbRedraw();
 }

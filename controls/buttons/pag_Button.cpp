@@ -4,6 +4,7 @@
 
 #include "controls/Library.h"
 #include "controls/foundation/PageTools.h"
+#include "controls/foundation/StepGuard.h"
 #include "platform/Dispatch.h"
 #include "platform/Error.h"
 
@@ -13,14 +14,6 @@ ZRV_CLASS(pag_Button, kLibrary, ClassKind::Creatable, "") { forms::declareProper
 ZRV_CLASS(pag_Button2, kLibrary, ClassKind::Creatable, "") { forms::declarePropertyPageMembers(c); }
 
 namespace {
-
-template <class F>
-void btnPageGuarded(F&& step) {
-  try {
-    std::forward<F>(step)();
-  } catch (const std::exception&) {
-  }
-}
 
 Variant btnPageGet(const ObjectRef& control, const char* member) { return dispatch::get(control, member); }
 
@@ -77,12 +70,12 @@ void pag_Button2::PropertyPage_SelectionChanged() {
   const ObjectRef c = SelectedControls(0);
   reading_ = true;
   showSwitch(c, "TEXTBORDER", "opt_TextBorder");
-  btnPageGuarded([&] { setTextOf("txt_Text", btnPageGet(c, "TEXT").toString()); });
-  btnPageGuarded([&] { mdl_Tools::hListSelect(input("lst_TextAlign").self(), btnPageGet(c, "TEXTALIGN").toLong()); });
+  guardedStep([&] { setTextOf("txt_Text", btnPageGet(c, "TEXT").toString()); });
+  guardedStep([&] { mdl_Tools::hListSelect(input("lst_TextAlign").self(), btnPageGet(c, "TEXTALIGN").toLong()); });
   showSwitch(c, "DropButton", "opt_DropButton");
   showSwitch(c, "DropSeperate", "opt_DropSeperate");
   showSwitch(c, "RamSensitive", "opt_RamSensitive");
-  btnPageGuarded([&] { setTextOf("txt_Script", btnPageGet(c, "SCRIPT").toString()); });
+  guardedStep([&] { setTextOf("txt_Script", btnPageGet(c, "SCRIPT").toString()); });
   reading_ = false;
   setChanged(false);
 }
@@ -90,7 +83,7 @@ void pag_Button2::PropertyPage_SelectionChanged() {
 void pag_Button2::PropertyPage_ApplyChanges() {
   for (int32_t i = 0; i < SelectedCount(); ++i) {
     const ObjectRef c = SelectedControls(i);
-    auto let = [&](const char* member, const Variant& v) { btnPageGuarded([&] { dispatch::let(c, member, v); }); };
+    auto let = [&](const char* member, const Variant& v) { guardedStep([&] { dispatch::let(c, member, v); }); };
     let("TEXTBORDER", ticked("opt_TextBorder"));
     let("TEXT", textOf("txt_Text"));
     let("TEXTALIGN", mdl_Tools::hListValue(input("lst_TextAlign").self()));

@@ -14,6 +14,7 @@
 #include "controls/foundation/ControlFonts.h"
 #include "controls/foundation/ControlStyles.h"
 #include "controls/foundation/FaceSurface.h"
+#include "controls/foundation/StepGuard.h"
 #include "controls/foundation/mdl_Colors.h"
 #include "controls/foundation/mdl_GlobalExtern.h"
 #include "controls/foundation/mdl_Tools.h"
@@ -47,14 +48,6 @@ constexpr int32_t kFrameFillFadeX = 2;
 
 constexpr int32_t kFrameProp = 0x68030000;
 constexpr int32_t kFrameMethod = 0x60030000;
-
-template <class F>
-void frameGuarded(F&& step) {
-  try {
-    std::forward<F>(step)();
-  } catch (const std::exception&) {
-  }
-}
 
 int32_t frameResolved(int32_t systemColor) { return mdl_GlobalExtern::hGraphics()->COLOR()->SYSTEM(systemColor); }
 
@@ -307,7 +300,7 @@ void ctl_Frame::letDesignReset(bool pValue) {
 
 void ctl_Frame::readBag(forms::PropertyBagRef& bag) {
   auto read = [&](const char* key, const Variant& def, auto&& take) {
-    frameGuarded([&] { take(bag.ReadProperty(key, def)); });
+    guardedStep([&] { take(bag.ReadProperty(key, def)); });
   };
   auto picture = [](const Variant& v) {
     if (!v.isObject() && !v.isEmpty()) raise(err::TypeMismatch);
@@ -335,7 +328,7 @@ void ctl_Frame::readBag(forms::PropertyBagRef& bag) {
   read("PictureCache", false, [&](const Variant& v) { pictureCache_ = v.toBool(); });
   read("TextAlign", 0, [&](const Variant& v) { textAlign_ = v.toLong(); });
   read("TextBorder", false, [&](const Variant& v) { textBorder_ = v.toBool(); });
-  frameGuarded([&] {
+  guardedStep([&] {
     const Variant v = bag.ReadProperty("More");
     if (v.isEmpty()) return;
     std::string package = v.toString();
@@ -357,7 +350,7 @@ void ctl_Frame::readBag(forms::PropertyBagRef& bag) {
     menu->DATA()->letPACKAGE(package);
     dropMenu_ = menu;
   });
-  frameGuarded([&] {
+  guardedStep([&] {
     const Variant v = bag.ReadProperty("Font");
     if (v.isObject() && !v.isNothing()) {
       if (auto* f = dynamic_cast<draw::StdFont*>(v.toObject().get())) font_ = Ref<draw::StdFont>(v.toObject(), f);
@@ -366,7 +359,7 @@ void ctl_Frame::readBag(forms::PropertyBagRef& bag) {
     }
   });
   if (!font_) font_ = tahomaControlFont(true);
-  frameGuarded([&] { setAccessKeys(mdl_Tools::hAccessKey(text_)); });
+  guardedStep([&] { setAccessKeys(mdl_Tools::hAccessKey(text_)); });
 }
 
 void ctl_Frame::writeBag(forms::PropertyBagRef& bag) {
@@ -421,7 +414,7 @@ void ctl_Frame::UserControl_Initialize() {
 }
 
 void ctl_Frame::UserControl_InitProperties() {
-  frameGuarded([&] {
+  guardedStep([&] {
     backColor_ = frameResolved(kFrameWindowBackground);
     borderColor_ = frameResolved(kFrameButtonHilight);
     textColor_ = frameResolved(kFrameSysButtonText);
@@ -484,20 +477,20 @@ void ctl_Frame::drawFace() {
   const double tppY = frameTwipsPerPixelY();
   if (frameMode_ != ID_FrameMode_Expandable) expanded_ = true;
   titleHeight_ = titleHeightFor(pictureIcon_);
-  if (frameMode_ != ID_FrameMode_OnlyFrame) frameGuarded([&] { layoutHeight(); });
+  if (frameMode_ != ID_FrameMode_OnlyFrame) guardedStep([&] { layoutHeight(); });
   const int32_t widthPx = frameRoundEven(Width() / tppX);
   const int32_t heightPx = frameRoundEven(Height() / tppY);
   const int32_t titlePx = frameRoundEven(titleHeight_ / tppY);
   if (frameMode_ != ID_FrameMode_OnlyFrame) {
-    frameGuarded([&] { drawTitle(widthPx, titlePx, heightPx); });
-    if (expanded_) frameGuarded([&] { drawBody(widthPx, titlePx, heightPx); });
-    if (!hovering_) frameGuarded([&] { setMousePointer(0); });
+    guardedStep([&] { drawTitle(widthPx, titlePx, heightPx); });
+    if (expanded_) guardedStep([&] { drawBody(widthPx, titlePx, heightPx); });
+    if (!hovering_) guardedStep([&] { setMousePointer(0); });
   } else {
-    frameGuarded([&] { drawFrameOnly(); });
+    guardedStep([&] { drawFrameOnly(); });
   }
-  frameGuarded([&] { stackFollowers(); });
+  guardedStep([&] { stackFollowers(); });
   // A frame that holds controls is a tab stop, an empty one is not.
-  frameGuarded([&] { setTabStop(!containedControls().empty()); });
+  guardedStep([&] { setTabStop(!containedControls().empty()); });
 }
 
 void ctl_Frame::drawTitle(int32_t widthPx, int32_t titlePx, int32_t heightPx) {
@@ -588,7 +581,7 @@ void ctl_Frame::drawTitle(int32_t widthPx, int32_t titlePx, int32_t heightPx) {
     for (int i = 0; i < 3; ++i) kept[i] = {styles[i]->IconCacheDC, styles[i]->IconCachePic};
     dropIconCache(r);
     s.DropButton = false;
-    frameGuarded([&] { mdl_DrawButton::hDrawFace(dc, surface, r, over, pressed, false, links_); });
+    guardedStep([&] { mdl_DrawButton::hDrawFace(dc, surface, r, over, pressed, false, links_); });
     for (int i = 0; i < 3; ++i) {
       styles[i]->IconCacheDC = kept[i].dc;
       styles[i]->IconCachePic = kept[i].pic;
@@ -706,7 +699,7 @@ void ctl_Frame::stackFollowers() {
 
 void ctl_Frame::setHandCursor(const char* cursor) {
   if (mdl_Tools::hMemoryMB() < 128 && RamSensitive()) return;
-  frameGuarded([&] {
+  guardedStep([&] {
     setMouseIcon(mdl_GlobalExtern::hResource()->ITEM(cursor, 0, true, true).toObject());
     setMousePointer(kFrameCustomPointer);
   });
@@ -725,7 +718,7 @@ void ctl_Frame::hPress() {
     } else {
       FrameCollapse.raise();
     }
-    frameGuarded([&] { Refresh(); });
+    guardedStep([&] { Refresh(); });
   }
   dropped_ = false;
   if (ENABLED() && (dropButton_ || frameMode_ == ID_FrameMode_Expandable)) {
@@ -742,7 +735,7 @@ void ctl_Frame::hPress() {
 
 void ctl_Frame::openDropMenu() {
   int32_t x = 0, y = 0;
-  frameGuarded([&] {
+  guardedStep([&] {
     if (!me()) return;
     const auto gui = mdl_GlobalExtern::hAPI()->GUI();
     const Variant window(static_cast<int32_t>(hWnd()));
@@ -751,7 +744,7 @@ void ctl_Frame::openDropMenu() {
   });
   menuOpen_ = true;
   std::string chosen;
-  frameGuarded([&] {
+  guardedStep([&] {
     dropMenu_->Width = frameRoundEven(Width());
     chosen = mdl_GlobalExtern::hMenu()->EXECUTE(dropMenu_, x, y, nullptr);
   });
@@ -770,7 +763,7 @@ void ctl_Frame::hRelease() {
 
 void ctl_Frame::hClick() {
   if (dropped_) return;
-  frameGuarded([&] {
+  guardedStep([&] {
     if (ENABLED() && dropButton_) Clicked.raise();
   });
 }
@@ -826,12 +819,12 @@ void ctl_Frame::UserControl_KeyUp(int16_t& KeyCode, int16_t Shift) {
 void ctl_Frame::UserControl_AccessKeyPress(int16_t /*KeyAscii*/) { hClick(); }
 
 void ctl_Frame::UserControl_GotFocus() {
-  frameGuarded([&] { setTabStop(false); });
+  guardedStep([&] { setTabStop(false); });
 }
 
 void ctl_Frame::UserControl_AmbientChanged(const std::string& /*PropertyName*/) {
   bool bold = true;  // a container without Default marks every frame
-  frameGuarded([&] { bold = ExtenderObject()->Default(); });
+  guardedStep([&] { bold = ExtenderObject()->Default(); });
   if (font()->Bold() == bold) return;
   font()->setBold(bold);
   redraw();

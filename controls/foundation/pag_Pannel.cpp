@@ -6,6 +6,7 @@
 #include "classlib/ui/cls_Dialog.h"
 #include "controls/Library.h"
 #include "controls/foundation/PageTools.h"
+#include "controls/foundation/StepGuard.h"
 #include "controls/foundation/mdl_GlobalExtern.h"
 #include "platform/Dispatch.h"
 #include "platform/Error.h"
@@ -22,14 +23,6 @@ namespace {
 
 constexpr const char* kLibraryTip = "Symbol aus Quorvel Resource Library verwenden";
 constexpr const char* kPickTip = "Symbol aus Quorvel Resource Library ausw\xE4hlen";
-
-template <class F>
-void guarded(F&& step) {
-  try {
-    std::forward<F>(step)();
-  } catch (const std::exception&) {
-  }
-}
 
 Variant get(const ObjectRef& control, const char* member) { return dispatch::get(control, member); }
 
@@ -85,7 +78,7 @@ forms::Control& PannelPageBase::combo(const char* name, const char* caption, flo
                                       bool listOnly) {
   if (caption != nullptr) label((std::string("lbl") + name).c_str(), caption, left - 1020, top);
   forms::Control& c = place("VB.ComboBox", name, left, top, width, 315);
-  if (listOnly) guarded([&] { dynamic_cast<forms::ComboBox&>(c).setStyle(2); });
+  if (listOnly) guardedStep([&] { dynamic_cast<forms::ComboBox&>(c).setStyle(2); });
   for (Event<>* e : {&c.Click, &c.Change})
     own_.emplace_back(e->connect([this] {
       if (!reading_) setChanged(true);
@@ -97,7 +90,7 @@ forms::Control& PannelPageBase::glyphButton(const char* name, const char* glyph,
                                             float height, const char* tip) {
   forms::Control& b = place("VB.CommandButton", name, left, top, width, height);
   dispatch::let(b.self(), "Caption", Variant(glyph));
-  guarded([&] {
+  guardedStep([&] {
     b.setFontName("Marlett");
     b.setFontSize(9.75f);
   });
@@ -112,7 +105,7 @@ void PannelPageBase::setTextOf(const char* box, const std::string& text) {
 }
 
 void PannelPageBase::showSwitch(const ObjectRef& control, const char* member, const char* box) {
-  guarded([&] {
+  guardedStep([&] {
     const int16_t v = static_cast<int16_t>(std::abs(get(control, member).toLong()));
     dispatch::let(input(box).self(), "Value", Variant(v));
   });
@@ -179,13 +172,13 @@ void PicturePageBase::PropertyPage_SelectionChanged() {
   showSwitch(c, "BorderShadow", "opt_BorderShadow");
   showSwitch(c, "BorderStatic", "opt_BorderStatic");
   showSwitch(c, "BorderFocus", "opt_BorderFocus");
-  guarded([&] { mdl_Tools::hListSelect(input("lst_BorderStyle").self(), get(c, "BORDERSTYLE").toLong()); });
-  guarded([&] { mdl_Tools::hListSelect(input("lst_BorderFill").self(), get(c, "BorderFill").toLong()); });
+  guardedStep([&] { mdl_Tools::hListSelect(input("lst_BorderStyle").self(), get(c, "BORDERSTYLE").toLong()); });
+  guardedStep([&] { mdl_Tools::hListSelect(input("lst_BorderFill").self(), get(c, "BorderFill").toLong()); });
   if (layout_.pressed) showSwitch(c, "BorderPressed", "opt_Pressed");
   vIconFile_.clear();
-  guarded([&] { setTextOf("txt_PictureIcon", get(c, "PICTUREICON").toString()); });
-  guarded([&] { setTextOf("txt_PictureFactor", Variant(get(c, "PictureFactor").toDouble()).toString()); });
-  guarded([&] {
+  guardedStep([&] { setTextOf("txt_PictureIcon", get(c, "PICTUREICON").toString()); });
+  guardedStep([&] { setTextOf("txt_PictureFactor", Variant(get(c, "PictureFactor").toDouble()).toString()); });
+  guardedStep([&] {
     // A position the list lacks leaves it without a selection, so an apply keeps it.
     const ObjectRef pos = input("lst_PicturePos").self();
     dispatch::let(pos, "ListIndex", Variant(int32_t{-1}));
@@ -193,7 +186,7 @@ void PicturePageBase::PropertyPage_SelectionChanged() {
   });
   showSwitch(c, "PictureCache", "opt_Cache");
   vBackFile_.clear();
-  guarded([&] { setTextOf("txt_PictureBack", get(c, "PictureBack").toString()); });
+  guardedStep([&] { setTextOf("txt_PictureBack", get(c, "PictureBack").toString()); });
   reading_ = false;
   setChanged(false);
 }
@@ -205,16 +198,16 @@ void PicturePageBase::PropertyPage_ApplyChanges() {
   const bool posChosen = dispatch::get(input("lst_PicturePos").self(), "ListIndex").toLong() >= 0;
   for (int32_t i = 0; i < SelectedCount(); ++i) {
     const ObjectRef c = SelectedControls(i);
-    auto let = [&](const char* member, const Variant& v) { guarded([&] { dispatch::let(c, member, v); }); };
+    auto let = [&](const char* member, const Variant& v) { guardedStep([&] { dispatch::let(c, member, v); }); };
     let("BorderShadow", ticked("opt_BorderShadow"));
     let("BorderStatic", ticked("opt_BorderStatic"));
     let("BORDERSTYLE", mdl_Tools::hListValue(input("lst_BorderStyle").self()));
     let("BorderFocus", ticked("opt_BorderFocus"));
     if (layout_.pressed) let("BorderPressed", ticked("opt_Pressed"));
     let("BorderFill", mdl_Tools::hListValue(input("lst_BorderFill").self()));
-    if (!vBackFile_.empty()) guarded([&] { dispatch::set(c, "PictureBackPic", draw::LoadPicture(vBackFile_)); });
+    if (!vBackFile_.empty()) guardedStep([&] { dispatch::set(c, "PictureBackPic", draw::LoadPicture(vBackFile_)); });
     let("PictureBack", back);
-    if (!vIconFile_.empty()) guarded([&] { dispatch::set(c, "PICTUREICONPIC", draw::LoadPicture(vIconFile_)); });
+    if (!vIconFile_.empty()) guardedStep([&] { dispatch::set(c, "PICTUREICONPIC", draw::LoadPicture(vIconFile_)); });
     let("PICTUREICON", icon);
     if (posChosen) let("PicturePos", mdl_Tools::hListValue(input("lst_PicturePos").self()));
     let("PictureFactor", factor);
@@ -250,7 +243,7 @@ void PicturePageBase::backFileClicked() {
 }
 
 void PicturePageBase::iconLibraryClicked() {
-  guarded([&] {
+  guardedStep([&] {
     forms::Control& box = input("txt_PictureIcon");
     const std::string chosen = mdl_GlobalExtern::hDialog()->ICON(dispatch::get(box.self(), "Text").toString(), "", 0);
     if (!chosen.empty()) dispatch::let(box.self(), "Text", Variant(chosen));
@@ -258,7 +251,7 @@ void PicturePageBase::iconLibraryClicked() {
 }
 
 void PicturePageBase::backLibraryClicked() {
-  guarded([&] {
+  guardedStep([&] {
     forms::Control& box = input("txt_PictureBack");
     const std::string chosen = mdl_GlobalExtern::hDialog()->ICON(dispatch::get(box.self(), "Text").toString(), "", 0);
     if (!chosen.empty()) dispatch::let(box.self(), "Text", Variant(chosen));
@@ -303,10 +296,10 @@ void pag_Pannel2::PropertyPage_SelectionChanged() {
   const ObjectRef c = SelectedControls(0);
   reading_ = true;
   showSwitch(c, "TEXTBORDER", "opt_TextBorder");
-  guarded([&] { setTextOf("txt_Text", get(c, "TEXT").toString()); });
-  guarded([&] { mdl_Tools::hListSelect(input("lst_TextAlign").self(), get(c, "TEXTALIGN").toLong()); });
+  guardedStep([&] { setTextOf("txt_Text", get(c, "TEXT").toString()); });
+  guardedStep([&] { mdl_Tools::hListSelect(input("lst_TextAlign").self(), get(c, "TEXTALIGN").toLong()); });
   showSwitch(c, "RamSensitive", "opt_RamSensitive");
-  guarded([&] { setTextOf("txt_Script", get(c, "SCRIPT").toString()); });
+  guardedStep([&] { setTextOf("txt_Script", get(c, "SCRIPT").toString()); });
   showSwitch(c, "AllRefresh", "opt_AllRefresh");
   reading_ = false;
   setChanged(false);
@@ -315,7 +308,7 @@ void pag_Pannel2::PropertyPage_SelectionChanged() {
 void pag_Pannel2::PropertyPage_ApplyChanges() {
   for (int32_t i = 0; i < SelectedCount(); ++i) {
     const ObjectRef c = SelectedControls(i);
-    auto let = [&](const char* member, const Variant& v) { guarded([&] { dispatch::let(c, member, v); }); };
+    auto let = [&](const char* member, const Variant& v) { guardedStep([&] { dispatch::let(c, member, v); }); };
     let("TEXTBORDER", ticked("opt_TextBorder"));
     let("TEXT", textOf("txt_Text"));
     let("TEXTALIGN", mdl_Tools::hListValue(input("lst_TextAlign").self()));
