@@ -10,8 +10,10 @@
 #include "classlib/system/cls_API.h"
 #include "classlib/system/cls_APIGUI.h"
 #include "controls/Library.h"
+#include "controls/foundation/ControlFonts.h"
 #include "controls/foundation/ControlStyles.h"
 #include "controls/foundation/FaceSurface.h"
+#include "controls/foundation/StepGuard.h"
 #include "controls/foundation/mdl_Colors.h"
 #include "controls/foundation/mdl_Designs.h"
 #include "controls/foundation/mdl_GlobalExtern.h"
@@ -34,27 +36,10 @@ constexpr const char* kBtnHandUp = "cur\\Hand up.ico";
 constexpr const char* kBtnHandClosed = "Cur\\Hand closed.ico";
 constexpr const char* kBtnOkIcon = "Ico\\20\\Computer\\Signs\\OK.ico";
 
-template <class F>
-void btnGuarded(F&& step) {
-  try {
-    std::forward<F>(step)();
-  } catch (const std::exception&) {
-  }
-}
-
-Ref<draw::StdFont> btnStandardFont() {
-  auto f = make<draw::StdFont>();
-  f->setName("Tahoma");
-  f->setSize(Currency::fromScaled(80000));
-  f->setBold(false);
-  f->setItalic(false);
-  return f;
-}
-
 // The RGB value of a system colour, as the button stores it.
 int32_t btnSystemColor(int32_t index) {
   int32_t c = 0;
-  btnGuarded([&] { c = mdl_GlobalExtern::hGraphics()->COLOR()->SYSTEM(index); });
+  guardedStep([&] { c = mdl_GlobalExtern::hGraphics()->COLOR()->SYSTEM(index); });
   return c;
 }
 
@@ -130,13 +115,6 @@ void ctl_Button::changed(const char* name) {
   redraw();
 }
 
-void ctl_Button::dropCachedPictures() {
-  for (FaceStyle* s : {&face_.Style, &face_.DropStyle, &face_.MainStyle}) {
-    s->IconCacheDC = nullptr;
-    s->IconCachePic = nullptr;
-  }
-}
-
 Ref<stavik::cls_Propertylist> ctl_Button::MORE() {
   if (!more_) more_ = make<stavik::cls_Propertylist>();
   return more_;
@@ -178,25 +156,25 @@ void ctl_Button::letDesign(int32_t pValue) {
 }
 
 void ctl_Button::setPICTUREICONPIC(const ObjectRef& pValue) {
-  dropCachedPictures();
+  dropIconCache(face_);
   pictureIconPic_ = pValue;
   if (pValue) pictureIcon_.clear();
   changed("PictureIconPic");
 }
 void ctl_Button::setPictureBackPic(const ObjectRef& pValue) {
-  dropCachedPictures();
+  dropIconCache(face_);
   pictureBackPic_ = pValue;
   if (pValue) pictureBack_.clear();
   changed("PictureBackPic");
 }
 void ctl_Button::letPICTUREICON(const std::string& pValue) {
-  dropCachedPictures();
+  dropIconCache(face_);
   pictureIcon_ = pValue;
   if (!pValue.empty()) pictureIconPic_ = nullptr;
   changed("PictureIcon");
 }
 void ctl_Button::letPictureBack(const std::string& pValue) {
-  dropCachedPictures();
+  dropIconCache(face_);
   pictureBack_ = pValue;
   if (!pValue.empty()) pictureBackPic_ = nullptr;
   changed("PictureBack");
@@ -224,14 +202,12 @@ void ctl_Button::letDropButton(bool pValue) {
 }
 
 Ref<draw::StdFont> ctl_Button::font() {
-  if (!font_) font_ = btnStandardFont();
+  if (!font_) font_ = tahomaControlFont(false);
   return font_;
 }
 ObjectRef ctl_Button::TEXTFONT() { return font(); }
 void ctl_Button::setTEXTFONT(const ObjectRef& pValue) {
-  auto* f = pValue ? dynamic_cast<draw::StdFont*>(pValue.get()) : nullptr;
-  if (pValue && f == nullptr) raise(err::TypeMismatch);
-  font_ = pValue ? Ref<draw::StdFont>(pValue, f) : nullptr;
+  font_ = fontFromObject(pValue);
   changed("TextFont");
 }
 void ctl_Button::letFONT(const Variant& pValue) {
@@ -323,11 +299,11 @@ void ctl_Button::letTEXTBORDER(bool pValue) {
 
 void ctl_Button::readBag(forms::PropertyBagRef& bag) {
   auto read = [&](const char* key, const Variant& def, auto&& take) {
-    btnGuarded([&] { take(bag.ReadProperty(key, def)); });
+    guardedStep([&] { take(bag.ReadProperty(key, def)); });
   };
   // A key without a default leaves its field as it was when the bag lacks it.
   auto present = [&](const char* key, auto&& take) {
-    btnGuarded([&] {
+    guardedStep([&] {
       const Variant v = bag.ReadProperty(key);
       if (!v.isEmpty()) take(v);
     });
@@ -393,7 +369,7 @@ void ctl_Button::readBag(forms::PropertyBagRef& bag) {
     menu->DATA()->letPACKAGE(package);
     dropMenu_ = menu;
   });
-  btnGuarded([&] {
+  guardedStep([&] {
     const Variant v = bag.ReadProperty("Font");
     if (v.isObject() && !v.isNothing()) {
       if (auto* f = dynamic_cast<draw::StdFont*>(v.toObject().get())) font_ = Ref<draw::StdFont>(v.toObject(), f);
@@ -401,8 +377,8 @@ void ctl_Button::readBag(forms::PropertyBagRef& bag) {
       font_ = nullptr;
     }
   });
-  if (!font_) font_ = btnStandardFont();
-  btnGuarded([&] { setAccessKeys(mdl_Tools::hAccessKey(text_)); });
+  if (!font_) font_ = tahomaControlFont(false);
+  guardedStep([&] { setAccessKeys(mdl_Tools::hAccessKey(text_)); });
 }
 
 void ctl_Button::writeBag(forms::PropertyBagRef& bag) {
@@ -473,7 +449,7 @@ void ctl_Button::UserControl_InitProperties() {
   dropButton_ = false;
   storeEnabled(true);
   storeRamSensitive(true);
-  font_ = btnStandardFont();
+  font_ = tahomaControlFont(false);
   pictureFactor_ = 1;
   pictureCache_ = false;
   picturePos_ = 0;
@@ -505,16 +481,16 @@ void ctl_Button::UserControl_Resize() { redraw(); }
 
 void ctl_Button::drawFace() {
   Ref<forms::Extender> extender;
-  btnGuarded([&] { extender = ExtenderObject(); });
+  guardedStep([&] { extender = ExtenderObject(); });
   if (!extender) return;
   vIsDefault_ = true;  // a container that cannot say marks every button
-  btnGuarded([&] { vIsDefault_ = extender->Default(); });
+  guardedStep([&] { vIsDefault_ = extender->Default(); });
 
   ControlFaceSurface surface(*this, drawSurface(), scaleSpaceOf());
   FaceStyle& s = face_.Style;
   s.MouseHand = true;
   const bool transparent = backStyleValue_ == ID_BackStyle_Transparent;
-  btnGuarded([&] {
+  guardedStep([&] {
     if (transparent) {
       s.BackColor = kUnsetColor;
       s.BackDark = mdl_Colors::hDarken(backColor_, 30);
@@ -529,10 +505,10 @@ void ctl_Button::drawFace() {
       s.BackColor = backColor_;
     }
   });
-  btnGuarded([&] {
+  guardedStep([&] {
     surface.box(0, 0, surface.scaleWidth(), surface.scaleHeight(), transparent ? kUnsetColor : backColor_, true);
   });
-  btnGuarded([&] {
+  guardedStep([&] {
     s.BorderFocus = borderFocus_;
     s.BorderStyle = borderStyle_;
     s.BorderFill = borderFill_;
@@ -563,16 +539,16 @@ void ctl_Button::drawFace() {
     s.RamSensitive = RamSensitive();
   });
   bool wasBold = false;
-  if (vIsDefault_) btnGuarded([&] {
+  if (vIsDefault_) guardedStep([&] {
       wasBold = font()->Bold();
       font()->setBold(true);
     });
-  btnGuarded([&] { mdl_Designs::hApplyDesign(s, design_, 1, designButton_); });
-  btnGuarded([&] {
+  guardedStep([&] { mdl_Designs::hApplyDesign(s, design_, 1, designButton_); });
+  guardedStep([&] {
     mdl_DrawButton::hDrawFace(hDC(), surface, face_, mouseIsOver(), vPressed_, vDropPressed_, links_);
   });
-  if (vIsDefault_) btnGuarded([&] { font()->setBold(wasBold); });
-  if (transparent) btnGuarded([&] {
+  if (vIsDefault_) guardedStep([&] { font()->setBold(wasBold); });
+  if (transparent) guardedStep([&] {
       // The persistent drawing becomes the window's shape: what is left in the mask colour is
       // not part of the button, so clicks there reach what lies below.
       Ref<draw::StdPicture> image = Image();
@@ -583,7 +559,7 @@ void ctl_Button::drawFace() {
 
 void ctl_Button::UserControl_AmbientChanged(const std::string& /*PropertyName*/) {
   bool isDefault = true;
-  btnGuarded([&] { isDefault = ExtenderObject()->Default(); });
+  guardedStep([&] { isDefault = ExtenderObject()->Default(); });
   if (isDefault == vIsDefault_) return;
   vIsDefault_ = isDefault;
   redraw();
@@ -619,16 +595,16 @@ void ctl_Button::hoverEnded() { redraw(); }
 void ctl_Button::UserControl_MouseDown(int16_t Button, int16_t Shift, float X, float Y) {
   MOUSEDOWN.raise(Button, Shift, X, Y);
   std::string target;
-  btnGuarded([&] {
+  guardedStep([&] {
     target = mdl_DrawButton::hLinkAtPoint(links_, static_cast<int32_t>(std::nearbyint(X)),
                                           static_cast<int32_t>(std::nearbyint(Y)), true);
   });
   if (!target.empty()) {
-    btnGuarded([&] { routeLink(target); });
+    guardedStep([&] { routeLink(target); });
     return;
   }
   bool drop = false;
-  btnGuarded([&] {
+  guardedStep([&] {
     const auto screen = make<forms::Screen>();
     drop = dropSeperate_ && X / screen->TwipsPerPixelX() >= face_.Style.MainWidth;
   });
@@ -667,7 +643,7 @@ std::vector<std::string> ctl_Button::propertyPages() const {
 
 void ctl_Button::showCursor(const char* path) {
   if (mdl_Tools::hMemoryMB() < 128 && RamSensitive()) return;
-  btnGuarded([&] {
+  guardedStep([&] {
     ObjectRef cursor = mdl_GlobalExtern::hResource()->ITEM(path, 0, true, true).toObject();
     if (!cursor) return;
     setMouseIcon(cursor);
@@ -699,7 +675,7 @@ void ctl_Button::hPress(bool pDrop) {
 
   int32_t x = 0;
   int32_t y = 0;
-  btnGuarded([&] {
+  guardedStep([&] {
     const ObjectRef mine = me();
     if (!mine) return;
     const auto screen = make<forms::Screen>();
@@ -710,11 +686,11 @@ void ctl_Button::hPress(bool pDrop) {
   });
   vMenuBusy_ = true;
   // The press holds the mouse: the menu's own clicks must reach the menu.
-  btnGuarded([&] {
+  guardedStep([&] {
     if (user::GetCapture() == hWnd()) user::ReleaseCapture();
   });
   std::string chosen;
-  btnGuarded([&] {
+  guardedStep([&] {
     dropMenu_->Width = static_cast<int32_t>(std::nearbyint(Width()));
     chosen = mdl_GlobalExtern::hMenu()->EXECUTE(dropMenu_, x, y);
   });

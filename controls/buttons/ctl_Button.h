@@ -193,7 +193,6 @@ class ctl_Button : public ControlContract {
 
  private:
   void changed(const char* name);  // reports and redraws
-  void dropCachedPictures();
   Ref<draw::StdFont> font();
   void showCursor(const char* path);
   void hPress(bool pDrop);

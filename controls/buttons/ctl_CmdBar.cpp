@@ -10,6 +10,7 @@
 #include "classlib/system/cls_SharedEvents.h"
 #include "controls/Library.h"
 #include "controls/foundation/FaceSurface.h"
+#include "controls/foundation/StepGuard.h"
 #include "controls/foundation/mdl_Colors.h"
 #include "controls/foundation/mdl_GlobalExtern.h"
 #include "controls/foundation/mdl_Tools.h"
@@ -33,20 +34,12 @@ constexpr int16_t kBarTwips = 1;
 constexpr int16_t kBarCustomPointer = 99;
 constexpr const char* kBarHandUp = "cur\\Hand up.ico";
 
-template <class F>
-void barGuarded(F&& step) {
-  try {
-    std::forward<F>(step)();
-  } catch (const std::exception&) {
-  }
-}
-
 // Whole twips and pixels: to the barNearest integer, halves to the even neighbour.
 int32_t barNearest(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
 int32_t barSystemColor(int32_t index) {
   int32_t c = 0;
-  barGuarded([&] { c = mdl_GlobalExtern::hGraphics()->COLOR()->SYSTEM(index); });
+  guardedStep([&] { c = mdl_GlobalExtern::hGraphics()->COLOR()->SYSTEM(index); });
   return c;
 }
 
@@ -166,7 +159,7 @@ void ctl_CmdBar::UserControl_InitProperties() {
 
 void ctl_CmdBar::UserControl_ReadProperties(forms::PropertyBagRef& PropBag) {
   auto read = [&](const char* key, const Variant& def, auto&& take) {
-    barGuarded([&] { take(PropBag.ReadProperty(key, def)); });
+    guardedStep([&] { take(PropBag.ReadProperty(key, def)); });
   };
   read("ButOK", true, [&](const Variant& v) { butOk_ = v.toBool(); });
   read("ButAbort", true, [&](const Variant& v) { butAbort_ = v.toBool(); });
@@ -181,8 +174,8 @@ void ctl_CmdBar::UserControl_ReadProperties(forms::PropertyBagRef& PropBag) {
   read("Buttons", std::string(), [&](const Variant& v) { package = v.toString(); });
   read("FixedSize", true, [&](const Variant& v) { fixedSize_ = v.toBool(); });
   read("ButtonWidth", 0, [&](const Variant& v) { buttonWidth_ = v.toLong(); });
-  if (!package.empty()) barGuarded([&] { BUTTONS()->DATA()->letPACKAGE(package); });
-  barGuarded([&] { ButtonsChanged(); });
+  if (!package.empty()) guardedStep([&] { BUTTONS()->DATA()->letPACKAGE(package); });
+  guardedStep([&] { ButtonsChanged(); });
 }
 
 void ctl_CmdBar::UserControl_WriteProperties(forms::PropertyBagRef& PropBag) {
@@ -212,15 +205,15 @@ void ctl_CmdBar::layout() {
   if (busy_) return;
   busy_ = true;
   int32_t W = 0, H = 0;
-  barGuarded([&] { W = barNearest(Width()); });
-  barGuarded([&] { H = barNearest(Height()); });
+  guardedStep([&] { W = barNearest(Width()); });
+  guardedStep([&] { H = barNearest(Height()); });
   bw_ = kBarFixedWidth;
   bh_ = kBarFixedHeight;
   if (!fixedSize_) {
     if (style_ == ID_CmdBar_Sidebar) bw_ = W - 297;
     if (style_ == ID_CmdBar_Bottom) bh_ = H - 240;
   }
-  barGuarded([&] {
+  guardedStep([&] {
     if (buttonWidth_ != 0) bw_ = barNearest(buttonWidth_ * make<forms::Screen>()->TwipsPerPixelX());
   });
 
@@ -228,9 +221,9 @@ void ctl_CmdBar::layout() {
   for (bool on : {butHelp_, butAbort_, butPrev_, butNext_, butOk_}) n += on ? 1 : 0;
   const Ref<stavik::cls_CmdBarButtons> list = BUTTONS();
   int32_t count = 0;
-  barGuarded([&] { count = list->count(); });
+  guardedStep([&] { count = list->count(); });
   for (int32_t a = 1; a <= count; ++a)
-    barGuarded([&] {
+    guardedStep([&] {
       const auto e = list->ITEM(Variant(a), true);
       if (!e || !e->VISIBLE) return;
       (e->TEXT == "-" ? s : n) += 1;
@@ -238,12 +231,12 @@ void ctl_CmdBar::layout() {
 
   int32_t dx = 0, dy = 0, x = 0, y = 0;
   auto setHeightTo = [&](int32_t h) {
-    barGuarded([&] {
+    guardedStep([&] {
       if (barNearest(Height()) != h) setHeight(static_cast<float>(h));
     });
   };
   auto align = [&](int16_t side, bool behind) {
-    barGuarded([&] {
+    guardedStep([&] {
       const ObjectRef mine = me();
       if (!mine) return;
       dispatch::let(mine, "Align", Variant(side));
@@ -265,7 +258,7 @@ void ctl_CmdBar::layout() {
     n = 1;
   } else if (style_ == ID_CmdBar_Sidebar) {
     const int32_t Wt = fixedSize_ ? barNearest(1815 * 0.8) : W;
-    barGuarded([&] {
+    guardedStep([&] {
       if (barNearest(Width()) != Wt) setWidth(static_cast<float>(Wt));
     });
     align(4, true);
@@ -275,7 +268,7 @@ void ctl_CmdBar::layout() {
     y = barNearest(kBarGap - static_cast<double>(dy) * n - (dy / 2.0) * s + kBarGap);
   }
   if ((n == 1 || styleCenter_) && dy == 0)
-    barGuarded([&] { x = barNearest(ScaleWidth() / 2 + (static_cast<double>(bw_) * n + (n - 1) * kBarGap) / 2); });
+    guardedStep([&] { x = barNearest(ScaleWidth() / 2 + (static_cast<double>(bw_) * n + (n - 1) * kBarGap) / 2); });
 
   cancel_ = 0;
   default_ = 0;
@@ -288,14 +281,14 @@ void ctl_CmdBar::layout() {
   };
   auto standard = [&](const BarStandard& b) {
     std::string caption = b.german;
-    barGuarded([&] { caption = mdl_Tools::hLocalText(b.german, b.english); });
+    guardedStep([&] { caption = mdl_Tools::hLocalText(b.german, b.english); });
     place(caption, b.icon, b.id, b.script);
   };
   auto last = [&] { return static_cast<int32_t>(items_.size()); };
 
   if (butHelp_) standard(kBarHelp);
   for (int32_t a = count; a >= 1; --a)
-    barGuarded([&] {
+    guardedStep([&] {
       const auto e = list->ITEM(Variant(a), true);
       if (!e || !e->VISIBLE) return;
       if (e->TEXT == "-") {
@@ -330,7 +323,7 @@ void ctl_CmdBar::hAddButton(int32_t x, int32_t y, const std::string& caption, co
                             const std::string& id, const std::string& script) {
   if (style_ == ID_CmdBar_Status) return;
   CmdBarItem item;
-  barGuarded([&] {
+  guardedStep([&] {
     const std::string key = mdl_Tools::hAccessKey(caption);
     const std::string keys = AccessKeys();
     if (!key.empty() && keys.find(static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])))) ==
@@ -367,7 +360,7 @@ void ctl_CmdBar::drawFace() {
 }
 
 void ctl_CmdBar::postTopic(const char* topic) {
-  barGuarded([&] {
+  guardedStep([&] {
     Ref<stavik::tmp_Callback> me(self(), static_cast<stavik::tmp_Callback*>(this));
     mdl_GlobalExtern::hSharedEvents()->add(me, nullptr, topic);
   });
@@ -384,11 +377,11 @@ void ctl_CmdBar::paintBar(int32_t index) {
   const auto n = static_cast<int32_t>(items_.size());
   if (focus_ < 1) focus_ = 1;
   if (focus_ > n) focus_ = n;
-  barGuarded([&] { setFontName("Tahoma"); });
+  guardedStep([&] { setFontName("Tahoma"); });
 
   ControlFaceSurface surface(*this, drawSurface(), scaleSpaceOf());
   double pw = 0, ph = 0;
-  barGuarded([&] {
+  guardedStep([&] {
     setScaleMode(kBarPixels);
     pw = ScaleWidth();
     ph = ScaleHeight();
@@ -397,12 +390,12 @@ void ctl_CmdBar::paintBar(int32_t index) {
   FaceStyle& b = face_.Style;
   face_.RectSet = true;
   ObjectRef font;
-  barGuarded([&] { font = Font(); });
+  guardedStep([&] { font = Font(); });
   const int32_t system5 = barSystemColor(5), system15 = barSystemColor(15), system16 = barSystemColor(16),
                 system22 = barSystemColor(22);
   const int32_t itemColor1 = mdl_Colors::hMixColors(system22, system5);
   const int32_t itemColor2 = mdl_Colors::hMixColors(system16, system15);
-  barGuarded([&] {
+  guardedStep([&] {
     b.MouseHand = false;
     b.BackColor = Control::BackColor();
     b.BorderFocus = false;
@@ -450,7 +443,7 @@ void ctl_CmdBar::paintBar(int32_t index) {
     }
     b.Text.clear();
   });
-  if (index <= 0) barGuarded([&] { mdl_DrawButton::hDrawFace(dc, surface, face_, false, false, false, links_); });
+  if (index <= 0) guardedStep([&] { mdl_DrawButton::hDrawFace(dc, surface, face_, false, false, false, links_); });
 
   const auto screen = make<forms::Screen>();
   const double tx = screen->TwipsPerPixelX(), ty = screen->TwipsPerPixelY();
@@ -461,7 +454,7 @@ void ctl_CmdBar::paintBar(int32_t index) {
     CmdBarItem& item = items_[static_cast<size_t>(i - 1)];
     FaceRecord& r = item.Face;
     FaceStyle& s = r.Style;
-    barGuarded([&] {
+    guardedStep([&] {
       r.RectSet = true;
       r.Left = barNearest(item.Left / tx);
       r.Top = barNearest(item.Top / ty);
@@ -489,10 +482,10 @@ void ctl_CmdBar::paintBar(int32_t index) {
       if (shared != nullptr) shared->setBold(i == default_);
     });
     if (item.Hot) anyHot = true;
-    barGuarded([&] { mdl_DrawButton::hDrawFace(dc, surface, r, item.Hot, item.Pressed, false, links_); });
+    guardedStep([&] { mdl_DrawButton::hDrawFace(dc, surface, r, item.Hot, item.Pressed, false, links_); });
   }
   if (anyHot) postTopic("MOUSEOVER");
-  barGuarded([&] {
+  guardedStep([&] {
     if (anyHot && mdl_Tools::hMemoryMB() >= 128) {
       if (MousePointer() == kBarCustomPointer) return;
       auto resource = mdl_GlobalExtern::hResource();
@@ -515,7 +508,7 @@ void ctl_CmdBar::hRunButton(const std::string& pID, const std::string& pScript) 
   if (pScript.empty()) return;
   std::string script = pScript;
   EXECUTE.raise(script);
-  barGuarded([&] {
+  guardedStep([&] {
     if (ObjectRef e = executor()) dispatch::invoke(e, "DoExecute", pScript);
   });
 }
@@ -558,13 +551,13 @@ void ctl_CmdBar::UserControl_AccessKeyPress(int16_t KeyAscii) {
   };
   if (KeyAscii == 27) {
     bool cancel = false;
-    barGuarded([&] { cancel = extender->Cancel(); });
+    guardedStep([&] { cancel = extender->Cancel(); });
     if (cancel && cancel_ != 0) run(cancel_);
     return;
   }
   if (KeyAscii == 13) {
     bool isDefault = false;
-    barGuarded([&] { isDefault = extender->Default(); });
+    guardedStep([&] { isDefault = extender->Default(); });
     if (isDefault && default_ != 0) run(default_);
     return;
   }

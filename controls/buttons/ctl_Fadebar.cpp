@@ -7,6 +7,7 @@
 #include "controls/Library.h"
 #include "controls/foundation/ControlStyles.h"
 #include "controls/foundation/FaceSurface.h"
+#include "controls/foundation/StepGuard.h"
 #include "controls/foundation/mdl_Colors.h"
 #include "controls/foundation/frm_ResourceControls.h"
 #include "controls/foundation/mdl_Draw.h"
@@ -17,13 +18,6 @@ namespace zrv::kavrin {
 namespace {
 constexpr int16_t kFadePixels = 3;
 
-template <class F>
-void fadeGuarded(F&& step) {
-  try {
-    std::forward<F>(step)();
-  } catch (const std::exception&) {
-  }
-}
 }  // namespace
 
 ZRV_CLASS(ctl_Fadebar, kLibrary, ClassKind::Creatable, "") {
@@ -57,14 +51,14 @@ void ctl_Fadebar::letStyle(int32_t pValue) {
 }
 
 void ctl_Fadebar::switchTimer() {
-  fadeGuarded([&] { timer_.setEnabled(animated_); });
+  guardedStep([&] { timer_.setEnabled(animated_); });
 }
 
 void ctl_Fadebar::tick() {
   // Kept within one width either way, as the fade drawing wraps it, so that no speed overflows it.
   int64_t next = int64_t{offset_} + speed_;
   int64_t width = 0;
-  fadeGuarded([&] { width = pixelRect().right - pixelRect().left; });
+  guardedStep([&] { width = pixelRect().right - pixelRect().left; });
   if (width > 0) next %= width;
   if (next > INT32_MAX || next < INT32_MIN) next = 0;
   offset_ = static_cast<int32_t>(next);
@@ -72,9 +66,9 @@ void ctl_Fadebar::tick() {
 }
 
 void ctl_Fadebar::readBag(forms::PropertyBagRef& bag) {
-  fadeGuarded([&] { style_ = bag.ReadProperty("Style", 4).toLong(); });
-  fadeGuarded([&] { animated_ = bag.ReadProperty("Animated", false).toBool(); });
-  fadeGuarded([&] { speed_ = bag.ReadProperty("Speed", -4).toLong(); });
+  guardedStep([&] { style_ = bag.ReadProperty("Style", 4).toLong(); });
+  guardedStep([&] { animated_ = bag.ReadProperty("Animated", false).toBool(); });
+  guardedStep([&] { speed_ = bag.ReadProperty("Speed", -4).toLong(); });
   switchTimer();
 }
 
@@ -97,7 +91,7 @@ void ctl_Fadebar::ctrlLoadStyle(const std::string& pFile) {
 }
 
 void ctl_Fadebar::UserControl_Initialize() {
-  fadeGuarded([&] { setScaleMode(kFadePixels); });
+  guardedStep([&] { setScaleMode(kFadePixels); });
 }
 void ctl_Fadebar::UserControl_ReadProperties(forms::PropertyBagRef& PropBag) { readBag(PropBag); }
 void ctl_Fadebar::UserControl_WriteProperties(forms::PropertyBagRef& PropBag) { writeBag(PropBag); }
@@ -110,13 +104,13 @@ std::vector<std::string> ctl_Fadebar::propertyPages() const {
 
 void ctl_Fadebar::drawFace() {
   if (style_ < 0 || style_ >= frm_ResourceControls::kFadeCount) return;  // no band: nothing drawn
-  fadeGuarded([&] {
+  guardedStep([&] {
     const double tppy = forms::screenObject()->TwipsPerPixelY();
     const double wanted = frm_ResourceControls::kFadeHeight * tppy;
     Ref<forms::Extender> e = ExtenderObject();
     if (std::fabs(e->Height() - wanted) >= 0.5) e->setHeight(static_cast<float>(wanted));
   });
-  fadeGuarded([&] {
+  guardedStep([&] {
     ControlFaceSurface s(*this, drawSurface(), scaleSpaceOf());
     mdl_Draw::hDrawFade(s, style_, offset_);
   });

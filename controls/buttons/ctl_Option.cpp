@@ -9,7 +9,9 @@
 #include "classlib/resources/mdl_Draw.h"
 #include "classlib/system/cls_SharedEvents.h"
 #include "controls/Library.h"
+#include "controls/foundation/ControlFonts.h"
 #include "controls/foundation/FaceSurface.h"
+#include "controls/foundation/StepGuard.h"
 #include "controls/foundation/mdl_Colors.h"
 #include "controls/foundation/mdl_GlobalExtern.h"
 #include "platform/Dispatch.h"
@@ -32,25 +34,8 @@ constexpr int16_t kOptPixels = 3;
 constexpr int16_t kOptCustomPointer = 99;
 constexpr const char* kOptHandCursor = "Cur\\Hand Up.ico";
 
-template <class F>
-void optGuarded(F&& step) {
-  try {
-    std::forward<F>(step)();
-  } catch (const std::exception&) {
-  }
-}
-
 Ref<stavik::cls_GraphicsColor> optColors() { return mdl_GlobalExtern::hGraphics()->COLOR(); }
 int32_t optSystemColor(int32_t index) { return optColors()->SYSTEM(index); }
-
-Ref<draw::StdFont> optStandardFont() {
-  auto f = make<draw::StdFont>();
-  f->setName("Tahoma");
-  f->setSize(Currency::fromScaled(80000));
-  f->setBold(false);
-  f->setItalic(false);
-  return f;
-}
 
 bool optBoxRight(int32_t align) { return align == 2 || align == 6 || align == 10; }
 
@@ -92,7 +77,7 @@ ZRV_CLASS(ctl_Option, kLibrary, ClassKind::Creatable, "") {
 
 ctl_Option::ctl_Option() : ControlContract("ctl_Option") {
   vLinks_.assign(1, LinkArea{});
-  optGuarded([&] { textColor_ = optSystemColor(stavik::ID_SysColor_WindowText); });
+  guardedStep([&] { textColor_ = optSystemColor(stavik::ID_SysColor_WindowText); });
 }
 
 // ---- properties -------------------------------------------------------------------------------
@@ -159,14 +144,12 @@ void ctl_Option::letTEXT(const std::string& pValue) {
 }
 
 Ref<draw::StdFont> ctl_Option::font() {
-  if (!font_) font_ = optStandardFont();
+  if (!font_) font_ = tahomaControlFont(false);
   return font_;
 }
 ObjectRef ctl_Option::TEXTFONT() { return font(); }
 void ctl_Option::setTEXTFONT(const ObjectRef& pValue) {
-  auto* f = pValue ? dynamic_cast<draw::StdFont*>(pValue.get()) : nullptr;
-  if (pValue && f == nullptr) raise(err::TypeMismatch);
-  font_ = pValue ? Ref<draw::StdFont>(pValue, f) : nullptr;
+  font_ = fontFromObject(pValue);
   changed("TEXTFONT");
 }
 void ctl_Option::letFONT(const Variant& pValue) {
@@ -297,7 +280,7 @@ void ctl_Option::letCHOICE(const std::string& pValue) {
 
 void ctl_Option::followFrame() {
   if (optionFrame_.empty()) return;
-  optGuarded([&] {
+  guardedStep([&] {
     forms::Form* f = form();
     if (f == nullptr) return;
     for (const auto& c : f->controls()) {
@@ -312,7 +295,7 @@ void ctl_Option::followFrame() {
 
 void ctl_Option::readBag(forms::PropertyBagRef& bag) {
   auto read = [&](const char* key, const Variant& def, auto&& take) {
-    optGuarded([&] { take(bag.ReadProperty(key, def)); });
+    guardedStep([&] { take(bag.ReadProperty(key, def)); });
   };
   read("ENABLED", true, [&](const Variant& v) { storeEnabled(v.toBool()); });
   read("OPTIONFRAME", std::string(), [&](const Variant& v) { optionFrame_ = v.toString(); });
@@ -322,7 +305,7 @@ void ctl_Option::readBag(forms::PropertyBagRef& bag) {
   read("BACKSTYLE", 1, [&](const Variant& v) { backStyle_ = v.toLong(); });
   read("TEXT", std::string(), [&](const Variant& v) { text_ = v.toString(); });
   read("TEXTALIGN", 4, [&](const Variant& v) { textAlign_ = v.toLong(); });
-  optGuarded([&] {
+  guardedStep([&] {
     const int32_t def = optSystemColor(stavik::ID_SysColor_WindowText);
     textColor_ = bag.ReadProperty("TEXTCOLOR", def).toLong();
   });
@@ -332,8 +315,8 @@ void ctl_Option::readBag(forms::PropertyBagRef& bag) {
   read("TEXTBORDERCOLOR", 0, [&](const Variant& v) { textBorderColor_ = v.toLong(); });
   read("OPTIONTYPE", 0, [&](const Variant& v) { optionType_ = v.toLong(); });
   read("OPTIONVALUE", 0, [&](const Variant& v) { optionValue_ = v.toLong(); });
-  font_ = optStandardFont();
-  optGuarded([&] {
+  font_ = tahomaControlFont(false);
+  guardedStep([&] {
     const Variant v = bag.ReadProperty("TEXTFONT");
     if (v.isObject() && !v.isNothing())
       if (auto* f = dynamic_cast<draw::StdFont*>(v.toObject().get())) font_ = Ref<draw::StdFont>(v.toObject(), f);
@@ -363,9 +346,9 @@ void ctl_Option::writeBag(forms::PropertyBagRef& bag) {
 
 void ctl_Option::UserControl_Initialize() {
   // The control is see-through: its mask picture and colour decide what is solid.
-  optGuarded([&] { setBackStyle(forms::vbTransparent); });
-  optGuarded([&] { setScaleMode(kOptPixels); });
-  optGuarded([&] { vLinkFill_ = Control::BackColor(); });
+  guardedStep([&] { setBackStyle(forms::vbTransparent); });
+  guardedStep([&] { setScaleMode(kOptPixels); });
+  guardedStep([&] { vLinkFill_ = Control::BackColor(); });
 }
 
 void ctl_Option::UserControl_ReadProperties(forms::PropertyBagRef& PropBag) { readBag(PropBag); }
@@ -442,16 +425,16 @@ void ctl_Option::UserControl_KeyPress(int16_t& KeyAscii) {
 }
 
 void ctl_Option::handCursor() {
-  optGuarded([&] {
+  guardedStep([&] {
     if (!MouseIcon()) setMouseIcon(mdl_GlobalExtern::hResource()->ITEM(kOptHandCursor, 0, true, true).toObject());
   });
-  optGuarded([&] {
+  guardedStep([&] {
     if (MousePointer() != kOptCustomPointer) setMousePointer(kOptCustomPointer);
   });
 }
 
 void ctl_Option::postHover() {
-  optGuarded([&] {
+  guardedStep([&] {
     Ref<stavik::tmp_Callback> me(self(), static_cast<stavik::tmp_Callback*>(this));
     mdl_GlobalExtern::hSharedEvents()->add(me, nullptr, "MOUSEOVER");
   });
@@ -461,7 +444,7 @@ void ctl_Option::UserControl_MouseDown(int16_t /*Button*/, int16_t /*Shift*/, fl
   if (!ENABLED()) return;
   vLinkHit_ = mdl_DrawButton::hLinkAtPoint(vLinks_, mdl_Colors::detail::roundEven(X), mdl_Colors::detail::roundEven(Y), false);
   if (!vLinkHit_.empty()) {
-    optGuarded([&] { routeLink(vLinkHit_); });
+    guardedStep([&] { routeLink(vLinkHit_); });
     return;
   }
   if (vHover_) {
@@ -486,7 +469,7 @@ void ctl_Option::UserControl_MouseMove(int16_t /*Button*/, int16_t /*Shift*/, fl
     postHover();
     redraw();
   } else if (!over && vHover_) {
-    optGuarded([&] {
+    guardedStep([&] {
       if (MousePointer() != 0) setMousePointer(0);
     });
     vHover_ = false;
@@ -496,7 +479,7 @@ void ctl_Option::UserControl_MouseMove(int16_t /*Button*/, int16_t /*Shift*/, fl
   if (!mdl_DrawButton::hLinkAtPoint(vLinks_, mdl_Colors::detail::roundEven(X), mdl_Colors::detail::roundEven(Y), false).empty()) {
     handCursor();
   } else if (!vHover_) {
-    optGuarded([&] {
+    guardedStep([&] {
       if (MousePointer() != 0) setMousePointer(0);
     });
   }
@@ -517,7 +500,7 @@ void ctl_Option::leaveTest() {
 
 void ctl_Option::hAutoSize() {
   if (!vPainted_ || !autoSize_) return;
-  optGuarded([&] {
+  guardedStep([&] {
     const double t = forms::screenObject()->TwipsPerPixelX();
     Ref<forms::Extender> e = ExtenderObject();
     // Compared with what is written, so an equal size is not written again (a host raising Resize
@@ -537,41 +520,41 @@ void ctl_Option::drawFace() {
   // The colour of the surroundings: the form's, then the container's back colour, then its
   // border colour, each where it can be read.
   ObjectRef container;
-  optGuarded([&] { container = Container(); });
+  guardedStep([&] { container = Container(); });
   int32_t b = kOptMagenta;
   int32_t fill = static_cast<int32_t>(0x8000000Fu);
-  optGuarded([&] { fill = optSystemColor(stavik::ID_SysColor_ButtonFace); });
+  guardedStep([&] { fill = optSystemColor(stavik::ID_SysColor_ButtonFace); });
   auto surroundings = [&](int32_t& colour) {
-    optGuarded([&] {
+    guardedStep([&] {
       if (form() != nullptr) colour = form()->BackColor();
     });
     // Only members the container has are asked for: a missing one would raise on every redraw.
     for (const char* member : {"BackColor", "BorderColor"})
-      optGuarded([&] {
+      guardedStep([&] {
         if (container && container->classInfo().member(member) != nullptr)
           colour = dispatch::get(container, member).toLong();
       });
   };
   surroundings(b);
   surroundings(fill);
-  optGuarded([&] {
+  guardedStep([&] {
     auto c = optColors();
     vLinkFill_ = c->REAL(fill) == kOptWhite ? c->MIX(fill, 1, kOptWhite) : c->MIX(fill, 1, kOptBlack);
   });
   int32_t m = b;
-  optGuarded([&] {
+  guardedStep([&] {
     m = optColors()->REAL(b);
     m = m == kOptWhite ? m - 1 : m + 1;
   });
   vMaskBase_ = m;
-  optGuarded([&] { letAutoRedraw(true); });
-  optGuarded([&] { setScaleMode(kOptPixels); });
+  guardedStep([&] { letAutoRedraw(true); });
+  guardedStep([&] { setScaleMode(kOptPixels); });
   double sw = 0, sh = 0;
-  optGuarded([&] {
+  guardedStep([&] {
     sw = s.scaleWidth();
     sh = s.scaleHeight();
   });
-  optGuarded([&] {
+  guardedStep([&] {
     s.box(0, 0, sw, sh, m, true);
     s.setCurrentX(0);
     s.setCurrentY(0);
@@ -582,11 +565,11 @@ void ctl_Option::drawFace() {
   if (textAlign_ >= 4 && textAlign_ <= 7) vBoxTop_ = 2;
   if (textAlign_ >= 8 && textAlign_ <= 11) vBoxTop_ = mdl_Colors::detail::roundEven(sh) - 15;
   if (optBoxRight(textAlign_)) vBoxLeft_ = mdl_Colors::detail::roundEven(sw) - 15;
-  optGuarded([&] { s.setFont(forms::FontDesc{"Marlett", 10, 400, false, false, false, 2}); });
+  guardedStep([&] { s.setFont(forms::FontDesc{"Marlett", 10, 400, false, false, false, 2}); });
 
   const bool radio = optionType_ == ID_OptionType_Radio;
   const bool half = optionValue_ == ID_OptionValue_HalfUnSelected || optionValue_ == ID_OptionValue_HalfSelected;
-  optGuarded([&] {
+  guardedStep([&] {
     FaceRecord r;
     r.Left = radio ? vBoxLeft_ - 1 : vBoxLeft_;
     r.Top = radio ? vBoxTop_ - 1 : vBoxTop_;
@@ -621,31 +604,31 @@ void ctl_Option::drawFace() {
     st.TextFont = marlett_;
     mdl_DrawButton::hDrawFace(hDC(), s, r, vHover_, vPressed_, false, vLinks_);
   });
-  optGuarded([&] { setScaleMode(kOptPixels); });
+  guardedStep([&] { setScaleMode(kOptPixels); });
   const double cx = vBoxLeft_ + 5.5, cy = vBoxTop_ + 5.5;
   if (radio && optionValue_ == ID_OptionValue_Selected) {
-    optGuarded([&] {
+    guardedStep([&] {
       ds.setFillStyle(forms::vbFSSolid);
       ds.setFillColor(kOptBlack);
       ds.circle(cx, cy, 2.5, kOptGrey);
     });
-    optGuarded([&] { ds.setFillStyle(forms::vbFSTransparent); });
+    guardedStep([&] { ds.setFillStyle(forms::vbFSTransparent); });
   }
   if (vHover_) {
-    optGuarded([&] {
+    guardedStep([&] {
       if (radio)
         ds.circle(cx, cy, 6.5, kOptBlack);
       else
         s.box(vBoxLeft_, vBoxTop_, vBoxLeft_ + 12, vBoxTop_ + 12, kOptBlack, false);
     });
   }
-  optGuarded([&] { s.setForeColor(ENABLED() ? textColor_ : optSystemColor(stavik::ID_SysColor_ButtonShadow)); });
-  optGuarded([&] {
+  guardedStep([&] { s.setForeColor(ENABLED() ? textColor_ : optSystemColor(stavik::ID_SysColor_ButtonShadow)); });
+  guardedStep([&] {
     Ref<draw::StdFont> f = font();
     s.setFont(forms::FontDesc{f->Name(), static_cast<double>(f->Size().scaled) / 10000.0, f->Bold() ? 700 : 400,
                               f->Italic(), f->Underline(), f->Strikethrough(), 0});
   });
-  optGuarded([&] {
+  guardedStep([&] {
     const bool right = optBoxRight(textAlign_);
     const int32_t x1 = right ? 2 : 19;
     const int32_t x2 = right ? mdl_Colors::detail::roundEven(sw - 19) : mdl_Colors::detail::roundEven(sw - 3);
@@ -655,16 +638,16 @@ void ctl_Option::drawFace() {
     vContentHeight_ = stavik::mdl_Draw::vLastHeight();
   });
   if (vFocus_) {
-    optGuarded([&] {
+    guardedStep([&] {
       const bool right = optBoxRight(textAlign_);
       const int32_t w = mdl_Colors::detail::roundEven(sw), h = mdl_Colors::detail::roundEven(sh);
       gdi::RECT rc{right ? 0 : 17, 0, right ? w - 17 : w, h - 1};
       gdi::DrawFocusRect(static_cast<gdi::HDC>(hDC()), &rc);
     });
   }
-  optGuarded([&] { updateMask(); });
+  guardedStep([&] { updateMask(); });
   followFrame();
-  optGuarded([&] { letAutoRedraw(false); });
+  guardedStep([&] { letAutoRedraw(false); });
   ownPaint_ = window() != 0;
 }
 

@@ -7,6 +7,7 @@
 #include "classlib/resources/cls_GraphicsColor.h"
 #include "controls/Library.h"
 #include "controls/foundation/FaceSurface.h"
+#include "controls/foundation/StepGuard.h"
 #include "controls/foundation/mdl_Colors.h"
 #include "controls/foundation/mdl_GlobalExtern.h"
 #include "platform/forms/Form.h"
@@ -16,14 +17,6 @@ namespace zrv::kavrin {
 namespace {
 
 constexpr int16_t kPercentTwips = 1;
-
-template <class F>
-void percentGuarded(F&& step) {
-  try {
-    std::forward<F>(step)();
-  } catch (const std::exception&) {
-  }
-}
 
 int32_t percentSystemColor(int32_t index) { return mdl_GlobalExtern::hGraphics()->COLOR()->SYSTEM(index); }
 
@@ -129,12 +122,12 @@ void BarControl::initialValues() {
   valueColor2_ = mdl_Draw::hColorDarkBlue();
   valueFill_ = 5;
   pictureBack_.clear();
-  percentGuarded([&] { backColor_ = percentSystemColor(stavik::ID_SysColor_WindowBackground); });
+  guardedStep([&] { backColor_ = percentSystemColor(stavik::ID_SysColor_WindowBackground); });
   borderOuter_ = true;
   borderStyle_ = 80;
   borderShadow_ = true;
-  percentGuarded([&] { borderColor_ = percentSystemColor(stavik::ID_SysColor_ButtonHilight); });
-  percentGuarded([&] { borderColor2_ = percentSystemColor(stavik::ID_SysColor_ButtonShadow); });
+  guardedStep([&] { borderColor_ = percentSystemColor(stavik::ID_SysColor_ButtonHilight); });
+  guardedStep([&] { borderColor2_ = percentSystemColor(stavik::ID_SysColor_ButtonShadow); });
   borderFill_ = 5;
   borderWidth_ = 5;
   links_.assign(1, LinkArea{});
@@ -142,19 +135,19 @@ void BarControl::initialValues() {
 
 void BarControl::paintFrame(FaceSurface& s, bool pFill, bool pOuter) {
   double sw = 0, sh = 0, tx = 15, ty = 15;
-  percentGuarded([&] { s.setScaleMode(kPercentTwips); });
-  percentGuarded([&] {
+  guardedStep([&] { s.setScaleMode(kPercentTwips); });
+  guardedStep([&] {
     sw = s.scaleWidth();
     sh = s.scaleHeight();
   });
-  percentGuarded([&] {
+  guardedStep([&] {
     tx = forms::screenObject()->TwipsPerPixelX();
     ty = forms::screenObject()->TwipsPerPixelY();
   });
-  if (pFill) percentGuarded([&] { s.box(0, 0, sw - 1, sh - 1, backColor_, true); });
+  if (pFill) guardedStep([&] { s.box(0, 0, sw - 1, sh - 1, backColor_, true); });
   const int32_t hdc = [&] {
     int32_t h = 0;
-    percentGuarded([&] { h = hDC(); });
+    guardedStep([&] { h = hDC(); });
     return h;
   }();
   auto common = [&](FaceStyle& st) {
@@ -180,7 +173,7 @@ void BarControl::paintFrame(FaceSurface& s, bool pFill, bool pOuter) {
     outer_.Style.BackColor = backColor_;
     outer_.Style.BackStyle = 0;
     outer_.Style.FillColorsAsGiven = false;
-    if (pOuter) percentGuarded([&] { mdl_DrawButton::hDrawFace(hdc, s, outer_, false, false, false, links_); });
+    if (pOuter) guardedStep([&] { mdl_DrawButton::hDrawFace(hdc, s, outer_, false, false, false, links_); });
     frame_.Left = frame_.Top = borderWidth_;
     frame_.Width = mdl_Colors::detail::roundEven((sw - 1) / tx - 2.0 * borderWidth_);
     frame_.Height = mdl_Colors::detail::roundEven((sh - 1) / ty - 2.0 * borderWidth_);
@@ -194,8 +187,53 @@ void BarControl::paintFrame(FaceSurface& s, bool pFill, bool pOuter) {
   frame_.Style.BackColor = borderColor_;
   frame_.Style.BackStyle = 1;
   frame_.Style.FillColorsAsGiven = true;
-  percentGuarded([&] { mdl_DrawButton::hDrawFace(hdc, s, frame_, false, true, false, links_); });
+  guardedStep([&] { mdl_DrawButton::hDrawFace(hdc, s, frame_, false, true, false, links_); });
   value_ = frame_;
+}
+
+int32_t BarControl::surfaceBackColor() {
+  int32_t surfaceBack = static_cast<int32_t>(0x8000000Fu);
+  guardedStep([&] { surfaceBack = Control::BackColor(); });
+  return surfaceBack;
+}
+
+void BarControl::readBarKeys(forms::PropertyBagRef& bag, int32_t surfaceBack) {
+  auto read = [&](const char* key, const Variant& def, auto&& take) {
+    guardedStep([&] { take(bag.ReadProperty(key, def)); });
+  };
+  read("BorderColor", surfaceBack, [&](const Variant& v) { borderColor_ = v.toLong(); });
+  read("PictureBack", std::string(), [&](const Variant& v) { pictureBack_ = v.toString(); });
+  read("RamSensitive", false, [&](const Variant& v) { ramSensitive_ = v.toBool(); });
+  read("BackColor", surfaceBack, [&](const Variant& v) { backColor_ = v.toLong(); });
+  read("BorderStyle", 60, [&](const Variant& v) { borderStyle_ = v.toLong(); });
+  read("BorderShadow", true, [&](const Variant& v) { borderShadow_ = v.toBool(); });
+  read("ValueMin", 0.0, [&](const Variant& v) { valueMin_ = v.toDouble(); });
+  read("ValueMax", 100.0, [&](const Variant& v) { valueMax_ = v.toDouble(); });
+  read("ValueCur", 50.0, [&](const Variant& v) { valueCur_ = v.toDouble(); });
+  read("BorderOuter", true, [&](const Variant& v) { borderOuter_ = v.toBool(); });
+  read("ValueColor", mdl_Draw::hColorDarkBlue(), [&](const Variant& v) { valueColor_ = v.toLong(); });
+  read("vValueColor2", valueColor_, [&](const Variant& v) { valueColor2_ = v.toLong(); });
+  read("vValueFill", 0, [&](const Variant& v) { valueFill_ = v.toLong(); });
+  read("vBorderColor2", borderColor_, [&](const Variant& v) { borderColor2_ = v.toLong(); });
+  read("vBorderFill", 0, [&](const Variant& v) { borderFill_ = v.toLong(); });
+}
+
+void BarControl::writeBarKeys(forms::PropertyBagRef& bag) {
+  bag.WriteProperty("BorderColor", borderColor_);
+  bag.WriteProperty("PictureBack", pictureBack_);
+  bag.WriteProperty("RamSensitive", ramSensitive_);
+  bag.WriteProperty("BorderStyle", borderStyle_);
+  bag.WriteProperty("BorderShadow", borderShadow_);
+  bag.WriteProperty("BackColor", backColor_);
+  bag.WriteProperty("ValueMin", valueMin_);
+  bag.WriteProperty("ValueMax", valueMax_);
+  bag.WriteProperty("ValueCur", valueCur_);
+  bag.WriteProperty("BorderOuter", borderOuter_);
+  bag.WriteProperty("ValueColor", valueColor_);
+  bag.WriteProperty("vValueColor2", valueColor2_);
+  bag.WriteProperty("vValueFill", valueFill_);
+  bag.WriteProperty("vBorderColor2", borderColor2_);
+  bag.WriteProperty("vBorderFill", borderFill_);
 }
 
 void BarControl::clampValue() {
@@ -220,7 +258,7 @@ void BarControl::drawValueFace(FaceSurface& s) {
   value_.Style.BorderColor2 = valueColor2_;
   value_.Style.BorderFill = valueFill_;
   valueDrawn_ = true;
-  percentGuarded([&] { mdl_DrawButton::hDrawFace(hDC(), s, value_, false, false, false, links_); });
+  guardedStep([&] { mdl_DrawButton::hDrawFace(hDC(), s, value_, false, false, false, links_); });
 }
 
 // ---- the percent bar --------------------------------------------------------------------------
@@ -234,51 +272,22 @@ void ctl_Percent::letValueCur(double pValue) {
 
 void ctl_Percent::readBag(forms::PropertyBagRef& bag) {
   initialValues();
-  int32_t surfaceBack = static_cast<int32_t>(0x8000000Fu);
-  percentGuarded([&] { surfaceBack = Control::BackColor(); });
+  const int32_t surfaceBack = surfaceBackColor();
   auto read = [&](const char* key, const Variant& def, auto&& take) {
-    percentGuarded([&] { take(bag.ReadProperty(key, def)); });
+    guardedStep([&] { take(bag.ReadProperty(key, def)); });
   };
   read("BorderWidth", 5, [&](const Variant& v) { borderWidth_ = v.toLong(); });
-  read("BorderColor", surfaceBack, [&](const Variant& v) { borderColor_ = v.toLong(); });
-  read("PictureBack", std::string(), [&](const Variant& v) { pictureBack_ = v.toString(); });
-  read("RamSensitive", false, [&](const Variant& v) { ramSensitive_ = v.toBool(); });
-  read("BackColor", surfaceBack, [&](const Variant& v) { backColor_ = v.toLong(); });
-  read("BorderStyle", 60, [&](const Variant& v) { borderStyle_ = v.toLong(); });
-  read("BorderShadow", true, [&](const Variant& v) { borderShadow_ = v.toBool(); });
-  read("ValueMin", 0.0, [&](const Variant& v) { valueMin_ = v.toDouble(); });
-  read("ValueMax", 100.0, [&](const Variant& v) { valueMax_ = v.toDouble(); });
-  read("ValueCur", 50.0, [&](const Variant& v) { valueCur_ = v.toDouble(); });
-  read("BorderOuter", true, [&](const Variant& v) { borderOuter_ = v.toBool(); });
-  read("ValueColor", mdl_Draw::hColorDarkBlue(), [&](const Variant& v) { valueColor_ = v.toLong(); });
-  read("vValueColor2", valueColor_, [&](const Variant& v) { valueColor2_ = v.toLong(); });
-  read("vValueFill", 0, [&](const Variant& v) { valueFill_ = v.toLong(); });
-  read("vBorderColor2", borderColor_, [&](const Variant& v) { borderColor2_ = v.toLong(); });
-  read("vBorderFill", 0, [&](const Variant& v) { borderFill_ = v.toLong(); });
+  readBarKeys(bag, surfaceBack);
 }
 
 void ctl_Percent::writeBag(forms::PropertyBagRef& bag) {
   bag.WriteProperty("BorderWidth", borderWidth_);
-  bag.WriteProperty("BorderColor", borderColor_);
-  bag.WriteProperty("PictureBack", pictureBack_);
-  bag.WriteProperty("RamSensitive", ramSensitive_);
-  bag.WriteProperty("BorderStyle", borderStyle_);
-  bag.WriteProperty("BorderShadow", borderShadow_);
-  bag.WriteProperty("BackColor", backColor_);
-  bag.WriteProperty("ValueMin", valueMin_);
-  bag.WriteProperty("ValueMax", valueMax_);
-  bag.WriteProperty("ValueCur", valueCur_);
-  bag.WriteProperty("BorderOuter", borderOuter_);
-  bag.WriteProperty("ValueColor", valueColor_);
-  bag.WriteProperty("vValueColor2", valueColor2_);
-  bag.WriteProperty("vValueFill", valueFill_);
-  bag.WriteProperty("vBorderColor2", borderColor2_);
-  bag.WriteProperty("vBorderFill", borderFill_);
+  writeBarKeys(bag);
 }
 
 void ctl_Percent::UserControl_Initialize() {
-  percentGuarded([&] { setScaleMode(kPercentTwips); });
-  percentGuarded([&] { letAutoRedraw(true); });
+  guardedStep([&] { setScaleMode(kPercentTwips); });
+  guardedStep([&] { letAutoRedraw(true); });
   initialValues();
 }
 void ctl_Percent::UserControl_InitProperties() {

@@ -81,6 +81,13 @@ class BarControl : public ControlContract {
   // The surface in twips, its outer face when pOuter, the frame drawn pressed, and the frame's
   // record copied to the value face's. Every step goes on after an error.
   void paintFrame(FaceSurface& s, bool pFill, bool pOuter);
+  // The surface's own back colour, the button face's system colour where it cannot be read: the
+  // default of a stored bar's colours.
+  int32_t surfaceBackColor();
+  // The keys every bar stores after its own, from "BorderColor" to "vBorderFill": read with a
+  // stored bar's defaults, each under its own guard, and written in the same order.
+  void readBarKeys(forms::PropertyBagRef& bag, int32_t surfaceBack);
+  void writeBarKeys(forms::PropertyBagRef& bag);
   // The stored value clamped into the range.
   void clampValue();
   void drawValueFace(FaceSurface& s);

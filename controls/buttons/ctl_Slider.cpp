@@ -9,6 +9,7 @@
 #include "classlib/system/cls_SharedEvents.h"
 #include "controls/Library.h"
 #include "controls/foundation/FaceSurface.h"
+#include "controls/foundation/StepGuard.h"
 #include "controls/foundation/mdl_Colors.h"
 #include "controls/foundation/mdl_GlobalExtern.h"
 #include "controls/foundation/mdl_Tools.h"
@@ -23,22 +24,14 @@ constexpr int16_t kSliderTwips = 1;
 constexpr int16_t kSliderCustomPointer = 99;
 constexpr const char* kSliderHandCursor = "cur\\Hand up.ico";
 
-template <class F>
-void sliderGuarded(F&& step) {
-  try {
-    std::forward<F>(step)();
-  } catch (const std::exception&) {
-  }
-}
-
 double sliderTwipsX() {
   double t = 15;
-  sliderGuarded([&] { t = forms::screenObject()->TwipsPerPixelX(); });
+  guardedStep([&] { t = forms::screenObject()->TwipsPerPixelX(); });
   return t;
 }
 double sliderTwipsY() {
   double t = 15;
-  sliderGuarded([&] { t = forms::screenObject()->TwipsPerPixelY(); });
+  guardedStep([&] { t = forms::screenObject()->TwipsPerPixelY(); });
   return t;
 }
 // The nearest sliderWhole number, halves to even; what is not finite stays as it is.
@@ -126,7 +119,7 @@ void ctl_Slider::initialise() {
   ticksDraw_ = true;
   borderOuter_ = true;
   hot_ = false;
-  sliderGuarded([&] {
+  guardedStep([&] {
     if (mdl_Tools::hMemoryMB() < 128) return;
     setMouseIcon(mdl_GlobalExtern::hResource()->ITEM(kSliderHandCursor, 0, true, true).toObject());
   });
@@ -136,10 +129,9 @@ void ctl_Slider::initialise() {
 
 void ctl_Slider::readBag(forms::PropertyBagRef& bag) {
   initialise();
-  int32_t surfaceBack = static_cast<int32_t>(0x8000000Fu);
-  sliderGuarded([&] { surfaceBack = Control::BackColor(); });
+  const int32_t surfaceBack = surfaceBackColor();
   auto read = [&](const char* key, const Variant& def, auto&& take) {
-    sliderGuarded([&] { take(bag.ReadProperty(key, def)); });
+    guardedStep([&] { take(bag.ReadProperty(key, def)); });
   };
   read("TicksDraw", true, [&](const Variant& v) { ticksDraw_ = v.toBool(); });
   read("TicksInterval", 10.0, [&](const Variant& v) { ticksInterval_ = v.toDouble(); });
@@ -147,21 +139,7 @@ void ctl_Slider::readBag(forms::PropertyBagRef& bag) {
   read("BorderWidth", 5, [&](const Variant& v) { borderWidth_ = v.toLong(); });
   read("ChangeSmall", 1.0, [&](const Variant& v) { changeSmall_ = v.toDouble(); });
   read("ChangeLarge", 10.0, [&](const Variant& v) { changeLarge_ = v.toDouble(); });
-  read("BorderColor", surfaceBack, [&](const Variant& v) { borderColor_ = v.toLong(); });
-  read("PictureBack", std::string(), [&](const Variant& v) { pictureBack_ = v.toString(); });
-  read("RamSensitive", false, [&](const Variant& v) { ramSensitive_ = v.toBool(); });
-  read("BackColor", surfaceBack, [&](const Variant& v) { backColor_ = v.toLong(); });
-  read("BorderStyle", 60, [&](const Variant& v) { borderStyle_ = v.toLong(); });
-  read("BorderShadow", true, [&](const Variant& v) { borderShadow_ = v.toBool(); });
-  read("ValueMin", 0.0, [&](const Variant& v) { valueMin_ = v.toDouble(); });
-  read("ValueMax", 100.0, [&](const Variant& v) { valueMax_ = v.toDouble(); });
-  read("ValueCur", 50.0, [&](const Variant& v) { valueCur_ = v.toDouble(); });
-  read("BorderOuter", true, [&](const Variant& v) { borderOuter_ = v.toBool(); });
-  read("ValueColor", mdl_Draw::hColorDarkBlue(), [&](const Variant& v) { valueColor_ = v.toLong(); });
-  read("vValueColor2", valueColor_, [&](const Variant& v) { valueColor2_ = v.toLong(); });
-  read("vValueFill", 0, [&](const Variant& v) { valueFill_ = v.toLong(); });
-  read("vBorderColor2", borderColor_, [&](const Variant& v) { borderColor2_ = v.toLong(); });
-  read("vBorderFill", 0, [&](const Variant& v) { borderFill_ = v.toLong(); });
+  readBarKeys(bag, surfaceBack);
 }
 
 void ctl_Slider::writeBag(forms::PropertyBagRef& bag) {
@@ -171,26 +149,12 @@ void ctl_Slider::writeBag(forms::PropertyBagRef& bag) {
   bag.WriteProperty("BorderWidth", borderWidth_);
   bag.WriteProperty("ChangeSmall", changeSmall_);
   bag.WriteProperty("ChangeLarge", changeLarge_);
-  bag.WriteProperty("BorderColor", borderColor_);
-  bag.WriteProperty("PictureBack", pictureBack_);
-  bag.WriteProperty("RamSensitive", ramSensitive_);
-  bag.WriteProperty("BorderStyle", borderStyle_);
-  bag.WriteProperty("BorderShadow", borderShadow_);
-  bag.WriteProperty("BackColor", backColor_);
-  bag.WriteProperty("ValueMin", valueMin_);
-  bag.WriteProperty("ValueMax", valueMax_);
-  bag.WriteProperty("ValueCur", valueCur_);
-  bag.WriteProperty("BorderOuter", borderOuter_);
-  bag.WriteProperty("ValueColor", valueColor_);
-  bag.WriteProperty("vValueColor2", valueColor2_);
-  bag.WriteProperty("vValueFill", valueFill_);
-  bag.WriteProperty("vBorderColor2", borderColor2_);
-  bag.WriteProperty("vBorderFill", borderFill_);
+  writeBarKeys(bag);
 }
 
 void ctl_Slider::UserControl_Initialize() {
-  sliderGuarded([&] { setScaleMode(kSliderTwips); });
-  sliderGuarded([&] { letAutoRedraw(true); });
+  guardedStep([&] { setScaleMode(kSliderTwips); });
+  guardedStep([&] { letAutoRedraw(true); });
   initialise();
 }
 void ctl_Slider::UserControl_InitProperties() {
@@ -241,7 +205,7 @@ void ctl_Slider::drawFace() {
     tickValues_.clear();
     tickColumns_.clear();
   }
-  if (ticksDraw_ && ticksInterval_ > 0) sliderGuarded([&] { drawTicks(s, L, T, W, H, t, range); });
+  if (ticksDraw_ && ticksInterval_ > 0) guardedStep([&] { drawTicks(s, L, T, W, H, t, range); });
 
   thumb_.left = mdl_Colors::detail::roundEven(L + o);
   thumb_.width = mdl_Colors::detail::roundEven(t);
@@ -255,9 +219,9 @@ void ctl_Slider::drawFace() {
   value_.Style.BorderColor2 = valueColor2_;
   value_.Style.BorderFill = valueFill_;
   valueDrawn_ = true;
-  sliderGuarded([&] { mdl_DrawButton::hDrawFace(hDC(), s, value_, hot_, false, false, links_); });
+  guardedStep([&] { mdl_DrawButton::hDrawFace(hDC(), s, value_, hot_, false, false, links_); });
   if (ticksDraw_) {
-    sliderGuarded([&] {
+    guardedStep([&] {
       const double tx = sliderTwipsX(), ty = sliderTwipsY();
       const double g = tx * std::trunc(thumb_.left + thumb_.width / 2.0);
       s.line(g, T * ty, g, (T + thumb_.height - 1) * ty, value_.Style.DarkColor1);
@@ -269,7 +233,7 @@ void ctl_Slider::drawFace() {
 void ctl_Slider::drawTicks(FaceSurface& s, int32_t L, int32_t T, int32_t W, int32_t H, double t, double range) {
   const double tx = sliderTwipsX(), ty = sliderTwipsY();
   double sh = 0;
-  sliderGuarded([&] { sh = s.scaleHeight(); });
+  guardedStep([&] { sh = s.scaleHeight(); });
   const double span = W - t;
   auto centreOf = [&](double r) { return L + span * (r - valueMin_) / range + t / 2; };
   double r = valueMin_;
@@ -311,7 +275,7 @@ void ctl_Slider::drawTicks(FaceSurface& s, int32_t L, int32_t T, int32_t W, int3
 // ---- the mouse --------------------------------------------------------------------------------
 
 void ctl_Slider::postHover() {
-  sliderGuarded([&] {
+  guardedStep([&] {
     Ref<stavik::tmp_Callback> me(self(), static_cast<stavik::tmp_Callback*>(this));
     mdl_GlobalExtern::hSharedEvents()->add(me, nullptr, "MOUSEOVER");
   });
@@ -340,7 +304,7 @@ void ctl_Slider::UserControl_MouseDown(int16_t /*Button*/, int16_t /*Shift*/, fl
   hot_ = true;
   thumbRedraw();
   postHover();
-  sliderGuarded([&] { setMousePointer(kSliderCustomPointer); });
+  guardedStep([&] { setMousePointer(kSliderCustomPointer); });
   changeAndClick();
 }
 
@@ -362,9 +326,9 @@ void ctl_Slider::UserControl_MouseMove(int16_t Button, int16_t /*Shift*/, float 
     hot_ = true;
     thumbRedraw();
     postHover();
-    sliderGuarded([&] { setMousePointer(kSliderCustomPointer); });
+    guardedStep([&] { setMousePointer(kSliderCustomPointer); });
   } else if (!over && hot_) {
-    sliderGuarded([&] { setMousePointer(0); });
+    guardedStep([&] { setMousePointer(0); });
     hot_ = false;
     thumbRedraw();
   }
@@ -391,7 +355,7 @@ void ctl_Slider::leaveTest() {
     mdl_GlobalExtern::hSharedEvents()->REPEAT = true;
     return;
   }
-  sliderGuarded([&] { setMousePointer(0); });
+  guardedStep([&] { setMousePointer(0); });
   hot_ = false;
   thumbRedraw();
 }

@@ -7,6 +7,7 @@
 #include "classlib/ui/cls_Dialog.h"
 #include "controls/Library.h"
 #include "controls/foundation/PageTools.h"
+#include "controls/foundation/StepGuard.h"
 #include "controls/foundation/mdl_Colors.h"
 #include "controls/foundation/mdl_GlobalExtern.h"
 #include "platform/Dispatch.h"
@@ -18,14 +19,6 @@ ZRV_CLASS(pag_Fadebar, kLibrary, ClassKind::Creatable, "") { forms::declarePrope
 ZRV_CLASS(pag_Percent, kLibrary, ClassKind::Creatable, "") { forms::declarePropertyPageMembers(c); }
 
 namespace {
-
-template <class F>
-void pageGuarded(F&& step) {
-  try {
-    std::forward<F>(step)();
-  } catch (const std::exception&) {
-  }
-}
 
 Variant pageGet(const ObjectRef& control, const char* member) { return dispatch::get(control, member); }
 
@@ -55,25 +48,25 @@ void pag_Fadebar::PropertyPage_SelectionChanged() {
   if (SelectedCount() == 0) return;
   const ObjectRef c = SelectedControls(0);
   reading_ = true;
-  pageGuarded([&] { setTextOf("txt_Speed", std::to_string(pageGet(c, "Speed").toLong())); });
+  guardedStep([&] { setTextOf("txt_Speed", std::to_string(pageGet(c, "Speed").toLong())); });
   showSwitch(c, "Animated", "opt_Animated");
-  pageGuarded([&] { mdl_Tools::hListSelect(input("lst_Style").self(), pageGet(c, "Style").toLong()); });
+  guardedStep([&] { mdl_Tools::hListSelect(input("lst_Style").self(), pageGet(c, "Style").toLong()); });
   reading_ = false;
   setChanged(false);
 }
 
 void pag_Fadebar::PropertyPage_ApplyChanges() {
   int32_t speed = 0;
-  pageGuarded([&] { speed = mdl_Colors::detail::roundEven(mdl_Tools::hLeadingNumber(textOf("txt_Speed"))); });
+  guardedStep([&] { speed = mdl_Colors::detail::roundEven(mdl_Tools::hLeadingNumber(textOf("txt_Speed"))); });
   bool animated = false;
-  pageGuarded([&] { animated = ticked("opt_Animated"); });
+  guardedStep([&] { animated = ticked("opt_Animated"); });
   int32_t style = 0;
-  pageGuarded([&] { style = mdl_Tools::hListValue(input("lst_Style").self()); });
+  guardedStep([&] { style = mdl_Tools::hListValue(input("lst_Style").self()); });
   for (int32_t i = 0; i < SelectedCount(); ++i) {
     const ObjectRef c = SelectedControls(i);
-    pageGuarded([&] { dispatch::let(c, "Speed", Variant(speed)); });
-    pageGuarded([&] { dispatch::let(c, "Animated", Variant(animated)); });
-    pageGuarded([&] { dispatch::let(c, "Style", Variant(style)); });
+    guardedStep([&] { dispatch::let(c, "Speed", Variant(speed)); });
+    guardedStep([&] { dispatch::let(c, "Animated", Variant(animated)); });
+    guardedStep([&] { dispatch::let(c, "Style", Variant(style)); });
   }
 }
 
@@ -112,7 +105,7 @@ void pag_Percent::PropertyPage_Initialize() {
 }
 
 void pag_Percent::backSelClicked() {
-  pageGuarded([&] {
+  guardedStep([&] {
     const std::string chosen = mdl_GlobalExtern::hDialog()->FILERESOURCE("", "", "All|*.*", 1);
     if (!chosen.empty()) setTextOf("txt_PictureBack", chosen);
   });
@@ -123,18 +116,18 @@ void pag_Percent::PropertyPage_SelectionChanged() {
   const ObjectRef c = SelectedControls(0);
   reading_ = true;
   showSwitch(c, "BorderShadow", "opt_BorderShadow");
-  pageGuarded([&] {
+  guardedStep([&] {
     const ObjectRef styles = input("lst_BorderStyle").self();
     dispatch::let(styles, "ListIndex", Variant(int32_t{0}));
     const int32_t index = mdl_Colors::detail::roundEven(pageGet(c, "BORDERSTYLE").toDouble() / 10);
     if (index >= 0 && index < kPageBorderStyleCount) dispatch::let(styles, "ListIndex", Variant(index));
   });
   showSwitch(c, "BorderOuter", "opt_Outer");
-  pageGuarded([&] { setTextOf("txt_PictureBack", pageGet(c, "PictureBack").toString()); });
+  guardedStep([&] { setTextOf("txt_PictureBack", pageGet(c, "PictureBack").toString()); });
   showSwitch(c, "RamSensitive", "opt_RamSensitive");
-  pageGuarded([&] { setTextOf("txt_ValueMin", Variant(pageGet(c, "ValueMin").toDouble()).toString()); });
-  pageGuarded([&] { setTextOf("txt_ValueMax", Variant(pageGet(c, "ValueMax").toDouble()).toString()); });
-  pageGuarded([&] { setTextOf("txt_ValueCur", Variant(pageGet(c, "ValueCur").toDouble()).toString()); });
+  guardedStep([&] { setTextOf("txt_ValueMin", Variant(pageGet(c, "ValueMin").toDouble()).toString()); });
+  guardedStep([&] { setTextOf("txt_ValueMax", Variant(pageGet(c, "ValueMax").toDouble()).toString()); });
+  guardedStep([&] { setTextOf("txt_ValueCur", Variant(pageGet(c, "ValueCur").toDouble()).toString()); });
   reading_ = false;
   setChanged(false);
 }
@@ -142,7 +135,7 @@ void pag_Percent::PropertyPage_SelectionChanged() {
 void pag_Percent::PropertyPage_ApplyChanges() {
   for (int32_t i = 0; i < SelectedCount(); ++i) {
     const ObjectRef c = SelectedControls(i);
-    auto let = [&](const char* member, auto&& value) { pageGuarded([&] { dispatch::let(c, member, Variant(value())); }); };
+    auto let = [&](const char* member, auto&& value) { guardedStep([&] { dispatch::let(c, member, Variant(value())); }); };
     let("BorderShadow", [&] { return ticked("opt_BorderShadow"); });
     let("BORDERSTYLE", [&] { return dispatch::get(input("lst_BorderStyle").self(), "ListIndex").toLong() * 10; });
     let("BorderOuter", [&] { return ticked("opt_Outer"); });

@@ -20,26 +20,10 @@
 
 namespace zrv::kavrin {
 
-class pag_Button : public PannelPageBase {
+class pag_Button : public PicturePageBase {
   ZRV_OBJECT(pag_Button)
  public:
   pag_Button();
-  void PropertyPage_Initialize() override;
-  void PropertyPage_SelectionChanged() override;
-  void PropertyPage_ApplyChanges() override;
-  void PropertyPage_EditProperty(const std::string& PropertyName) override;
-
-  void iconFileClicked();
-  void backFileClicked();
-  void iconLibraryClicked();
-  void backLibraryClicked();
-
-  const std::string& iconFile() const { return vIconFile_; }
-  const std::string& backFile() const { return vBackFile_; }
-
- private:
-  std::string vBackFile_;
-  std::string vIconFile_;
 };
 
 class pag_Button2 : public PannelPageBase {

@@ -5,6 +5,7 @@
 #include "classlib/resources/cls_Resource.h"
 #include "controls/Library.h"
 #include "controls/foundation/PageTools.h"
+#include "controls/foundation/StepGuard.h"
 #include "controls/foundation/mdl_GlobalExtern.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dispatch.h"
@@ -21,14 +22,6 @@ namespace {
 
 constexpr const char* kBarNoSelection = "Sie m\xFCssen erst einen Button aus der Liste ausw\xE4hlen!";
 constexpr const char* kBarSwitches[] = {"butOk", "butAbort", "butHelp", "butNext", "butPrev"};
-
-template <class F>
-void barPageGuarded(F&& step) {
-  try {
-    std::forward<F>(step)();
-  } catch (const std::exception&) {
-  }
-}
 
 std::string barBoxName(int i) { return "opt_Button(" + std::to_string(i) + ")"; }
 
@@ -62,7 +55,7 @@ void pag_CmdBar::PropertyPage_Initialize() {
   for (const char* e : {"&OK", "&Abbruch", "&Hilfe", "&Vor", "&Zur\xFC" "ck", "&Ende"})
     dispatch::invoke(text.self(), "AddItem", std::string(e));
   label("Label16", "Standard Buttons:", 3480, 1380, true);
-  barPageGuarded([&] { input("Label16").setWidth(2400); });
+  guardedStep([&] { input("Label16").setWidth(2400); });
   const struct {
     const char* caption;
     float left, top;
@@ -74,7 +67,7 @@ void pag_CmdBar::PropertyPage_Initialize() {
   place("VB.CheckBox", "opt_ButtonNav", 5760, 2160, 255, 255);
   label("Label5", "Buttons:", 120, 2460, true);
   auto& lv = dynamic_cast<forms::ListView&>(place("MSComctlLib.ListView", "lst_Buttons", 1080, 2700, 4575, 1095));
-  barPageGuarded([&] {
+  guardedStep([&] {
     lv.setView(3);
     dispatch::invoke(lv.ColumnHeadersObject(), "Add", Variant::missing(), Variant::missing(), std::string("Text"));
     dispatch::invoke(lv.ColumnHeadersObject(), "Add", Variant::missing(), Variant::missing(), std::string("ID"));
@@ -99,7 +92,7 @@ void pag_CmdBar::PropertyPage_Initialize() {
     const auto action = b.action;
     own_.emplace_back(c.Click.connect([this, action] { (this->*action)(); }));
   }
-  barPageGuarded([&] {
+  guardedStep([&] {
     for (const char* arrow : {"but_Up", "but_Down"}) {
       input(arrow).setFontName("Marlett");
       input(arrow).setFontSize(11.25f);
@@ -116,20 +109,20 @@ void pag_CmdBar::PropertyPage_SelectionChanged() {
   if (SelectedCount() == 0) return;
   const ObjectRef bar = SelectedControls(0);
   reading_ = true;
-  barPageGuarded([&] {
+  guardedStep([&] {
     dispatch::let(input("lst_Style").self(), "ListIndex", Variant(dispatch::get(bar, "Style").toLong() - 1));
   });
-  barPageGuarded([&] { setTextOf("txt_Text", dispatch::get(bar, "TEXT").toString()); });
+  guardedStep([&] { setTextOf("txt_Text", dispatch::get(bar, "TEXT").toString()); });
   for (int i = 0; i < 5; ++i)
-    barPageGuarded([&] {
+    guardedStep([&] {
       const bool on = dispatch::get(bar, kBarSwitches[i]).toBool();
       dispatch::let(input(barBoxName(i)).self(), "Value", Variant(int16_t{on ? int16_t{1} : int16_t{0}}));
     });
-  barPageGuarded([&] {
+  guardedStep([&] {
     const ObjectRef theirs = dispatch::get(bar, "BUTTONS").toObject();
     workingList()->DATA()->COPY(Ref<stavik::tmp_Data>(theirs, dynamic_cast<stavik::tmp_Data*>(theirs.get())));
   });
-  barPageGuarded([&] { hFillList(0); });
+  guardedStep([&] { hFillList(0); });
   reading_ = false;
   setChanged(false);
 }
@@ -138,44 +131,44 @@ void pag_CmdBar::PropertyPage_ApplyChanges() {
   const Ref<stavik::cls_CmdBarButtons> mine = workingList();
   for (int32_t i = 0; i < SelectedCount(); ++i) {
     const ObjectRef bar = SelectedControls(i);
-    barPageGuarded([&] {
+    guardedStep([&] {
       dispatch::let(bar, "Style", Variant(dispatch::get(input("lst_Style").self(), "ListIndex").toLong() + 1));
     });
-    for (int k = 0; k < 5; ++k) barPageGuarded([&] { dispatch::let(bar, kBarSwitches[k], Variant(ticked(barBoxName(k).c_str()))); });
-    barPageGuarded([&] { dispatch::let(bar, "TEXT", Variant(textOf("txt_Text"))); });
-    barPageGuarded([&] {
+    for (int k = 0; k < 5; ++k) guardedStep([&] { dispatch::let(bar, kBarSwitches[k], Variant(ticked(barBoxName(k).c_str()))); });
+    guardedStep([&] { dispatch::let(bar, "TEXT", Variant(textOf("txt_Text"))); });
+    guardedStep([&] {
       const ObjectRef theirs = dispatch::get(bar, "BUTTONS").toObject();
       dynamic_cast<stavik::cls_CmdBarButtons&>(*theirs).DATA()->COPY(mine);
     });
-    barPageGuarded([&] { dispatch::invoke(bar, "ButtonsChanged"); });
+    guardedStep([&] { dispatch::invoke(bar, "ButtonsChanged"); });
   }
 }
 
 void pag_CmdBar::hFillList(int32_t pOffset) {
   forms::ListView& lv = listView();
   int32_t noted = 0;
-  barPageGuarded([&] {
+  guardedStep([&] {
     if (ObjectRef sel = lv.SelectedItem()) noted = dynamic_cast<forms::ListItem&>(*sel).Index();
   });
   auto& images = dynamic_cast<forms::ImageList&>(input("img_Buttons"));
-  barPageGuarded([&] { lv.ListItemsObject()->Clear(); });
-  barPageGuarded([&] {
+  guardedStep([&] { lv.ListItemsObject()->Clear(); });
+  guardedStep([&] {
     lv.setIcons(nullptr);
     lv.setSmallIcons(nullptr);
   });
-  barPageGuarded([&] { dispatch::invoke(images.ListImagesObject(), "Clear"); });
+  guardedStep([&] { dispatch::invoke(images.ListImagesObject(), "Clear"); });
   const Ref<stavik::cls_CmdBarButtons> list = workingList();
   int32_t count = 0;
-  barPageGuarded([&] { count = list->count(); });
+  guardedStep([&] { count = list->count(); });
   for (int32_t i = 1; i <= count; ++i)
-    barPageGuarded([&] {
+    guardedStep([&] {
       const auto entry = list->ITEM(Variant(i), true);
       const auto item = lv.ListItemsObject()->Add(Variant::missing(), Variant::missing(), Variant(entry->TEXT),
                                                   Variant::missing(), Variant::missing());
-      barPageGuarded([&] { item->setSubItems(1, entry->ID()); });
+      guardedStep([&] { item->setSubItems(1, entry->ID()); });
       item->setTag(Variant(std::to_string(i)));
       if (entry->ICON.empty()) return;
-      barPageGuarded([&] {
+      guardedStep([&] {
         const Variant picture = mdl_GlobalExtern::hResource()->ITEM(entry->ICON, 4, true, true);
         const ObjectRef listImages = images.ListImagesObject();
         dispatch::invoke(listImages, "Add", Variant::missing(), Variant::missing(), picture);
@@ -186,20 +179,20 @@ void pag_CmdBar::hFillList(int32_t pOffset) {
         item->setSmallIcon(last);
       });
     });
-  barPageGuarded([&] {
+  guardedStep([&] {
     const int32_t target = noted + pOffset;
     if (target < 1 || target > lv.ListItemsObject()->Count()) return;
     const auto item = lv.ListItemsObject()->Item(Variant(target));
     lv.setSelectedItem(item);
     item->setSelected(true);
   });
-  barPageGuarded([&] { lv.Refresh(); });
-  barPageGuarded([&] { EventLoop::current().yield(); });
+  guardedStep([&] { lv.Refresh(); });
+  guardedStep([&] { EventLoop::current().yield(); });
 }
 
 int32_t pag_CmdBar::selectedEntry() {
   int32_t k = 0;
-  barPageGuarded([&] {
+  guardedStep([&] {
     if (ObjectRef sel = listView().SelectedItem())
       k = static_cast<int32_t>(dynamic_cast<forms::ListItem&>(*sel).Tag().toLong());
   });
@@ -209,7 +202,7 @@ int32_t pag_CmdBar::selectedEntry() {
 
 bool pag_CmdBar::edit(const Ref<stavik::cls_CmdBarButton>& pEntry) {
   bool ok = false;
-  barPageGuarded([&] {
+  guardedStep([&] {
     const ObjectRef editor = ClassRegistry::instance().create(editorClass());
     dispatch::set(editor, "vButton", ObjectRef(pEntry));
     dispatch::invoke(editor, "Show", Variant(int16_t{1}));
@@ -229,7 +222,7 @@ void pag_CmdBar::addClicked() {
   entry->VISIBLE = true;
   entry->ENABLED = true;
   if (!edit(entry)) return;
-  barPageGuarded([&] { workingList()->add(entry); });
+  guardedStep([&] { workingList()->add(entry); });
   listEdited(0);
 }
 
@@ -237,7 +230,7 @@ void pag_CmdBar::editClicked() {
   const int32_t k = selectedEntry();
   if (k == 0) return;
   Ref<stavik::cls_CmdBarButton> entry;
-  barPageGuarded([&] { entry = workingList()->ITEM(Variant(k), true); });
+  guardedStep([&] { entry = workingList()->ITEM(Variant(k), true); });
   if (!entry || !edit(entry)) return;
   listEdited(0);
 }
@@ -245,7 +238,7 @@ void pag_CmdBar::editClicked() {
 void pag_CmdBar::deleteClicked() {
   const int32_t k = selectedEntry();
   if (k == 0) return;
-  barPageGuarded([&] { workingList()->REMOVE(Variant(k), true); });
+  guardedStep([&] { workingList()->REMOVE(Variant(k), true); });
   listEdited(0);
 }
 
@@ -253,12 +246,12 @@ void pag_CmdBar::separatorClicked() {
   auto entry = make<stavik::cls_CmdBarButton>();
   entry->TEXT = "-";
   entry->ENABLED = false;
-  barPageGuarded([&] { workingList()->add(entry); });
+  guardedStep([&] { workingList()->add(entry); });
   listEdited(0);
 }
 
 void pag_CmdBar::swap(int32_t a, int32_t b) {
-  barPageGuarded([&] {
+  guardedStep([&] {
     const auto list = workingList();
     auto temp = make<stavik::cls_CmdBarButton>();
     const auto ea = list->ITEM(Variant(a), true);
@@ -280,7 +273,7 @@ void pag_CmdBar::downClicked() {
   const int32_t k = selectedEntry();
   if (k == 0) return;
   int32_t count = 0;
-  barPageGuarded([&] { count = workingList()->count(); });
+  guardedStep([&] { count = workingList()->count(); });
   if (k >= count) return;
   swap(k, k + 1);
   listEdited(1);

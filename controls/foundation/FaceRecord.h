@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "classlib/menus/cls_HiddenDC.h"
@@ -89,5 +90,14 @@ struct FaceRecord {
   FaceStyle MainStyle;
   bool WasHot = false;  // the hot switch of the previous paint
 };
+
+// Lets go of the icon drawn and cached for each of the face's three styles, so the next paint
+// draws the icon anew (after a picture, its path or its size changed).
+inline void dropIconCache(FaceRecord& face) {
+  for (FaceStyle* s : {&face.Style, &face.DropStyle, &face.MainStyle}) {
+    s->IconCacheDC = nullptr;
+    s->IconCachePic = nullptr;
+  }
+}
 
 }  // namespace zrv::kavrin

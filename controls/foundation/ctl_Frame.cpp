@@ -11,8 +11,10 @@
 #include "classlib/system/cls_API.h"
 #include "classlib/system/cls_APIGUI.h"
 #include "controls/Library.h"
+#include "controls/foundation/ControlFonts.h"
 #include "controls/foundation/ControlStyles.h"
 #include "controls/foundation/FaceSurface.h"
+#include "controls/foundation/StepGuard.h"
 #include "controls/foundation/mdl_Colors.h"
 #include "controls/foundation/mdl_GlobalExtern.h"
 #include "controls/foundation/mdl_Tools.h"
@@ -47,24 +49,7 @@ constexpr int32_t kFrameFillFadeX = 2;
 constexpr int32_t kFrameProp = 0x68030000;
 constexpr int32_t kFrameMethod = 0x60030000;
 
-template <class F>
-void frameGuarded(F&& step) {
-  try {
-    std::forward<F>(step)();
-  } catch (const std::exception&) {
-  }
-}
-
 int32_t frameResolved(int32_t systemColor) { return mdl_GlobalExtern::hGraphics()->COLOR()->SYSTEM(systemColor); }
-
-Ref<draw::StdFont> frameTitleFont() {
-  auto f = make<draw::StdFont>();
-  f->setName("Tahoma");
-  f->setSize(Currency::fromScaled(80000));
-  f->setBold(true);
-  f->setItalic(false);
-  return f;
-}
 
 double frameTwipsPerPixelX() { return forms::screenObject()->TwipsPerPixelX(); }
 double frameTwipsPerPixelY() { return forms::screenObject()->TwipsPerPixelY(); }
@@ -156,13 +141,6 @@ void ctl_Frame::changed(const char* name) {
   redraw();
 }
 
-void ctl_Frame::dropCachedPictures(FaceRecord& face) {
-  for (FaceStyle* s : {&face.Style, &face.DropStyle, &face.MainStyle}) {
-    s->IconCacheDC = nullptr;
-    s->IconCachePic = nullptr;
-  }
-}
-
 // ---- properties -----------------------------------------------------------------------------------
 
 Ref<stavik::cls_Propertylist> ctl_Frame::MORE() {
@@ -197,25 +175,25 @@ void ctl_Frame::letFrameExpandHeight(int32_t pValue) {
 }
 
 void ctl_Frame::setPICTUREICONPIC(const ObjectRef& pValue) {
-  dropCachedPictures(title_);
+  dropIconCache(title_);
   pictureIconPic_ = pValue;
   if (pValue) pictureIcon_.clear();
   changed("PictureIconPic");
 }
 void ctl_Frame::setPictureBackPic(const ObjectRef& pValue) {
-  dropCachedPictures(title_);
+  dropIconCache(title_);
   pictureBackPic_ = pValue;
   if (pValue) pictureBack_.clear();
   changed("PictureBackPic");
 }
 void ctl_Frame::letPICTUREICON(const std::string& pValue) {
-  dropCachedPictures(title_);
+  dropIconCache(title_);
   pictureIcon_ = pValue;
   if (!pValue.empty()) pictureIconPic_ = nullptr;
   changed("PictureIcon");
 }
 void ctl_Frame::letPictureBack(const std::string& pValue) {
-  dropCachedPictures(title_);
+  dropIconCache(title_);
   pictureBack_ = pValue;
   if (!pValue.empty()) pictureBackPic_ = nullptr;
   changed("PictureBack");
@@ -240,14 +218,12 @@ void ctl_Frame::letDropButton(bool pValue) {
 }
 
 Ref<draw::StdFont> ctl_Frame::font() {
-  if (!font_) font_ = frameTitleFont();
+  if (!font_) font_ = tahomaControlFont(true);
   return font_;
 }
 ObjectRef ctl_Frame::TEXTFONT() { return font(); }
 void ctl_Frame::setTEXTFONT(const ObjectRef& pValue) {
-  auto* f = pValue ? dynamic_cast<draw::StdFont*>(pValue.get()) : nullptr;
-  if (pValue && f == nullptr) raise(err::TypeMismatch);
-  font_ = pValue ? Ref<draw::StdFont>(pValue, f) : nullptr;
+  font_ = fontFromObject(pValue);
   changed("TextFont");
 }
 void ctl_Frame::letFONT(const Variant& pValue) {
@@ -324,7 +300,7 @@ void ctl_Frame::letDesignReset(bool pValue) {
 
 void ctl_Frame::readBag(forms::PropertyBagRef& bag) {
   auto read = [&](const char* key, const Variant& def, auto&& take) {
-    frameGuarded([&] { take(bag.ReadProperty(key, def)); });
+    guardedStep([&] { take(bag.ReadProperty(key, def)); });
   };
   auto picture = [](const Variant& v) {
     if (!v.isObject() && !v.isEmpty()) raise(err::TypeMismatch);
@@ -352,7 +328,7 @@ void ctl_Frame::readBag(forms::PropertyBagRef& bag) {
   read("PictureCache", false, [&](const Variant& v) { pictureCache_ = v.toBool(); });
   read("TextAlign", 0, [&](const Variant& v) { textAlign_ = v.toLong(); });
   read("TextBorder", false, [&](const Variant& v) { textBorder_ = v.toBool(); });
-  frameGuarded([&] {
+  guardedStep([&] {
     const Variant v = bag.ReadProperty("More");
     if (v.isEmpty()) return;
     std::string package = v.toString();
@@ -374,7 +350,7 @@ void ctl_Frame::readBag(forms::PropertyBagRef& bag) {
     menu->DATA()->letPACKAGE(package);
     dropMenu_ = menu;
   });
-  frameGuarded([&] {
+  guardedStep([&] {
     const Variant v = bag.ReadProperty("Font");
     if (v.isObject() && !v.isNothing()) {
       if (auto* f = dynamic_cast<draw::StdFont*>(v.toObject().get())) font_ = Ref<draw::StdFont>(v.toObject(), f);
@@ -382,8 +358,8 @@ void ctl_Frame::readBag(forms::PropertyBagRef& bag) {
       font_ = nullptr;
     }
   });
-  if (!font_) font_ = frameTitleFont();
-  frameGuarded([&] { setAccessKeys(mdl_Tools::hAccessKey(text_)); });
+  if (!font_) font_ = tahomaControlFont(true);
+  guardedStep([&] { setAccessKeys(mdl_Tools::hAccessKey(text_)); });
 }
 
 void ctl_Frame::writeBag(forms::PropertyBagRef& bag) {
@@ -434,11 +410,11 @@ void ctl_Frame::ctrlLoadStyle(const std::string& pFile) {
 void ctl_Frame::UserControl_Initialize() {
   links_.assign(1, LinkArea{});
   textAlign_ = 0;
-  font_ = frameTitleFont();
+  font_ = tahomaControlFont(true);
 }
 
 void ctl_Frame::UserControl_InitProperties() {
-  frameGuarded([&] {
+  guardedStep([&] {
     backColor_ = frameResolved(kFrameWindowBackground);
     borderColor_ = frameResolved(kFrameButtonHilight);
     textColor_ = frameResolved(kFrameSysButtonText);
@@ -501,20 +477,20 @@ void ctl_Frame::drawFace() {
   const double tppY = frameTwipsPerPixelY();
   if (frameMode_ != ID_FrameMode_Expandable) expanded_ = true;
   titleHeight_ = titleHeightFor(pictureIcon_);
-  if (frameMode_ != ID_FrameMode_OnlyFrame) frameGuarded([&] { layoutHeight(); });
+  if (frameMode_ != ID_FrameMode_OnlyFrame) guardedStep([&] { layoutHeight(); });
   const int32_t widthPx = frameRoundEven(Width() / tppX);
   const int32_t heightPx = frameRoundEven(Height() / tppY);
   const int32_t titlePx = frameRoundEven(titleHeight_ / tppY);
   if (frameMode_ != ID_FrameMode_OnlyFrame) {
-    frameGuarded([&] { drawTitle(widthPx, titlePx, heightPx); });
-    if (expanded_) frameGuarded([&] { drawBody(widthPx, titlePx, heightPx); });
-    if (!hovering_) frameGuarded([&] { setMousePointer(0); });
+    guardedStep([&] { drawTitle(widthPx, titlePx, heightPx); });
+    if (expanded_) guardedStep([&] { drawBody(widthPx, titlePx, heightPx); });
+    if (!hovering_) guardedStep([&] { setMousePointer(0); });
   } else {
-    frameGuarded([&] { drawFrameOnly(); });
+    guardedStep([&] { drawFrameOnly(); });
   }
-  frameGuarded([&] { stackFollowers(); });
+  guardedStep([&] { stackFollowers(); });
   // A frame that holds controls is a tab stop, an empty one is not.
-  frameGuarded([&] { setTabStop(!containedControls().empty()); });
+  guardedStep([&] { setTabStop(!containedControls().empty()); });
 }
 
 void ctl_Frame::drawTitle(int32_t widthPx, int32_t titlePx, int32_t heightPx) {
@@ -603,9 +579,9 @@ void ctl_Frame::drawTitle(int32_t widthPx, int32_t titlePx, int32_t heightPx) {
     Cached kept[3];
     FaceStyle* styles[3] = {&r.Style, &r.DropStyle, &r.MainStyle};
     for (int i = 0; i < 3; ++i) kept[i] = {styles[i]->IconCacheDC, styles[i]->IconCachePic};
-    dropCachedPictures(r);
+    dropIconCache(r);
     s.DropButton = false;
-    frameGuarded([&] { mdl_DrawButton::hDrawFace(dc, surface, r, over, pressed, false, links_); });
+    guardedStep([&] { mdl_DrawButton::hDrawFace(dc, surface, r, over, pressed, false, links_); });
     for (int i = 0; i < 3; ++i) {
       styles[i]->IconCacheDC = kept[i].dc;
       styles[i]->IconCachePic = kept[i].pic;
@@ -723,7 +699,7 @@ void ctl_Frame::stackFollowers() {
 
 void ctl_Frame::setHandCursor(const char* cursor) {
   if (mdl_Tools::hMemoryMB() < 128 && RamSensitive()) return;
-  frameGuarded([&] {
+  guardedStep([&] {
     setMouseIcon(mdl_GlobalExtern::hResource()->ITEM(cursor, 0, true, true).toObject());
     setMousePointer(kFrameCustomPointer);
   });
@@ -742,7 +718,7 @@ void ctl_Frame::hPress() {
     } else {
       FrameCollapse.raise();
     }
-    frameGuarded([&] { Refresh(); });
+    guardedStep([&] { Refresh(); });
   }
   dropped_ = false;
   if (ENABLED() && (dropButton_ || frameMode_ == ID_FrameMode_Expandable)) {
@@ -759,7 +735,7 @@ void ctl_Frame::hPress() {
 
 void ctl_Frame::openDropMenu() {
   int32_t x = 0, y = 0;
-  frameGuarded([&] {
+  guardedStep([&] {
     if (!me()) return;
     const auto gui = mdl_GlobalExtern::hAPI()->GUI();
     const Variant window(static_cast<int32_t>(hWnd()));
@@ -768,7 +744,7 @@ void ctl_Frame::openDropMenu() {
   });
   menuOpen_ = true;
   std::string chosen;
-  frameGuarded([&] {
+  guardedStep([&] {
     dropMenu_->Width = frameRoundEven(Width());
     chosen = mdl_GlobalExtern::hMenu()->EXECUTE(dropMenu_, x, y, nullptr);
   });
@@ -787,7 +763,7 @@ void ctl_Frame::hRelease() {
 
 void ctl_Frame::hClick() {
   if (dropped_) return;
-  frameGuarded([&] {
+  guardedStep([&] {
     if (ENABLED() && dropButton_) Clicked.raise();
   });
 }
@@ -843,12 +819,12 @@ void ctl_Frame::UserControl_KeyUp(int16_t& KeyCode, int16_t Shift) {
 void ctl_Frame::UserControl_AccessKeyPress(int16_t /*KeyAscii*/) { hClick(); }
 
 void ctl_Frame::UserControl_GotFocus() {
-  frameGuarded([&] { setTabStop(false); });
+  guardedStep([&] { setTabStop(false); });
 }
 
 void ctl_Frame::UserControl_AmbientChanged(const std::string& /*PropertyName*/) {
   bool bold = true;  // a container without Default marks every frame
-  frameGuarded([&] { bold = ExtenderObject()->Default(); });
+  guardedStep([&] { bold = ExtenderObject()->Default(); });
   if (font()->Bold() == bold) return;
   font()->setBold(bold);
   redraw();

@@ -169,7 +169,6 @@ class ctl_Frame : public ControlContract {
 
  private:
   void changed(const char* name);  // reports and redraws
-  void dropCachedPictures(FaceRecord& face);
   Ref<draw::StdFont> font();
   void setHandCursor(const char* cursor);
   void hPress();

@@ -5,8 +5,10 @@
 
 #include "classlib/resources/cls_Resource.h"
 #include "controls/Library.h"
+#include "controls/foundation/ControlFonts.h"
 #include "controls/foundation/ControlStyles.h"
 #include "controls/foundation/FaceSurface.h"
+#include "controls/foundation/StepGuard.h"
 #include "controls/foundation/frm_ResourceControls.h"
 #include "controls/foundation/mdl_GlobalExtern.h"
 #include "controls/foundation/mdl_Tools.h"
@@ -27,23 +29,6 @@ constexpr int32_t kProp = 0x68030000;
 constexpr int32_t kMethod = 0x60030000;
 
 // Runs one step of a reading, a paint or a call to another object; its failure is ignored.
-template <class F>
-void guarded(F&& step) {
-  try {
-    std::forward<F>(step)();
-  } catch (const std::exception&) {
-  }
-}
-
-Ref<draw::StdFont> standardFont() {
-  auto f = make<draw::StdFont>();
-  f->setName("Tahoma");
-  f->setSize(Currency::fromScaled(80000));
-  f->setBold(false);
-  f->setItalic(false);
-  return f;
-}
-
 }  // namespace
 
 ZRV_CLASS(ctl_Pannel, kLibrary, ClassKind::Creatable, "") {
@@ -129,13 +114,6 @@ void ctl_Pannel::changed(const char* name) {
   redraw();
 }
 
-void ctl_Pannel::dropCachedPictures() {
-  for (FaceStyle* s : {&face_.Style, &face_.DropStyle, &face_.MainStyle}) {
-    s->IconCacheDC = nullptr;
-    s->IconCachePic = nullptr;
-  }
-}
-
 Ref<stavik::cls_Propertylist> ctl_Pannel::MORE() {
   if (!more_) more_ = make<stavik::cls_Propertylist>();
   return more_;
@@ -160,25 +138,25 @@ void ctl_Pannel::letBorderPressed(bool pValue) {
 }
 
 void ctl_Pannel::setPICTUREICONPIC(const ObjectRef& pValue) {
-  dropCachedPictures();
+  dropIconCache(face_);
   pictureIconPic_ = pValue;
   if (pValue) pictureIcon_.clear();
   changed("PictureIconPic");
 }
 void ctl_Pannel::setPictureBackPic(const ObjectRef& pValue) {
-  dropCachedPictures();
+  dropIconCache(face_);
   pictureBackPic_ = pValue;
   if (pValue) pictureBack_.clear();
   changed("PictureBackPic");
 }
 void ctl_Pannel::letPICTUREICON(const std::string& pValue) {
-  dropCachedPictures();
+  dropIconCache(face_);
   pictureIcon_ = pValue;
   if (!pValue.empty()) pictureIconPic_ = nullptr;
   changed("PictureIcon");
 }
 void ctl_Pannel::letPictureBack(const std::string& pValue) {
-  dropCachedPictures();
+  dropIconCache(face_);
   pictureBack_ = pValue;
   if (!pValue.empty()) pictureBackPic_ = nullptr;
   changed("PictureBack");
@@ -277,13 +255,13 @@ void ctl_Pannel::letTEXTBORDER(bool pValue) {
 void ctl_Pannel::readBag(forms::PropertyBagRef& bag) {
   // A key without a default leaves its field as it was when the bag lacks it.
   auto present = [&](const char* key, auto&& take) {
-    guarded([&] {
+    guardedStep([&] {
       const Variant v = bag.ReadProperty(key);
       if (!v.isEmpty()) take(v);
     });
   };
   auto read = [&](const char* key, const Variant& def, auto&& take) {
-    guarded([&] { take(bag.ReadProperty(key, def)); });
+    guardedStep([&] { take(bag.ReadProperty(key, def)); });
   };
   auto picture = [](const Variant& v) {
     if (!v.isObject() && !v.isEmpty()) raise(err::TypeMismatch);
@@ -294,7 +272,7 @@ void ctl_Pannel::readBag(forms::PropertyBagRef& bag) {
   read("MouseOverEffect", false, [&](const Variant& v) { mouseOverEffect_ = v.toBool(); });
   present("AllRefresh", [&](const Variant& v) { storeAllRefresh(v.toBool()); });
   present("BorderPressed", [&](const Variant& v) { borderPressed_ = v.toBool(); });
-  guarded([&] { borderFocus_ = bag.ReadProperty("BorderFocus").toBool(); });
+  guardedStep([&] { borderFocus_ = bag.ReadProperty("BorderFocus").toBool(); });
   read("PictureFactor", 1.0, [&](const Variant& v) { pictureFactor_ = v.toDouble(); });
   if (!(pictureFactor_ > 0)) pictureFactor_ = 1;
   const int32_t surfaceBack = Control::BackColor();
@@ -328,7 +306,7 @@ void ctl_Pannel::readBag(forms::PropertyBagRef& bag) {
   read("Text", "Noname", [&](const Variant& v) { text_ = v.toString(); });
   read("TextAlign", 1, [&](const Variant& v) { textAlign_ = v.toLong(); });
   read("TextBorder", false, [&](const Variant& v) { textBorder_ = v.toBool(); });
-  guarded([&] {
+  guardedStep([&] {
     const Variant v = bag.ReadProperty("Font");
     if (v.isObject() && !v.isNothing()) {
       if (auto* f = dynamic_cast<draw::StdFont*>(v.toObject().get())) font_ = Ref<draw::StdFont>(v.toObject(), f);
@@ -336,8 +314,8 @@ void ctl_Pannel::readBag(forms::PropertyBagRef& bag) {
       font_ = nullptr;
     }
   });
-  if (!font_) font_ = standardFont();
-  guarded([&] { setAccessKeys(mdl_Tools::hAccessKey(text_)); });
+  if (!font_) font_ = tahomaControlFont(false);
+  guardedStep([&] { setAccessKeys(mdl_Tools::hAccessKey(text_)); });
 }
 
 void ctl_Pannel::writeBag(forms::PropertyBagRef& bag) {
@@ -403,10 +381,10 @@ void ctl_Pannel::UserControl_InitProperties() {
   textBorderColor_ = 0;
   textBorder_ = false;
   textColor_ = ForeColor();
-  font_ = standardFont();
+  font_ = tahomaControlFont(false);
   textAlign_ = 1;
   backColor_ = kButtonFace;
-  guarded([&] { backColor_ = frm_ResourceControls::current()->BackColor(); });
+  guardedStep([&] { backColor_ = frm_ResourceControls::current()->BackColor(); });
   borderColor_ = Control::BackColor();
   borderColor2_ = Control::BackColor();
   borderFillAngle_ = 0;
@@ -428,7 +406,7 @@ void ctl_Pannel::UserControl_Resize() { redraw(); }
 
 void ctl_Pannel::drawFace() {
   FaceStyle& s = face_.Style;
-  guarded([&] {
+  guardedStep([&] {
     s.MouseHand = mouseHand_;
     s.BackColor = backColor_;
     s.BorderColor2 = borderColor2_;
@@ -459,24 +437,24 @@ void ctl_Pannel::drawFace() {
     s.TextColor = textColor_;
     s.TextFont = font();
   });
-  guarded([&] {
+  guardedStep([&] {
     ControlFaceSurface surface(*this, drawSurface(), scaleSpaceOf());
     mdl_DrawButton::hDrawFace(hDC(), surface, face_, mouseOverEffect_, borderPressed_, false, links_);
   });
   // A panel that holds controls is a tab stop, an empty one is not.
-  guarded([&] { setTabStop(!containedControls().empty()); });
+  guardedStep([&] { setTabStop(!containedControls().empty()); });
 }
 
 void ctl_Pannel::UserControl_AmbientChanged(const std::string& /*PropertyName*/) {
   bool bold = true;  // a container without Default marks every panel
-  guarded([&] { bold = ExtenderObject()->Default(); });
+  guardedStep([&] { bold = ExtenderObject()->Default(); });
   if (font()->Bold() == bold) return;
   font()->setBold(bold);
   redraw();
 }
 
 void ctl_Pannel::UserControl_GotFocus() {
-  guarded([&] { setTabStop(false); });
+  guardedStep([&] { setTabStop(false); });
 }
 
 std::string ctl_Pannel::linkAt(float X, float Y) const {
@@ -486,7 +464,7 @@ std::string ctl_Pannel::linkAt(float X, float Y) const {
 
 void ctl_Pannel::controlMouseMove(int16_t Button, int16_t Shift, float X, float Y) {
   MOUSEMOVE.raise(Button, Shift, X, Y);
-  guarded([&] {
+  guardedStep([&] {
     if (!linkAt(X, Y).empty()) {
       if (!MouseIcon()) setMouseIcon(mdl_GlobalExtern::hResource()->ITEM(kHandCursor, 0, true, true).toObject());
       if (MousePointer() != kCustomPointer) setMousePointer(kCustomPointer);
@@ -499,9 +477,9 @@ void ctl_Pannel::controlMouseMove(int16_t Button, int16_t Shift, float X, float 
 void ctl_Pannel::UserControl_MouseDown(int16_t Button, int16_t Shift, float X, float Y) {
   MOUSEDOWN.raise(Button, Shift, X, Y);
   std::string target;
-  guarded([&] { target = linkAt(X, Y); });
+  guardedStep([&] { target = linkAt(X, Y); });
   if (target.empty()) return;
-  guarded([&] { routeLink(target); });
+  guardedStep([&] { routeLink(target); });
 }
 
 void ctl_Pannel::UserControl_MouseUp(int16_t Button, int16_t Shift, float X, float Y) {

@@ -148,7 +148,6 @@ class ctl_Pannel : public ControlContract {
 
  private:
   void changed(const char* name);  // reports and redraws
-  void dropCachedPictures();
   Ref<draw::StdFont> font();
   std::string linkAt(float X, float Y) const;
   void hClick();

@@ -6,6 +6,7 @@
 #include "classlib/ui/cls_Dialog.h"
 #include "controls/Library.h"
 #include "controls/foundation/PageTools.h"
+#include "controls/foundation/StepGuard.h"
 #include "controls/foundation/mdl_GlobalExtern.h"
 #include "platform/Dispatch.h"
 #include "platform/Error.h"
@@ -21,14 +22,7 @@ ZRV_CLASS(pag_Pannel2, kLibrary, ClassKind::Creatable, "") { forms::declarePrope
 namespace {
 
 constexpr const char* kLibraryTip = "Symbol aus Quorvel Resource Library verwenden";
-
-template <class F>
-void guarded(F&& step) {
-  try {
-    std::forward<F>(step)();
-  } catch (const std::exception&) {
-  }
-}
+constexpr const char* kPickTip = "Symbol aus Quorvel Resource Library ausw\xE4hlen";
 
 Variant get(const ObjectRef& control, const char* member) { return dispatch::get(control, member); }
 
@@ -84,7 +78,7 @@ forms::Control& PannelPageBase::combo(const char* name, const char* caption, flo
                                       bool listOnly) {
   if (caption != nullptr) label((std::string("lbl") + name).c_str(), caption, left - 1020, top);
   forms::Control& c = place("VB.ComboBox", name, left, top, width, 315);
-  if (listOnly) guarded([&] { dynamic_cast<forms::ComboBox&>(c).setStyle(2); });
+  if (listOnly) guardedStep([&] { dynamic_cast<forms::ComboBox&>(c).setStyle(2); });
   for (Event<>* e : {&c.Click, &c.Change})
     own_.emplace_back(e->connect([this] {
       if (!reading_) setChanged(true);
@@ -96,7 +90,7 @@ forms::Control& PannelPageBase::glyphButton(const char* name, const char* glyph,
                                             float height, const char* tip) {
   forms::Control& b = place("VB.CommandButton", name, left, top, width, height);
   dispatch::let(b.self(), "Caption", Variant(glyph));
-  guarded([&] {
+  guardedStep([&] {
     b.setFontName("Marlett");
     b.setFontSize(9.75f);
   });
@@ -111,7 +105,7 @@ void PannelPageBase::setTextOf(const char* box, const std::string& text) {
 }
 
 void PannelPageBase::showSwitch(const ObjectRef& control, const char* member, const char* box) {
-  guarded([&] {
+  guardedStep([&] {
     const int16_t v = static_cast<int16_t>(std::abs(get(control, member).toLong()));
     dispatch::let(input(box).self(), "Value", Variant(v));
   });
@@ -119,33 +113,34 @@ void PannelPageBase::showSwitch(const ObjectRef& control, const char* member, co
 
 bool PannelPageBase::ticked(const char* box) { return dispatch::get(input(box).self(), "Value").toLong() != 0; }
 
-// ---- pag_Pannel -------------------------------------------------------------------------------
+// ---- the appearance page ----------------------------------------------------------------------
 
-pag_Pannel::pag_Pannel() {
+PicturePageBase::PicturePageBase(const PicturePageLayout& layout) : layout_(layout) {
   setCaption("Aussehen");
   setPageSize(6630, 4770);
 }
 
-void pag_Pannel::PropertyPage_Initialize() {
+void PicturePageBase::PropertyPage_Initialize() {
+  const PicturePageLayout& at = layout_;
   label("lbl_Border", "Rahmen:", 120, 1440, true);
   check("opt_BorderShadow", "Schatten", 1140, 1680);
   check("opt_BorderStatic", "Statisch", 1140, 2040);
   check("opt_BorderFocus", "Focus", 1140, 2400);
-  check("opt_Pressed", "Gedr\xFC" "ckt", 1140, 2700);
-  combo("lst_BorderStyle", "Style", 1140, 3000, 1650, true);
-  combo("lst_BorderFill", "F\xFCllung", 1140, 3360, 1650, true);
-  label("lbl_Pattern", "Muster:", 120, 3660, true);
-  label("lbl_BackPic", "Bild/VB", 120, 3900);
-  glyphButton("but_BackPicSel", "3", 1080, 3900, 675, 315, "Symbol aus Datei laden");
-  combo("txt_PictureBack", "Bild/QV", 1080, 4260, 1545, false).setToolTipText(kLibraryTip);
-  glyphButton("but_PictureBackClear", "r", 2595, 4290, 255, 250, "Kein Symbol");
-  glyphButton("but_PictureBackSel", "3", 2850, 4290, 255, 250, "Symbol aus Quorvel Resource Library ausw\xE4hlen");
+  if (at.pressed) check("opt_Pressed", "Gedr\xFC" "ckt", 1140, 2700);
+  combo("lst_BorderStyle", "Style", 1140, at.styleTop, 1650, true);
+  combo("lst_BorderFill", "F\xFCllung", 1140, at.fillTop, 1650, true);
+  label("lbl_Pattern", "Muster:", 120, at.patternTop, true);
+  label("lbl_BackPic", "Bild/VB", 120, at.backPicTop);
+  glyphButton("but_BackPicSel", "3", 1080, at.backPicTop, 675, 315, "Symbol aus Datei laden");
+  combo("txt_PictureBack", "Bild/QV", 1080, at.backBoxTop, 1545, false).setToolTipText(kLibraryTip);
+  glyphButton("but_PictureBackClear", "r", 2595, at.backBoxTop + 30, 255, 250, "Kein Symbol");
+  glyphButton("but_PictureBackSel", "3", 2850, at.backBoxTop + 30, 255, 250, kPickTip);
   label("lbl_Icon", "Symbol:", 2940, 1440, true);
-  label("lbl_IconPic", "Icon/VB", 2940, 1680);
+  label("lbl_IconPic", "Icon/VB", at.iconPicLeft, 1680);
   glyphButton("but_IconPicLoad", "3", 3900, 1680, 675, 315, "Symbol aus Datei laden");
   combo("txt_PictureIcon", "Icon/QV", 3900, 2040, 1545, false).setToolTipText(kLibraryTip);
   glyphButton("but_IconClear", "r", 5415, 2070, 255, 250, "Kein Symbol");
-  glyphButton("but_IconSel", "3", 5670, 2070, 255, 250, "Symbol aus Quorvel Resource Library ausw\xE4hlen");
+  glyphButton("but_IconSel", "3", 5670, 2070, 255, 250, kPickTip);
   combo("txt_PictureFactor", "Faktor", 3900, 2460, 1545, false)
       .setToolTipText("Streckungsfaktor f\xFCr Symbol (Nachkommastellen erlaubt)");
   combo("lst_PicturePos", "Position", 3900, 2880, 1545, true);
@@ -158,6 +153,7 @@ void pag_Pannel::PropertyPage_Initialize() {
   own_.emplace_back(input("but_IconClear").Click.connect([this] { setTextOf("txt_PictureIcon", ""); }));
   own_.emplace_back(input("but_PictureBackClear").Click.connect([this] { setTextOf("txt_PictureBack", ""); }));
 
+  // The positions of the picture list: the two sides and top, bottom and middle.
   const ObjectRef pos = input("lst_PicturePos").self();
   mdl_Tools::hFillPictureSide(pos);
   for (const char* e : {"2: Oben", "3: Unten", "4: Mitte"}) dispatch::invoke(pos, "AddItem", std::string(e));
@@ -169,20 +165,20 @@ void pag_Pannel::PropertyPage_Initialize() {
   setChanged(false);
 }
 
-void pag_Pannel::PropertyPage_SelectionChanged() {
+void PicturePageBase::PropertyPage_SelectionChanged() {
   if (SelectedCount() == 0) return;
   const ObjectRef c = SelectedControls(0);
   reading_ = true;
   showSwitch(c, "BorderShadow", "opt_BorderShadow");
   showSwitch(c, "BorderStatic", "opt_BorderStatic");
   showSwitch(c, "BorderFocus", "opt_BorderFocus");
-  guarded([&] { mdl_Tools::hListSelect(input("lst_BorderStyle").self(), get(c, "BORDERSTYLE").toLong()); });
-  guarded([&] { mdl_Tools::hListSelect(input("lst_BorderFill").self(), get(c, "BorderFill").toLong()); });
-  showSwitch(c, "BorderPressed", "opt_Pressed");
+  guardedStep([&] { mdl_Tools::hListSelect(input("lst_BorderStyle").self(), get(c, "BORDERSTYLE").toLong()); });
+  guardedStep([&] { mdl_Tools::hListSelect(input("lst_BorderFill").self(), get(c, "BorderFill").toLong()); });
+  if (layout_.pressed) showSwitch(c, "BorderPressed", "opt_Pressed");
   vIconFile_.clear();
-  guarded([&] { setTextOf("txt_PictureIcon", get(c, "PICTUREICON").toString()); });
-  guarded([&] { setTextOf("txt_PictureFactor", Variant(get(c, "PictureFactor").toDouble()).toString()); });
-  guarded([&] {
+  guardedStep([&] { setTextOf("txt_PictureIcon", get(c, "PICTUREICON").toString()); });
+  guardedStep([&] { setTextOf("txt_PictureFactor", Variant(get(c, "PictureFactor").toDouble()).toString()); });
+  guardedStep([&] {
     // A position the list lacks leaves it without a selection, so an apply keeps it.
     const ObjectRef pos = input("lst_PicturePos").self();
     dispatch::let(pos, "ListIndex", Variant(int32_t{-1}));
@@ -190,28 +186,28 @@ void pag_Pannel::PropertyPage_SelectionChanged() {
   });
   showSwitch(c, "PictureCache", "opt_Cache");
   vBackFile_.clear();
-  guarded([&] { setTextOf("txt_PictureBack", get(c, "PictureBack").toString()); });
+  guardedStep([&] { setTextOf("txt_PictureBack", get(c, "PictureBack").toString()); });
   reading_ = false;
   setChanged(false);
 }
 
-void pag_Pannel::PropertyPage_ApplyChanges() {
+void PicturePageBase::PropertyPage_ApplyChanges() {
   const std::string back = textOf("txt_PictureBack");
   const std::string icon = textOf("txt_PictureIcon");
   const double factor = pageNumber(textOf("txt_PictureFactor"));
   const bool posChosen = dispatch::get(input("lst_PicturePos").self(), "ListIndex").toLong() >= 0;
   for (int32_t i = 0; i < SelectedCount(); ++i) {
     const ObjectRef c = SelectedControls(i);
-    auto let = [&](const char* member, const Variant& v) { guarded([&] { dispatch::let(c, member, v); }); };
+    auto let = [&](const char* member, const Variant& v) { guardedStep([&] { dispatch::let(c, member, v); }); };
     let("BorderShadow", ticked("opt_BorderShadow"));
     let("BorderStatic", ticked("opt_BorderStatic"));
     let("BORDERSTYLE", mdl_Tools::hListValue(input("lst_BorderStyle").self()));
     let("BorderFocus", ticked("opt_BorderFocus"));
-    let("BorderPressed", ticked("opt_Pressed"));
+    if (layout_.pressed) let("BorderPressed", ticked("opt_Pressed"));
     let("BorderFill", mdl_Tools::hListValue(input("lst_BorderFill").self()));
-    if (!vBackFile_.empty()) guarded([&] { dispatch::set(c, "PictureBackPic", draw::LoadPicture(vBackFile_)); });
+    if (!vBackFile_.empty()) guardedStep([&] { dispatch::set(c, "PictureBackPic", draw::LoadPicture(vBackFile_)); });
     let("PictureBack", back);
-    if (!vIconFile_.empty()) guarded([&] { dispatch::set(c, "PICTUREICONPIC", draw::LoadPicture(vIconFile_)); });
+    if (!vIconFile_.empty()) guardedStep([&] { dispatch::set(c, "PICTUREICONPIC", draw::LoadPicture(vIconFile_)); });
     let("PICTUREICON", icon);
     if (posChosen) let("PicturePos", mdl_Tools::hListValue(input("lst_PicturePos").self()));
     let("PictureFactor", factor);
@@ -219,7 +215,7 @@ void pag_Pannel::PropertyPage_ApplyChanges() {
   }
 }
 
-void pag_Pannel::PropertyPage_EditProperty(const std::string& PropertyName) {
+void PicturePageBase::PropertyPage_EditProperty(const std::string& PropertyName) {
   const std::string name = upper(PropertyName);
   if (name == "PICTUREICON") {
     iconLibraryClicked();
@@ -231,7 +227,7 @@ void pag_Pannel::PropertyPage_EditProperty(const std::string& PropertyName) {
   PropertyPage_ApplyChanges();
 }
 
-void pag_Pannel::iconFileClicked() {
+void PicturePageBase::iconFileClicked() {
   const std::string file = mdl_Tools::hBrowseFile("*.ico;*.bmp;*.gif", "Icon bitmap", "Bitmaps|*.ico;*.bmp;*.gif");
   if (file.empty()) return;
   vIconFile_ = file;
@@ -239,28 +235,39 @@ void pag_Pannel::iconFileClicked() {
   setChanged(true);
 }
 
-void pag_Pannel::backFileClicked() {
+void PicturePageBase::backFileClicked() {
   const std::string file = mdl_Tools::hBrowseFile("*.bmp;*.gif", "Header bitmap", "Bitmaps|*.bmp;*.gif");
   if (file.empty()) return;
   vBackFile_ = file;
   setChanged(true);
 }
 
-void pag_Pannel::iconLibraryClicked() {
-  guarded([&] {
+void PicturePageBase::iconLibraryClicked() {
+  guardedStep([&] {
     forms::Control& box = input("txt_PictureIcon");
     const std::string chosen = mdl_GlobalExtern::hDialog()->ICON(dispatch::get(box.self(), "Text").toString(), "", 0);
     if (!chosen.empty()) dispatch::let(box.self(), "Text", Variant(chosen));
   });
 }
 
-void pag_Pannel::backLibraryClicked() {
-  guarded([&] {
+void PicturePageBase::backLibraryClicked() {
+  guardedStep([&] {
     forms::Control& box = input("txt_PictureBack");
     const std::string chosen = mdl_GlobalExtern::hDialog()->ICON(dispatch::get(box.self(), "Text").toString(), "", 0);
     if (!chosen.empty()) dispatch::let(box.self(), "Text", Variant(chosen));
   });
 }
+
+// ---- pag_Pannel -------------------------------------------------------------------------------
+
+pag_Pannel::pag_Pannel()
+    : PicturePageBase({.pressed = true,
+                       .styleTop = 3000,
+                       .fillTop = 3360,
+                       .patternTop = 3660,
+                       .backPicTop = 3900,
+                       .backBoxTop = 4260,
+                       .iconPicLeft = 2940}) {}
 
 // ---- pag_Pannel2 ------------------------------------------------------------------------------
 
@@ -289,10 +296,10 @@ void pag_Pannel2::PropertyPage_SelectionChanged() {
   const ObjectRef c = SelectedControls(0);
   reading_ = true;
   showSwitch(c, "TEXTBORDER", "opt_TextBorder");
-  guarded([&] { setTextOf("txt_Text", get(c, "TEXT").toString()); });
-  guarded([&] { mdl_Tools::hListSelect(input("lst_TextAlign").self(), get(c, "TEXTALIGN").toLong()); });
+  guardedStep([&] { setTextOf("txt_Text", get(c, "TEXT").toString()); });
+  guardedStep([&] { mdl_Tools::hListSelect(input("lst_TextAlign").self(), get(c, "TEXTALIGN").toLong()); });
   showSwitch(c, "RamSensitive", "opt_RamSensitive");
-  guarded([&] { setTextOf("txt_Script", get(c, "SCRIPT").toString()); });
+  guardedStep([&] { setTextOf("txt_Script", get(c, "SCRIPT").toString()); });
   showSwitch(c, "AllRefresh", "opt_AllRefresh");
   reading_ = false;
   setChanged(false);
@@ -301,7 +308,7 @@ void pag_Pannel2::PropertyPage_SelectionChanged() {
 void pag_Pannel2::PropertyPage_ApplyChanges() {
   for (int32_t i = 0; i < SelectedCount(); ++i) {
     const ObjectRef c = SelectedControls(i);
-    auto let = [&](const char* member, const Variant& v) { guarded([&] { dispatch::let(c, member, v); }); };
+    auto let = [&](const char* member, const Variant& v) { guardedStep([&] { dispatch::let(c, member, v); }); };
     let("TEXTBORDER", ticked("opt_TextBorder"));
     let("TEXT", textOf("txt_Text"));
     let("TEXTALIGN", mdl_Tools::hListValue(input("lst_TextAlign").self()));

@@ -47,10 +47,24 @@ class PannelPageBase : public forms::PropertyPage {
   forms::Control* back_ = nullptr;
 };
 
-class pag_Pannel : public PannelPageBase {
-  ZRV_OBJECT(pag_Pannel)
+// Where the rows of an appearance page lie: the panel's page has a "pressed" switch under the
+// border switches, which moves the rows below it down.
+struct PicturePageLayout {
+  bool pressed;       // the "Gedrueckt" switch, read from and written to BorderPressed
+  float styleTop;     // the border style list
+  float fillTop;      // the border fill list
+  float patternTop;   // the "Muster:" heading
+  float backPicTop;   // the back picture's file row
+  float backBoxTop;   // the back picture's library row
+  float iconPicLeft;  // the icon's file row label
+};
+
+// The appearance page ("Aussehen") that the panel and the button share: border switches, style and
+// fill, the back picture and the icon (a file or a library path each), the icon's factor, position
+// and cache switch.
+class PicturePageBase : public PannelPageBase {
  public:
-  pag_Pannel();
+  explicit PicturePageBase(const PicturePageLayout& layout);
   void PropertyPage_Initialize() override;
   void PropertyPage_SelectionChanged() override;
   void PropertyPage_ApplyChanges() override;
@@ -65,8 +79,15 @@ class pag_Pannel : public PannelPageBase {
   const std::string& backFile() const { return vBackFile_; }
 
  private:
+  PicturePageLayout layout_;
   std::string vBackFile_;
   std::string vIconFile_;
+};
+
+class pag_Pannel : public PicturePageBase {
+  ZRV_OBJECT(pag_Pannel)
+ public:
+  pag_Pannel();
 };
 
 class pag_Pannel2 : public PannelPageBase {
