@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "classlib/collections/CollectionSupport.h"
@@ -21,6 +22,7 @@
 #include "classlib/script/cls_ScriptTool.h"
 #include "classlib/script/cls_ScriptVar.h"
 #include "classlib/script/cls_ScriptVarspace.h"
+#include "platform/Release.h"
 
 namespace zrv::stavik {
 
@@ -971,6 +973,26 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
   int& libCode = name == step->name ? step->libCode : otherCode;
   Ref<cls_Script> body = e->SUBSCRIPT();
   if (contentLeft && (!body || sort != ID_VarSort_None)) content = stored;
+  // A block runs bound to the script whose statement runs it: that script is its parent and the
+  // block has a space of locals of its own. All calls of a procedure share the procedure's blocks,
+  // so a block may still be running for one call (a loop whose body calls the procedure again,
+  // directly or through another procedure) when another call binds it to its own frame. The
+  // binding the running block had is put back when this statement ends, before that run goes on;
+  // a block that is not running needs nothing put back.
+  struct Rebound {
+    Ref<cls_Script> block;  // null: nothing to put back
+    ParentLink parent;
+    Ref<cls_ScriptVarspace> locals;
+    int32_t depth = 0;
+    ~Rebound() {
+      if (!block) return;
+      block->parent_ = parent;
+      block->depth_ = depth;
+      std::swap(block->locals_, locals);
+      // This statement's space of the block goes now; its variables may own scripts of their own.
+      if (locals && locals.use_count() == 1) releaseLater(std::move(locals));
+    }
+  } rebound;
   if (body) {
     if (sort != ID_VarSort_None) {
       if (sort == ID_VarSort_Class) {
@@ -983,6 +1005,12 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
       DEFINE(sort, name, Variant(ObjectRef(body)));
       rResult = content;
       return;
+    }
+    if (body->running_) {
+      rebound.block = body;
+      rebound.parent = body->parent_;
+      rebound.locals = std::move(body->locals_);
+      rebound.depth = body->depth_;
     }
     body->letDEPTH(depth_ + 1);
     if (body->library_ != library_ || !library_) body->setLIBRARY(LIBRARY());
