@@ -6,6 +6,7 @@
 #include <span>
 #include <memory>
 #include <new>
+#include <optional>
 #include <unordered_map>
 #include <string>
 #include <string_view>
@@ -980,19 +981,23 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
   // binding the running block had is put back when this statement ends, before that run goes on;
   // a block that is not running needs nothing put back.
   struct Rebound {
-    Ref<cls_Script> block;  // null: nothing to put back
+    Ref<cls_Script> block;
     ParentLink parent;
     Ref<cls_ScriptVarspace> locals;
-    int32_t depth = 0;
+    int32_t depth;
+    explicit Rebound(const Ref<cls_Script>& b)
+        : block(b), parent(b->parent_), locals(std::move(b->locals_)), depth(b->depth_) {}
+    Rebound(const Rebound&) = delete;
+    Rebound& operator=(const Rebound&) = delete;
     ~Rebound() {
-      if (!block) return;
       block->parent_ = parent;
       block->depth_ = depth;
       std::swap(block->locals_, locals);
       // This statement's space of the block goes now; its variables may own scripts of their own.
       if (locals && locals.use_count() == 1) releaseLater(std::move(locals));
     }
-  } rebound;
+  };
+  std::optional<Rebound> rebound;
   if (body) {
     if (sort != ID_VarSort_None) {
       if (sort == ID_VarSort_Class) {
@@ -1006,12 +1011,7 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
       rResult = content;
       return;
     }
-    if (body->running_) {
-      rebound.block = body;
-      rebound.parent = body->parent_;
-      rebound.locals = std::move(body->locals_);
-      rebound.depth = body->depth_;
-    }
+    if (body->running_) rebound.emplace(body);
     body->letDEPTH(depth_ + 1);
     if (body->library_ != library_ || !library_) body->setLIBRARY(LIBRARY());
     if (body->parent_.peek() != this) body->setPARENT(me());
