@@ -6,7 +6,6 @@
 #include <span>
 #include <memory>
 #include <new>
-#include <optional>
 #include <unordered_map>
 #include <string>
 #include <string_view>
@@ -974,30 +973,6 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
   int& libCode = name == step->name ? step->libCode : otherCode;
   Ref<cls_Script> body = e->SUBSCRIPT();
   if (contentLeft && (!body || sort != ID_VarSort_None)) content = stored;
-  // A block runs bound to the script whose statement runs it: that script is its parent and the
-  // block has a space of locals of its own. All calls of a procedure share the procedure's blocks,
-  // so a block may still be running for one call (a loop whose body calls the procedure again,
-  // directly or through another procedure) when another call binds it to its own frame. The
-  // binding the running block had is put back when this statement ends, before that run goes on;
-  // a block that is not running needs nothing put back.
-  struct Rebound {
-    Ref<cls_Script> block;
-    ParentLink parent;
-    Ref<cls_ScriptVarspace> locals;
-    int32_t depth;
-    explicit Rebound(const Ref<cls_Script>& b)
-        : block(b), parent(b->parent_), locals(std::move(b->locals_)), depth(b->depth_) {}
-    Rebound(const Rebound&) = delete;
-    Rebound& operator=(const Rebound&) = delete;
-    ~Rebound() {
-      block->parent_ = parent;
-      block->depth_ = depth;
-      std::swap(block->locals_, locals);
-      // This statement's space of the block goes now; its variables may own scripts of their own.
-      if (locals && locals.use_count() == 1) releaseLater(std::move(locals));
-    }
-  };
-  std::optional<Rebound> rebound;
   if (body) {
     if (sort != ID_VarSort_None) {
       if (sort == ID_VarSort_Class) {
@@ -1011,12 +986,15 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
       rResult = content;
       return;
     }
-    if (body->running_) rebound.emplace(body);
+    if (body->running_) [[unlikely]] {
+      runBlockOfOuterRun(std::move(body), sort, name, args.span(), libCode);
+      return;
+    }
     body->letDEPTH(depth_ + 1);
     if (body->library_ != library_ || !library_) body->setLIBRARY(LIBRARY());
     if (body->parent_.peek() != this) body->setPARENT(me());
     // A fresh empty space; the one the last run left is as good when it is empty and nobody else
-    // holds it.
+    // holds it. (bindBlock, written out on the path every block takes.)
     if (!(body->locals_ && body->locals_.use_count() == 1 && body->locals_->count() == 0))
       body->setLOCALS(make<cls_ScriptVarspace>());
     content = Variant(ObjectRef(std::move(body)));
@@ -1032,6 +1010,43 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
     }
   }
   callCommand(sort, name, args.span(), content, libCode);
+}
+
+void cls_Script::bindBlock(cls_Script& block) {
+  block.letDEPTH(depth_ + 1);
+  if (block.library_ != library_ || !library_) block.setLIBRARY(LIBRARY());
+  if (block.parent_.peek() != this) block.setPARENT(me());
+  // A fresh empty space; the one the last run left is as good when it is empty and nobody else
+  // holds it.
+  if (!(block.locals_ && block.locals_.use_count() == 1 && block.locals_->count() == 0))
+    block.setLOCALS(make<cls_ScriptVarspace>());
+}
+
+void cls_Script::runBlockOfOuterRun(Ref<cls_Script> block, int32_t sort, const std::string& name,
+                                    std::span<Variant> args, int& libCode) {
+  struct Rebound {
+    cls_Script& block;
+    ParentLink parent;
+    Ref<cls_ScriptVarspace> locals;
+    int32_t depth;
+    explicit Rebound(cls_Script& b) : block(b), parent(b.parent_), locals(std::move(b.locals_)), depth(b.depth_) {}
+    Rebound(const Rebound&) = delete;
+    Rebound& operator=(const Rebound&) = delete;
+    ~Rebound() {
+      block.parent_ = parent;
+      block.depth_ = depth;
+      std::swap(block.locals_, locals);
+      // This statement's space of the block goes now; its variables may own scripts of their own.
+      if (locals && locals.use_count() == 1) releaseLater(std::move(locals));
+    }
+  };
+  // The reference kept here holds the block until its binding is back, whatever the command does
+  // with the content.
+  const Ref<cls_Script> hold = block;
+  const Rebound rebound(*hold);
+  bindBlock(*hold);
+  Variant content(ObjectRef(std::move(block)));
+  callCommand(sort, name, args, content, libCode);
 }
 
 Variant cls_Script::callCommand(int32_t sort, const std::string& name, std::span<Variant> args, Variant& content,
