@@ -986,13 +986,15 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
       rResult = content;
       return;
     }
-    if (body->running_) [[unlikely]] {
+    // A block bound to this script already runs for it alone.
+    cls_Script* const bound = body->parent_.peek();
+    if (bound != this && body->running_) [[unlikely]] {
       runBlockOfOuterRun(std::move(body), sort, name, args.span(), libCode);
       return;
     }
     body->letDEPTH(depth_ + 1);
     if (body->library_ != library_ || !library_) body->setLIBRARY(LIBRARY());
-    if (body->parent_.peek() != this) body->setPARENT(me());
+    if (bound != this) body->setPARENT(me());
     // A fresh empty space; the one the last run left is as good when it is empty and nobody else
     // holds it. (bindBlock, written out on the path every block takes.)
     if (!(body->locals_ && body->locals_.use_count() == 1 && body->locals_->count() == 0))
