@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "classlib/collections/CollectionSupport.h"
@@ -21,6 +22,7 @@
 #include "classlib/script/cls_ScriptTool.h"
 #include "classlib/script/cls_ScriptVar.h"
 #include "classlib/script/cls_ScriptVarspace.h"
+#include "platform/Release.h"
 
 namespace zrv::stavik {
 
@@ -984,11 +986,17 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
       rResult = content;
       return;
     }
+    // A block bound to this script already runs for it alone.
+    cls_Script* const bound = body->parent_.peek();
+    if (bound != this && body->running_) [[unlikely]] {
+      runBlockOfOuterRun(std::move(body), sort, name, args.span(), libCode);
+      return;
+    }
     body->letDEPTH(depth_ + 1);
     if (body->library_ != library_ || !library_) body->setLIBRARY(LIBRARY());
-    if (body->parent_.peek() != this) body->setPARENT(me());
+    if (bound != this) body->setPARENT(me());
     // A fresh empty space; the one the last run left is as good when it is empty and nobody else
-    // holds it.
+    // holds it. (bindBlock, written out on the path every block takes.)
     if (!(body->locals_ && body->locals_.use_count() == 1 && body->locals_->count() == 0))
       body->setLOCALS(make<cls_ScriptVarspace>());
     content = Variant(ObjectRef(std::move(body)));
@@ -1004,6 +1012,43 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
     }
   }
   callCommand(sort, name, args.span(), content, libCode);
+}
+
+void cls_Script::bindBlock(cls_Script& block) {
+  block.letDEPTH(depth_ + 1);
+  if (block.library_ != library_ || !library_) block.setLIBRARY(LIBRARY());
+  if (block.parent_.peek() != this) block.setPARENT(me());
+  // A fresh empty space; the one the last run left is as good when it is empty and nobody else
+  // holds it.
+  if (!(block.locals_ && block.locals_.use_count() == 1 && block.locals_->count() == 0))
+    block.setLOCALS(make<cls_ScriptVarspace>());
+}
+
+void cls_Script::runBlockOfOuterRun(Ref<cls_Script> block, int32_t sort, const std::string& name,
+                                    std::span<Variant> args, int& libCode) {
+  struct Rebound {
+    cls_Script& block;
+    ParentLink parent;
+    Ref<cls_ScriptVarspace> locals;
+    int32_t depth;
+    explicit Rebound(cls_Script& b) : block(b), parent(b.parent_), locals(std::move(b.locals_)), depth(b.depth_) {}
+    Rebound(const Rebound&) = delete;
+    Rebound& operator=(const Rebound&) = delete;
+    ~Rebound() {
+      block.parent_ = parent;
+      block.depth_ = depth;
+      std::swap(block.locals_, locals);
+      // This statement's space of the block goes now; its variables may own scripts of their own.
+      if (locals && locals.use_count() == 1) releaseLater(std::move(locals));
+    }
+  };
+  // The reference kept here holds the block until its binding is back, whatever the command does
+  // with the content.
+  const Ref<cls_Script> hold = block;
+  const Rebound rebound(*hold);
+  bindBlock(*hold);
+  Variant content(ObjectRef(std::move(block)));
+  callCommand(sort, name, args, content, libCode);
 }
 
 Variant cls_Script::callCommand(int32_t sort, const std::string& name, std::span<Variant> args, Variant& content,

@@ -124,6 +124,15 @@ class cls_Script : public Object, public DataOwner {
   // looked up yet).
   Variant callCommand(int32_t sort, const std::string& name, std::span<Variant> args, Variant& content,
                       int& libCode);
+  // Binds a block to this script for a run: this script is its parent, and it gets a fresh space
+  // of locals.
+  void bindBlock(cls_Script& block);
+  // All calls of a procedure share its blocks, so a block may still be running for one call (a
+  // loop whose body calls the procedure again, directly or through another procedure) when
+  // another call's statement runs it: that statement binds it to its own script and puts the
+  // running call's binding back when it ends, before the outer run goes on.
+  void runBlockOfOuterRun(Ref<cls_Script> block, int32_t sort, const std::string& name, std::span<Variant> args,
+                          int& libCode);
   Variant callProcedure(const Ref<cls_Script>& body, std::span<Variant> args);
   Variant runFrame(const Ref<cls_Script>& frame, const Ref<cls_Script>& body, std::span<Variant> args);
   Ref<cls_Script> takeFrame();

@@ -88,6 +88,58 @@ TEST(ScriptAnswers, ScriptsGiveTheirKnownAnswers) {
   }
 }
 
+// All calls of a procedure share its blocks (loop, IF and DO bodies): a block that runs in one
+// call while a nested call of the same procedure runs it too still reads and writes the variables
+// of its own call once the nested call is over.
+TEST(ScriptAnswers, BlocksRunInTheirOwnCallsFrameThroughRecursion) {
+  const std::vector<Answer> table = {
+      // f(k) = k * (f(k - 1) + 1)
+      {"a loop that calls its own procedure",
+       "void f; f(long k) = (long t = 0; long i = 0; WHILE(i() < k()) = (i = i() + 1; t = t() + f(k() - 1) + 1;); "
+       "RETURN(t());); long r = f(4);",
+       "r", Variant(64.0)},
+      {"the same, called twice in a term",
+       "void f; f(long k) = (long t = 0; long i = 0; WHILE(i() < k()) = (i = i() + 1; t = t() + f(k() - 1) + 1;); "
+       "RETURN(t());); long r = f(2) + f(3);",
+       "r", Variant(19.0)},
+      // g(k) = k + 2 g(k - 1)
+      {"an IF block that calls its own procedure",
+       "void g; g(long k) = (long t = k(); IF(k() > 0) = (t = t() + g(k() - 1) * 2;); RETURN(t());); long r = g(4);",
+       "r", Variant(26.0)},
+      // A DO inside an IF, left by BREAK from an IF inside it.
+      {"a DO inside an IF that calls its own procedure",
+       "void h; h(long k) = (long t = 0; long i = 0; IF(k() > 0) = (DO = (i = i() + 1; t = t() + h(k() - 1) + 1; "
+       "IF(i() = k()) = (BREAK(1);););); RETURN(t());); long r = h(4);",
+       "r", Variant(64.0)},
+      // The block's own local is its call's: f(k) = k f(k - 1) + k (k + 1) / 2
+      {"a local of the loop's block across the nested call",
+       "void f; f(long k) = (long t = 0; long i = 0; WHILE(i() < k()) = (i = i() + 1; long u = i(); "
+       "t = t() + f(k() - 1) + u();); RETURN(t());); long r = f(3);",
+       "r", Variant(21.0)},
+      {"recursion through another procedure",
+       "void f; void g; f(long k) = (long t = 0; long i = 0; WHILE(i() < k()) = (i = i() + 1; t = t() + g(k() - 1) + 1;); "
+       "RETURN(t());); g(long k) = (RETURN(f(k()));); long r = f(4);",
+       "r", Variant(64.0)},
+      // f(k) = k (g(k - 1) + 1), g(k) = 2 f(k): both loops hold a call's variables.
+      {"mutual recursion, each procedure with its own loop",
+       "void f; void g; f(long k) = (long t = 0; long i = 0; WHILE(i() < k()) = (i = i() + 1; t = t() + g(k() - 1) + 1;); "
+       "RETURN(t());); g(long k) = (long s = 0; long j = 0; WHILE(j() < 2) = (j = j() + 1; s = s() + f(k());); "
+       "RETURN(s());); long r = f(3);",
+       "r", Variant(39.0)},
+      // f(k) = 3 f(k - 1) + k, returned from an IF inside the loop.
+      {"a block that returns from inside the loop after nested calls",
+       "void f; f(long k) = (long i = 0; long t = 0; WHILE(1) = (i = i() + 1; IF(k() > 0) = (t = t() + f(k() - 1);); "
+       "IF(i() = 3) = (RETURN(t() + k());););); long r = f(3);",
+       "r", Variant(18.0)},
+  };
+  for (const Answer& a : table) {
+    SCOPED_TRACE(a.what);
+    auto s = ran(a.source);
+    EXPECT_EQ(errorId(s), a.error) << s->CONTROL()->ERRORMESSAGE;
+    EXPECT_EQ(global(s, a.global).toDouble(), a.expected.toDouble());
+  }
+}
+
 // Appending a text to the same variable and making the text in a second variable first give the
 // same text, whatever the variable held.
 TEST(ScriptAnswers, AppendingInPlaceMatchesTheGeneralWay) {
