@@ -168,8 +168,7 @@ Ref<draw::StdFont> ctl_Pannel::font() {
 }
 ObjectRef ctl_Pannel::TEXTFONT() { return font(); }
 void ctl_Pannel::setTEXTFONT(const ObjectRef& pValue) {
-  font_ = pValue ? Ref<draw::StdFont>(pValue, dynamic_cast<draw::StdFont*>(pValue.get())) : nullptr;
-  if (pValue && !font_) raise(err::TypeMismatch);
+  font_ = fontFromObject(pValue);
   changed("TextFont");
 }
 void ctl_Pannel::letFONT(const Variant& pValue) {

@@ -128,6 +128,22 @@ TEST_F(Pannel, PictureFactorsAreCorrectedOnlyWhenRead) {
   }
 }
 
+// Anything but a font is refused before the panel lets go of the font it has.
+TEST_F(Pannel, AnObjectThatIsNoFontLeavesTheFontAsItWas) {
+  auto f = load({panel("pnlA")});
+  auto& p = f->control<ctl_Pannel>("pnlA");
+  const ObjectRef before = p.TEXTFONT();
+  ASSERT_TRUE(before);
+  int32_t number = 0;
+  try {
+    p.setTEXTFONT(make<draw::StdPicture>());
+  } catch (const Error& e) {
+    number = e.number();
+  }
+  EXPECT_EQ(number, 13);
+  EXPECT_EQ(p.TEXTFONT().get(), before.get());
+}
+
 TEST_F(Pannel, PathsAndPictureObjectsExcludeEachOther) {
   auto f = load({panel("pnlA")});
   auto& p = f->control<ctl_Pannel>("pnlA");
