@@ -33,6 +33,25 @@ extern char** environ;
 namespace {
 
 namespace szdd = zrv::stavik::szdd;
+
+constexpr const char* kMsexpand = "/usr/bin/msexpand";
+
+// Debian's msexpand unpacking `in` into `out` (it reads standard input and writes standard output);
+// false when it could not be started.
+bool msexpand(const std::string& in, const std::string& out) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const char* argv[] = {kMsexpand, nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, kMsexpand, &actions, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return true;
+}
 #ifdef ZRV_BENCH_SMOKE
 constexpr size_t kSize = 1u << 20;
 #else
@@ -83,28 +102,17 @@ void BM_SzddUnpack_Ours(benchmark::State& state) {
 BENCHMARK(BM_SzddUnpack_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SzddUnpack_Msexpand(benchmark::State& state) {
-  constexpr const char* kProgram = "/usr/bin/msexpand";
-  if (::access(kProgram, X_OK) != 0) {
+  if (::access(kMsexpand, X_OK) != 0) {
     state.SkipWithError("Debian's msexpand is not installed");
     return;
   }
   const std::string in = packedFile();
   const std::string out = in + ".msexpand";
   for (auto _ : state) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const char* argv[] = {kProgram, nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, kProgram, &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    if (!msexpand(in, out)) {
       state.SkipWithError("msexpand could not be started");
       return;
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kSize));
   std::error_code ec;
@@ -210,7 +218,7 @@ BENCHMARK(BM_ModeZeroRun_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ModeZeroRun_CurlMsexpand(benchmark::State& state) {
   UpdateServer& s = updateServer();
-  if (!s.server->running() || ::access("/usr/bin/curl", X_OK) != 0 || ::access("/usr/bin/msexpand", X_OK) != 0) {
+  if (!s.server->running() || ::access("/usr/bin/curl", X_OK) != 0 || ::access(kMsexpand, X_OK) != 0) {
     state.SkipWithError("nginx, curl or msexpand is not available");
     return;
   }
@@ -231,22 +239,10 @@ void BM_ModeZeroRun_CurlMsexpand(benchmark::State& state) {
     }
     for (const std::string& name : s.names) {
       const std::string packed = t + zrv::pellor::packedName(name);
-      const std::string out = t + name;
-      posix_spawn_file_actions_t actions;
-      posix_spawn_file_actions_init(&actions);
-      posix_spawn_file_actions_addopen(&actions, 0, packed.c_str(), O_RDONLY, 0);
-      posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const char* argv[] = {"/usr/bin/msexpand", nullptr};
-      pid_t pid = 0;
-      const int spawned =
-          posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
-      posix_spawn_file_actions_destroy(&actions);
-      if (spawned != 0) {
+      if (!msexpand(packed, t + name)) {
         state.SkipWithError("msexpand could not be started");
         return;
       }
-      int status = 0;
-      ::waitpid(pid, &status, 0);
     }
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFiles);
