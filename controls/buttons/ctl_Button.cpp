@@ -39,7 +39,7 @@ constexpr const char* kBtnOkIcon = "Ico\\20\\Computer\\Signs\\OK.ico";
 // The RGB value of a system colour, as the button stores it.
 int32_t btnSystemColor(int32_t index) {
   int32_t c = 0;
-  guardedStep([&] { c = mdl_GlobalExtern::hGraphics()->COLOR()->SYSTEM(index); });
+  guardedStep([&] { c = mdl_GlobalExtern::hSystemColor(index); });
   return c;
 }
 

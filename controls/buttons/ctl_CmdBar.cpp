@@ -39,7 +39,7 @@ int32_t barNearest(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
 int32_t barSystemColor(int32_t index) {
   int32_t c = 0;
-  guardedStep([&] { c = mdl_GlobalExtern::hGraphics()->COLOR()->SYSTEM(index); });
+  guardedStep([&] { c = mdl_GlobalExtern::hSystemColor(index); });
   return c;
 }
 

@@ -35,7 +35,6 @@ constexpr int16_t kOptCustomPointer = 99;
 constexpr const char* kOptHandCursor = "Cur\\Hand Up.ico";
 
 Ref<stavik::cls_GraphicsColor> optColors() { return mdl_GlobalExtern::hGraphics()->COLOR(); }
-int32_t optSystemColor(int32_t index) { return optColors()->SYSTEM(index); }
 
 bool optBoxRight(int32_t align) { return align == 2 || align == 6 || align == 10; }
 
@@ -77,7 +76,7 @@ ZRV_CLASS(ctl_Option, kLibrary, ClassKind::Creatable, "") {
 
 ctl_Option::ctl_Option() : ControlContract("ctl_Option") {
   vLinks_.assign(1, LinkArea{});
-  guardedStep([&] { textColor_ = optSystemColor(stavik::ID_SysColor_WindowText); });
+  guardedStep([&] { textColor_ = mdl_GlobalExtern::hSystemColor(stavik::ID_SysColor_WindowText); });
 }
 
 // ---- properties -------------------------------------------------------------------------------
@@ -306,7 +305,7 @@ void ctl_Option::readBag(forms::PropertyBagRef& bag) {
   read("TEXT", std::string(), [&](const Variant& v) { text_ = v.toString(); });
   read("TEXTALIGN", 4, [&](const Variant& v) { textAlign_ = v.toLong(); });
   guardedStep([&] {
-    const int32_t def = optSystemColor(stavik::ID_SysColor_WindowText);
+    const int32_t def = mdl_GlobalExtern::hSystemColor(stavik::ID_SysColor_WindowText);
     textColor_ = bag.ReadProperty("TEXTCOLOR", def).toLong();
   });
   read("AUTOSIZE", false, [&](const Variant& v) { autoSize_ = v.toBool(); });
@@ -523,7 +522,7 @@ void ctl_Option::drawFace() {
   guardedStep([&] { container = Container(); });
   int32_t b = kOptMagenta;
   int32_t fill = static_cast<int32_t>(0x8000000Fu);
-  guardedStep([&] { fill = optSystemColor(stavik::ID_SysColor_ButtonFace); });
+  guardedStep([&] { fill = mdl_GlobalExtern::hSystemColor(stavik::ID_SysColor_ButtonFace); });
   auto surroundings = [&](int32_t& colour) {
     guardedStep([&] {
       if (form() != nullptr) colour = form()->BackColor();
@@ -578,17 +577,17 @@ void ctl_Option::drawFace() {
     FaceStyle& st = r.Style;
     st.BorderStyle = radio ? 80 : 50;
     st.BorderFill = 0;
-    const int32_t window = optSystemColor(stavik::ID_SysColor_WindowBackground);
+    const int32_t window = mdl_GlobalExtern::hSystemColor(stavik::ID_SysColor_WindowBackground);
     st.BorderColor = window;
-    if (!radio && half) st.BorderColor = optSystemColor(stavik::ID_SysColor_ButtonHilight);
-    if (!ENABLED()) st.BorderColor = optSystemColor(stavik::ID_SysColor_ButtonShadow);
-    st.BorderColor2 = ENABLED() ? window : optSystemColor(stavik::ID_SysColor_ButtonShadow);
+    if (!radio && half) st.BorderColor = mdl_GlobalExtern::hSystemColor(stavik::ID_SysColor_ButtonHilight);
+    if (!ENABLED()) st.BorderColor = mdl_GlobalExtern::hSystemColor(stavik::ID_SysColor_ButtonShadow);
+    st.BorderColor2 = ENABLED() ? window : mdl_GlobalExtern::hSystemColor(stavik::ID_SysColor_ButtonShadow);
     st.BackColor = m;
     st.BackStyle = 1;
     st.TextAlign = 3;
     st.TextColor = kOptBlack;
-    if (half) st.TextColor = optSystemColor(stavik::ID_SysColor_ButtonShadow);
-    if (!ENABLED()) st.TextColor = optSystemColor(stavik::ID_SysColor_ButtonShadowDark);
+    if (half) st.TextColor = mdl_GlobalExtern::hSystemColor(stavik::ID_SysColor_ButtonShadow);
+    if (!ENABLED()) st.TextColor = mdl_GlobalExtern::hSystemColor(stavik::ID_SysColor_ButtonShadowDark);
     st.Text = !radio && (optionValue_ == ID_OptionValue_Selected || optionValue_ == ID_OptionValue_HalfSelected)
                   ? "a"
                   : "";
@@ -622,7 +621,9 @@ void ctl_Option::drawFace() {
         s.box(vBoxLeft_, vBoxTop_, vBoxLeft_ + 12, vBoxTop_ + 12, kOptBlack, false);
     });
   }
-  guardedStep([&] { s.setForeColor(ENABLED() ? textColor_ : optSystemColor(stavik::ID_SysColor_ButtonShadow)); });
+  guardedStep([&] {
+    s.setForeColor(ENABLED() ? textColor_ : mdl_GlobalExtern::hSystemColor(stavik::ID_SysColor_ButtonShadow));
+  });
   guardedStep([&] {
     Ref<draw::StdFont> f = font();
     s.setFont(forms::FontDesc{f->Name(), static_cast<double>(f->Size().scaled) / 10000.0, f->Bold() ? 700 : 400,

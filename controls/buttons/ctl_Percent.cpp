@@ -18,7 +18,6 @@ namespace {
 
 constexpr int16_t kPercentTwips = 1;
 
-int32_t percentSystemColor(int32_t index) { return mdl_GlobalExtern::hGraphics()->COLOR()->SYSTEM(index); }
 
 }  // namespace
 
@@ -122,12 +121,12 @@ void BarControl::initialValues() {
   valueColor2_ = mdl_Draw::hColorDarkBlue();
   valueFill_ = 5;
   pictureBack_.clear();
-  guardedStep([&] { backColor_ = percentSystemColor(stavik::ID_SysColor_WindowBackground); });
+  guardedStep([&] { backColor_ = mdl_GlobalExtern::hSystemColor(stavik::ID_SysColor_WindowBackground); });
   borderOuter_ = true;
   borderStyle_ = 80;
   borderShadow_ = true;
-  guardedStep([&] { borderColor_ = percentSystemColor(stavik::ID_SysColor_ButtonHilight); });
-  guardedStep([&] { borderColor2_ = percentSystemColor(stavik::ID_SysColor_ButtonShadow); });
+  guardedStep([&] { borderColor_ = mdl_GlobalExtern::hSystemColor(stavik::ID_SysColor_ButtonHilight); });
+  guardedStep([&] { borderColor2_ = mdl_GlobalExtern::hSystemColor(stavik::ID_SysColor_ButtonShadow); });
   borderFill_ = 5;
   borderWidth_ = 5;
   links_.assign(1, LinkArea{});

@@ -36,7 +36,6 @@ constexpr int32_t kIndent = 60;
 constexpr int16_t kHeaderScalePixels = 3;
 constexpr auto kAnimationInterval = std::chrono::milliseconds(25);
 
-int32_t headerSystemColor(int32_t index) { return mdl_GlobalExtern::hGraphics()->COLOR()->SYSTEM(index); }
 
 Ref<draw::StdFont> headerTahoma(int64_t points) {
   auto f = make<draw::StdFont>();
@@ -268,8 +267,8 @@ void ctl_Header::letTitleBORDER(bool pValue) {
 
 void ctl_Header::readBag(forms::PropertyBagRef& bag) {
   backStyle_ = bag.ReadProperty("BackStyle", 0).toLong();
-  backColor_ = bag.ReadProperty("BackColor", headerSystemColor(kHeaderWindowBack)).toLong();
-  backColor2_ = bag.ReadProperty("BackColor2", headerSystemColor(kHeaderTitleActive)).toLong();
+  backColor_ = bag.ReadProperty("BackColor", mdl_GlobalExtern::hSystemColor(kHeaderWindowBack)).toLong();
+  backColor2_ = bag.ReadProperty("BackColor2", mdl_GlobalExtern::hSystemColor(kHeaderTitleActive)).toLong();
   pictureIcon_ = bag.ReadProperty("PictureIcon", std::string()).toString();
   pictureHeader_ = headerPictureOf(bag.ReadProperty("PictureHeader", Variant(ObjectRef())));
   pictureIconPic_ = headerPictureOf(bag.ReadProperty("PictureIconPic", Variant(ObjectRef())));
@@ -350,8 +349,8 @@ void ctl_Header::UserControl_Initialize() {
 
 void ctl_Header::UserControl_InitProperties() {
   backStyle_ = 0;
-  backColor_ = headerSystemColor(kHeaderWindowBack);
-  backColor2_ = headerSystemColor(kHeaderTitleActive);
+  backColor_ = mdl_GlobalExtern::hSystemColor(kHeaderWindowBack);
+  backColor2_ = mdl_GlobalExtern::hSystemColor(kHeaderTitleActive);
   pictureIcon_.clear();
   pictureHeader_ = nullptr;
   pictureIconPic_ = nullptr;

@@ -18,7 +18,6 @@ constexpr int32_t kWindowColor = 5;
 constexpr int32_t k3DLight = 22;
 constexpr int32_t kFooterPixels = 12;
 
-int32_t footerSystemColor(int32_t index) { return mdl_GlobalExtern::hGraphics()->COLOR()->SYSTEM(index); }
 
 }  // namespace
 
@@ -62,8 +61,8 @@ void ctl_MenuFooter::UserControl_InitProperties() {
 }
 
 void ctl_MenuFooter::UserControl_ReadProperties(forms::PropertyBagRef& PropBag) {
-  borderColor_ = PropBag.ReadProperty("BorderColor", footerSystemColor(kMenuColor)).toLong();
-  backColor_ = PropBag.ReadProperty("BackColor", footerSystemColor(kWindowColor)).toLong();
+  borderColor_ = PropBag.ReadProperty("BorderColor", mdl_GlobalExtern::hSystemColor(kMenuColor)).toLong();
+  backColor_ = PropBag.ReadProperty("BackColor", mdl_GlobalExtern::hSystemColor(kWindowColor)).toLong();
   fixedHeight_ = PropBag.ReadProperty("FixedHeight", true).toBool();
 }
 
@@ -90,7 +89,7 @@ void ctl_MenuFooter::drawFace() {
   });
   chromeStep([&] {
     const double y = s.scaleHeight() - tpy;
-    s.line(0, y, s.scaleWidth() - tpx, y, footerSystemColor(k3DLight));
+    s.line(0, y, s.scaleWidth() - tpx, y, mdl_GlobalExtern::hSystemColor(k3DLight));
   });
 }
 

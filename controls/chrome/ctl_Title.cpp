@@ -24,7 +24,6 @@ constexpr int16_t kTitlePointer = 99;
 constexpr const char* kTitleHandCursor = "Cur\\Hand Up.ico";
 constexpr const char* kDefaultIcon = "Ico\\32\\Computer\\Signs\\OK.ico";
 
-int32_t titleSystemColor(int32_t index) { return mdl_GlobalExtern::hGraphics()->COLOR()->SYSTEM(index); }
 
 forms::FontDesc titleTahoma(double size, bool bold) {
   forms::FontDesc f;
@@ -115,8 +114,8 @@ void ctl_Title::UserControl_ReadProperties(forms::PropertyBagRef& PropBag) {
   if (pic.isObject() && pic.toObject()) icon_->setPICTUREICONPIC(pic.toObject());
   title_ = PropBag.ReadProperty("Title", "Title").toString();
   text_ = PropBag.ReadProperty("Text", "Text").toString();
-  borderColor_ = PropBag.ReadProperty("BorderColor", titleSystemColor(kTitleWindowBack)).toLong();
-  backColor_ = PropBag.ReadProperty("BackColor", titleSystemColor(kTitleActiveBar)).toLong();
+  borderColor_ = PropBag.ReadProperty("BorderColor", mdl_GlobalExtern::hSystemColor(kTitleWindowBack)).toLong();
+  backColor_ = PropBag.ReadProperty("BackColor", mdl_GlobalExtern::hSystemColor(kTitleActiveBar)).toLong();
   fixedHeight_ = PropBag.ReadProperty("FixedHeight", true).toBool();
 }
 

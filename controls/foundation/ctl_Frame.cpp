@@ -49,7 +49,6 @@ constexpr int32_t kFrameFillFadeX = 2;
 constexpr int32_t kFrameProp = 0x68030000;
 constexpr int32_t kFrameMethod = 0x60030000;
 
-int32_t frameResolved(int32_t systemColor) { return mdl_GlobalExtern::hGraphics()->COLOR()->SYSTEM(systemColor); }
 
 double frameTwipsPerPixelX() { return forms::screenObject()->TwipsPerPixelX(); }
 double frameTwipsPerPixelY() { return forms::screenObject()->TwipsPerPixelY(); }
@@ -271,10 +270,10 @@ void ctl_Frame::letFrameMode(int32_t pValue) {
 void ctl_Frame::letFrameStyle(int32_t pValue) {
   frameStyle_ = pValue;
   if (pValue == ID_FrameStyle_Core) {
-    letBackColor(frameResolved(kFrameWindowBackground));
-    letTEXTCOLOR(frameResolved(kFrameWindowText));
-    letFrameColor(frameResolved(kFrameButtonHilight));
-    letBorderColor(frameResolved(kFrameButtonHilight));
+    letBackColor(mdl_GlobalExtern::hSystemColor(kFrameWindowBackground));
+    letTEXTCOLOR(mdl_GlobalExtern::hSystemColor(kFrameWindowText));
+    letFrameColor(mdl_GlobalExtern::hSystemColor(kFrameButtonHilight));
+    letBorderColor(mdl_GlobalExtern::hSystemColor(kFrameButtonHilight));
   }
   changed("FrameStyle");
 }
@@ -285,10 +284,10 @@ void ctl_Frame::letTEXTBORDER(bool pValue) {
 
 void ctl_Frame::letDesignReset(bool pValue) {
   if (!pValue) return;
-  frameColor_ = frameResolved(kFrameWindowBackground);
-  backColor_ = frameResolved(kFrameWindowBackground);
-  borderColor_ = frameResolved(kFrameButtonHilight);
-  textColor_ = frameResolved(kFrameSysButtonText);
+  frameColor_ = mdl_GlobalExtern::hSystemColor(kFrameWindowBackground);
+  backColor_ = mdl_GlobalExtern::hSystemColor(kFrameWindowBackground);
+  borderColor_ = mdl_GlobalExtern::hSystemColor(kFrameButtonHilight);
+  textColor_ = mdl_GlobalExtern::hSystemColor(kFrameSysButtonText);
   frameMode_ = ID_FrameMode_Titlebar;
   frameStyle_ = ID_FrameStyle_Core;
   for (const char* key : {"FrameColor", "BackColor", "BorderColor", "TextColor", "FrameMode", "FrameStyle"})
@@ -415,10 +414,10 @@ void ctl_Frame::UserControl_Initialize() {
 
 void ctl_Frame::UserControl_InitProperties() {
   guardedStep([&] {
-    backColor_ = frameResolved(kFrameWindowBackground);
-    borderColor_ = frameResolved(kFrameButtonHilight);
-    textColor_ = frameResolved(kFrameSysButtonText);
-    frameColor_ = frameResolved(kFrameWindowBackground);
+    backColor_ = mdl_GlobalExtern::hSystemColor(kFrameWindowBackground);
+    borderColor_ = mdl_GlobalExtern::hSystemColor(kFrameButtonHilight);
+    textColor_ = mdl_GlobalExtern::hSystemColor(kFrameSysButtonText);
+    frameColor_ = mdl_GlobalExtern::hSystemColor(kFrameWindowBackground);
   });
   storeAllRefresh(false);
   storeRamSensitive(true);

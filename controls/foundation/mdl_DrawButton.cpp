@@ -54,7 +54,7 @@ void step(F&& f) {
   }
 }
 
-int32_t selectionColor() { return mdl_GlobalExtern::hGraphics()->COLOR()->SYSTEM(13); }
+int32_t selectionColor() { return mdl_GlobalExtern::hSystemColor(13); }
 
 struct Highlight {
   bool made = false;

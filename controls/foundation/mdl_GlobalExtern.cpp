@@ -36,6 +36,7 @@ Ref<stavik::cls_Mouse> hMouse() { return Services::get<stavik::cls_Mouse>("MOUSE
 Ref<stavik::cls_Resource> hResource() { return Services::get<stavik::cls_Resource>("RESOURCE"); }
 Ref<stavik::cls_FileTool> hFile() { return Services::get<stavik::cls_FileTool>("FILE"); }
 Ref<stavik::cls_Graphics> hGraphics() { return Services::get<stavik::cls_Graphics>("GRAPHICS"); }
+int32_t hSystemColor(int32_t index) { return hGraphics()->COLOR()->SYSTEM(index); }
 
 namespace {
 struct QueueHolder {

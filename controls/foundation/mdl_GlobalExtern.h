@@ -45,6 +45,8 @@ Ref<stavik::cls_Mouse> hMouse();
 Ref<stavik::cls_Resource> hResource();
 Ref<stavik::cls_FileTool> hFile();
 Ref<stavik::cls_Graphics> hGraphics();
+// The RGB value of a system colour index, through the graphics service's colour object.
+int32_t hSystemColor(int32_t index);
 
 // The control library's event queue of the calling thread.
 Ref<stavik::cls_SharedEvents> hSharedEvents();
