@@ -1,12 +1,16 @@
 // The update window in every marker state as the X server shows it, through the SDL back end
-// under Xvfb.
+// under Xvfb; and the error policy of a service run that may use the desktop, which only real
+// windows give it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "classlib/ui/DialogFrontStandIns.h"
+#include "classlib/ui/cls_Connect.h"
 #include "platform/window/Backend.h"
 #include "tests/support/ScratchRegistry.h"
 #include "tests/support/Xvfb.h"
@@ -56,11 +60,69 @@ int updateWindowScenario() {
   return 0;
 }
 
+// Runs in the child: ERRORMSG of an attended service run, the user answering the question whether
+// to try again later with Yes and with No.
+int attendedServiceScenario() {
+  namespace front = stavik::DialogFrontStandIns;
+  if (!user::useBackend("sdl")) {
+    std::fprintf(stderr, "attended service: the SDL back end did not start\n");
+    return 1;
+  }
+  int failures = 0;
+  {
+    test::ScratchRegistry registry;
+    auto core = make<cls_CoreUpdate>();
+    int ended = -1;
+    core->onEnd = [&](int32_t code) { ended = code; };
+    core->trace = [](const std::string&) {};
+    core->SERVICE->standInIsService(true);
+    const std::string later = "Wollen Sie es sp\xE4ter erneut versuchen?";
+    struct Case {
+      int32_t choice;
+      std::vector<std::string> texts;
+      int ended;
+    } const cases[] = {
+        {6, {"kaputt", later, "Der Vorgang wird zur n\xE4" "chsten geplanten Ausf\xFChrung erneut versucht."}, -1},
+        {7,
+         {"kaputt", later,
+          "Das Update wurde abgebrochen. W\xE4hrend dieser Arbeitssitzung wird nicht weiter versucht, Updates zu "
+          "empfangen."},
+         1},
+    };
+    for (const Case& c : cases) {
+      front::reset();
+      ended = -1;
+      front::answer([](stavik::frm_DialogFrontStandIn&) {});  // the error message, confirmed
+      front::answer([&c](stavik::frm_DialogFrontStandIn& f) { f.CONNECT()->DIALOG()->CHOICE = c.choice; });
+      core->ERRORMSG("kaputt");
+      std::vector<std::string> texts;
+      for (const auto& f : front::shown()) texts.push_back(f->CONNECT()->TEXT()->TEXT);
+      if (texts != c.texts || ended != c.ended) {
+        std::fprintf(stderr, "attended service, answer %d: %zu dialogs, exit code %d\n", c.choice, texts.size(), ended);
+        for (const std::string& t : texts) std::fprintf(stderr, "  %s\n", t.c_str());
+        ++failures;
+      }
+    }
+    front::reset();
+  }
+  user::useBackend("headless");
+  return failures == 0 ? 0 : 1;
+}
+
 TEST(CoreUpdateXvfb, TheWindowInEveryMarkerStateThroughTheSdlBackEnd) {
   if (!test::XvfbServer::installed()) GTEST_SKIP() << "Xvfb missing";
   test::XvfbServer server("1280x1024x24");
   ASSERT_TRUE(server.started()) << "Xvfb did not start";
   const int result = test::runOnDisplay(server, updateWindowScenario);
+  ASSERT_NE(result, -1) << "the scenario crashed";
+  EXPECT_EQ(result, 0) << "see the scenario's message above";
+}
+
+TEST(CoreUpdateXvfb, AnAttendedServiceRunAsksWhetherToTryAgainLater) {
+  if (!test::XvfbServer::installed()) GTEST_SKIP() << "Xvfb missing";
+  test::XvfbServer server("1024x768x24");
+  ASSERT_TRUE(server.started()) << "Xvfb did not start";
+  const int result = test::runOnDisplay(server, attendedServiceScenario);
   ASSERT_NE(result, -1) << "the scenario crashed";
   EXPECT_EQ(result, 0) << "see the scenario's message above";
 }

@@ -294,7 +294,9 @@ TEST_F(CoreUpdateServer, ManualRunShowsTheWindowAsksAndInstalls) {
   EXPECT_TRUE(checksumShown);
   EXPECT_TRUE(downloadStep);
   EXPECT_EQ(core->form(), nullptr);
-  EXPECT_GT(core->DOWNLOADTOTAL, 0);
+  // Without a packed size in the listing a file counts as half its size, before and after it arrived.
+  EXPECT_EQ(core->DOWNLOADTOTAL, 15000);
+  EXPECT_EQ(core->DOWNLOADCURRENT, core->DOWNLOADTOTAL);
   const std::vector<std::string> texts = shownTexts();
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[0].rfind("Es wurde ein Update der Talvor Rivi Dadudavado gefunden.", 0), 0u) << texts[0];

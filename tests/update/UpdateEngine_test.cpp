@@ -11,11 +11,13 @@
 #include <cstdlib>
 #include <random>
 
+#include "classlib/system/cls_FileTool.h"
 #include "classlib/system/cls_RegistryRead.h"
 #include "classlib/system/cls_RegistryStore.h"
 #include "classlib/tools/SzddPack.h"
 #include "platform/Error.h"
 #include "platform/Object.h"
+#include "platform/PathMap.h"
 #include "platform/Registry.h"
 #include "tests/support/Minisign.h"
 #include "tests/support/ScratchRegistry.h"
@@ -235,6 +237,29 @@ TEST_F(UpdateServer, FetchesUnpacksAndChecksPackedFiles) {
   EXPECT_FALSE(engine_->fetch(server_->base(), padded).empty());
   EXPECT_TRUE(errors_.empty());
   EXPECT_NE(std::find(trace_.begin(), trace_.end(), "Entpacke ZRV_Stavik.dll..."), trace_.end());
+}
+
+TEST_F(UpdateServer, AListedTimeInfoGivesTheFetchedFileItsAccessAndModificationTimes) {
+  // The stamps of a file made long ago, in the form the listing carries them.
+  const std::string old = sign_.file("old.bin");
+  put(old, "x");
+  const auto modified = fs::file_time_type::clock::now() - std::chrono::hours(24 * 900);
+  fs::last_write_time(old, modified);
+  const std::string info = make<stavik::cls_FileTool>()->TIMEINFO(path::toWindows(old));
+  ASSERT_FALSE(info.empty());
+  const std::string data = sample(4000, 6);
+  publish("Stamped.txt", data, stavik::szdd::pack(data, 'x'));
+  ListingEntry stamped = entry("Stamped.txt", data);
+  stamped.timeInfo = info;
+  const std::string file = engine_->fetch(server_->base(), stamped);
+  ASSERT_FALSE(file.empty()) << (errors_.empty() ? "" : errors_.back());
+  // The listing keeps times in steps of 100 ns.
+  const auto apart = fs::last_write_time(file) - fs::last_write_time(old);
+  EXPECT_LT(std::chrono::abs(apart), std::chrono::nanoseconds(100));
+  // Without one the file keeps the time it arrived.
+  const std::string fresh = engine_->fetch(server_->base(), entry("Stamped.txt", data));
+  ASSERT_FALSE(fresh.empty());
+  EXPECT_GT(fs::last_write_time(fresh), modified + std::chrono::hours(24 * 800));
 }
 
 TEST_F(UpdateServer, RefusesTamperedMissingAndUnsignedFiles) {

@@ -8,6 +8,7 @@
 #include "platform/Error.h"
 #include "platform/Registry.h"
 #include "tests/tools/designer/DesignerFixture.h"
+#include "tests/update/Nginx.h"
 #include "tools/designer/cls_Class.h"
 
 namespace zrv::oskaby::test {
@@ -231,6 +232,26 @@ TEST_F(DesignTest, LoadOfAMissingFileChangesNothing) {
   EXPECT_EQ(d->MEMBERS()->COUNT(), 3);
   EXPECT_EQ(designer().vDesignFile, "");
   EXPECT_EQ(designer().vDesignFolder, "C:\\designs\\");
+}
+
+TEST_F(DesignTest, LoadFromAnAddressFetchesTheFileFirst) {
+  zrv::test::TempFolder www;
+  ASSERT_TRUE(fullDesign()->SAVE(www.file("order.zrv-ctf")));
+  zrv::test::Nginx server(www.path().string());
+  ASSERT_TRUE(server.running());
+  const std::string address = server.base() + "/order.zrv-ctf";
+  auto d = make<cls_Class>();
+  ASSERT_TRUE(d->LOAD(address));
+  expectSameDesign(*d, *fullDesign());
+  EXPECT_EQ(designer().vDesignFile, address);
+  EXPECT_FALSE(designer().vChanged);
+  // An address the server does not know reads nothing and changes nothing.
+  designer().vChanged = true;
+  auto other = make<cls_Class>();
+  EXPECT_FALSE(other->LOAD(server.base() + "/none.zrv-ctf"));
+  EXPECT_EQ(other->CLASSNAME, "cls_NoName");
+  EXPECT_EQ(designer().vDesignFile, address);
+  EXPECT_TRUE(designer().vChanged);
 }
 
 TEST_F(DesignTest, FileQuestionsAndTheOpenFileState) {
