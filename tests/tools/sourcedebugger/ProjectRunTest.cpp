@@ -135,6 +135,34 @@ TEST_F(SourceDebuggerRun, AFileThatCannotBeWrittenIsReportedAndSkipped) {
   fs::permissions(project / "Converted" / "mdl_Tools.bas", fs::perms::owner_all);
 }
 
+TEST_F(SourceDebuggerRun, AFileThatCannotBeCopiedIsReportedAndSkipped) {
+  // A folder where the companion's copy should go.
+  fs::create_directories(project / "Converted" / "frm_Main.frx");
+  answer([&](Front& f) { f.choose(projectFolder()); });
+  EXPECT_EQ(run(), 1);
+  const std::vector<std::string> said = boxes.take();
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_NE(said[0].find("frm_Main.frx"), std::string::npos) << said[0];
+  EXPECT_EQ(said[1], "Fertig!");
+  EXPECT_TRUE(fs::is_directory(project / "Converted" / "frm_Main.frx"));
+  // The files after it were still handled.
+  EXPECT_TRUE(fs::exists(project / "Converted" / "Projekt.vbp"));
+  EXPECT_TRUE(fs::exists(project / "Converted" / "mdl_Tools.bas"));
+}
+
+TEST_F(SourceDebuggerRun, AFileThatCannotBeReadIsReportedAndSkipped) {
+  // A module whose name leads nowhere.
+  fs::create_symlink(project / "gone.txt", project / "mdl_Gone.bas");
+  answer([&](Front& f) { f.choose(projectFolder()); });
+  EXPECT_EQ(run(), 1);
+  const std::vector<std::string> said = boxes.take();
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_NE(said[0].find("mdl_Gone.bas"), std::string::npos) << said[0];
+  EXPECT_EQ(said[1], "Fertig!");
+  EXPECT_FALSE(fs::exists(project / "Converted" / "mdl_Gone.bas"));
+  EXPECT_TRUE(fs::exists(project / "Converted" / "mdl_Tools.bas"));
+}
+
 TEST_F(SourceDebuggerRun, HeadlessPictureDuringAConversion) {
   answer([&](Front& f) { f.choose(projectFolder()); });
   fs::create_directories(ZRV_SOURCEDEBUGGER_SCREENSHOTS);
