@@ -2,6 +2,9 @@
 // minifies the same file with name mangling under Node (Debian's nodejs and node-terser). Terser's
 // time is measured inside Node around its minify call, so Node's start and loading terser do not
 // count. Without node or terser the peer reports an error and only the scrambler runs.
+//
+// Release build on a shared 15-core machine (load about 19): scrambling 1 MB 47 ms, terser's
+// minify with mangling of the same file 2.2 s.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
