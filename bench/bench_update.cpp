@@ -3,8 +3,8 @@
 // from a loopback nginx (listing, download, unpacking, checksum, signature, installation) beside
 // curl fetching the same files plus msexpand unpacking each.
 //
-// Release build on a shared 8-core machine (load about 17): unpacking 100 MB 1.49 s, msexpand
-// 195 s; the mode-0 run of 200 files of 64 KB 0.32 s, curl plus msexpand 27.9 s.
+// Release build on a shared 15-core machine (load about 19): unpacking 100 MB 0.74 s, msexpand
+// 106 s; the mode-0 run of 200 files of 64 KB 0.53 s, curl plus msexpand 14.0 s.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
