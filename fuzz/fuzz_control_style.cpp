@@ -1,21 +1,15 @@
-// Hostile bytes loaded as a panel's style file: the bag check, the panel's reader with its "More"
-// package, font and picture values. Nothing crashes or hangs, only the library's errors leave the
-// load, and the panel can always write its design again afterwards.
+// Hostile bytes loaded as a control's style file: the bag check and the readers of the panel
+// ("More" package, font and picture values), the frame (its "DropMenu" menu package too), the
+// button and the header (whose reader stops at the first value that does not convert, which the
+// helper undoes); the same bytes as a separator's stored design, and as the text of the panel's
+// "More", the frame's and the button's "DropMenu" and the command bar's "Buttons" packages.
+// Nothing crashes or hangs, only the library's errors leave the load, and each control can always
+// write its design again afterwards.
 //
 // The choice and value controls (option, fade bar, percent bar, slider) read the same bytes as
 // their stored design and paint it on a shown form; input that starts with "N" is instead taken
 // as doubles for the bars' range, value, tick interval and thumb size (NaN, infinities, tiny and
 // huge values), which must paint in bounded time.
-// The same bytes also go to a button as its style file, and, as the text of the "DropMenu" and
-// "Buttons" packages, into a button's and a command bar's design (the bar then lays itself out).
-// Hostile bytes loaded as a control's style file: the bag check and the readers of the panel
-// ("More" package, font and picture values) and the frame (its "DropMenu" menu package too), and
-// the same bytes as a separator's stored design. Nothing crashes or hangs, only the library's
-// errors leave the load, and each control can always write its design again afterwards.
-// Hostile bytes loaded as a panel's and a header's style file: the bag check, the panel's reader
-// with its "More" package, font and picture values, the header's reader that stops at the first
-// value that does not convert. Nothing crashes or hangs, only the library's errors leave the load,
-// and both controls can always write their designs again afterwards.
 #include <unistd.h>
 
 #include <cstddef>
@@ -174,11 +168,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   packages.WriteProperty("DropMenu", Variant(text));
   packages.WriteProperty("Buttons", Variant(text));
   packages.WriteProperty("Orientation", Variant(int32_t{static_cast<int32_t>(size % 5)}));
+  packages.WriteProperty("More", Variant(text));
   button->UserControl_ReadProperties(packages);
   bar->UserControl_ReadProperties(packages);
+  frame->readBag(packages);
+  panel->readBag(packages);
   forms::PropertyBagRef again = forms::PropertyBagRef::create();
   button->writeBag(again);
   bar->UserControl_WriteProperties(again);
+  frame->writeBag(again);
+  panel->writeBag(again);
   if (again.contents().empty()) std::abort();
 
   // The same bytes as a header's style: its reader stops at a value that does not convert, which

@@ -423,6 +423,38 @@ TEST_F(Frame, ATabStopOnlyWithControlsInside) {
   }
 }
 
+// The intrinsic input controls are made inside the frame, placed from its corner.
+TEST_F(Frame, IntrinsicControlsAreAddedInsideTheFrame) {
+  load({{"fraA", {{"FrameMode", 0}}, 600, 2000, -1, 900}});
+  auto& f = fra();
+  user::RECT frame{};
+  user::GetWindowRect(f.hWnd(), &frame);
+  int n = 0;
+  for (const char* cls : {"VB.Label", "VB.TextBox", "VB.ComboBox", "VB.CheckBox", "VB.OptionButton"}) {
+    SCOPED_TRACE(cls);
+    const ObjectRef added = f.ControlsAdd(cls, "ctlInside" + std::to_string(n++));
+    ASSERT_TRUE(added);
+    auto& c = dynamic_cast<forms::Control&>(*added);
+    EXPECT_EQ(c.Container().get(), f.self().get());
+    c.Move(150, 300, 1200, 300);
+    if (std::string(cls) == "VB.Label") continue;  // no window of its own
+    user::RECT r{};
+    user::GetWindowRect(c.hWnd(), &r);
+    EXPECT_EQ(r.left - frame.left, 10);
+    EXPECT_EQ(r.top - frame.top, 20);
+  }
+}
+
+TEST_F(Frame, ACollapsedFrameExpandsOnAPress) {
+  load({{"fraA", {{"FrameMode", 2}, {"FrameExpanded", false}}, 120, 1995}});
+  EXPECT_EQ(fra().Height(), 330);
+  record(fra());
+  clickTitle();
+  EXPECT_EQ(log, (Log{"MOUSEDOWN", "FrameExpand", "Down", "MOUSEUP"}));
+  EXPECT_TRUE(fra().FrameExpanded());
+  EXPECT_EQ(fra().Height(), 1995) << "the height it had before the first draw collapsed it";
+}
+
 TEST_F(Frame, AStyleSavedAndLoaded) {
   zrv::test::TempFolder folder;
   load({{"fraA", {{"FrameStyle", 2}, {"Text", "Quelle"}}}, {"fraB", {}, 3000}});
@@ -436,6 +468,7 @@ TEST_F(Frame, AStyleSavedAndLoaded) {
   EXPECT_EQ(fra("fraB").TEXT(), "Quelle");
   ASSERT_TRUE(fra("fraB").DropMenu());
   EXPECT_EQ(fra("fraB").DropMenu()->ITEM(Variant(1))->ID(), "ONE");
+  EXPECT_EQ(fra("fraB").changedProperties().back(), "FrameStyle");
 }
 
 }  // namespace

@@ -262,6 +262,49 @@ TEST_F(Pannel, CaptionLinksGoToTheDesktopOrTheExecutorBeforeTheOwnClick) {
   }
 }
 
+// A disabled panel still hears the mouse and routes its links, shows no hover, and hands only its
+// script to the executor; a double click raises DBLCLICK whatever ENABLED is.
+TEST_F(Pannel, ADisabledPanelRoutesLinksButHoversAndClicksSilently) {
+  setLong(kCoolEffectsKey, 1);
+  mdl_Tools::forgetCachedSettings();
+  auto f = load({panel("pnlA", {{"Text", "<a href='DIALOG.HELP();'>Hilfe</a>"},
+                                {"Script", "DIALOG.OK();"},
+                                {"BorderStyle", 0},
+                                {"Enabled", false}}),
+                 executor()});
+  auto& p = f->control<ctl_Pannel>("pnlA");
+  p.Refresh();
+  pump();
+  ASSERT_GE(p.links().size(), 2u);
+  record(*f);
+  int doubles = 0;
+  conns.emplace_back(p.DBLCLICK.connect([&] { doubles++; }));
+  const auto& l = p.links()[1];
+  forms::TestDriver::clickAt("frmTest.pnlA", (l.StartX + l.EndX) / 2, l.StartY + l.LineHeight / 2);
+  EXPECT_EQ(log, (std::vector<std::string>{"MOUSEDOWN", "EXECUTE DIALOG.HELP();", "executor DIALOG.HELP();",
+                                           "MOUSEUP", "executor DIALOG.OK();"}))
+      << "the link still works; the own click reaches only the executor";
+  log.clear();
+  forms::TestDriver::mouseMoveTo("frmTest.pnlA", 70, 30);
+  tick();
+  EXPECT_TRUE(log.empty()) << "no MouseOver while disabled";
+  EXPECT_GT(moves, 0);
+  forms::TestDriver::doubleClick("frmTest.pnlA");
+  EXPECT_EQ(doubles, 1);
+}
+
+// With MouseHand the hand stays where no link is; without it the pointer goes back to the default.
+TEST_F(Pannel, TheHandPointerOutlivesAMoveOffTheLinks) {
+  for (bool hand : {true, false}) {
+    auto f = load({panel("pnlA", {{"MouseHand", hand}, {"RamSensitive", false}, {"BorderStyle", 0}})});
+    auto& p = f->control<ctl_Pannel>("pnlA");
+    p.setMousePointer(99);
+    forms::TestDriver::mouseMoveTo("frmTest.pnlA", 40, 20);
+    EXPECT_EQ(p.MousePointer(), hand ? 99 : 0) << hand;
+    forms::resetFormsForTests();
+  }
+}
+
 TEST_F(Pannel, HoverIsReportedOnceAndEndsOnAWindowedChild) {
   setLong(kCoolEffectsKey, 1);
   mdl_Tools::forgetCachedSettings();

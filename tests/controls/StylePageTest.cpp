@@ -169,6 +169,34 @@ TEST_F(StylePage, TheFolderButtonChoosesWhereStylesAreKept) {
   EXPECT_EQ(styleFolder(), kept);
 }
 
+TEST_F(StylePage, ADamagedStyleShowsItsErrorAndChangesNothing) {
+  setStyleFolder(folder.path().string());
+  std::ofstream(file("Kaputt.ctl_Pannel.zrv-csy"), std::ios::binary) << "no bag at all";
+  pag_Styles& page = open();
+  ASSERT_EQ(rows(page), (std::vector<std::string>{"Kaputt"}));
+  page.lst_Styles().setSelectedItem(page.lst_Styles().ListItemsObject()->Item(Variant(int32_t{1})));
+  forms::TestDriver d;
+  d.answerMsgBox(forms::vbOK);
+  page.loadClicked();
+  EXPECT_TRUE(d.finished()) << d.failures();
+  EXPECT_FALSE(d.lastPrompt().empty()) << "the load's own error text";
+  EXPECT_EQ(pnl().BORDERSTYLE(), 30);
+}
+
+TEST_F(StylePage, AControlWithoutStyleMethodsCanNeitherSaveNorLoad) {
+  setStyleFolder(folder.path().string());
+  forms::Control& sep = form->addControl("ZRV_Kavrin.ctl_Seperator", "sepA");
+  auto h = make<forms::PropertyPageHost>();
+  h->open({sep.self()}, {"ZRV_Kavrin.pag_Styles"});
+  auto& page = dynamic_cast<pag_Styles&>(h->page(0));
+  EXPECT_TRUE(page.lst_Styles().Visible());
+  EXPECT_FALSE(page.button("but_Save").Enabled());
+  EXPECT_FALSE(page.button("but_Load").Enabled());
+  EXPECT_TRUE(page.button("but_URL").Enabled());
+  page.saveClicked();  // asks nothing: no box is waiting for an answer
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 0);
+}
+
 TEST_F(StylePage, TwoStylePagesShareAHost) {
   setStyleFolder(folder.path().string());
   pnl().ctrlSaveStyle(file("Gruppe.ctl_Pannel.zrv-csy"));
