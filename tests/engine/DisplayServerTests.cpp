@@ -143,6 +143,13 @@ TEST_F(ServerTest, MouseIsInScreenPixelsWhateverTheClientSize) {
   EXPECT_EQ(s.mouse.buttons, 4);
   EXPECT_TRUE(s.mouse.DOWN(301, 150, 301, 150));
   input::keyUp(VK_SHIFT);
+  // A client area of no size keeps the old position.
+  SetWindowPos(s.window, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
+  ASSERT_EQ(s.clientRect.right, 0);
+  SendMessageA(s.window, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(s.mouse.x, 301);
+  EXPECT_EQ(s.mouse.y, 150);
+  EXPECT_EQ(s.mouse.dx, 0);
 }
 
 TEST_F(ServerTest, KeysSetTheTableAndTheLastAndCurrentKey) {
