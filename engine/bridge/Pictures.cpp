@@ -13,6 +13,7 @@
 #include "engine/bridge/Convert.h"
 #include "engine/bridge/Vessik.h"
 #include "engine/display/Server.h"
+#include "engine/raster/Combiner.h"
 #include "platform/HandleTable.h"
 
 using namespace zrv::nerrix;
@@ -32,26 +33,44 @@ int32_t addressAt(int32_t base, int64_t offset) {
   return a > 0 && a <= INT32_MAX ? static_cast<int32_t>(a) : 0;
 }
 
+using Bytes16 = uint8_t __attribute__((ext_vector_type(16)));
+
+// Pixels [x, x2] packed as blue, green, red bytes from out on, four pixels at a time for as long as
+// four remain; answers the first pixel left. Each group stores 16 bytes of which the last four are
+// the next group's (or the spare room behind the row). The wide build shuffles bytes in one step.
+__attribute__((target("avx2"))) int32_t packRgbWide(const uint32_t* pixels, int32_t x, int32_t x2, uint8_t*& out) {
+  for (; x + 3 <= x2; x += 4, out += 12) {
+    Bytes16 quad;
+    std::memcpy(&quad, pixels + x, sizeof quad);
+    const Bytes16 packed = __builtin_shufflevector(quad, quad, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 3, 7, 11, 15);
+    std::memcpy(out, &packed, sizeof packed);
+  }
+  return x;
+}
+
+int32_t packRgbPlain(const uint32_t* pixels, int32_t x, int32_t x2, uint8_t*& out) {
+  // Four pixels make three words of blue, green, red bytes; the little-endian pixel word holds
+  // them in that order below its alpha byte.
+  for (; x + 3 <= x2; x += 4, out += 12) {
+    const uint32_t a = pixels[x], b = pixels[x + 1], c = pixels[x + 2], d = pixels[x + 3];
+    const uint32_t words[3] = {(a & 0xFFFFFFu) | (b << 24), ((b >> 8) & 0xFFFFu) | (c << 16),
+                               ((c >> 16) & 0xFFu) | (d << 8)};
+    std::memcpy(out, words, 12);
+  }
+  return x;
+}
+
 // Writes pixels [x1, x2] of one image row into the buffer row starting at rowAddress.
 void storeRow(const uint32_t* pixels, int32_t x1, int32_t x2, int p, int32_t rowAddress, std::vector<uint8_t>& row) {
   auto& table = zrv::HandleTable::instance();
   int32_t at = addressAt(rowAddress, int64_t{x1} * p);
   if (!at) return;
   size_t n = static_cast<size_t>(x2 - x1 + 1) * static_cast<size_t>(p);
-  row.resize(n);
+  row.resize(n + 4);  // room for the last group's four spare bytes
   if (p == 4 && !table.read(at, row.data(), n)) return;
   uint8_t* out = row.data();
   int32_t x = x1;
-  if (p == 3) {
-    // Four pixels make three words of blue, green, red bytes; the little-endian pixel word holds
-    // them in that order below its alpha byte.
-    for (; x + 3 <= x2; x += 4, out += 12) {
-      const uint32_t a = pixels[x], b = pixels[x + 1], c = pixels[x + 2], d = pixels[x + 3];
-      const uint32_t words[3] = {(a & 0xFFFFFFu) | (b << 24), ((b >> 8) & 0xFFFFu) | (c << 16),
-                                 ((c >> 16) & 0xFFu) | (d << 8)};
-      std::memcpy(out, words, 12);
-    }
-  }
+  if (p == 3) x = useWideVectors ? packRgbWide(pixels, x, x2, out) : packRgbPlain(pixels, x, x2, out);
   for (; x <= x2; ++x, out += p) {
     uint32_t c = pixels[x];
     out[0] = static_cast<uint8_t>(c);
@@ -61,7 +80,7 @@ void storeRow(const uint32_t* pixels, int32_t x1, int32_t x2, int p, int32_t row
   table.write(at, row.data(), n);
 }
 
-bool hasPixels(const RESOURCE& n) {
+bool holdsPixels(const RESOURCE& n) {
   return n.longData && n.width > 0 && n.height > 0 &&
          int64_t{n.width} * n.height * 4 <= int64_t{n.dataSize};
 }
@@ -75,7 +94,7 @@ void GE_Resource_ToPicture(int32_t handle, int32_t pixelAddress, int32_t bitsPer
   int p = bytesPerPixel(bitsPerPixel);
   if (!p) return;
   onNode(handle, [&](RESOURCE& n) {
-    if (!hasPixels(n)) return;
+    if (!holdsPixels(n)) return;
     std::vector<uint8_t> row;
     // Rows beyond the image's height have no pixels to give; the caller promised none are asked.
     int32_t last = std::min(rows, n.height);
@@ -92,7 +111,7 @@ void GE_Resource_ToPictureAdv(int32_t handle, int32_t pixelAddress, int32_t bits
   int p = bytesPerPixel(bitsPerPixel);
   if (!p) return;
   onNode(handle, [&](RESOURCE& n) {
-    if (!hasPixels(n)) return;
+    if (!holdsPixels(n)) return;
     if (y1 > y2) std::swap(y1, y2);
     if (x1 > x2) std::swap(x1, x2);
     if (y1 < 0) y1 = 0;
@@ -117,7 +136,7 @@ void GE_Resource_FromPicture(int32_t handle, int32_t pixelAddress, int32_t bitsP
     n.CREATE(ID_ResType_Bitmap, "", width, height, 0, 0);
     if (height <= 0) return;
     int p = bytesPerPixel(bitsPerPixel);
-    if (!p || !hasPixels(n)) return;
+    if (!p || !holdsPixels(n)) return;
     auto& table = zrv::HandleTable::instance();
     size_t rowBytes = static_cast<size_t>(n.width) * static_cast<size_t>(p);
     std::vector<uint8_t> row(rowBytes);

@@ -149,8 +149,10 @@ void RESOURCE::TEXTOUT(int32_t x, int32_t y, const char* text, uint32_t colour, 
   gdi::SetBkMode(dc, gdi::TRANSPARENT);
   const gdi::HFONT font = tFonts.get(lf);
   const gdi::HGDIOBJ oldFont = gdi::SelectObject(dc, font);
+  // The extent places all but top-left text; measuring has no effect of its own, so top-left text
+  // goes without it.
   gdi::SIZE extent{};
-  gdi::GetTextExtentPoint32A(dc, text, length, &extent);
+  if ((align & 3) == 1 || (align & 3) == 2 || (align & 12) != 4) gdi::GetTextExtentPoint32A(dc, text, length, &extent);
 
   // Horizontal 3 (block alignment) is placed as left.
   int32_t dx = 0, dy = 0;

@@ -139,6 +139,7 @@ class SdlBackend final : public Backend {
     }
     SDL_SetWindowPosition(win, r.left, r.top);
     SDL_ShowWindow(win);
+    followFullScreen(h, win, r);
     windowPainted(h);
   }
 
@@ -157,7 +158,24 @@ class SdlBackend final : public Backend {
       }
     }
     SDL_SetWindowSize(win, std::max(1, static_cast<int>(r.right - r.left)), std::max(1, static_cast<int>(r.bottom - r.top)));
+    followFullScreen(h, win, r);
     windowPainted(h);
+  }
+
+  // A pop-up window that covers a whole monitor (a game's screen) is shown full screen on it, over
+  // the host's panels; placed otherwise, or given another style, it is an ordinary window again.
+  void followFullScreen(HWND h, SDL_Window* win, const RECT& r) {
+    const auto w = core::window(h);
+    bool covers = false;
+    if (w && (w->style & WS_POPUP) && !(w->style & (WS_CHILD | WS_CAPTION | WS_THICKFRAME))) {
+      MONITORINFO info{};
+      info.cbSize = sizeof info;
+      const HMONITOR monitor = MonitorFromRect(&r, MONITOR_DEFAULTTONULL);
+      covers = monitor && GetMonitorInfoA(monitor, &info) && info.rcMonitor.left == r.left &&
+               info.rcMonitor.top == r.top && info.rcMonitor.right == r.right && info.rcMonitor.bottom == r.bottom;
+    }
+    const bool shown = (SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (covers != shown) SDL_SetWindowFullscreen(win, covers ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   }
 
   void windowHidden(HWND h) override {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/display/Server.h"
+#include "engine/raster/Combiner.h"
 #include "platform/HandleTable.h"
 #include "tests/bridge/BridgeTesting.h"
 
@@ -78,6 +79,42 @@ TEST(BridgePictures, ToPictureAdvClipsAndMatchesToPicture) {
     Buffer beyond(static_cast<size_t>(stride * 3));
     GE_Resource_ToPictureAdv(img.h(), beyond.h, bits, 4, stride, 3, 4, 0, 9, 2);
     EXPECT_TRUE(written(beyond).empty());
+  }
+}
+
+TEST(BridgePictures, WideRowsGiveEveryPixelsBytesInBothBuilds) {
+  // Rows long enough for the four-pixel groups, with widths that leave 0 to 3 pixels after them
+  // and a clipped start; the padding behind each row stays the caller's.
+  struct Restore {
+    bool offered = useWideVectors;
+    ~Restore() { useWideVectors = offered; }
+  } restore;
+  for (const bool wide : {restore.offered, false}) {
+    useWideVectors = wide;
+    for (const int32_t w : {36, 37, 38, 39}) {
+      Node img(3, "i", w, 3);
+      paint(img.node(), static_cast<uint32_t>(w));
+      const int32_t stride = (w * 3 + 3 + 4) & ~3;
+      Buffer whole(static_cast<size_t>(stride * 3)), part(static_cast<size_t>(stride * 3));
+      GE_Resource_ToPicture(img.h(), whole.h, 24, w, stride, 3);
+      GE_Resource_ToPictureAdv(img.h(), part.h, 24, w, stride, 3, 5, 0, w - 1, 2);
+      for (int32_t y = 0; y < 3; ++y) {
+        const size_t row = static_cast<size_t>((2 - y) * stride);
+        for (int32_t x = 0; x < w; ++x) {
+          const uint32_t c = img.node().longData[y * w + x];
+          for (int k = 0; k < 3; ++k) {
+            const auto want = static_cast<uint8_t>(c >> (8 * k));
+            const size_t at = row + static_cast<size_t>(x * 3 + k);
+            ASSERT_EQ(whole.bytes[at], want) << (wide ? "wide " : "plain ") << w << " at " << x << "," << y;
+            ASSERT_EQ(part.bytes[at], x < 5 ? 0xEE : want) << (wide ? "wide " : "plain ") << w << " at " << x << "," << y;
+          }
+        }
+        for (size_t at = row + static_cast<size_t>(w * 3); at < row + static_cast<size_t>(stride); ++at) {
+          EXPECT_EQ(whole.bytes[at], 0xEE) << w;
+          EXPECT_EQ(part.bytes[at], 0xEE) << w;
+        }
+      }
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/EventLoop.h"
 #include "platform/window/Constants.h"
 #include "platform/window/User.h"
+#include "tests/engine/RasterImages.h"
 
 namespace zrv::nerrix {
 namespace {
@@ -113,7 +114,11 @@ TEST_F(DialogTest, ConfirmBoxOverTheScreenWhichComesBack) {
   screen.FILL(0xFF000000u, 0, 0, 255);
   screen.PIXEL(5, 5, 0xFF123456u, 0, 0, 255);
   std::vector<uint32_t> during;
-  script({[&] { during.assign(screen.longData, screen.longData + screen.pixelCount); }, press(VK_RETURN)});
+  script({[&] {
+            during.assign(screen.longData, screen.longData + screen.pixelCount);
+            enginetest::writePicture(screen, "zrv-engine-confirm.png");
+          },
+          press(VK_RETURN)});
   EXPECT_TRUE(DIALOG.CONFIRM(STRING("Title"), STRING("Really")));
   ASSERT_EQ(during.size(), 640u * 480u);
   auto at = [&](int x, int y) { return during[static_cast<size_t>(y * 640 + x)]; };

@@ -85,10 +85,27 @@ int scenario(int screenWidth, int screenHeight) {
       if (want != got && differ++ == 0) std::fprintf(stderr, "first difference at %d,%d: %06x, headless %06x\n", x, y, got, want);
     }
   }
+  if (differ) return fail("the frames differ");
+  // Full screen (NumLock) is a pop-up covering the monitor, which SDL shows full screen; back in
+  // a window it is an ordinary window again.
+  SDL_Window* shownWindow = SDL_RenderGetWindow(r);
+  if (!shownWindow) return fail("no SDL window");
+  auto fullScreenShown = [&] {
+    return (SDL_GetWindowFlags(shownWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  };
+  if (fullScreenShown()) return fail("the window starts full screen");
+  input::keyDown(VK_NUMLOCK);
+  input::keyUp(VK_NUMLOCK);
+  s.DOEVENTS();
+  if (!s.fullScreen || !fullScreenShown()) return fail("the monitor-sized pop-up is not shown full screen");
+  input::keyDown(VK_NUMLOCK);
+  input::keyUp(VK_NUMLOCK);
+  s.DOEVENTS();
+  if (s.fullScreen || fullScreenShown()) return fail("the window stays full screen");
   SetWindowLongA(s.window, GWL_WNDPROC, defWindowProc());
   DestroyWindow(s.window);
   useBackend("headless");
-  return differ == 0 ? 0 : fail("the frames differ");
+  return 0;
 }
 
 int inChild(int screenWidth, int screenHeight) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/display/Server.h"
+#include "platform/forms/MessageBox.h"
+#include "platform/forms/TestDriver.h"
 #include "platform/window/Constants.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/User.h"
@@ -143,6 +145,13 @@ TEST_F(ServerTest, MouseIsInScreenPixelsWhateverTheClientSize) {
   EXPECT_EQ(s.mouse.buttons, 4);
   EXPECT_TRUE(s.mouse.DOWN(301, 150, 301, 150));
   input::keyUp(VK_SHIFT);
+  // A client area of no size keeps the old position.
+  SetWindowPos(s.window, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER);
+  ASSERT_EQ(s.clientRect.right, 0);
+  SendMessageA(s.window, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(s.mouse.x, 301);
+  EXPECT_EQ(s.mouse.y, 150);
+  EXPECT_EQ(s.mouse.dx, 0);
 }
 
 TEST_F(ServerTest, KeysSetTheTableAndTheLastAndCurrentKey) {
@@ -286,6 +295,21 @@ TEST_F(ServerTest, MessagesGoToTheBoxWithTheirCaptions) {
   EXPECT_EQ(boxes[3].text, "text");
   EXPECT_EQ(boxes[3].caption, "Cap");
   EXPECT_EQ(boxes[4].text, "-12");
+}
+
+TEST_F(ServerTest, MessagesShowTheLayersBoxAndGiveItsAnswer) {
+  // The real box of the forms layer, answered as a user would.
+  QZSERVER& s = make("ZrvSrvRealBox");
+  s.SETUP(0);
+  ASSERT_NE(s.window, 0);
+  forms::TestDriver d;
+  d.answerMsgBox(forms::vbNo);
+  EXPECT_EQ(s.MESSAGE("Save?", 4, nullptr), forms::vbNo);
+  EXPECT_EQ(d.lastPrompt(), "Save?");
+  d.answerMsgBox(forms::vbOK);
+  s.DEBUG("x", 5);
+  EXPECT_EQ(d.lastPrompt(), "x: 5");
+  EXPECT_TRUE(d.finished()) << d.failures();
 }
 
 TEST(ServerConstruction, DefaultsAndTheGlobals) {

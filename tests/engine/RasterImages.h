@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <iostream>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/data/Resource.h"
 #include "engine/raster/Combiner.h"
+#include "platform/draw/PngWriter.h"
+#include "platform/draw/Surface.h"
 
 namespace zrv::enginetest {
 
@@ -45,6 +50,17 @@ inline std::set<Spot> drawn(const nerrix::RESOURCE& r, uint32_t background = 0) 
     for (int32_t x = 0; x < r.width; ++x)
       if (r.longData[y * r.width + x] != background) s.insert({x, y});
   return s;
+}
+
+// Writes an image as a PNG file for a look (the raster layer's writer over the node's words), into
+// ZRV_SCREENSHOT_DIR when it is set, else the test's temporary folder; the path goes to standard error.
+inline void writePicture(const nerrix::RESOURCE& r, const char* name) {
+  std::string folder = ::testing::TempDir();
+  if (const char* dir = std::getenv("ZRV_SCREENSHOT_DIR")) folder = std::string(dir) + "/";
+  const std::string path = folder + name;
+  const auto surface = draw::Surface::wrap(r.longData, r.width, r.height, int64_t{r.width} * 4, false);
+  EXPECT_TRUE(surface && draw::writePng(*surface, path)) << path;
+  std::cerr << "picture: " << path << "\n";
 }
 
 // Runs check with the rows built for wide vectors (where the processor has them), then with the

@@ -44,9 +44,7 @@ TEST(DotFont, TableAsPicture) {
     r.PRINTCHAR((i % 16) * 20 + 2, (i / 16) * 36 + 6, static_cast<char>(c), 0xFFFFFFFFu, 200);
   }
   r.PRINT(2, 13 * 36 + 4, "Hallo 123", 0xFFFFFF00u, 100);
-  const std::string out = std::string(::testing::TempDir()) + "dotfont.bmp";
-  EXPECT_EQ(r.EXPORT(out.c_str()), ID_Return_Done);
-  std::cerr << "dot font table: " << out << "\n";
+  enginetest::writePicture(r, "zrv-engine-dotfont.png");
 }
 
 // A glyph image of w x h pixels with the background 0xFF00FF and the given columns drawn.
@@ -239,9 +237,7 @@ TEST(PlatformText, GalleryAsPicture) {
       r.LINE(cx, cy - 4, cx, cy + 4, 0xFFFF0000u, 0, 0, 255);
     }
   }
-  const std::string out = std::string(::testing::TempDir()) + "textout.bmp";
-  EXPECT_EQ(r.EXPORT(out.c_str()), ID_Return_Done);
-  std::cerr << "text gallery: " << out << "\n";
+  enginetest::writePicture(r, "zrv-engine-textout.png");
 }
 
 }  // namespace
