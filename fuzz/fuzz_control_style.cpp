@@ -1,21 +1,17 @@
-// Hostile bytes loaded as a panel's style file: the bag check, the panel's reader with its "More"
-// package, font and picture values. Nothing crashes or hangs, only the library's errors leave the
-// load, and the panel can always write its design again afterwards.
+// Hostile bytes loaded as a control's style file and as its stored design. Nothing crashes or
+// hangs, only the library's errors leave a load, and each control can always write its design
+// again afterwards.
 //
-// The choice and value controls (option, fade bar, percent bar, slider) read the same bytes as
-// their stored design and paint it on a shown form; input that starts with "N" is instead taken
-// as doubles for the bars' range, value, tick interval and thumb size (NaN, infinities, tiny and
-// huge values), which must paint in bounded time.
-// The same bytes also go to a button as its style file, and, as the text of the "DropMenu" and
-// "Buttons" packages, into a button's and a command bar's design (the bar then lays itself out).
-// Hostile bytes loaded as a control's style file: the bag check and the readers of the panel
-// ("More" package, font and picture values) and the frame (its "DropMenu" menu package too), and
-// the same bytes as a separator's stored design. Nothing crashes or hangs, only the library's
-// errors leave the load, and each control can always write its design again afterwards.
-// Hostile bytes loaded as a panel's and a header's style file: the bag check, the panel's reader
-// with its "More" package, font and picture values, the header's reader that stops at the first
-// value that does not convert. Nothing crashes or hangs, only the library's errors leave the load,
-// and both controls can always write their designs again afterwards.
+// - The panel's style file: the bag check, its reader with the "More" package, font and picture
+//   values; the frame's (its "DropMenu" menu package too); the same bytes as a separator's design.
+// - The choice and value controls (option, fade bar, percent bar, slider) read the bytes as their
+//   stored design and paint it on a shown form; input that starts with "N" is instead taken as
+//   doubles for the bars' range, value, tick interval and thumb size (NaN, infinities, tiny and
+//   huge values), which must paint in bounded time.
+// - A button takes the bytes as its style file, and, as the text of the "DropMenu" and "Buttons"
+//   packages, a button's and a command bar's design (the bar then lays itself out).
+// - A header takes them as its style file: its reader stops at the first value that does not
+//   convert, which the style helper undoes.
 #include <unistd.h>
 
 #include <cstddef>
@@ -26,14 +22,14 @@
 #include <string>
 #include <vector>
 
+#include "controls/buttons/ctl_Button.h"
+#include "controls/buttons/ctl_CmdBar.h"
 #include "controls/buttons/ctl_Fadebar.h"
 #include "controls/buttons/ctl_Option.h"
 #include "controls/buttons/ctl_Percent.h"
 #include "controls/buttons/ctl_Slider.h"
-#include "controls/buttons/ctl_Button.h"
-#include "controls/buttons/ctl_CmdBar.h"
-#include "controls/foundation/ctl_Frame.h"
 #include "controls/chrome/ctl_Header.h"
+#include "controls/foundation/ctl_Frame.h"
 #include "controls/foundation/ctl_Pannel.h"
 #include "controls/foundation/ctl_Seperator.h"
 #include "platform/Error.h"
