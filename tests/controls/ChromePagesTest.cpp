@@ -54,6 +54,7 @@ TEST_F(ChromePages, TheHeaderPageReadsTheFirstAndWritesEveryHeader) {
   auto host = forms::showPropertyPages({a.self(), b.self()});
   auto& page = dynamic_cast<pag_Header&>(host->page(0));
   EXPECT_EQ(page.Caption(), "Header");
+  EXPECT_EQ(inputsOverHeader(*host, page), std::vector<std::string>{});
   EXPECT_EQ(value(page, "lst_PictureAlign"), "9: X Mitte, Y Unten");
   EXPECT_EQ(value(page, "txt_PictureOffX"), "4");
   EXPECT_EQ(value(page, "txt_PictureOffY"), "-2");
@@ -107,6 +108,7 @@ TEST_F(ChromePages, TheTitlePageForgetsAPictureFileOnceALibraryIconIsChosen) {
   auto& b = f->control<ctl_Title>("ttlB");
   auto host = forms::showPropertyPages({a.self(), b.self()});
   auto& page = dynamic_cast<pag_Title&>(host->page(0));
+  EXPECT_EQ(inputsOverHeader(*host, page), std::vector<std::string>{});
   EXPECT_EQ(value(page, "txt_PictureIcon"), "Ico\\a.ico");
   EXPECT_FALSE(page.Changed());
 
