@@ -1,7 +1,8 @@
 // A button repainted through its own redraw (the extender's default role, the surface colours,
 // filling the face record, the design preset, the bold default font) beside the drawing core
 // painting the same prepared record on a picture box of the button's size; and a five-button
-// command bar laid out and painted whole beside five faces drawn from the bar's prepared records.
+// command bar laid out and painted whole beside five faces drawn from the bar's prepared records,
+// with the bar's whole paint alone between them.
 // (The baselines draw on a picture box: clearing a user control's surface repaints its window at
 // once, which would run the control's own paint inside every face.)
 #include <benchmark/benchmark.h>
@@ -109,6 +110,17 @@ void BM_CmdBarLayoutAndPaint(benchmark::State& state) {
   f->unloadForm();
 }
 BENCHMARK(BM_CmdBarLayoutAndPaint)->Iterations(zrv::benchSize(10000, 10));
+
+// The same bar painted whole (its own face and the five buttons) without a layout: what the
+// layout adds, and what the bar's own face adds to the five button faces.
+void BM_CmdBarPaintOnly(benchmark::State& state) {
+  ctl_CmdBar* bar = nullptr;
+  auto f = barForm(bar);
+  for (auto _ : state) bar->hDraw(0);
+  state.counters["bars/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  f->unloadForm();
+}
+BENCHMARK(BM_CmdBarPaintOnly)->Iterations(zrv::benchSize(10000, 10));
 
 void BM_CmdBarFiveFaces(benchmark::State& state) {
   ctl_CmdBar* bar = nullptr;

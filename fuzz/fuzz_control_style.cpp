@@ -20,14 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "controls/buttons/ctl_Button.h"
+#include "controls/buttons/ctl_CmdBar.h"
 #include "controls/buttons/ctl_Fadebar.h"
 #include "controls/buttons/ctl_Option.h"
 #include "controls/buttons/ctl_Percent.h"
 #include "controls/buttons/ctl_Slider.h"
-#include "controls/buttons/ctl_Button.h"
-#include "controls/buttons/ctl_CmdBar.h"
-#include "controls/foundation/ctl_Frame.h"
 #include "controls/chrome/ctl_Header.h"
+#include "controls/foundation/ctl_Frame.h"
 #include "controls/foundation/ctl_Pannel.h"
 #include "controls/foundation/ctl_Seperator.h"
 #include "platform/Error.h"

@@ -272,6 +272,7 @@ void ctl_CmdBar::layout() {
 
   cancel_ = 0;
   default_ = 0;
+  placedBefore_ = std::move(items_);
   items_.clear();
   auto place = [&](const std::string& caption, const std::string& icon, const std::string& id,
                    const std::string& script) {
@@ -314,6 +315,7 @@ void ctl_CmdBar::layout() {
     if (default_ == 0) default_ = last();
   }
   if (butPrev_ && !butNext_) standard(kBarPrev);
+  placedBefore_.clear();
 
   busy_ = false;
   hDraw(0);
@@ -338,6 +340,18 @@ void ctl_CmdBar::hAddButton(int32_t x, int32_t y, const std::string& caption, co
   item.Icon = icon;
   item.ID = id;
   item.Script = script;
+  // Every other field of the new record starts empty; only the loaded icon of the same path is
+  // carried over (the same picture, so the face draws the same).
+  for (CmdBarItem& before : placedBefore_) {
+    if (before.Icon != icon) continue;
+    FaceStyle* from[] = {&before.Face.Style, &before.Face.DropStyle, &before.Face.MainStyle};
+    FaceStyle* to[] = {&item.Face.Style, &item.Face.DropStyle, &item.Face.MainStyle};
+    for (int i = 0; i < 3; ++i) {
+      to[i]->IconCacheDC = from[i]->IconCacheDC;
+      to[i]->IconCachePic = from[i]->IconCachePic;
+    }
+    break;
+  }
   items_.push_back(std::move(item));
 }
 

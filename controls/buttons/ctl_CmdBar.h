@@ -140,6 +140,9 @@ class ctl_CmdBar : public ControlContract {
   int32_t buttonWidth_ = 0;
 
   std::vector<CmdBarItem> items_;
+  // The items of the layout before, while a layout places the new ones: a new item whose icon
+  // path an earlier one had takes over that item's loaded icon, so a layout reads no icon again.
+  std::vector<CmdBarItem> placedBefore_;
   int32_t focus_ = 0;
   int32_t cancel_ = 0;
   int32_t default_ = 0;

@@ -35,10 +35,10 @@ constexpr int32_t kPageBorderStyleCount = static_cast<int32_t>(sizeof(kPageBorde
 pag_Fadebar::pag_Fadebar() { setCaption("Fadebar"); }
 
 void pag_Fadebar::PropertyPage_Initialize() {
-  label("lbl_Look", "Aussehen", 120, 720, true);
-  combo("lst_Style", "Grafikstil", 1140, 1020, 1650, true).setToolTipText("Grafikstil f\xFCr Fadebar ausw\xE4hlen");
-  check("opt_Animated", "Animiert", 1140, 1440).setToolTipText("Fadebar animieren");
-  combo("txt_Speed", "Speed", 1140, 1800, 1650, false);
+  label("lbl_Look", "Aussehen", 120, 1440, true);
+  combo("lst_Style", "Grafikstil", 1140, 1740, 1650, true).setToolTipText("Grafikstil f\xFCr Fadebar ausw\xE4hlen");
+  check("opt_Animated", "Animiert", 1140, 2160).setToolTipText("Fadebar animieren");
+  combo("txt_Speed", "Speed", 1140, 2520, 1650, false);
   mdl_Tools::hFillDesigns(input("lst_Style").self());
   mdl_Tools::hFillSpeeds(input("txt_Speed").self());
   setChanged(false);
@@ -84,19 +84,19 @@ forms::Control& pag_Percent::textField(const char* name, const char* caption, fl
 }
 
 void pag_Percent::PropertyPage_Initialize() {
-  label("lbl_Border", "Rahmen", 120, 720, true);
-  check("opt_BorderShadow", "Schatten", 1140, 960);
-  combo("lst_BorderStyle", "Style", 1140, 1320, 1650, true);
-  check("opt_Outer", "Umrandet", 1140, 1680);
-  label("lbl_Bitmaps", "Bitmaps", 120, 2040, true);
-  combo("txt_PictureBack", "Muster", 1140, 2280, 1545, false);
-  glyphButton("but_BackClear", "r", 2655, 2310, 255, 250, "Kein Muster");
-  glyphButton("but_BackSel", "3", 2910, 2310, 255, 250, "Muster aus Quorvel Resource Library ausw\xE4hlen");
-  check("opt_RamSensitive", "Ramsens", 1140, 2700);
-  label("lbl_Value", "Value", 3480, 720, true);
-  textField("txt_ValueMin", "Min", 4500, 960);
-  textField("txt_ValueMax", "Max", 4500, 1320);
-  textField("txt_ValueCur", "Current", 4500, 1680);
+  label("lbl_Border", "Rahmen", 120, 1440, true);
+  check("opt_BorderShadow", "Schatten", 1140, 1680);
+  combo("lst_BorderStyle", "Style", 1140, 2040, 1650, true);
+  check("opt_Outer", "Umrandet", 1140, 2400);
+  label("lbl_Bitmaps", "Bitmaps", 120, 2760, true);
+  combo("txt_PictureBack", "Muster", 1140, 3000, 1545, false);
+  glyphButton("but_BackClear", "r", 2655, 3030, 255, 250, "Kein Muster");
+  glyphButton("but_BackSel", "3", 2910, 3030, 255, 250, "Muster aus Quorvel Resource Library ausw\xE4hlen");
+  check("opt_RamSensitive", "Ramsens", 1140, 3420);
+  label("lbl_Value", "Value", 3480, 1440, true);
+  textField("txt_ValueMin", "Min", 4500, 1680);
+  textField("txt_ValueMax", "Max", 4500, 2040);
+  textField("txt_ValueCur", "Current", 4500, 2400);
   const ObjectRef styles = input("lst_BorderStyle").self();
   for (const char* e : kPageBorderStyles) dispatch::invoke(styles, "AddItem", std::string(e));
   own_.emplace_back(input("but_BackSel").Click.connect([this] { backSelClicked(); }));

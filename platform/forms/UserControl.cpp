@@ -384,20 +384,23 @@ LRESULT UserControl::classMessage(UINT msg, WPARAM w, LPARAM l) {
   switch (msg) {
     case WM_PAINT: {
       LRESULT r = Control::classMessage(msg, w, l);
+      bool showing = false;
       if (!shown_ && IsWindowVisible(window()) != 0) {
         shown_ = true;
+        showing = true;
         UserControl_Show();
       }
       // A persistent image repaints itself; without one the code draws again. What the code
       // changes on the control while it paints (its font, to measure and print with several) asks
       // for no second paint, or a Paint that sets fonts would run forever.
-      // A control that moved or resized itself while painting is painted again.
+      // A control that moved or resized itself while painting is painted again, and so is one that
+      // drew in its Show: that drawing came after this paint had put the window on screen.
       if (!surface_ || !surface_->autoRedraw()) {
         RECT before{};
         if (window() != 0) GetWindowRect(window(), &before);
         UserControl_Paint();
         RECT after{};
-        if (window() != 0 && GetWindowRect(window(), &after) != 0 && after.left == before.left &&
+        if (!showing && window() != 0 && GetWindowRect(window(), &after) != 0 && after.left == before.left &&
             after.top == before.top && after.right == before.right && after.bottom == before.bottom)
           ValidateRect(window(), nullptr);
       }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "classlib/ui/cls_CmdBarButton.h"
 #include "controls/Library.h"
@@ -85,6 +86,8 @@ TEST_F(ButtonPages, TheFirstButtonIsShownAndEveryButtonWritten) {
   auto& text = dynamic_cast<pag_Button2&>(host->page(1));
   EXPECT_EQ(looks.Caption(), "Aussehen");
   EXPECT_EQ(text.Caption(), "Text && Spezial");
+  EXPECT_EQ(inputsOverHeader(*host, looks), std::vector<std::string>{});
+  EXPECT_EQ(inputsOverHeader(*host, text), std::vector<std::string>{});
   EXPECT_EQ(value(looks, "lst_BorderStyle"), "40: Rahmen");
   EXPECT_EQ(value(looks, "txt_PictureFactor"), Variant(0.5).toString());
   EXPECT_EQ(value(looks, "lst_PicturePos"), "3: Unten");
@@ -174,6 +177,7 @@ class CmdBarPage : public ControlTest {
 };
 
 TEST_F(CmdBarPage, ListEditsChangeTheWorkingCopyUntilApply) {
+  EXPECT_EQ(inputsOverHeader(*host, *page), std::vector<std::string>{});
   EXPECT_EQ(dispatch::get(page->input("lst_Style").self(), "Text").toString(), "2 - Bodenleiste");
   EXPECT_EQ(dispatch::get(page->input("txt_Text").self(), "Text").toString(), "Hallo");
   EXPECT_EQ(texts(), (std::vector<std::string>{"&Eins", "&Zwei"}));

@@ -1,15 +1,17 @@
 // The button on real forms: new and stored defaults, the let rules (Design, DesignReset, the drop
 // switches, paths against pictures), the access key, the event orders of mouse, keys, access key,
-// drop and split buttons with their menu, a disabled button, focus, the default role, the
-// transparent back, and its design and style files.
+// drop and split buttons with their menu, caption links, the cursor by memory, a disabled button,
+// focus, the default role, the transparent back, and its design and style files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "classlib/menus/frm_DialogMenu.h"
 #include "classlib/resources/cls_Graphics.h"
 #include "classlib/resources/cls_GraphicsColor.h"
+#include "classlib/system/cls_APIFile.h"
 #include "classlib/ui/cls_CmdBarButton.h"
 #include "controls/buttons/ctl_Button.h"
 #include "controls/foundation/ctl_Executor.h"
@@ -421,6 +424,85 @@ TEST_F(Button, DefaultAndCancelRoles) {
                       "executor DIALOG.ABORT();", "Click"}));
   ok.setDefault(false);
   EXPECT_FALSE(ok.isDefault());
+}
+
+TEST_F(Button, CaptionLinksPressNothingEnabledOrNot) {
+  zrv::test::TempFolder tmp;
+  const std::filesystem::path opened = tmp.path() / "opened.txt";
+  const std::filesystem::path opener = tmp.path() / "opener.sh";
+  {
+    std::ofstream o(opener);
+    o << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n";
+  }
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  stavik::cls_APIFile::setOpener(opener.string());
+  for (bool enabled : {true, false}) {
+    auto f = load({button("btnA", {{"Text", "<a href='DIALOG.HELP();'>Hilfe</a> <a href='Http://example.invalid'>Web</a>"},
+                                   {"Script", "DIALOG.OK();"},
+                                   {"Enabled", enabled}}),
+                   executor()});
+    auto& b = f->control<ctl_Button>("btnA");
+    b.Refresh();
+    pump();
+    ASSERT_GE(b.links().size(), 3u) << "the caption was drawn with both links";
+    record(*f);
+    for (size_t i = 1; i < b.links().size(); ++i) {
+      const LinkArea& l = b.links()[i];
+      log.clear();
+      forms::TestDriver::clickAt("frmTest.btnA", (l.StartX + l.EndX) / 2, l.StartY + l.LineHeight / 2);
+      // The link's own way first, then the platform's click of the button; never a press.
+      Log want{"MOUSEDOWN"};
+      if (l.Target == "DIALOG.HELP();") want.insert(want.end(), {"EXECUTE DIALOG.HELP();", "executor DIALOG.HELP();"});
+      want.push_back("MOUSEUP");
+      if (enabled)
+        want.insert(want.end(), {"EXECUTE DIALOG.OK();", "executor DIALOG.OK();", "Click"});
+      else
+        want.push_back("executor DIALOG.OK();");
+      EXPECT_EQ(log, want) << l.Target << (enabled ? "" : ", disabled");
+      EXPECT_FALSE(b.pressed());
+    }
+    conns.clear();
+    forms::resetFormsForTests();
+  }
+  stavik::cls_APIFile::setOpener(std::string());
+  std::string lines;
+  EventLoop::current().waitUntilTrue(
+      [&] {
+        std::ifstream in(opened);
+        std::stringstream s;
+        s << in.rdbuf();
+        lines = s.str();
+        return std::count(lines.begin(), lines.end(), '\n') >= 2;
+      },
+      EventLoop::Clock::now() + std::chrono::seconds(20));
+  EXPECT_EQ(lines, "Http://example.invalid\nHttp://example.invalid\n") << "the web link to the desktop, twice";
+}
+
+TEST_F(Button, TheCursorChangesAtAPressOnlyWithEnoughMemory) {
+  for (int32_t mb : {64, 256}) {
+    setLong(stavik::cls_APISystem::kRamKey, mb);
+    mdl_Tools::forgetCachedSettings();
+    auto f = load({});
+    auto& b = dynamic_cast<ctl_Button&>(f->addControl(kButtonClass, "btnNew"));  // RamSensitive True
+    EXPECT_EQ(b.MousePointer(), mb >= 128 ? 99 : 0) << mb << " MB: the hand of a new button";
+    b.setVisible(true);
+    b.Refresh();
+    pump();
+    EXPECT_EQ(b.MousePointer(), 99) << mb << " MB: the paint gives the open hand in any case";
+    const ObjectRef idle = b.MouseIcon();
+    b.UserControl_MouseDown(1, 0, 150, 150);
+    ASSERT_TRUE(b.pressed());
+    const ObjectRef held = b.MouseIcon();
+    b.UserControl_MouseUp(1, 0, 150, 150);
+    if (mb >= 128) {
+      EXPECT_NE(held.get(), idle.get()) << "the closed hand while pressed";
+      EXPECT_NE(b.MouseIcon().get(), held.get()) << "the open hand again";
+    } else {
+      EXPECT_EQ(held.get(), idle.get()) << "a RamSensitive button below 128 MB keeps its cursor";
+      EXPECT_EQ(b.MouseIcon().get(), idle.get());
+    }
+    forms::resetFormsForTests();
+  }
 }
 
 TEST_F(Button, ATransparentRoundButtonLetsCornerClicksThrough) {

@@ -1,16 +1,19 @@
 // The header's and the title strip's pages in a page host: reading the first selected control,
-// writing every selected one, the factor in either decimal form, chosen picture files and the
-// library icon that replaces them.
+// writing every selected one, the factor in either decimal form, chosen picture files, the
+// library icon that replaces them, and the icon property edited from the property browser.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "classlib/ui/DialogFrontStandIns.h"
+#include "classlib/ui/cls_Connect.h"
 #include "controls/chrome/ctl_Header.h"
 #include "controls/chrome/ctl_Title.h"
 #include "controls/chrome/pag_Header.h"
 #include "controls/chrome/pag_Title.h"
 #include "platform/Dispatch.h"
+#include "platform/NativeLibrary.h"
 #include "platform/PathMap.h"
 #include "platform/draw/Image.h"
 #include "platform/draw/Picture.h"
@@ -54,6 +57,7 @@ TEST_F(ChromePages, TheHeaderPageReadsTheFirstAndWritesEveryHeader) {
   auto host = forms::showPropertyPages({a.self(), b.self()});
   auto& page = dynamic_cast<pag_Header&>(host->page(0));
   EXPECT_EQ(page.Caption(), "Header");
+  EXPECT_EQ(inputsOverHeader(*host, page), std::vector<std::string>{});
   EXPECT_EQ(value(page, "lst_PictureAlign"), "9: X Mitte, Y Unten");
   EXPECT_EQ(value(page, "txt_PictureOffX"), "4");
   EXPECT_EQ(value(page, "txt_PictureOffY"), "-2");
@@ -107,6 +111,7 @@ TEST_F(ChromePages, TheTitlePageForgetsAPictureFileOnceALibraryIconIsChosen) {
   auto& b = f->control<ctl_Title>("ttlB");
   auto host = forms::showPropertyPages({a.self(), b.self()});
   auto& page = dynamic_cast<pag_Title&>(host->page(0));
+  EXPECT_EQ(inputsOverHeader(*host, page), std::vector<std::string>{});
   EXPECT_EQ(value(page, "txt_PictureIcon"), "Ico\\a.ico");
   EXPECT_FALSE(page.Changed());
 
@@ -133,6 +138,46 @@ TEST_F(ChromePages, TheTitlePageForgetsAPictureFileOnceALibraryIconIsChosen) {
   page.PropertyPage_SelectionChanged();
   EXPECT_EQ(page.pictureFile(), "");
   EXPECT_EQ(value(page, "txt_PictureIcon"), "Ico\\32\\Computer\\Signs\\Help.ico");
+}
+
+TEST_F(ChromePages, EditingTheIconPropertyPicksFromTheLibraryAndAppliesEvenWhenCancelled) {
+  NativeLibrary::open("ZRV_Gorvan");  // the dialog library's factory, as on an installed system
+  auto f = open({{"ZRV_Kavrin.ctl_Header", "hdrA", {{"PictureIcon", "Ico\\a.ico"}}, {}},
+                 {"ZRV_Kavrin.ctl_Title", "ttlA", {{"PictureIcon", "Ico\\a.ico"}}, {}}},
+                false, true, false);
+  const std::string help = "Ico\\32\\Computer\\Signs\\Help.ico";
+  auto choose = [&help] {
+    stavik::DialogFrontStandIns::answer([help](stavik::frm_DialogFrontStandIn& d) {
+      d.CONNECT()->FILE()->NAME = help;
+      d.CONNECT()->DIALOG()->CHOICE = 1;
+    });
+  };
+  stavik::DialogFrontStandIns::reset();
+
+  auto& h = f->control<ctl_Header>("hdrA");
+  auto headerHost = forms::showPropertyPages({h.self()});
+  auto& hp = dynamic_cast<pag_Header&>(headerHost->page(0));
+  choose();
+  hp.PropertyPage_EditProperty("pictureicon");
+  EXPECT_EQ(h.PICTUREICON(), help);
+  // Cancelled: the icon stays, and the page is applied all the same.
+  type(hp, "txt_PictureOffX", "9");
+  stavik::DialogFrontStandIns::answer([](stavik::frm_DialogFrontStandIn&) {});
+  hp.PropertyPage_EditProperty("PICTUREICON");
+  EXPECT_EQ(h.PICTUREICON(), help);
+  EXPECT_EQ(h.PictureOffX(), 9);
+  type(hp, "txt_PictureOffX", "3");
+  hp.PropertyPage_EditProperty("Title");  // not the page's: nothing
+  EXPECT_EQ(h.PictureOffX(), 9);
+  headerHost->unloadForm();
+
+  auto& t = f->control<ctl_Title>("ttlA");
+  auto titleHost = forms::showPropertyPages({t.self()});
+  auto& tp = dynamic_cast<pag_Title&>(titleHost->page(0));
+  choose();
+  tp.PropertyPage_EditProperty("PictureIcon");
+  EXPECT_EQ(t.PICTUREICON(), help);
+  EXPECT_EQ(stavik::DialogFrontStandIns::shown().size(), 3u) << "one picker each time";
 }
 
 }  // namespace

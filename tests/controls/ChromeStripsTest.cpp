@@ -278,12 +278,17 @@ TEST_F(Chrome, DesignsRoundTripAndMissingKeysTakeTheirDefaults) {
   auto f = open({{kChromeStatus, "barA", {{"Text", "Fertig"}, {"RamSensitive", true}}, {}},
                  {kChromeFooter, "ftrA", {{"BorderColor", 1}, {"BackColor", 2}, {"FixedHeight", false}}, {}},
                  {kChromeTitle, "ttlA", {{"Title", "T"}, {"Text", "X"}, {"BorderColor", 3}, {"BackColor", 4}}, {}},
-                 {kChromeStatus, "barMissing", {}, {}}},
+                 {kChromeStatus, "barMissing", {}, {}},
+                 {kChromeHeader, "hdrA",
+                  {{"Title", "Kopf"}, {"Text", "Zeile"}, {"BackStyle", 2}, {"Style", 1}, {"ShowTalvor", false},
+                   {"ShowQuardine", true}, {"PictureOffX", 7}, {"PictureOffY", -3}, {"PictureFactor", 0.5}},
+                  {}},
+                 {kChromeHeader, "hdrMissing", {}, {}}},
                 false, true, false);
   forms::FormDescription d;
   d.root.className = "Form";
   d.root.name = "frmTest";
-  for (const char* name : {"barA", "ftrA", "ttlA", "barMissing"})
+  for (const char* name : {"barA", "ftrA", "ttlA", "barMissing", "hdrA", "hdrMissing"})
     d.root.children.push_back(f->control<forms::UserControl>(name).describe());
   const std::string saved = forms::writeFormDescription(d);
   forms::resetFormsForTests();
@@ -298,6 +303,19 @@ TEST_F(Chrome, DesignsRoundTripAndMissingKeysTakeTheirDefaults) {
   EXPECT_EQ(g->control<ctl_Title>("ttlA").TEXT(), "X");
   EXPECT_EQ(g->control<ctl_Title>("ttlA").BorderColor(), 3);
   EXPECT_EQ(g->control<ctl_Title>("ttlA").BackColorValue(), 4);
+  auto& hdr = g->control<ctl_Header>("hdrA");
+  EXPECT_EQ(hdr.Title(), "Kopf");
+  EXPECT_EQ(hdr.TEXT(), "Zeile");
+  EXPECT_EQ(hdr.BACKSTYLE(), 2);
+  EXPECT_EQ(hdr.Style(), 1);
+  EXPECT_FALSE(hdr.ShowTalvor());
+  EXPECT_TRUE(hdr.ShowQuardine());
+  EXPECT_EQ(hdr.PictureOffX(), 7) << "written as PictureoffX, read as PictureOffX";
+  EXPECT_EQ(hdr.PictureOffY(), -3);
+  EXPECT_DOUBLE_EQ(hdr.PictureFactor(), 0.5);
+  // A header whose bag lacked the logo keys kept the reader's defaults through the description.
+  EXPECT_TRUE(g->control<ctl_Header>("hdrMissing").ShowTalvor());
+  EXPECT_FALSE(g->control<ctl_Header>("hdrMissing").ShowQuardine());
   // Missing keys: "Noname" and RamSensitive False, where a new bar has "" and True.
   EXPECT_EQ(g->control<ctl_StatusBar>("barMissing").TEXT(), "Noname");
   EXPECT_FALSE(g->control<ctl_StatusBar>("barMissing").RamSensitive());

@@ -21,6 +21,8 @@
 #include "platform/EventLoop.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/FormDescription.h"
+#include "platform/forms/ImageList.h"
+#include "platform/forms/PropertyPage.h"
 #include "tests/support/ScratchRegistry.h"
 
 namespace zrv::kavrin::test {
@@ -83,6 +85,21 @@ class ControlTest : public ::testing::Test {
 
   zrv::test::ScratchRegistry registry_;
 };
+
+// The visible inputs (an image list is none) of a library page in its host that reach up into the
+// page's header picture (its inputs stand in its frame below the header); their names, or none.
+inline std::vector<std::string> inputsOverHeader(forms::Form& host, const forms::PropertyPage& page) {
+  const std::string suffix = "_" + std::to_string(reinterpret_cast<uintptr_t>(&page));
+  forms::Control* back = host.findControl("frm_Back" + suffix);
+  forms::Control* header = host.findControl("pic_Header" + suffix);
+  if (back == nullptr || header == nullptr) return {"no frame or header"};
+  std::vector<std::string> over;
+  for (const Ref<forms::Control>& c : host.controls())
+    if (c->containerControl() == back && c.get() != header && c->Visible() &&
+        dynamic_cast<forms::ImageList*>(c.get()) == nullptr && c->Top() < header->Top() + header->Height())
+      over.push_back(c->Name());
+  return over;
+}
 
 // A 2 x 2 bitmap of 24 bits, enough for LoadPicture.
 inline void writeTinyBitmap(const std::string& file) {

@@ -11,6 +11,7 @@
 #include "classlib/data/PropertyBag.h"
 #include "controls/chrome/ctl_Header.h"
 #include "controls/foundation/ControlStyles.h"
+#include "controls/foundation/frm_ResourceControls.h"
 #include "platform/Dispatch.h"
 #include "platform/Error.h"
 #include "platform/draw/Image.h"
@@ -50,6 +51,25 @@ class Header : public ChromeTest {
   }
   Ref<forms::Form> form;
 };
+
+TEST_F(Header, TheResourceFormHoldsItsPicturesAtTheirSizes) {
+  Ref<frm_ResourceControls> res = frm_ResourceControls::current();
+  const struct {
+    forms::PictureBox* box;
+    int w, h;
+  } cases[] = {{&res->pic_HeaderBack(), 652, 75},
+               {&res->pic_IconBorder(), 58, 58},
+               {&res->pic_Talvor(), 73, 73},
+               {&res->pic_Quardine(), 73, 73}};
+  for (const auto& c : cases) {
+    auto* picture = dynamic_cast<draw::StdPicture*>(c.box->Picture().get());
+    ASSERT_NE(picture, nullptr) << c.box->Name();
+    EXPECT_EQ(picture->picture().image().width, c.w) << c.box->Name();
+    EXPECT_EQ(picture->picture().image().height, c.h) << c.box->Name();
+    EXPECT_EQ(c.box->ScaleWidth(), c.w) << c.box->Name() << ": in pixels";
+    EXPECT_EQ(c.box->ScaleHeight(), c.h) << c.box->Name();
+  }
+}
 
 TEST_F(Header, IsAlways77PixelsHigh) {
   auto& h = place({});

@@ -165,6 +165,20 @@ class ctlMover : public UserControl {
 
 ZRV_CLASS(ctlMover, "TestLib", ClassKind::Creatable, "") { declareUserControlMembers(c); }
 
+// Draws its face once, when it is first shown, into its persistent image, and keeps that image as
+// its background (AutoRedraw off again); its Paint draws nothing more.
+class ctlShowDrawer : public UserControl {
+  ZRV_OBJECT(ctlShowDrawer)
+ public:
+  void UserControl_Show() override {
+    letAutoRedraw(true);
+    drawSurface().line(0, 0, ScaleWidth(), ScaleHeight(), 0x0000FF, "BF");  // red
+    letAutoRedraw(false);
+  }
+};
+
+ZRV_CLASS(ctlShowDrawer, "TestLib", ClassKind::Creatable, "") { declareUserControlMembers(c); }
+
 namespace {
 
 class UserControlTest : public ::testing::Test {
@@ -589,6 +603,29 @@ End
   Screen s = screen();
   EXPECT_EQ(s.at(now.x, now.y), 0xFF0000u) << "drawn where it is";
   EXPECT_EQ(s.at(before.x, before.y), 0x00FF00u) << "the form where it was";
+}
+
+TEST_F(UserControlTest, WhatAControlDrawsInItsShowIsOnScreen) {
+  // Show comes with the first paint on screen, after it: what it draws must still be painted.
+  constexpr const char* kDesign = R"(ZRVFORM 1
+Begin Form frmShow
+  BackColor = &H0000FF00&
+  Width = 6000
+  Height = 4500
+  Begin TestLib.ctlShowDrawer ctlDrawn
+    Left = 300
+    Top = 300
+    Width = 600
+    Height = 300
+  End
+End
+)";
+  auto f = make<frmHost>(kDesign);
+  f->show();
+  pump();
+  auto& c = f->control<ctlShowDrawer>("ctlDrawn");
+  const user::POINT p = onScreen(c.window(), 5, 5);
+  EXPECT_EQ(screen().at(p.x, p.y), 0xFF0000u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "controls/buttons/ctl_Fadebar.h"
 #include "controls/buttons/pag_Bars.h"
@@ -114,6 +115,7 @@ TEST_F(Fadebar, PageReadsTheFirstAndWritesAll) {
   ASSERT_EQ(host->pageCount(), 3);
   auto& page = dynamic_cast<pag_Fadebar&>(host->page(0));
   EXPECT_EQ(page.Caption(), "Fadebar");
+  EXPECT_EQ(inputsOverHeader(*host, page), std::vector<std::string>{}) << "every input below the header";
   EXPECT_EQ(dispatch::get(page.input("txt_Speed").self(), "Text").toString(), "2");
   EXPECT_EQ(dispatch::get(page.input("lst_Style").self(), "Text").toString(), "1: Gr\xFCn");
   EXPECT_FALSE(page.Changed());

@@ -15,6 +15,7 @@
 #include "controls/foundation/mdl_GlobalExtern.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/TestDriver.h"
+#include "platform/window/User.h"
 #include "tests/controls/choices/ChoiceFixture.h"
 
 namespace zrv::kavrin::test {
@@ -146,6 +147,42 @@ TEST_F(OptionDrawing, SeeThroughPixelsPassClicksAndTheShapeIsKept) {
   EXPECT_EQ(o.maskUpdates(), updates) << "the same image: the shape is not rebuilt";
   o.letTEXT("Zwei");
   EXPECT_EQ(o.maskUpdates(), updates + 1);
+}
+
+TEST_F(OptionDrawing, AShownFormShowsEveryOptionAsDrawn) {
+  // Options on the form and in a picture box, drawn when the form first comes on screen: the
+  // screen holds each box as the option's image has it (none is left blank until a later redraw).
+  forms::FormNode box = node("PictureBox", "picBack", {}, 3000, 120, 2900, 2400);
+  box.properties.push_back({"BackColor", static_cast<double>(0xFFFFFF)});
+  std::vector<forms::FormNode> nodes;
+  for (int row = 0; row < 3; ++row) {
+    const Settings s{{"OPTIONTYPE", 1}, {"OPTIONVALUE", 1}, {"TEXT", "Zeile " + std::to_string(row)}};
+    nodes.push_back(option("optForm" + std::to_string(row), s, 120, 120 + row * 420));
+    box.children.push_back(option("optBox" + std::to_string(row), s, 60, 60 + row * 420));
+  }
+  nodes.push_back(box);
+  form = loadNodes(nodes);
+  std::vector<uint32_t> screen;
+  int w = 0, h = 0;
+  ASSERT_TRUE(user::captureWindow(form->window(), screen, w, h));
+  user::RECT frame{};
+  user::GetWindowRect(form->window(), &frame);
+  for (const char* prefix : {"optForm", "optBox"})
+    for (int row = 0; row < 3; ++row) {
+      auto& o = opt(prefix + std::to_string(row));
+      int differing = 0;
+      for (int y = o.boxTop(); y < o.boxTop() + 13; ++y)
+        for (int x = o.boxLeft(); x < o.boxLeft() + 13; ++x) {
+          user::POINT p{x, y};
+          user::ClientToScreen(o.window(), &p);
+          const int sx = p.x - frame.left, sy = p.y - frame.top;
+          ASSERT_TRUE(sx >= 0 && sy >= 0 && sx < w && sy < h);
+          const uint32_t rgb = screen[static_cast<size_t>(sy * w + sx)];
+          const uint32_t shown = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+          differing += shown != pixel(o, x, y);
+        }
+      EXPECT_EQ(differing, 0) << prefix << row;
+    }
 }
 
 TEST_F(OptionDrawing, Gallery) {

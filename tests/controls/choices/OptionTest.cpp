@@ -1,6 +1,6 @@
 // The option control on real forms: clicks and Space by type, radio groups with cancels of their
 // own and of partners, the value members, links, grouping by name, type, container and control
-// array, group values, the frame that follows, and the stored design.
+// array, group values, the frame that follows, hover and press on the box, and the stored design.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "platform/Error.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/TestDriver.h"
+#include "platform/window/User.h"
 #include "tests/controls/choices/ChoiceFixture.h"
 
 namespace zrv::kavrin::test {
@@ -151,6 +152,35 @@ TEST_F(OptionControl, ALinkPressSpendsItsClickThenSpaceWorks) {
   TestDriver::keys(" ");
   clickBox("optA");
   EXPECT_EQ(o.OPTIONVALUE(), 1) << "disabled: keys and clicks ignored";
+}
+
+TEST_F(OptionControl, HoverAndPressShowOnTheBoxOnly) {
+  // A filled option (BACKSTYLE 0), so that every move over it reaches it.
+  form = loadNodes({option("optA", {{"OPTIONTYPE", 1}, {"BACKSTYLE", 0}, {"TEXT", "Eins"}}),
+                    node("PictureBox", "picOut", {}, 120, 1500, 1500, 600)});
+  auto& o = opt("optA");
+  TestDriver::mouseMoveTo("frmTest.optA", 6, 8);
+  EXPECT_TRUE(o.hover()) << "over the box";
+  EXPECT_EQ(o.MousePointer(), 99) << "the hand";
+  user::input::mouseDown(0);  // where the pointer is
+  EXPECT_TRUE(o.pressed());
+  TestDriver::mouseUp();
+  EXPECT_FALSE(o.pressed());
+  TestDriver::mouseMoveTo("frmTest.optA", 80, 8);
+  EXPECT_FALSE(o.hover()) << "beside the box, still on the control";
+  EXPECT_EQ(o.MousePointer(), 0);
+
+  TestDriver::mouseMoveTo("frmTest.optA", 6, 8);
+  ASSERT_TRUE(o.hover());
+  tick();
+  EXPECT_TRUE(o.hover()) << "the poll finds the pointer over the control's window";
+  TestDriver::mouseMoveTo("frmTest.picOut", 20, 20);
+  tick();
+  EXPECT_FALSE(o.hover()) << "and ends the hover once it left";
+
+  o.letENABLED(false);
+  TestDriver::mouseMoveTo("frmTest.optA", 6, 8);
+  EXPECT_FALSE(o.hover()) << "a disabled option takes no hover";
 }
 
 TEST_F(OptionControl, GroupsByNameTypeContainerAndArray) {

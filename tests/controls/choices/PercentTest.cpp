@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "controls/buttons/ctl_Percent.h"
 #include "controls/buttons/pag_Bars.h"
@@ -111,6 +112,7 @@ TEST_F(PercentBar, PageOnSeveralBarsKeepsStyle80) {
   ASSERT_EQ(host->pageCount(), 2);
   auto& page = dynamic_cast<pag_Percent&>(host->page(0));
   EXPECT_EQ(page.Caption(), "Image");
+  EXPECT_EQ(inputsOverHeader(*host, page), std::vector<std::string>{}) << "every input below the header";
   EXPECT_EQ(dispatch::get(page.input("lst_BorderStyle").self(), "Text").toString(), "80 - Gruppenrahmen");
   EXPECT_EQ(dispatch::get(page.input("txt_ValueMax").self(), "Text").toString(), Variant(200.0).toString());
   EXPECT_FALSE(page.Changed());
