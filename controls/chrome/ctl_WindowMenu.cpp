@@ -513,7 +513,8 @@ void ctl_WindowMenu::UserControl_Resize() { keepIconSize(*this); }
 void ctl_WindowMenu::UserControl_Terminate() { DEINIT(); }
 
 std::vector<std::string> ctl_WindowMenu::propertyPages() const {
-  return {"ZRV_Kavrin.pag_WindowMenu", "StandardColor", "ZRV_Kavrin.pag_Info"};
+  // The designer's standard colour page is not part of this platform's page host.
+  return {"ZRV_Kavrin.pag_WindowMenu", "ZRV_Kavrin.pag_Info"};
 }
 
 }  // namespace zrv::kavrin

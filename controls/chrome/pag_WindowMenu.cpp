@@ -15,6 +15,7 @@
 #include "platform/Text.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/ListControls.h"
+#include "platform/forms/ListItems.h"
 #include "platform/forms/MessageBox.h"
 
 namespace zrv::kavrin {
@@ -128,12 +129,12 @@ Ref<forms::ListItem> pag_WindowMenu::selectedItem() {
 }
 
 void pag_WindowMenu::offer(const std::string& pCaption) {
-  // Sorted in, without regard to case, as the list's own sorting places an entry.
+  // Sorted in as the list's own sorting places an entry (after equal ones).
   forms::ListControl& box = offered();
   const int16_t n = box.ListCount();
   int16_t at = n;
   for (int16_t i = 0; i < n; ++i) {
-    if (compareNoCase(pCaption, box.List(i)) < 0) {
+    if (forms::compareListText(pCaption, box.List(i)) < 0) {
       at = i;
       break;
     }
