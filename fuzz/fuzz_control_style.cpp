@@ -12,6 +12,8 @@
 // ("More" package, font and picture values) and the frame (its "DropMenu" menu package too), and
 // the same bytes as a separator's stored design. Nothing crashes or hangs, only the library's
 // errors leave the load, and each control can always write its design again afterwards.
+// The title bar takes the bytes as its style file and as its "DropMenu" and "More" packages, the
+// window menu as its "ICONS" table.
 // Hostile bytes loaded as a panel's and a header's style file: the bag check, the panel's reader
 // with its "More" package, font and picture values, the header's reader that stops at the first
 // value that does not convert. Nothing crashes or hangs, only the library's errors leave the load,
@@ -34,6 +36,8 @@
 #include "controls/buttons/ctl_CmdBar.h"
 #include "controls/foundation/ctl_Frame.h"
 #include "controls/chrome/ctl_Header.h"
+#include "controls/chrome/ctl_TitleBar.h"
+#include "controls/chrome/ctl_WindowMenu.h"
 #include "controls/foundation/ctl_Pannel.h"
 #include "controls/foundation/ctl_Seperator.h"
 #include "platform/Error.h"
@@ -191,5 +195,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   forms::PropertyBagRef headerBag = forms::PropertyBagRef::create();
   header->writeBag(headerBag);
   if (headerBag.contents().empty()) std::abort();
+
+  // The title bar: the bytes as its style file, and as its "DropMenu" and "More" packages. The
+  // window menu: the bytes as its "ICONS" package, then a caption looked up in the table.
+  static Ref<kavrin::ctl_TitleBar> titleBar = make<kavrin::ctl_TitleBar>();
+  loadAndWrite(*titleBar, file);
+  forms::PropertyBagRef titlePackages = forms::PropertyBagRef::create();
+  titlePackages.WriteProperty("DropMenu", Variant(text));
+  titlePackages.WriteProperty("More", Variant(text));
+  titleBar->readBag(titlePackages);
+  forms::PropertyBagRef titleAgain = forms::PropertyBagRef::create();
+  titleBar->writeBag(titleAgain);
+  if (titleAgain.contents().empty()) std::abort();
+  static Ref<kavrin::ctl_WindowMenu> windowMenu = [] {
+    auto m = make<kavrin::ctl_WindowMenu>();
+    m->UserControl_Initialize();
+    return m;
+  }();
+  forms::PropertyBagRef icons = forms::PropertyBagRef::create();
+  icons.WriteProperty("ICONS", Variant(text));
+  windowMenu->UserControl_ReadProperties(icons);
+  (void)windowMenu->iconFor(text.substr(0, 64));
+  forms::PropertyBagRef iconsAgain = forms::PropertyBagRef::create();
+  windowMenu->UserControl_WriteProperties(iconsAgain);
+  if (iconsAgain.contents().empty()) std::abort();
+  windowMenu->ICONS()->CLEAR();
   return 0;
 }

@@ -184,7 +184,7 @@ void ctl_WindowMenu::hook() {
     forms::Form* f = form();
     if (f == nullptr) return;
     const user::HWND hwnd = f->hWnd();
-    if (hwnd == hooked_) return;
+    if (hwnd == hooked_ || !handler_) return;
     hooked_ = hwnd;
     handler_->CLEAR();
     for (int32_t message : kHookedMessages) chromeStep([&] { handler_->add(hwnd, message); });
@@ -192,7 +192,7 @@ void ctl_WindowMenu::hook() {
 }
 
 void ctl_WindowMenu::unhook() {
-  if (hooked_ != 0) chromeStep([&] { handler_->CLEAR(); });
+  if (hooked_ != 0 && handler_) chromeStep([&] { handler_->CLEAR(); });
 }
 
 void ctl_WindowMenu::DEINIT() {
@@ -204,7 +204,7 @@ void ctl_WindowMenu::DEINIT() {
 
 int32_t ctl_WindowMenu::passOn() {
   int32_t result = 0;
-  chromeStep([&] { result = handler_->CALLOLDPROC(-1, -1, -1); });
+  if (handler_) chromeStep([&] { result = handler_->CALLOLDPROC(-1, -1, -1); });
   return result;
 }
 
