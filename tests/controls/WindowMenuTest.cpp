@@ -232,6 +232,58 @@ TEST_F(WindowMenu, SizesPerPopupAndEveryItemBackAfterTheLoop) {
   EXPECT_TRUE(wm->entries().empty());
 }
 
+TEST_F(WindowMenu, WidthsAndHeightsOfTwoPopups) {
+  open();
+  // Texts measured 120 and 40 pixels wide as the control measures them.
+  auto find = [&](int32_t wanted, const char* wide, const char* narrow) {
+    for (int a = 0; a < 40; ++a)
+      for (int b = 0; b < 40; ++b) {
+        const std::string t = std::string(static_cast<size_t>(a), *wide) + std::string(static_cast<size_t>(b), *narrow);
+        if (textWidth(t) == wanted) return t;
+      }
+    return std::string();
+  };
+  const std::string caption = find(120, "M", "i");
+  const std::string shortcut = find(40, "W", "l");
+  ASSERT_FALSE(caption.empty());
+  ASSERT_FALSE(shortcut.empty());
+  const HMENU plain = user::CreatePopupMenu();
+  user::AppendMenuA(plain, user::MF_STRING, 501, caption.c_str());
+  user::AppendMenuA(plain, user::MF_SEPARATOR, 0, nullptr);
+  user::AppendMenuA(plain, user::MF_STRING, 502, "&Kurz");
+  const HMENU keyed = user::CreatePopupMenu();
+  user::AppendMenuA(keyed, user::MF_STRING, 601, (caption + "\t" + shortcut).c_str());
+  user::AppendMenuA(keyed, user::MF_SEPARATOR, 0, nullptr);
+  const auto before = itemsOf(plain);
+
+  // (width, height) of each item as the control answers the measuring request.
+  auto sizes = [&](HMENU menu) {
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    HandleTable& ht = HandleTable::instance();
+    for (int i = 0; i < user::GetMenuItemCount(menu); ++i) {
+      const ItemState it = itemAt(menu, i);
+      user::MEASUREITEMSTRUCT mi{user::ODT_MENU, 0, it.id, 0, 16, it.data};
+      HandleTable::Scoped h(ht, ht.addStructure(&mi));
+      wm->process(form->hWnd(), 0x2C, 0, h.get());
+      out.emplace_back(mi.itemWidth, mi.itemHeight);
+    }
+    return out;
+  };
+  using Sizes = std::vector<std::pair<uint32_t, uint32_t>>;
+  for (int32_t icon : {16, 32}) {
+    wm->letIconSize(icon);
+    wm->process(form->hWnd(), 0x117, plain, 0);
+    wm->process(form->hWnd(), 0x117, keyed, 1);
+    const uint32_t h = icon == 16 ? 25 : 41;
+    EXPECT_EQ(sizes(plain), (Sizes{{154, h}, {154, 4}, {154, h}})) << "the separator keeps its own popup's width";
+    EXPECT_EQ(sizes(keyed), (Sizes{{202, h}, {202, 4}}));
+    wm->process(form->hWnd(), 0x212, 0, 0);
+    EXPECT_EQ(itemsOf(plain), before);
+  }
+  user::DestroyMenu(plain);
+  user::DestroyMenu(keyed);
+}
+
 TEST_F(WindowMenu, TallerIconsMakeTallerEntries) {
   open({{"ICONSIZE", int16_t{32}}});
   forms::TestDriver d;
