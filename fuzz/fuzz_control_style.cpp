@@ -10,6 +10,8 @@
 // their stored design and paint it on a shown form; input that starts with "N" is instead taken
 // as doubles for the bars' range, value, tick interval and thumb size (NaN, infinities, tiny and
 // huge values), which must paint in bounded time.
+// The title bar takes the bytes as its style file and as its "DropMenu" and "More" packages, the
+// window menu as its "ICONS" table.
 #include <unistd.h>
 
 #include <cstddef>
@@ -27,6 +29,8 @@
 #include "controls/buttons/ctl_Percent.h"
 #include "controls/buttons/ctl_Slider.h"
 #include "controls/chrome/ctl_Header.h"
+#include "controls/chrome/ctl_TitleBar.h"
+#include "controls/chrome/ctl_WindowMenu.h"
 #include "controls/foundation/ctl_Frame.h"
 #include "controls/foundation/ctl_Pannel.h"
 #include "controls/foundation/ctl_Seperator.h"
@@ -190,5 +194,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   forms::PropertyBagRef headerBag = forms::PropertyBagRef::create();
   header->writeBag(headerBag);
   if (headerBag.contents().empty()) std::abort();
+
+  // The title bar: the bytes as its style file, and as its "DropMenu" and "More" packages. The
+  // window menu: the bytes as its "ICONS" package, then a caption looked up in the table.
+  static Ref<kavrin::ctl_TitleBar> titleBar = make<kavrin::ctl_TitleBar>();
+  loadAndWrite(*titleBar, file);
+  forms::PropertyBagRef titlePackages = forms::PropertyBagRef::create();
+  titlePackages.WriteProperty("DropMenu", Variant(text));
+  titlePackages.WriteProperty("More", Variant(text));
+  titleBar->readBag(titlePackages);
+  forms::PropertyBagRef titleAgain = forms::PropertyBagRef::create();
+  titleBar->writeBag(titleAgain);
+  if (titleAgain.contents().empty()) std::abort();
+  static Ref<kavrin::ctl_WindowMenu> windowMenu = [] {
+    auto m = make<kavrin::ctl_WindowMenu>();
+    m->UserControl_Initialize();
+    return m;
+  }();
+  forms::PropertyBagRef icons = forms::PropertyBagRef::create();
+  icons.WriteProperty("ICONS", Variant(text));
+  windowMenu->UserControl_ReadProperties(icons);
+  (void)windowMenu->iconFor(text.substr(0, 64));
+  forms::PropertyBagRef iconsAgain = forms::PropertyBagRef::create();
+  windowMenu->UserControl_WriteProperties(iconsAgain);
+  if (iconsAgain.contents().empty()) std::abort();
+  windowMenu->ICONS()->CLEAR();
   return 0;
 }
