@@ -116,16 +116,15 @@ void ctl_Clock::hResize() {
   } done{resizing_};
   Ref<frm_ResourceControls> res;
   chromeStep([&] { res = frm_ResourceControls::current(); });
-  // The dial's size from the resource form's units into the container's, in whole units.
+  // The dial's size (its picture box takes the picture's) in the container's units, in whole units.
   chromeStep([&] {
-    forms::PictureBox& dial = res->pic_Clock();
-    const double w = dial.Width(), h = dial.Height();
-    const auto from = static_cast<int16_t>(res->ScaleMode());
+    const auto* pic = dynamic_cast<const draw::StdPicture*>(res->pic_Clock().Picture().get());
+    if (pic == nullptr) return;
     forms::Form* f = form();
     const int16_t to = f != nullptr ? f->ScaleMode() : int16_t{1};
     auto ext = ExtenderObject();
-    const double cw = std::nearbyint(scaleSpaceOf().convertX(w, from, to));
-    const double ch = std::nearbyint(scaleSpaceOf().convertY(h, from, to));
+    const double cw = std::nearbyint(scaleSpaceOf().convertX(pic->picture().pixelWidth(), kClockPixels, to));
+    const double ch = std::nearbyint(scaleSpaceOf().convertY(pic->picture().pixelHeight(), kClockPixels, to));
     if (ext->Width() != static_cast<float>(cw)) ext->setWidth(static_cast<float>(cw));
     if (ext->Height() != static_cast<float>(ch)) ext->setHeight(static_cast<float>(ch));
   });
@@ -139,6 +138,10 @@ Variant ctl_Clock::CALLBACK(const ObjectRef& /*pCaller*/, const std::string& pTo
   return Variant();
 }
 
+// The platform raises no Resize when a control is made: the dial's size is taken as the control
+// is set up, as a first resize would.
+void ctl_Clock::UserControl_InitProperties() { hResize(); }
+void ctl_Clock::UserControl_ReadProperties(forms::PropertyBagRef& /*PropBag*/) { hResize(); }
 void ctl_Clock::UserControl_Paint() { hDraw(); }
 void ctl_Clock::UserControl_Resize() { hResize(); }
 

@@ -42,6 +42,8 @@ class ctl_Clock : public ChromeControl {
                    const ObjectRef& pDataObjet) override;
 
   void UserControl_Initialize() override;
+  void UserControl_InitProperties() override;
+  void UserControl_ReadProperties(forms::PropertyBagRef& PropBag) override;
   void UserControl_Paint() override;
   void UserControl_Resize() override;
 

@@ -241,8 +241,8 @@ void ctl_Dolly::UserControl_Initialize() {
   dollyStep([&] {
     // The resting face's size, from its HIMETRIC units to pixels.
     const auto* face = dynamic_cast<const draw::StdPicture*>(DollyArt::picture("bit").get());
-    naturalWidth_ = static_cast<int32_t>(std::lround(scaleSpaceOf().convertX(face->Width(), 8, kDollyPixels)));
-    naturalHeight_ = static_cast<int32_t>(std::lround(scaleSpaceOf().convertY(face->Height(), 8, kDollyPixels)));
+    naturalWidth_ = face->picture().pixelWidth();
+    naturalHeight_ = face->picture().pixelHeight();
   });
   dollyStep([&] { setMouseIcon(DollyArt::picture("Hand")); });
   backColor_ = static_cast<int32_t>(Control::BackColor());
