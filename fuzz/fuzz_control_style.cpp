@@ -12,6 +12,9 @@
 // ("More" package, font and picture values) and the frame (its "DropMenu" menu package too), and
 // the same bytes as a separator's stored design. Nothing crashes or hangs, only the library's
 // errors leave the load, and each control can always write its design again afterwards.
+// The picture controls read them too: the image control's reader, which skips each unusable value
+// on its own, and the splash's, which stops at one (the helper undoes the load); both redraw
+// without a window and write their designs again.
 // Hostile bytes loaded as a panel's and a header's style file: the bag check, the panel's reader
 // with its "More" package, font and picture values, the header's reader that stops at the first
 // value that does not convert. Nothing crashes or hangs, only the library's errors leave the load,
@@ -36,6 +39,8 @@
 #include "controls/chrome/ctl_Header.h"
 #include "controls/foundation/ctl_Pannel.h"
 #include "controls/foundation/ctl_Seperator.h"
+#include "controls/pictures/ctl_Image.h"
+#include "controls/pictures/ctl_Splash.h"
 #include "platform/Error.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/FormDescription.h"
@@ -191,5 +196,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   forms::PropertyBagRef headerBag = forms::PropertyBagRef::create();
   header->writeBag(headerBag);
   if (headerBag.contents().empty()) std::abort();
+
+  static Ref<kavrin::ctl_Image> image = make<kavrin::ctl_Image>();
+  static Ref<kavrin::ctl_Splash> splash = make<kavrin::ctl_Splash>();
+  loadAndWrite(*image, file);
+  loadAndWrite(*splash, file);
+  // The same bytes as the image's stored design, as a form load hands it over.
+  try {
+    forms::PropertyBagRef bag = forms::PropertyBagRef::create();
+    bag.setContents(std::vector<uint8_t>(data, data + size));
+    image->UserControl_ReadProperties(bag);
+  } catch (const Error&) {
+  }
   return 0;
 }

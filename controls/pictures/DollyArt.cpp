@@ -167,7 +167,10 @@ draw::Image face(std::string_view key) {
   for (int32_t y = 0; y < kFaceSize; ++y) {
     for (int32_t x = 0; x < kFaceSize; ++x) {
       const Zone z = zoneAt(x, y);
-      if (z == Zone::None) continue;  // transparent
+      if (z == Zone::None) {
+        im.pixel(x, y) = 0xFFFF00FFu;  // the key colour: left out where the face is copied
+        continue;
+      }
       const bool pressed = z == down;
       // Light from the top left: the edge of a zone towards its neighbours reads as a bevel.
       const bool edgeTL = zoneAt(x - 2, y - 2) != z, edgeBR = zoneAt(x + 2, y + 2) != z;
@@ -212,7 +215,7 @@ ObjectRef picture(std::string_view key) {
   } else if (key == "Hand") {
     made = make<draw::StdPicture>(draw::Picture::fromIcon(std::vector<draw::Image>{pointer()}, true));
   } else if (key == "bit" || pressedZone(key) != Zone::None) {
-    made = make<draw::StdPicture>(draw::Picture::fromIcon(std::vector<draw::Image>{face(key)}));
+    made = make<draw::StdPicture>(draw::Picture::fromBitmap(face(key)));
   } else {
     return nullptr;
   }

@@ -1,7 +1,8 @@
 // The zoom pad's pictures, drawn by the project from the pad's fixed geometry: the mask "hot" (the
 // seven zone colours on magenta), the face at rest "bit", the faces with one button pressed "d03"
 // to "d13", and the hand pointer "Hand". Faces and mask are 200 x 200 pixels and share one layout,
-// so the zones follow the face exactly; the faces are transparent wherever the mask is magenta.
+// so the zones follow the face exactly; the faces are magenta (the key colour) wherever the mask
+// is.
 //
 // Layout (picture pixels, centred on (99.5, 113.5)): a red disc of radius 18; a magenta gap; the
 // inner ring from 21 to 50, cyan at top and bottom and yellow at left and right; the outer ring
@@ -29,8 +30,8 @@ int32_t maskColorAt(int32_t x, int32_t y);
 draw::Image face(std::string_view key);
 draw::Image pointer();
 
-// The calling thread's picture objects, drawn once: the faces as icons (transparent outside the
-// pad), the mask as a bitmap, the pointer as a cursor. An unknown key gives Nothing.
+// The calling thread's picture objects, drawn once: faces and mask as bitmaps, the pointer as a
+// cursor. An unknown key gives Nothing.
 ObjectRef picture(std::string_view key);
 
 }  // namespace zrv::kavrin::DollyArt

@@ -7,6 +7,7 @@
 #include "controls/Library.h"
 #include "controls/foundation/FaceSurface.h"
 #include "controls/foundation/mdl_Colors.h"
+#include "controls/foundation/mdl_Draw.h"
 #include "controls/foundation/mdl_Tools.h"
 #include "controls/pictures/DollyArt.h"
 #include "platform/Dispatch.h"
@@ -96,7 +97,12 @@ void ctl_Dolly::hDrawFace(const char* key) {
   shownFace_ = key;
   ControlFaceSurface s(*this, drawSurface(), scaleSpaceOf());
   dollyStep([&] { s.setScaleMode(kDollyPixels); });
-  dollyStep([&] { s.paintPicture(DollyArt::picture(key), offsetX_, offsetY_, drawnWidth_, drawnHeight_); });
+  // Copied with magenta left out, so the pad's gaps and surroundings stay key colour.
+  dollyStep([&] {
+    mdl_Draw::hDrawPicture(hDC(), s, offsetX_, offsetY_, Variant(DollyArt::picture(key)), zoom_, 4, false, 0, 0);
+  });
+  // The copy went to the device context, past the surface: the window shows it once refreshed.
+  dollyStep([&] { Refresh(); });
   if (showEdges_) {
     dollyStep([&] { s.box(0, 0, s.scaleWidth() - 1, s.scaleHeight() - 1, 0, false); });
     dollyStep([&] { s.box(offsetX_, offsetY_, offsetX_ + drawnWidth_, offsetY_ + drawnHeight_, 0, false); });
@@ -260,7 +266,11 @@ void ctl_Dolly::UserControl_ReadProperties(forms::PropertyBagRef& PropBag) {
 }
 
 void ctl_Dolly::UserControl_WriteProperties(forms::PropertyBagRef& PropBag) { writeBag(PropBag); }
-void ctl_Dolly::UserControl_Paint() { redraw(); }
+// Once drawn, the pad's face lives in its persistent image, which the platform repaints itself; a
+// paint request then must not draw the resting face over a pressed one.
+void ctl_Dolly::UserControl_Paint() {
+  if (!AutoRedraw()) redraw();
+}
 void ctl_Dolly::UserControl_Resize() { redraw(); }
 
 std::vector<std::string> ctl_Dolly::propertyPages() const { return {"ZRV_Kavrin.pag_Info"}; }
