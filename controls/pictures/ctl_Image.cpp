@@ -1,5 +1,8 @@
 #include "controls/pictures/ctl_Image.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <exception>
 
 #include "classlib/resources/cls_Resource.h"
@@ -11,7 +14,10 @@
 #include "controls/foundation/mdl_Tools.h"
 #include "platform/Dispatch.h"
 #include "platform/Error.h"
+#include "platform/forms/DrawSurface.h"
+#include "platform/draw/Gdi.h"
 #include "platform/draw/PictureObject.h"
+#include "platform/draw/Surface.h"
 
 namespace zrv::kavrin {
 
@@ -48,6 +54,10 @@ ZRV_CLASS(ctl_Image, kLibrary, ClassKind::Creatable, "") {
 }
 
 ctl_Image::ctl_Image() : ChromeControl("ctl_Image") { storeRamSensitive(false); }
+
+ctl_Image::~ctl_Image() {
+  if (keyBrush_ != 0) gdi::DeleteObject(keyBrush_);
+}
 
 void ctl_Image::changed(const char* key) {
   PropertyChanged(key);
@@ -146,7 +156,10 @@ void ctl_Image::measure() {
     vCachedIcon_ = icon_;
   }
   // Every size below is in the parent's units.
-  chromeStep([&] { setScaleMode(static_cast<int16_t>(dispatch::get(ExtenderObject()->Parent(), "ScaleMode").toLong())); });
+  chromeStep([&] {
+    const auto mode = static_cast<int16_t>(dispatch::get(ExtenderObject()->Parent(), "ScaleMode").toLong());
+    if (mode != ScaleMode()) setScaleMode(mode);
+  });
   if (!vPicture_) {
     chromeStep([&] {
       if (iconPic_) {
@@ -172,8 +185,16 @@ void ctl_Image::measure() {
   chromeStep([&] {
     const ObjectRef entry = me();
     if (!entry) return;
-    if (drawnWidth_ > 0) chromeStep([&] { dispatch::let(entry, "Width", Variant(drawnWidth_)); });
-    if (drawnHeight_ > 0) chromeStep([&] { dispatch::let(entry, "Height", Variant(drawnHeight_)); });
+    // A size the control has already is not set again: that would move its window for nothing.
+    const Ref<forms::Extender> ext = ExtenderObject();
+    auto differs = [&](const char* side, double value) {
+      const float now = side[0] == 'W' ? ext->Width() : ext->Height();
+      return std::abs(now - value) >= 0.5;
+    };
+    if (drawnWidth_ > 0 && differs("Width", drawnWidth_))
+      chromeStep([&] { dispatch::let(entry, "Width", Variant(drawnWidth_)); });
+    if (drawnHeight_ > 0 && differs("Height", drawnHeight_))
+      chromeStep([&] { dispatch::let(entry, "Height", Variant(drawnHeight_)); });
   });
 }
 
@@ -201,16 +222,50 @@ void ctl_Image::drawFace() {
     chromeStep([&] { letAutoRedraw(false); });
     return;
   }
-  chromeStep([&] { letAutoRedraw(true); });
-  chromeStep([&] { setMaskColor(transparent_); });
-  chromeStep([&] { s.box(0, 0, drawnWidth_, drawnHeight_, transparent_, true); });
+  chromeStep([&] {
+    if (!AutoRedraw()) letAutoRedraw(true);
+  });
+  chromeStep([&] {
+    if (MaskColor() != transparent_) setMaskColor(transparent_);
+  });
+  chromeStep([&] {
+    // The key-colour fill straight into the persistent image with a brush kept for the colour; the
+    // picture painted next goes through the surface, which then shows the image anew.
+    const gdi::COLORREF key = forms::DrawSurface::translateColor(transparent_);
+    if (keyBrush_ == 0 || keyBrushColor_ != key) {
+      if (keyBrush_ != 0) gdi::DeleteObject(keyBrush_);
+      keyBrush_ = gdi::CreateSolidBrush(key);
+      keyBrushColor_ = key;
+    }
+    const int16_t mode = ScaleMode();
+    const gdi::RECT box{0, 0, static_cast<int32_t>(std::lround(scaleSpaceOf().convertX(drawnWidth_, mode, kImagePixels))),
+                        static_cast<int32_t>(std::lround(scaleSpaceOf().convertY(drawnHeight_, mode, kImagePixels)))};
+    gdi::FillRect(hDC(), &box, keyBrush_);
+  });
   if (vPicture_) chromeStep([&] { s.paintPicture(vPicture_, 0, 0, drawnWidth_, drawnHeight_); });
   chromeStep([&] {
     // The drawn image is the control's picture and its shape: key-colour pixels are not part of it.
+    // The same pixels as last time leave both as they are (the shape is worked out anew otherwise).
+    const draw::Surface* pixels = drawSurface().imagePixels();
+    if (pixels != nullptr && MaskPicture() && sameAsLastFace(*pixels)) return;
     Ref<draw::StdPicture> image = Image();
     drawSurface().setBackgroundPicture(image->picture());
     setMaskPicture(image);
   });
+}
+
+bool ctl_Image::sameAsLastFace(const draw::Surface& pixels) {
+  const auto w = static_cast<size_t>(pixels.width()), h = static_cast<size_t>(pixels.height());
+  bool same = lastFaceWidth_ == pixels.width() && lastFace_.size() == w * h;
+  if (same)
+    for (size_t y = 0; y < h && same; ++y)
+      same = std::equal(pixels.row(static_cast<int>(y)), pixels.row(static_cast<int>(y)) + w, lastFace_.begin() + static_cast<ptrdiff_t>(y * w));
+  if (same) return true;
+  lastFace_.resize(w * h);
+  for (size_t y = 0; y < h; ++y)
+    std::copy(pixels.row(static_cast<int>(y)), pixels.row(static_cast<int>(y)) + w, lastFace_.begin() + static_cast<ptrdiff_t>(y * w));
+  lastFaceWidth_ = pixels.width();
+  return false;
 }
 
 Variant ctl_Image::CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant& pData1,

@@ -21,6 +21,10 @@
 
 #include "controls/chrome/ChromeFrame.h"
 
+namespace zrv::draw {
+class Surface;
+}
+
 namespace zrv::kavrin {
 
 class ctl_Image : public ChromeControl {
@@ -30,6 +34,7 @@ class ctl_Image : public ChromeControl {
   static constexpr const char* kDefaultIcon = "Ico\\32\\Computer\\Signs\\Ok.ico";
 
   ctl_Image();
+  ~ctl_Image() override;
 
   int32_t PictureTransparent() const { return transparent_; }
   void letPictureTransparent(int32_t pValue);
@@ -87,6 +92,8 @@ class ctl_Image : public ChromeControl {
   void changed(const char* key);
   bool lowMemory();
   void measure();
+  // Whether the persistent image holds the pixels it held at the last paint (and keeps them).
+  bool sameAsLastFace(const draw::Surface& pixels);
 
   int32_t transparent_ = kMagenta;
   std::string icon_ = kDefaultIcon;
@@ -104,6 +111,10 @@ class ctl_Image : public ChromeControl {
   int32_t lookups_ = 0;
   int32_t cacheCalls_ = 0;
   int32_t paints_ = 0;
+  std::vector<uint32_t> lastFace_;
+  int32_t keyBrush_ = 0;  // the key colour's brush, made again when the colour changes
+  uint32_t keyBrushColor_ = 0;
+  int lastFaceWidth_ = -1;
 };
 
 }  // namespace zrv::kavrin
