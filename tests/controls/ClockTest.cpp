@@ -3,11 +3,13 @@
 // size, the dial as its shape and the timer that ends with it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 
 #include "controls/pictures/ctl_Clock.h"
 #include "platform/Clock.h"
+#include "platform/EventLoop.h"
 #include "platform/DateTime.h"
 #include "platform/forms/Form.h"
 #include "tests/controls/PictureFixture.h"
@@ -99,14 +101,18 @@ TEST_F(Clock, ItSnapsBackToTheDialsSizeAndShowsOnlyTheDial) {
 }
 
 TEST_F(Clock, TheTimerRunsAndEndsWithTheControl) {
+  at(7, 10, 0, 0);
   auto& c = place();
   EXPECT_TRUE(c.timerRunning());
-  std::weak_ptr<Object> gone;
-  {
-    auto loose = make<ctl_Clock>();
-    forms::resetFormsForTests();
-    gone = loose;
-  }
+  // A tick a second later redraws from the clock.
+  at(7, 10, 0, 1);
+  EventLoop::current().waitUntilTrue([&] { return c.lastReading().second == (1 - 15) * 6.0; },
+                                     EventLoop::Clock::now() + std::chrono::seconds(5));
+  EXPECT_DOUBLE_EQ(c.lastReading().second, -84);
+  // The control's end ends its timer: nothing keeps it.
+  const std::weak_ptr<Object> gone = c.self();
+  form = nullptr;
+  forms::resetFormsForTests();
   EXPECT_TRUE(gone.expired());
   // The callback's topics: only "D" and "DRAWALL", answering Empty.
   auto& d = place();
