@@ -38,8 +38,6 @@ class ctl_Clock : public ChromeControl {
   void hResize();
   bool timerRunning() const { return timer_.enabled(); }
 
-  Variant CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant& pData1, const Variant& pData2,
-                   const ObjectRef& pDataObjet) override;
 
   void UserControl_Initialize() override;
   void UserControl_InitProperties() override;
@@ -48,6 +46,10 @@ class ctl_Clock : public ChromeControl {
   void UserControl_Resize() override;
 
  private:
+  // The library's queue calls it through tmp_Callback: "D" and "DRAWALL" redraw, every other topic
+  // is ignored; the answer is Empty.
+  Variant CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant& pData1, const Variant& pData2,
+                   const ObjectRef& pDataObjet) override;
   Timer timer_;
   Reading reading_;
   bool resizing_ = false;

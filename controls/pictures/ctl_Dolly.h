@@ -55,8 +55,6 @@ class ctl_Dolly : public ChromeControl {
   int32_t drawnHeight() const { return drawnHeight_; }
   int32_t faceDraws() const { return faceDraws_; }
 
-  Variant CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant& pData1, const Variant& pData2,
-                   const ObjectRef& pDataObjet) override;
 
   void UserControl_Initialize() override;
   void UserControl_InitProperties() override;
@@ -75,6 +73,10 @@ class ctl_Dolly : public ChromeControl {
   void controlMouseMove(int16_t Button, int16_t Shift, float X, float Y) override;
 
  private:
+  // The library's queue calls it through tmp_Callback: "D" and "DRAWALL" redraw, every other topic
+  // is ignored; the answer is Empty.
+  Variant CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant& pData1, const Variant& pData2,
+                   const ObjectRef& pDataObjet) override;
   struct Row {
     const char* command;
     const char* face;

@@ -65,9 +65,6 @@ class ctl_Image : public ChromeControl {
   // The whole redraw: measure, size to the picture, paint (or wait for the window).
   void hRedraw();
 
-  // "D" and "DRAWALL" redraw; every other topic is ignored. Empty.
-  Variant CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant& pData1, const Variant& pData2,
-                   const ObjectRef& pDataObjet) override;
 
   // For tests and benchmarks: the picture kept between redraws, how often the resource service was
   // asked for it and to cache a path, and how often a face was painted.
@@ -89,6 +86,10 @@ class ctl_Image : public ChromeControl {
   void drawFace() override;
 
  private:
+  // The library's queue calls it through tmp_Callback: "D" and "DRAWALL" redraw, every other topic
+  // is ignored; the answer is Empty.
+  Variant CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant& pData1, const Variant& pData2,
+                   const ObjectRef& pDataObjet) override;
   void changed(const char* key);
   bool lowMemory();
   void measure();

@@ -68,8 +68,6 @@ class ctl_Splash : public ChromeControl {
   // The paths handed to the resource cache so far (tests).
   int32_t cacheCalls() const { return cacheCalls_; }
 
-  Variant CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant& pData1, const Variant& pData2,
-                   const ObjectRef& pDataObjet) override;
 
   void UserControl_Initialize() override;
   void UserControl_InitProperties() override;
@@ -92,6 +90,10 @@ class ctl_Splash : public ChromeControl {
   void controlMouseMove(int16_t Button, int16_t Shift, float X, float Y) override;
 
  private:
+  // The library's queue calls it through tmp_Callback: "D" and "DRAWALL" redraw, every other topic
+  // is ignored; the answer is Empty.
+  Variant CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant& pData1, const Variant& pData2,
+                   const ObjectRef& pDataObjet) override;
   void changed(const char* key);
 
   std::string icon_;

@@ -117,8 +117,8 @@ TEST_F(Clock, TheTimerRunsAndEndsWithTheControl) {
   // The callback's topics: only "D" and "DRAWALL", answering Empty.
   auto& d = place();
   d.ExtenderObject()->setWidth(4000);
-  EXPECT_TRUE(d.CALLBACK(nullptr, "MOUSEOVER", Variant(0), Variant(0), nullptr).isEmpty());
-  EXPECT_TRUE(d.CALLBACK(nullptr, "D", Variant(0), Variant(0), nullptr).isEmpty());
+  EXPECT_TRUE(callback(d, "MOUSEOVER").isEmpty());
+  EXPECT_TRUE(callback(d, "D").isEmpty());
   EXPECT_FLOAT_EQ(d.ExtenderObject()->Width(), 1995);
 }
 

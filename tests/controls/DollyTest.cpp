@@ -206,6 +206,12 @@ TEST_F(Dolly, ThePointerIsTheHandOverTheZonesOnly) {
   EXPECT_EQ(d.MousePointer(), 99);
   d.UserControl_MouseMove(0, 0, 2, 2);
   EXPECT_EQ(d.MousePointer(), 0);
+  // The queue's topics: only "D" and "DRAWALL" redraw (the resting face again).
+  d.UserControl_MouseDown(1, 0, 100, 113);
+  EXPECT_TRUE(callback(d, "MOUSEOVER").isEmpty());
+  EXPECT_EQ(d.shownFace(), "d13");
+  EXPECT_TRUE(callback(d, "DRAWALL").isEmpty());
+  EXPECT_EQ(d.shownFace(), "bit");
 }
 
 TEST_F(Dolly, TheZoomFactorScalesFaceAndMaskFromTheOffsets) {

@@ -172,13 +172,13 @@ TEST_F(Image, OnlyTheRedrawTopicsRedraw) {
   for (const char* topic : {"D", "DRAWALL"}) {
     const int32_t before = img.paints();
     img.ExtenderObject()->setWidth(3000);  // the redraw sizes it back
-    EXPECT_TRUE(img.CALLBACK(nullptr, topic, Variant(0), Variant(0), nullptr).isEmpty());
+    EXPECT_TRUE(callback(img, topic).isEmpty());
     EXPECT_GT(img.paints(), before) << topic;
     EXPECT_FLOAT_EQ(img.ExtenderObject()->Width(), 480) << topic;
   }
   const int32_t before = img.paints();
   for (const char* topic : {"MOUSEOVER", "d", "BLINK"}) {
-    EXPECT_TRUE(img.CALLBACK(nullptr, topic, Variant(0), Variant(0), nullptr).isEmpty()) << topic;
+    EXPECT_TRUE(callback(img, topic).isEmpty()) << topic;
     EXPECT_EQ(img.paints(), before) << topic;
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "classlib/core/Interfaces.h"
 #include "platform/draw/Image.h"
 #include "platform/draw/Picture.h"
 #include "platform/draw/PictureObject.h"
@@ -27,6 +28,10 @@ class PictureTest : public ChromeTest {
         for (int x = 0; x < w; ++x)
           if (x == 0 || y == 0 || x == w - 1 || y == h - 1) image.pixel(x, y) = frame;
     return make<draw::StdPicture>(draw::Picture::fromBitmap(std::move(image)));
+  }
+  // The library queue's call, through the interface it uses.
+  static Variant callback(stavik::tmp_Callback& c, const std::string& topic) {
+    return c.CALLBACK(nullptr, topic, Variant(0), Variant(0), nullptr);
   }
   std::string styleFile(const std::string& name) const { return (tmp_.path() / name).string(); }
   // The width and height of a control's persistent image (pixels), 0 without one.

@@ -188,7 +188,7 @@ TEST_F(Splash, IdentitiesAreNewAtEveryRead) {
   EXPECT_EQ(dispatch::get(s.self(), "ctrlType").toString(), "ctl_Splash");
   // Only the redraw topics draw; the answer is Empty.
   for (const char* topic : {"D", "DRAWALL", "MOUSEOVER"})
-    EXPECT_TRUE(s.CALLBACK(nullptr, topic, Variant(0), Variant(0), nullptr).isEmpty()) << topic;
+    EXPECT_TRUE(callback(s, topic).isEmpty()) << topic;
 }
 
 TEST_F(Splash, APaintWithoutAWindowWaitsOnTheQueueOnce) {
