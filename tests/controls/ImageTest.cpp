@@ -29,6 +29,7 @@ class Image : public PictureTest {
  protected:
   ctl_Image& place(std::vector<std::pair<std::string, Variant>> settings, bool pixels = false) {
     form = open({{kImageId, "imgA", std::move(settings), {}}}, pixels, true, false);
+    tick();  // the paint that waited for the window, as the queue's timer runs it
     return form->control<ctl_Image>("imgA");
   }
   Ref<forms::Form> form;
