@@ -12,6 +12,9 @@
 // huge values), which must paint in bounded time.
 // The title bar takes the bytes as its style file and as its "DropMenu" and "More" packages, the
 // window menu as its "ICONS" table.
+// The picture controls read them too: the image control's reader, which skips each unusable value
+// on its own, and the splash's, which stops at one (the helper undoes the load); both redraw
+// without a window and write their designs again.
 #include <unistd.h>
 
 #include <cstddef>
@@ -34,6 +37,8 @@
 #include "controls/foundation/ctl_Frame.h"
 #include "controls/foundation/ctl_Pannel.h"
 #include "controls/foundation/ctl_Seperator.h"
+#include "controls/pictures/ctl_Image.h"
+#include "controls/pictures/ctl_Splash.h"
 #include "platform/Error.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/FormDescription.h"
@@ -219,5 +224,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   windowMenu->UserControl_WriteProperties(iconsAgain);
   if (iconsAgain.contents().empty()) std::abort();
   windowMenu->ICONS()->CLEAR();
+
+  static Ref<kavrin::ctl_Image> image = make<kavrin::ctl_Image>();
+  static Ref<kavrin::ctl_Splash> splash = make<kavrin::ctl_Splash>();
+  loadAndWrite(*image, file);
+  loadAndWrite(*splash, file);
+  // The same bytes as the image's stored design, as a form load hands it over.
+  try {
+    forms::PropertyBagRef bag = forms::PropertyBagRef::create();
+    bag.setContents(std::vector<uint8_t>(data, data + size));
+    image->UserControl_ReadProperties(bag);
+  } catch (const Error&) {
+  }
   return 0;
 }

@@ -11,6 +11,8 @@
 #include "controls/foundation/FaceSurface.h"
 #include "controls/foundation/mdl_Draw.h"
 #include "controls/foundation/mdl_GlobalExtern.h"
+#include "platform/ClassRegistry.h"
+#include "platform/Dispatch.h"
 #include "platform/forms/Form.h"
 
 namespace zrv::kavrin {
@@ -23,6 +25,7 @@ constexpr int32_t kStripPixels = 50;
 constexpr int16_t kTitlePointer = 99;
 constexpr const char* kTitleHandCursor = "Cur\\Hand Up.ico";
 constexpr const char* kDefaultIcon = "Ico\\32\\Computer\\Signs\\OK.ico";
+constexpr const char* kTitleImageClass = "ZRV_Kavrin.ctl_Image";
 
 
 forms::FontDesc titleTahoma(double size, bool bold) {
@@ -49,10 +52,28 @@ ZRV_CLASS(ctl_Title, kLibrary, ClassKind::Creatable, "") {
   c.method("POSITION", &ctl_Title::POSITION);
 }
 
-ctl_Title::ctl_Title() : ChromeControl("ctl_Title"), icon_(make<ctl_Image>()) {
+ctl_Title::ctl_Title() : ChromeControl("ctl_Title") {
   // The designer's icon: library icon, factor 1, no cache, no memory switch.
-  icon_->UserControl_InitProperties();
-  icon_->letPICTUREICON("Ico\\32\\Computer\\Signs\\Ok.ico");
+  chromeStep([&] {
+    icon_ = ClassRegistry::instance().create(kTitleImageClass);
+    if (auto* c = dynamic_cast<forms::UserControl*>(icon_.get())) c->initProperties();
+    dispatch::let(icon_, "PICTUREICON", Variant("Ico\\32\\Computer\\Signs\\Ok.ico"));
+  });
+}
+
+ObjectRef ctl_Title::PICTUREICONPIC() const {
+  ObjectRef pic;
+  chromeStep([&] {
+    const Variant v = dispatch::get(icon_, "PICTUREICONPIC");
+    if (v.isObject()) pic = v.toObject();
+  });
+  return pic;
+}
+
+std::string ctl_Title::PICTUREICON() const {
+  std::string path;
+  chromeStep([&] { path = dispatch::get(icon_, "PICTUREICON").toString(); });
+  return path;
 }
 
 void ctl_Title::changed(const char* key) {
@@ -84,13 +105,13 @@ void ctl_Title::letTEXT(const std::string& pValue) {
 void ctl_Title::setPICTUREICONPIC(const ObjectRef& pValue) {
   if (pValue) letPICTUREICON(std::string());
   PropertyChanged("PictureIconPic");
-  icon_->setPICTUREICONPIC(pValue);
+  chromeStep([&] { dispatch::set(icon_, "PICTUREICONPIC", pValue); });
   redraw();
 }
 
 void ctl_Title::letPICTUREICON(const std::string& pValue) {
   if (!pValue.empty()) setPICTUREICONPIC(nullptr);
-  icon_->letPICTUREICON(pValue);
+  chromeStep([&] { dispatch::let(icon_, "PICTUREICON", Variant(pValue)); });
   changed("PictureIcon");
 }
 
@@ -109,9 +130,10 @@ void ctl_Title::UserControl_InitProperties() {
 }
 
 void ctl_Title::UserControl_ReadProperties(forms::PropertyBagRef& PropBag) {
-  icon_->letPICTUREICON(PropBag.ReadProperty("PictureIcon", kDefaultIcon).toString());
+  const std::string path = PropBag.ReadProperty("PictureIcon", kDefaultIcon).toString();
+  chromeStep([&] { dispatch::let(icon_, "PICTUREICON", Variant(path)); });
   const Variant pic = PropBag.ReadProperty("PictureIconPic", Variant(ObjectRef()));
-  if (pic.isObject() && pic.toObject()) icon_->setPICTUREICONPIC(pic.toObject());
+  if (pic.isObject() && pic.toObject()) chromeStep([&] { dispatch::set(icon_, "PICTUREICONPIC", pic.toObject()); });
   title_ = PropBag.ReadProperty("Title", "Title").toString();
   text_ = PropBag.ReadProperty("Text", "Text").toString();
   borderColor_ = PropBag.ReadProperty("BorderColor", mdl_GlobalExtern::hSystemColor(kTitleWindowBack)).toLong();
@@ -120,8 +142,8 @@ void ctl_Title::UserControl_ReadProperties(forms::PropertyBagRef& PropBag) {
 }
 
 void ctl_Title::UserControl_WriteProperties(forms::PropertyBagRef& PropBag) {
-  PropBag.WriteProperty("PictureIcon", icon_->PICTUREICON());
-  PropBag.WriteProperty("PictureIconPic", Variant(icon_->PICTUREICONPIC()));
+  PropBag.WriteProperty("PictureIcon", PICTUREICON());
+  PropBag.WriteProperty("PictureIconPic", Variant(PICTUREICONPIC()));
   PropBag.WriteProperty("Title", title_);
   PropBag.WriteProperty("Text", text_);
   PropBag.WriteProperty("BackColor", backColor_);
@@ -147,7 +169,8 @@ void ctl_Title::drawFace() {
   const double w = std::lround(sw - tpx);
   const double h = std::lround(sh - tpy);
   chromeStep([&] {
-    iconPlace_ = Place{m, (sh - iconPlace_.height) / 2, icon_->PictureWidth(), icon_->PictureHeight()};
+    iconPlace_ = Place{m, (sh - iconPlace_.height) / 2, dispatch::get(icon_, "PictureWidth").toDouble(),
+                       dispatch::get(icon_, "PictureHeight").toDouble()};
   });
   chromeStep([&] {
     stavik::mdl_DrawGradient::hGradientHorizontal(hDC(), Variant(self()), 0, 0, static_cast<int32_t>(std::lround(w / tpx)),
@@ -156,9 +179,13 @@ void ctl_Title::drawFace() {
   });
   chromeStep([&] { s.line(0, h, w, h, 0); });
   chromeStep([&] {
-    if (ObjectRef p = icon_->shownPicture())
-      mdl_Draw::hDrawPicture(hDC(), s, static_cast<int32_t>(iconPlace_.left / tpx), static_cast<int32_t>(iconPlace_.top / tpy),
-                             Variant(p), icon_->PictureFactor(), 4, false, 0, 0);
+    // The picture object wins over the path, as in the image control itself.
+    const ObjectRef p = PICTUREICONPIC();
+    const std::string path = PICTUREICON();
+    if (!p && path.empty()) return;
+    mdl_Draw::hDrawPicture(hDC(), s, static_cast<int32_t>(iconPlace_.left / tpx), static_cast<int32_t>(iconPlace_.top / tpy),
+                           p ? Variant(p) : Variant(path), dispatch::get(icon_, "PictureFactor").toDouble(), 4, false, 0,
+                           0);
   });
   double th = 0;
   double tx = 0;

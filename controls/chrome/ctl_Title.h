@@ -5,9 +5,10 @@
 // paint.
 //
 // A link opens through the desktop ("HTTP://", "MAILTO:") or goes to the form's executor as a
-// script; the pointer shows the hand only over links. The icon is held by an image control of the
-// strip's own (icon()), which the strip sizes and draws; an icon path and a picture exclude each
-// other.
+// script; the pointer shows the hand only over links. The icon's path, picture and size live in an
+// image control of the strip's own (icon(), a "ZRV_Kavrin.ctl_Image" made by class name, as the
+// picture controls lie above this folder), which the strip reads late-bound and draws from; an icon
+// path and a picture exclude each other.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,6 @@
 #include <vector>
 
 #include "controls/chrome/ChromeFrame.h"
-#include "controls/chrome/ctl_Image.h"
 #include "controls/foundation/mdl_DrawButton.h"
 
 namespace zrv::kavrin {
@@ -35,14 +35,14 @@ class ctl_Title : public ChromeControl {
   void letTitle(const std::string& pValue);
   std::string TEXT() const { return text_; }
   void letTEXT(const std::string& pValue);
-  ObjectRef PICTUREICONPIC() const { return icon_->PICTUREICONPIC(); }
+  ObjectRef PICTUREICONPIC() const;
   void setPICTUREICONPIC(const ObjectRef& pValue);
-  std::string PICTUREICON() const { return icon_->PICTUREICON(); }
+  std::string PICTUREICON() const;
   void letPICTUREICON(const std::string& pValue);
   void POSITION();
 
-  // The icon child and its place in the strip (twips).
-  ctl_Image& icon() { return *icon_; }
+  // The icon child (Nothing when the image class is not loaded) and its place in the strip (twips).
+  const ObjectRef& icon() const { return icon_; }
   struct Place {
     double left = 60, top = 60, width = 480, height = 480;
   };
@@ -69,7 +69,7 @@ class ctl_Title : public ChromeControl {
   void changed(const char* key);
   std::string linkAt(float X, float Y) const;
 
-  Ref<ctl_Image> icon_;
+  ObjectRef icon_;
   Place iconPlace_;
   std::vector<LinkArea> links_;
   bool fixedHeight_ = true;

@@ -150,6 +150,24 @@ Begin Form frm_ResourceControls
     Left = 0
     Top = 4680
   End
+  Begin PictureBox pic_Splash
+    Visible = False
+    ScaleMode = 3
+    AutoSize = True
+    BorderStyle = 0
+    TabStop = False
+    Left = 0
+    Top = 5880
+  End
+  Begin PictureBox pic_Clock
+    Visible = False
+    ScaleMode = 3
+    AutoSize = True
+    BorderStyle = 0
+    TabStop = False
+    Left = 6000
+    Top = 5880
+  End
 End
 )";
 
@@ -194,6 +212,7 @@ Ref<frm_ResourceControls> frm_ResourceControls::current() { return stavik::threa
 void frm_ResourceControls::Form_Load() {
   drawBands();
   drawChromePictures();
+  drawPictureControlsPictures();
 }
 
 forms::PictureBox& frm_ResourceControls::pic_Fade(int32_t pIndex) {

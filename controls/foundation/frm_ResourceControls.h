@@ -51,10 +51,20 @@ class frm_ResourceControls : public forms::Form {
   forms::PictureBox& pic_Talvor() { return control<forms::PictureBox>("pic_Talvor"); }
   forms::PictureBox& pic_Quardine() { return control<forms::PictureBox>("pic_Quardine"); }
 
+  // The picture controls' pictures: the splash screen's background (400 x 247, opaque) and the
+  // clock's dial (133 x 134, hands' centre (67, 65), magenta outside the round dial).
+  static constexpr int32_t kSplashWidth = 400;
+  static constexpr int32_t kSplashHeight = 247;
+  static constexpr int32_t kClockWidth = 133;
+  static constexpr int32_t kClockHeight = 134;
+  forms::PictureBox& pic_Splash() { return control<forms::PictureBox>("pic_Splash"); }
+  forms::PictureBox& pic_Clock() { return control<forms::PictureBox>("pic_Clock"); }
+
  private:
   void Form_Load() override;
   void drawBands();
   void drawChromePictures();  // frm_ResourceControlsChrome.cpp
+  void drawPictureControlsPictures();  // frm_ResourceControlsPictures.cpp
 };
 
 }  // namespace zrv::kavrin

@@ -18,7 +18,6 @@
 #include "classlib/system/cls_APISystem.h"
 #include "classlib/system/cls_SharedEvents.h"
 #include "controls/chrome/ctl_Header.h"
-#include "controls/chrome/ctl_Image.h"
 #include "controls/chrome/ctl_MenuFooter.h"
 #include "controls/chrome/ctl_StatusBar.h"
 #include "controls/chrome/ctl_Title.h"
@@ -251,12 +250,13 @@ TEST_F(Chrome, TheTitleIconAndPictureExcludeEachOther) {
   auto pic = draw::LoadPicture();
   t.setPICTUREICONPIC(pic);
   EXPECT_EQ(t.PICTUREICON(), "");
-  EXPECT_EQ(t.icon().PICTUREICONPIC().get(), pic.get());
+  EXPECT_EQ(dispatch::get(t.icon(), "PICTUREICONPIC").toObject().get(), pic.get()) << "held by the image control";
   t.letPICTUREICON("");
   EXPECT_EQ(t.PICTUREICONPIC().get(), pic.get()) << "an empty path keeps the picture";
   t.letPICTUREICON("Ico\\32\\Computer\\Signs\\Help.ico");
   EXPECT_FALSE(t.PICTUREICONPIC());
-  EXPECT_EQ(t.icon().PICTUREICON(), "Ico\\32\\Computer\\Signs\\Help.ico");
+  EXPECT_EQ(dispatch::get(t.icon(), "PICTUREICON").toString(), "Ico\\32\\Computer\\Signs\\Help.ico");
+  EXPECT_EQ(t.icon()->typeName(), "ctl_Image");
   const auto& changed = t.changedProperties();
   EXPECT_NE(std::find(changed.begin(), changed.end(), "PictureIconPic"), changed.end());
   EXPECT_NE(std::find(changed.begin(), changed.end(), "PictureIcon"), changed.end());
@@ -327,15 +327,19 @@ TEST_F(Chrome, DesignsRoundTripAndMissingKeysTakeTheirDefaults) {
   EXPECT_EQ(dispatch::get(fresh.self(), "ctrlType").toString(), "ctl_StatusBar");
 }
 
-TEST_F(Chrome, TheImageStandInReportsItsPictureSizeInTwips) {
-  auto f = open({{"ZRV_Kavrin.ctl_Image", "imgA", {{"PictureIcon", "Ico\\32\\Computer\\Signs\\Ok.ico"}}, {}}}, false,
+TEST_F(Chrome, TheTitleLaysItsIconOutByTheImageControlsSize) {
+  auto f = open({{kChromeTitle, "ttlHead", {{"PictureIcon", "Ico\\32\\Computer\\Signs\\Ok.ico"}}, {}}}, false,
                 true, false);
-  auto& img = f->control<ctl_Image>("imgA");
-  EXPECT_NEAR(img.PictureWidth(), 480, 1) << "a 32-pixel icon";
-  img.letPictureFactor(0.5);
-  EXPECT_NEAR(dispatch::get(img.self(), "PictureHeight").toDouble(), 240, 1);
-  img.letPICTUREICON("Ico\\Fehlt\\Nichts.ico");
-  EXPECT_GE(img.PictureWidth(), 0) << "a missing icon is no error";
+  auto& t = f->control<ctl_Title>("ttlHead");
+  t.UserControl_Paint();
+  EXPECT_DOUBLE_EQ(t.iconPlace().width, 480) << "a 32-pixel icon, in twips";
+  EXPECT_DOUBLE_EQ(t.iconPlace().height, 480);
+  dispatch::let(t.icon(), "PictureFactor", Variant(0.5));
+  t.UserControl_Paint();
+  EXPECT_DOUBLE_EQ(t.iconPlace().width, 240);
+  t.letPICTUREICON("Ico\\Fehlt\\Nichts.ico");
+  t.UserControl_Paint();
+  EXPECT_GE(t.iconPlace().width, 0) << "a missing icon is no error";
 }
 
 }  // namespace
