@@ -63,8 +63,11 @@ std::string section(const std::string& name, const std::string& caption, int lef
 }
 
 std::string field(const std::string& name, const std::string& label, int top) {
-  return "    Begin Label lab_" + name.substr(4) + "\n" + inner(120, top + 45, 1200, 255) + "      Caption = \"" + label +
-         "\"\n    End\n" + "    Begin ComboBox " + name + "\n" + inner(1380, top, 2760, 315) + "      Style = 0\n    End\n";
+  // The label is a borderless panel: the panel draws no windowless control of its own.
+  return "    Begin ZRV_Kavrin.ctl_Pannel lab_" + name.substr(4) + "\n" + inner(120, top, 1200, 315) +
+         "      PropertyBag = " +
+         bagBytes({{"Text", label}, {"BorderStyle", int32_t{0}}, {"TextAlign", int32_t{0}}, {"BorderShadow", false}}) +
+         "\n    End\n" + "    Begin ComboBox " + name + "\n" + inner(1380, top, 2760, 315) + "      Style = 0\n    End\n";
 }
 
 std::string check(const std::string& name, const std::string& caption, int top) {
@@ -112,16 +115,22 @@ std::string mainDesign() {
       "      Begin ColumnHeader col_Type\n        Text = \"Type\"\n      End\n"
       "      Begin ColumnHeader col_Public\n        Text = \"Public\"\n      End\n"
       "    End\n"
-      "    Begin ZRV_Kavrin.ctl_Button but_Add\n" + inner(120, 2400, 1320, 375) + "      PropertyBag = " +
-      bagBytes({{"Text", std::string("&Hinzuf\xFC" "gen")}, {"PictureIcon", std::string("Ico\\20\\Computer\\Signs\\New.ico")}}) +
-      "\n    End\n"
-      "    Begin ZRV_Kavrin.ctl_Button but_Edit\n" + inner(1500, 2400, 1320, 375) + "      PropertyBag = " +
-      bagBytes({{"Text", std::string("&Bearbeiten")}}) +
-      "\n    End\n"
-      "    Begin ZRV_Kavrin.ctl_Button but_Remove\n" + inner(2880, 2400, 1320, 375) + "      PropertyBag = " +
-      bagBytes({{"Text", std::string("&Entfernen")}, {"PictureIcon", std::string("Ico\\20\\Computer\\Signs\\Delete.ico")}}) +
-      "\n    End\n";
-  d += section("Members", "Mitglieder", 4560, 120, 4320, 2900, members);
+      "";
+  d += section("Members", "Mitglieder", 4560, 120, 4320, 2320, members);
+  // The member buttons stand on the form below the list: a button draws its icon and caption in
+  // twips, which a panel (placing its children in pixels) would not give it.
+  d += "  Begin ZRV_Kavrin.ctl_Button but_Add\n" + place(4560, 2800, 1400, 375) + "    PropertyBag = " +
+       bagBytes({{"Text", std::string("&Hinzuf\xFC" "gen")},
+                 {"PictureIcon", std::string("Ico\\20\\Computer\\Signs\\New.ico")}}) +
+       "\n  End\n"
+       "  Begin ZRV_Kavrin.ctl_Button but_Edit\n" + place(6020, 2800, 1400, 375) + "    PropertyBag = " +
+       bagBytes({{"Text", std::string("&Bearbeiten")}}) +
+       "\n  End\n"
+       "  Begin ZRV_Kavrin.ctl_Button but_Remove\n" + place(7480, 2800, 1400, 375) + "    PropertyBag = " +
+       bagBytes({{"Text", std::string("&Entfernen")},
+                 {"PictureIcon", std::string("Ico\\20\\Computer\\Signs\\Delete.ico")},
+                 {"PictureFactor", 0.5}}) +
+       "\n  End\n";
   d += section("Data", "Datenklasse", 4560, 3420, 4320, 1260,
                check("opt_DataParent", "Unsichtbares hParent-Interface", 120) +
                    check("opt_DataEditor", "Prozeduren f\xFCr Editor hinzuf\xFC" "gen", 390) +

@@ -13,9 +13,11 @@
 
 #include "classlib/system/cls_Registry.h"
 #include "classlib/system/cls_RegistryRead.h"
+#include "classlib/system/cls_SharedEvents.h"
 #include "classlib/tools/mdl_Registry.h"
 #include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
+#include "platform/EventLoop.h"
 #include "platform/PathMap.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
@@ -691,6 +693,13 @@ TEST_F(DesignerWindow, HelpAndTheMakersAddress) {
   EXPECT_EQ(opened, (std::vector<std::string>{"https://talvor.example/", "https://talvor.example/jump/toolbox.htm"}));
 }
 
+// Lets the windows paint: the loop's turns and one pass of the library's event queue.
+void paintNow() {
+  for (int i = 0; i < 20; ++i) EventLoop::current().yield();
+  stavik::mdl_Global::hSharedEvents()->PROCESS();
+  for (int i = 0; i < 20; ++i) EventLoop::current().yield();
+}
+
 TEST_F(DesignerWindow, BothWindowsAsPictures) {
   start("");
   auto d = plainDesign("cls_Order");
@@ -706,11 +715,13 @@ TEST_F(DesignerWindow, BothWindowsAsPictures) {
   const fs::path dir = fs::read_symlink("/proc/self/exe").parent_path() / "pictures";
   fs::create_directories(dir);
   const std::string mainPng = (dir / "designer-main.png").string();
+  paintNow();
   ASSERT_TRUE(forms::TestDriver::snapshot("frm_Main", mainPng));
   auto dialog = make<frm_Member>();
   dialog->vMember = d->MEMBERS()->ITEM(Variant(1), true);
   dialog->show();
   const std::string memberPng = (dir / "designer-member.png").string();
+  paintNow();
   ASSERT_TRUE(forms::TestDriver::snapshot("frm_Member", memberPng));
   dialog->unloadForm();
   EXPECT_GT(fs::file_size(mainPng), 2000u);
