@@ -4,6 +4,7 @@
 // answered through the designer's asker.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -163,6 +164,13 @@ TEST_F(DesignerWindow, TheStartRegistersTheFileTypeInTheRegistryAndOnTheDesktop)
             "[Default Applications]\napplication/x-zrv-ctf=zrv-oskaby.desktop\n");
 
   // A second start writes nothing: every file holds what it should.
+  const fs::path files[] = {data / "applications" / kDesktopEntry, data / "mime" / "packages" / "zrv-oskaby.xml",
+                            fs::path(desktop().config) / "mimeapps.list"};
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  for (const fs::path& f : files) fs::last_write_time(f, old);
+  form->unloadForm();
+  start("");
+  for (const fs::path& f : files) EXPECT_EQ(fs::last_write_time(f), old) << f;
   EXPECT_TRUE(registerDesktopEntries("/opt/talvor/bin/ZRV_Oskaby", desktop()).empty());
   // Another program path rewrites the entry only; other lines of the user's list stay.
   writeFile(fs::path(desktop().config) / "mimeapps.list",

@@ -1,5 +1,9 @@
 // The designer's two windows as the X server shows them, through the SDL back end under Xvfb.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <filesystem>
@@ -7,10 +11,12 @@
 #include <string>
 
 #include "classlib/ui/DialogFrontStandIns.h"
+#include "platform/Process.h"
 #include "platform/window/Backend.h"
 #include "tests/support/ScratchRegistry.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Xvfb.h"
+#include "tests/tools/ToolFiles.h"
 #include "tests/tools/designer/GeneratorDesigns.h"
 #include "tools/designer/DesignerForms.h"
 
@@ -66,6 +72,25 @@ int designerScenario() {
       result = 1;
     }
     dialog->unloadForm();
+
+    // "Zwischenablage": another X client reads the host's CLIPBOARD selection as UTF-8.
+    const std::string xclip = Process::findProgram("xclip");
+    if (!xclip.empty()) {
+      form->hCreateClipboard();
+      const fs::path out = folder.path() / "clipboard.txt";
+      const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      ProcessOptions options;
+      options.stdoutFd = fd;
+      Process reader = Process::startHost(xclip, {xclip, "-o", "-selection", "clipboard", "-t", "UTF8_STRING"}, options);
+      const auto exit = reader.waitFor(std::chrono::seconds(10));
+      ::close(fd);
+      const std::string text = zrv::test::readFile(out);
+      if (!exit || *exit != 0 || text.find("\xE2\x82\xAC") == std::string::npos ||
+          text.find("Public TOTAL As Double") == std::string::npos || text.find('\x80') != std::string::npos) {
+        std::fprintf(stderr, "designer under Xvfb: the clipboard read back %zu bytes\n", text.size());
+        result = 1;
+      }
+    }
     form->vEnded = true;
     form->unloadForm();
     std::cout << "designer windows on Xvfb: " << mainPng << " " << memberPng << std::endl;
