@@ -37,6 +37,13 @@ namespace front = stavik::DialogFrontStandIns;
 using zrv::test::readFile;
 using zrv::test::writeFile;
 
+// Lets the windows paint: the loop's turns and one pass of the library's event queue.
+void paintNow() {
+  for (int i = 0; i < 20; ++i) EventLoop::current().yield();
+  stavik::mdl_Global::hSharedEvents()->PROCESS();
+  for (int i = 0; i < 20; ++i) EventLoop::current().yield();
+}
+
 class DesignerWindow : public DesignerTest {
  protected:
   void SetUp() override {
@@ -465,10 +472,11 @@ TEST_F(DesignerWindow, MembersAddedEditedAndRemovedThroughTheDialog) {
   fillDialog("C", "String", "OK");
   forms::TestDriver::get("frm_Main.txt_Name").SetFocus();
   forms::TestDriver::keys("^h");
-  // Cancelled: the new member is dropped.
+  // Cancelled: the new member is dropped. (Away from the first click's spot: a second click this
+  // soon on the same spot would be a double click.)
   fillDialog("D", "String", "ABORT");
-  forms::TestDriver::click("frm_Main.but_Add");
-  EXPECT_TRUE(driver.finished()) << driver.failures();
+  forms::TestDriver::clickAt("frm_Main.but_Add", 8, 8);
+  EXPECT_TRUE(driver.run()) << driver.failures();
   EXPECT_TRUE(designer().vChanged);
 
   const Ref<cls_Members> list = designer().design()->MEMBERS();
@@ -492,7 +500,7 @@ TEST_F(DesignerWindow, MembersAddedEditedAndRemovedThroughTheDialog) {
   designer().vChanged = false;
   fillDialog("B2", "cls_Part", "OK");
   forms::TestDriver::click("frm_Main.but_Edit");
-  EXPECT_TRUE(driver.finished()) << driver.failures();
+  EXPECT_TRUE(driver.run()) << driver.failures();
   EXPECT_EQ(list->ITEM(Variant(2), true)->MNAME, "B2");
   EXPECT_TRUE(designer().vChanged);
 
@@ -699,13 +707,6 @@ TEST_F(DesignerWindow, HelpAndTheMakersAddress) {
   driver.chooseMenu("frm_Main.mnu_Help.mnu_HelpINet.mnu_HelpINetZRV");
   driver.chooseMenu("frm_Main.mnu_Help.mnu_HelpINet.mnu_HelpINetToolbox");
   EXPECT_EQ(opened, (std::vector<std::string>{"https://talvor.example/", "https://talvor.example/jump/toolbox.htm"}));
-}
-
-// Lets the windows paint: the loop's turns and one pass of the library's event queue.
-void paintNow() {
-  for (int i = 0; i < 20; ++i) EventLoop::current().yield();
-  stavik::mdl_Global::hSharedEvents()->PROCESS();
-  for (int i = 0; i < 20; ++i) EventLoop::current().yield();
 }
 
 TEST_F(DesignerWindow, BothWindowsAsPictures) {
