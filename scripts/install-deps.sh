@@ -25,6 +25,7 @@ PACKAGES=(
   nginx-light
   nodejs node-terser
   libcrypt-dev
+  xdg-utils shared-mime-info desktop-file-utils libfile-mimeinfo-perl xclip
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

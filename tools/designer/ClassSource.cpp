@@ -61,6 +61,14 @@ class Writer {
     storeHandler();
     readHandler();
     spawnHandler();
+    if (collection_) databaseInterface();
+    const bool banner = d_.DATABASE_ADVANCED || d_.DATA_EDITOR || d_.DATABASE_LOCK;
+    if (banner) sectionBanner("Additional interface");
+    if (d_.DATABASE_LOCK) lockFunctions();
+    if (d_.DATABASE_ADVANCED) directFunctions();
+    if (d_.DATABASE_ADVANCED || d_.DATA_LOADSAVE) loadSave();
+    if (d_.DATA_EDITOR) dialogBinding();
+    if (!trimmed(d_.CUSTOM).empty()) customAdditions();
     // Without the header the text begins with the banner line itself.
     if (!attributes_) out_.erase(0, 2);
     return std::move(out_);
@@ -405,6 +413,254 @@ class Writer {
     indentOnly();
     line("End Sub");
     gap();
+  }
+
+  void databaseInterface() {
+    sectionBanner("Database interface");
+    line("Private Property Get tmp_Database_DATABASE() As int_Database");
+    empty();
+    line("Set tmp_Database_DATABASE = DATABASE", 4);
+    empty();
+    line("End Property");
+    empty();
+    line("Private Sub DATABASE_DatabaseClear()");
+    empty();
+    line("ReDim vItem(0)", 4);
+    empty();
+    line("End Sub");
+    empty();
+    line("Private Sub DATABASE_DatabaseCount(ret As Long)");
+    empty();
+    line("ret = UBound(vItem)", 4);
+    empty();
+    line("End Sub");
+    empty();
+    line("Private Sub DATABASE_DatabaseImport(ByVal NewEntry As tmp_Data, ByVal ID As Variant)");
+    empty();
+    line("ReDim Preserve vItem(UBound(vItem) + 1)", 4);
+    line("Set vItem(UBound(vItem)) = NewEntry", 4);
+    line("If VarType(ID) <> 10 Then vItem(UBound(vItem)).DATA.ID = ID", 4);
+    empty();
+    line("End Sub");
+    empty();
+    line("Private Sub DATABASE_DatabaseItem(rRet As tmp_Data, ByVal pIndex As Long)");
+    empty();
+    line("Set rRet = vItem(pIndex)", 4);
+    empty();
+    line("End Sub");
+    empty();
+    line("Private Sub DATABASE_DatabaseItemObj(rRet As Object, ByVal pIndex As Long)");
+    empty();
+    line("Set rRet = vItem(pIndex)", 4);
+    empty();
+    line("End Sub");
+    empty();
+    line("Private Sub DATABASE_DatabaseRemove(ByVal ID As Long)");
+    empty();
+    line("Set vItem(ID) = vItem(UBound(vItem))", 4);
+    line("ReDim Preserve vItem(UBound(vItem) - 1)", 4);
+    empty();
+    line("End Sub");
+    empty();
+    line("Private Sub DATABASE_DatabaseSearch(ret As Long, ByVal ID As Variant)");
+    empty();
+    line("Dim I As Long", 4);
+    empty();
+    line("If VarType(ID) = vbString Then", 4);
+    line("ID = UCase(Trim(ID))", 8);
+    line("End If", 4);
+    empty();
+    line("For I = 1 To UBound(vItem)", 4);
+    line("If VarType(ID) = vbString And VarType(vItem(I).DATA.ID) = vbString Then", 8);
+    line("If ID = UCase(Trim(vItem(I).DATA.ID)) Then", 12);
+    line("ret = I", 16);
+    line("Exit Sub", 16);
+    line("End If", 12);
+    line("Else", 8);
+    line("If vItem(I).DATA.ID = ID Then", 12);
+    line("ret = I", 16);
+    line("Exit Sub", 16);
+    line("End If", 12);
+    line("End If", 8);
+    line("Next I", 4);
+    empty();
+    line("ret = 0", 4);
+    empty();
+    line("End Sub");
+    gap();
+  }
+
+  // One lock function: the entry is looked up twice, once for Nothing and once for the With block.
+  void lockFunction(const std::string& header, const std::vector<std::string>& body) {
+    line(header);
+    indentOnly();
+    line("If DATABASE.ITEMOBJ(pID, pForceIndex) is Nothing Then Exit Function", 4);
+    indentOnly();
+    line("With DATABASE.ITEMOBJ(pID, pForceIndex)", 4);
+    for (const std::string& row : body) line(row, 8);
+    line("End With", 4);
+    indentOnly();
+    line("End Function");
+    empty();
+  }
+
+  void lockFunctions() {
+    lockFunction("Public Function LOCKSTATE(Byval pID As Variant, Optional ByVal pForceIndex AS Boolean = True) AS String",
+                 {"If Not .LOCKED Then Exit Function", "LOCKSTATE = .LOCKID"});
+    lockFunction(
+        "Public Function LOCKSET(Byval pLockID AS String, Byval pID As Variant, Optional ByVal pForceIndex AS Boolean = "
+        "True) AS Boolean",
+        {"If .LOCKED Then Exit Function", ".LOCKED = True", ".LOCKID = pLockID", "LOCKSET = True"});
+    lockFunction(
+        "Public Function LOCKRELEASE(Byval pID As Variant, Optional ByVal pForceIndex AS Boolean = True) AS Boolean",
+        {"If Not .LOCKED Then Exit Function", ".LOCKED = False", ".LOCKID = " + kQ + kQ, "LOCKRELEASE = True"});
+  }
+
+  void directFunctions() {
+    const std::string& type = d_.DATABASE_TYPE;  // as stored, not trimmed
+    line("Public Function ITEM(ByVal pID As Variant, Optional ByVal pForceIndex As Boolean = True) As " + type);
+    if (attributes_) line("Attribute ITEM.VB_UserMemId = 0");
+    empty();
+    line("Set ITEM = DATABASE(pID, pForceIndex)", 4);
+    empty();
+    line("End Function");
+    empty();
+    line("Public Function EXISTS(ByVal pID As Variant) As Boolean");
+    empty();
+    line("EXISTS = DATABASE.EXISTS(pID)", 4);
+    empty();
+    line("End Function");
+    empty();
+    line("Public Function COUNT() AS Long");
+    empty();
+    line("COUNT = DATABASE.COUNT", 4);
+    empty();
+    line("End Function");
+    empty();
+    line("Public Function REMOVE(ByVal pID As Variant, Optional ByVal pForceIndex As Boolean = False) AS Boolean");
+    empty();
+    line("REMOVE = DATABASE.REMOVE(pId,pForceIndex)", 4);
+    empty();
+    line("End Function");
+    empty();
+    line("Public Function ADD(ByVal pEntry As " + type + ", Optional ByVal pID AS Variant) As " + type);
+    empty();
+    line("DATABASE.ADD pEntry, pID", 4);
+    line("Set ADD = ITEM(COUNT)", 4);
+    empty();
+    line("End Function");
+    empty();
+    line("Public Function CREATE(Optional ByVal pID AS Variant) As " + type);
+    empty();
+    line("Dim vEntry As New " + type, 4);
+    line("DATABASE.ADD vEntry, pID", 4);
+    line("Set CREATE = ITEM(COUNT)", 4);
+    empty();
+    line("End Function");
+    empty();
+  }
+
+  void loadSaveFunction(const std::string& name, const std::string& mode, const std::string& call) {
+    line("Public Function " + name + "(ByVal pFile As String, Optional ByVal pPW As String = " + kQ + kQ +
+         ") As Boolean");
+    empty();
+    line("On Local Error GoTo mDebug", 4);
+    line("Dim vAcc As New cls_File", 4);
+    indentOnly();
+    line("With vAcc", 4);
+    indentOnly();
+    line(".OPENURL pFile, " + mode + ", pPW", 8);
+    line(call, 8);
+    line(".CLOSEURL", 8);
+    indentOnly();
+    line("End With", 4);
+    indentOnly();
+    line(name + " = True", 4);
+    line("Exit Function", 4);
+    indentOnly();
+    line("mDebug:");
+    line(name + " = False", 4);
+    line("Exit Function", 4);
+    empty();
+    line("End Function");
+    empty();
+  }
+
+  void loadSave() {
+    loadSaveFunction("LOAD", "ID_FileOpen_Input", "DATA.READ vAcc");
+    loadSaveFunction("SAVE", "ID_FileOpen_Output", "DATA.STORE vAcc");
+  }
+
+  // The binding lines of one function: the members that are no arrays and of a value type, by
+  // their upper-cased type; the first matching group writes its rows.
+  void bindingLines(bool saving) {
+    const std::string dq = kQ;
+    for (const Ref<cls_Member>& m : members_) {
+      if (m->MARRAY || !hIsVB(m->MTYPE)) continue;
+      const std::string t = upper(m->MTYPE);
+      const std::string c = hName(m->MNAME);
+      const std::string& n = m->MNAME;
+      auto test = [&](const std::string& prefix, const std::string& type) {
+        return "If TypeName(." + prefix + c + ") = " + dq + type + dq + " Then ";
+      };
+      if (t == "STRING") {
+        if (!saving) {
+          line(test("txt_", "TextBox") + ".txt_" + c + ".Text = " + n, 8);
+          line(test("txt_", "RichTextBox") + ".txt_" + c + ".TextRTF = " + n, 8);
+          line(test("txt_", "ctl_Editor") + ".txt_" + c + ".TextRTF = " + n, 8);
+        } else {
+          line(test("txt_", "TextBox") + n + " = .txt_" + c + ".Text", 8);
+          line(test("txt_", "RichTextBox") + n + " = .txt_" + c + ".TextRTF", 8);
+          line(test("txt_", "ctl_Editor") + n + " = .txt_" + c + ".TextRTF", 8);
+        }
+      } else if (t == "LONG" || t == "SINGLE" || t == "DOUBLE") {
+        if (!saving) {
+          line(test("txt_", "TextBox") + ".txt_" + c + ".Text = cStr(" + n + ")", 8);
+          line(test("lst_", "ListBox") + ".lst_" + c + ".ListIndex = " + n, 8);
+        } else {
+          line(test("txt_", "TextBox") + n + " = WPU_MATH.MATH.VALUE((.txt_" + c + ".Text))", 8);
+          line(test("lst_", "ListBox") + n + " = .lst_" + c + ".ListIndex", 8);
+        }
+      } else if (t == "BOOLEAN") {
+        if (!saving) {
+          line(test("opt_", "CheckBox") + ".opt_" + c + ".Value = Abs(Clng(" + n + "))", 8);
+          line(test("opt_", "OptionButton") + ".opt_" + c + ".Value = " + n, 8);
+        } else {
+          line(test("opt_", "CheckBox") + n + " = (.opt_" + c + ".Value <> 0 )", 8);
+          line(test("opt_", "OptionButton") + n + " = .opt_" + c + ".Value", 8);
+        }
+      } else if (t == "DATE") {
+        line(saving ? n + " = .dat_" + c + ".Value" : ".dat_" + c + ".Value = " + n, 8);
+      }
+    }
+  }
+
+  void dialogFunction(const std::string& header, bool saving) {
+    line(header);
+    empty();
+    line("On Local Error Resume Next", 4);
+    indentOnly();
+    line("With pDialog", 4);
+    bindingLines(saving);
+    line("End With ", 4);
+    empty();
+    line("End Function");
+    empty();
+  }
+
+  void dialogBinding() {
+    dialogFunction("Public Function DLGLOAD(ByVal pDialog AS Variant) As Boolean", false);
+    dialogFunction(
+        "Public Function DLGSAVE(ByVal pDialog As Variant, Optional ByVal pShowErrors AS Boolean = True ) As Boolean",
+        true);
+  }
+
+  // The design's own text closes the class: after the banner, as stored, then one indent without
+  // a line break.
+  void customAdditions() {
+    sectionBanner("Custom additions");
+    line(d_.CUSTOM);
+    indentOnly();
   }
 
   cls_Class& d_;

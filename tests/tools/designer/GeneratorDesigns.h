@@ -118,6 +118,71 @@ inline std::vector<std::pair<std::string, std::function<Ref<cls_Class>()>>> gold
                      with(member("RIGHT", "cls_Tree"), [](cls_Member& m) { m.MCHILD = true; })});
          return d;
        }},
+      {"collection-class",
+       [] {
+         auto d = plainDesign("cls_Lines");
+         d->DATABASE_TYPE = "cls_Line";
+         d->DATABASE_LOCK = true;
+         addAll(*d, {member("TITLE", "String")});
+         return d;
+       }},
+      {"collection-string",
+       [] {
+         auto d = plainDesign("cls_Words");
+         d->DATABASE_TYPE = "String";
+         return d;
+       }},
+      {"blank-type",
+       [] {
+         auto d = plainDesign("cls_NoList");
+         d->DATABASE_TYPE = "   ";
+         d->DATABASE_LOCK = true;
+         addAll(*d, {member("TEXT")});
+         return d;
+       }},
+      {"loadsave",
+       [] {
+         auto d = plainDesign("cls_Stored");
+         d->DATA_LOADSAVE = true;
+         addAll(*d, {member("TEXT")});
+         return d;
+       }},
+      {"editor",
+       [] {
+         auto d = plainDesign("cls_Edited");
+         d->DATA_EDITOR = true;
+         addAll(*d, {member("TEXT")});
+         return d;
+       }},
+      {"binding",
+       [] {
+         auto d = plainDesign("cls_Form");
+         d->DATA_EDITOR = true;
+         d->DATA_LOADSAVE = true;
+         addAll(*d, {member("firstName", "String"), member("vCount", "Integer"), member("ANY", "Variant"),
+                     member("AGE", "Long"), member("RATE", "single"), member("SUM", "DOUBLE"),
+                     member("ACTIVE", "Boolean"), member("BORN", "Date"),
+                     with(member("TAGS", "String"), [](cls_Member& m) {
+                       m.MPUBLIC = false;
+                       m.MARRAY = true;
+                     }),
+                     member("ADDRESS", "cls_Address"), member("SPOT", "str_Point"), member("KIND", "enm_Kind"),
+                     with(member("NOTE", "String"), [](cls_Member& m) { m.MNOTBOUND = true; })});
+         return d;
+       }},
+      {"custom-blank",
+       [] {
+         auto d = plainDesign("cls_Plain");
+         d->CUSTOM = "     ";
+         return d;
+       }},
+      {"custom",
+       [] {
+         auto d = plainDesign("cls_Custom");
+         d->DATA_EDITOR = true;
+         d->CUSTOM = "  ' kept as typed\r\nPublic Sub HELLO()\r\nEnd Sub  ";
+         return d;
+       }},
   };
 }
 

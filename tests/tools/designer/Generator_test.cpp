@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,9 +33,13 @@ TEST_F(GeneratorTest, TextsMatchTheGoldenFilesByteForByte) {
     const std::string expected = golden(name);
     ASSERT_FALSE(expected.empty()) << name;
     EXPECT_EQ(hCompile(design(), true), expected) << name;
-    // Without attributes: no header, and the text begins with the banner line's apostrophe.
+    // Without attributes: no header and no default-member line; the text begins with the banner
+    // line's apostrophe.
     const std::string bare = hCompile(design(), false);
-    EXPECT_EQ(bare, withoutHeader(expected)) << name;
+    std::string expectedBare = withoutHeader(expected);
+    const std::string attribute = "\r\nAttribute ITEM.VB_UserMemId = 0";
+    if (const size_t at = expectedBare.find(attribute); at != std::string::npos) expectedBare.erase(at, attribute.size());
+    EXPECT_EQ(bare, expectedBare) << name;
     EXPECT_EQ(bare.substr(0, 2), "'\x80") << name;
   }
 }
@@ -51,7 +56,7 @@ TEST_F(GeneratorTest, GoldenTextsKeepTheTextConventions) {
     // Lines of blanks only hold exactly 4, 8 or 16 of them.
     size_t start = 0;
     while (start < text.size()) {
-      const size_t end = text.find("\r\n", start);
+      const size_t end = std::min(text.find("\r\n", start), text.size());
       const std::string line = text.substr(start, end - start);
       if (!line.empty() && line.find_first_not_of(' ') == std::string::npos)
         EXPECT_TRUE(line.size() == 4 || line.size() == 8 || line.size() == 16) << name << ": " << line.size();
@@ -59,7 +64,12 @@ TEST_F(GeneratorTest, GoldenTextsKeepTheTextConventions) {
     }
     // A banner line is an apostrophe and 139 euro signs (0x80).
     EXPECT_NE(text.find("\r\n'" + std::string(139, '\x80') + "\r\n"), std::string::npos) << name;
-    EXPECT_EQ(text.substr(text.size() - 10), "\r\n\r\n\r\n\r\n\r\n") << name;
+    // The text ends with the gap of the handlers, the empty line after a function, or the indent
+    // after the custom text.
+    const bool gapEnd = text.ends_with("\r\n\r\n\r\n\r\n\r\n");
+    const bool functionEnd = text.ends_with("\r\nEnd Function\r\n");
+    const bool customEnd = text.ends_with("\r\n    ") && text.find("Custom additions") != std::string::npos;
+    EXPECT_TRUE(gapEnd || functionEnd || customEnd) << name;
   }
 }
 
