@@ -9,6 +9,7 @@
 #include "controls/foundation/ControlFonts.h"
 #include "controls/foundation/FaceSurface.h"
 #include "controls/foundation/mdl_GlobalExtern.h"
+#include "controls/text/TextDrawing.h"
 #include "platform/draw/Gdi.h"
 
 namespace zrv::kavrin {
@@ -141,7 +142,8 @@ void ctl_Bubble::letSHADOWALT(bool pValue) {
 }
 
 void ctl_Bubble::UserControl_Initialize() {
-  chromeStep([&] { setBackStyle(forms::vbTransparent); });
+  // See-through once the first pass has made the mask picture; before it, a see-through window
+  // would show nothing and never be painted.
   chromeStep([&] { setMaskColor(kBubbleMagenta); });
   chromeStep([&] { setScaleMode(3); });
   chromeStep([&] { setBackColor(kBubbleMagenta); });
@@ -366,7 +368,7 @@ void ctl_Bubble::REDRAW() {
     d.setFillColor(shadowColor_);
   });
   drawShape(x0, y0, w, h, r, shadowColor_);
-  chromeStep([&] { d.setForeColor(borderColor_); });
+  chromeStep([&] { setForeColor(borderColor_); });
   if (zip_) chromeStep([&] { drawPolygon(polygon(x0, y0), borderColor_, shadowColor_); });
   if (r != 0) innerBoxes(x0, y0, shadowColor_);
   // Every second diagonal row back to magenta: the shadow becomes a see-through checkerboard.
@@ -397,7 +399,7 @@ void ctl_Bubble::REDRAW() {
     chromeStep([&] { d.line(x0 + r, y0 + h - 1, x0 + w - r, y0 + h - 1, borderColor_); });
     chromeStep([&] { d.line(x0 + w - 1, y0 + r, x0 + w - 1, y0 + h - r, borderColor_); });
   }
-  chromeStep([&] { d.setForeColor(borderColor_); });
+  chromeStep([&] { setForeColor(borderColor_); });
   if (zip_) chromeStep([&] { drawPolygon(polygon(x0, y0), borderColor_, fillColor_); });
   if (r == 0)
     chromeStep([&] { d.line(x0 + 1, y0 + 1, x0 + w - 2, y0 + h - 2, fillColor_, "BF"); });
@@ -422,7 +424,7 @@ void ctl_Bubble::REDRAW() {
     fd.underline = f->Underline();
     fd.strikethrough = f->Strikethrough();
     fd.charset = f->Charset();
-    d.setFont(fd);
+    setFont(fd);
   });
   chromeStep([&] {
     label_.left = x0 + m;
@@ -439,7 +441,7 @@ void ctl_Bubble::REDRAW() {
       if (vertical == 0) label_.top = roundEven(y0 + m + (h - 2 * m) / 2.0 - label_.height / 2.0);
       if (vertical == 2) label_.top = y0 + h - 2 * m - label_.height;
     }
-    d.setForeColor(textColor_);
+    setForeColor(textColor_);
     d.setFontTransparent(true);
     double y = label_.top;
     for (const std::string& line : lines) {
@@ -455,6 +457,10 @@ void ctl_Bubble::REDRAW() {
   });
   // Only the balloon (and its text) is seen and clicked: magenta pixels are the mask.
   chromeStep([&] { setMaskPicture(make<draw::StdPicture>(d.image())); });
+  chromeStep([&] {
+    if (BackStyle() != forms::vbTransparent) setBackStyle(forms::vbTransparent);
+  });
+  chromeStep([&] { showDrawnImage(*this); });
 }
 
 }  // namespace zrv::kavrin

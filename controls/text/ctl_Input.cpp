@@ -84,7 +84,7 @@ void ctl_Input::drawFace() {
     chromeStep([&] { d.line(0, 0, w - 1, h - 1, kInputWhite, "BF"); });
     chromeStep([&] {
       d.setFontTransparent(true);
-      d.setForeColor(kInputBlack);
+      setForeColor(kInputBlack);
       d.setCurrentX(2 - scroll_);
       d.setCurrentY(ty);
       d.print(text_, forms::DrawSurface::PrintEnd::Stay);
@@ -95,11 +95,11 @@ void ctl_Input::drawFace() {
           const double other = widthOf(caret_ + selection_) + 2 - scroll_;
           const double left = std::min<double>(other, caretX_), right = std::max<double>(other, caretX_);
           d.line(left, 2, right, h - 3, mdl_GlobalExtern::hSystemColor(13), "BF");
-          d.setForeColor(mdl_GlobalExtern::hSystemColor(14));
+          setForeColor(mdl_GlobalExtern::hSystemColor(14));
           d.setCurrentX(left);
           d.setCurrentY(ty);
           d.print(hSelectedText(), forms::DrawSurface::PrintEnd::Stay);
-          d.setForeColor(mdl_GlobalExtern::hSystemColor(8));
+          setForeColor(mdl_GlobalExtern::hSystemColor(8));
         });
       } else {
         chromeStep([&] { drawCaret(); });
@@ -219,6 +219,8 @@ void ctl_Input::hSwapSelection() {
 }
 
 void ctl_Input::UserControl_Paint() { hDrawAll(); }
+// The surface keeps its image, so no Paint reaches the field: its first picture comes with Show.
+void ctl_Input::UserControl_Show() { hDrawAll(); }
 
 void ctl_Input::UserControl_GotFocus() {
   focus_ = true;

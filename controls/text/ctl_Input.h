@@ -28,6 +28,7 @@ class ctl_Input : public ChromeControl {
                    const ObjectRef& pDataObjet) override;
   void UserControl_Initialize() override;
   void UserControl_Paint() override;
+  void UserControl_Show() override;
   void UserControl_GotFocus() override;
   void UserControl_LostFocus() override;
   void UserControl_KeyDown(int16_t& KeyCode, int16_t Shift) override;

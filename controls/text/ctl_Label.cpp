@@ -9,6 +9,7 @@
 #include "controls/foundation/ControlFonts.h"
 #include "controls/foundation/FaceSurface.h"
 #include "controls/foundation/mdl_GlobalExtern.h"
+#include "controls/text/TextDrawing.h"
 #include "platform/Dispatch.h"
 #include "platform/draw/PictureObject.h"
 #include "platform/forms/Form.h"
@@ -156,7 +157,8 @@ void ctl_Label::letBACKSTYLE(int32_t pValue) {
 
 void ctl_Label::UserControl_Initialize() {
   links_.assign(1, mt::tMultiTextLink{});
-  chromeStep([&] { setBackStyle(forms::vbTransparent); });
+  // Opaque until the first pass has a mask picture: a see-through window without one shows
+  // nothing and so would never be painted.
   chromeStep([&] { setScaleMode(3); });
   textBorder_ = false;
   textBorderColor_ = 0;
@@ -347,7 +349,11 @@ void ctl_Label::hDraw() {
   options_.linkColor = linksTextColor_;
   chromeStep([&] { mt::hDrawMultiText(Variant(s.device()), 0, 0, sw - 1, sh - 1, text_, links_, options_); });
   chromeStep([&] { setMaskPicture(make<draw::StdPicture>(drawSurface().image())); });
+  chromeStep([&] {
+    if (BackStyle() != forms::vbTransparent) setBackStyle(forms::vbTransparent);
+  });
   chromeStep([&] { letAutoRedraw(false); });
+  chromeStep([&] { showDrawnImage(*this); });
   drawn_ = true;
 }
 

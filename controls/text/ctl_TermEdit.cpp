@@ -208,6 +208,9 @@ void ctl_TermEdit::UserControl_WriteProperties(forms::PropertyBagRef& PropBag) {
 }
 
 void ctl_TermEdit::UserControl_Resize() { hDraw(); }
+// The first picture: a text read with the design came before the window, and the surface keeps
+// its image, so no Paint follows.
+void ctl_TermEdit::UserControl_Show() { hDraw(); }
 
 Variant ctl_TermEdit::CALLBACK(const ObjectRef& /*pCaller*/, const std::string& pTopic, const Variant& /*pData1*/,
                                const Variant& /*pData2*/, const ObjectRef& /*pDataObjet*/) {
@@ -462,7 +465,8 @@ struct ctl_TermEdit::Layout {
     f.italic = italic;
     if (!(f == font)) {
       font = f;
-      chromeStep([&] { d.setFont(f); });
+      // The surface measures and draws in its owner's font.
+      chromeStep([&] { c.setFont(f); });
     }
   }
   void setSize(double size) { setFont(font.name, size, font.weight >= 600, font.italic); }
@@ -602,7 +606,7 @@ void ctl_TermEdit::hDraw() {
     Layout lay{*this, d, forms::FontDesc{}, 0, 0, 0, text_.SelStart(), text_.SelLength(), {}, {}};
     lay.font.name = kTermFont;
     lay.font.size = 9.75;
-    chromeStep([&] { d.setFont(lay.font); });
+    chromeStep([&] { setFont(lay.font); });
     chromeStep([&] {
       if (functions_)
         for (int32_t k = 1; k <= functions_->count(); ++k) lay.functions.push_back(functions_->ITEM(k));
@@ -834,8 +838,8 @@ void ctl_TermEdit::hDraw() {
   chromeStep([&] {
     d.setFontTransparent(true);
     for (const PrintOp& p : prints_) {
-      d.setFont(p.font);
-      d.setForeColor(p.color);
+      setFont(p.font);
+      setForeColor(p.color);
       d.setCurrentX(p.x - o + b);
       d.setCurrentY(p.y + b);
       d.print(p.text, forms::DrawSurface::PrintEnd::Stay);

@@ -101,6 +101,7 @@ class ctl_TermEdit : public ChromeControl {
   void UserControl_ReadProperties(forms::PropertyBagRef& PropBag) override;
   void UserControl_WriteProperties(forms::PropertyBagRef& PropBag) override;
   void UserControl_Resize() override;
+  void UserControl_Show() override;
   void UserControl_GotFocus() override;
   void UserControl_LostFocus() override;
   void UserControl_KeyDown(int16_t& KeyCode, int16_t Shift) override;
