@@ -11,6 +11,7 @@
 #include "controls/foundation/mdl_GlobalExtern.h"
 #include "controls/text/TextDrawing.h"
 #include "platform/Dispatch.h"
+#include "platform/draw/Image.h"
 #include "platform/draw/PictureObject.h"
 #include "platform/forms/Form.h"
 
@@ -348,12 +349,23 @@ void ctl_Label::hDraw() {
   options_.linkBackColor = linksMaskColor_;
   options_.linkColor = linksTextColor_;
   chromeStep([&] { mt::hDrawMultiText(Variant(s.device()), 0, 0, sw - 1, sh - 1, text_, links_, options_); });
-  chromeStep([&] { setMaskPicture(make<draw::StdPicture>(drawSurface().image())); });
+  // The drawn image becomes the mask picture; the same picture again changes nothing on screen.
+  bool same = false;
+  chromeStep([&] {
+    draw::Picture image = drawSurface().image();
+    const draw::Image& pixels = image.image();
+    same = MaskPicture() && mask == maskShapeColor_ && pixels.width == maskWidth_ && pixels.pixels == maskPixels_;
+    if (same) return;
+    maskShapeColor_ = mask;
+    maskWidth_ = pixels.width;
+    maskPixels_ = pixels.pixels;
+    setMaskPicture(make<draw::StdPicture>(std::move(image)));
+  });
   chromeStep([&] {
     if (BackStyle() != forms::vbTransparent) setBackStyle(forms::vbTransparent);
   });
   chromeStep([&] { letAutoRedraw(false); });
-  chromeStep([&] { showDrawnImage(*this); });
+  if (!same) chromeStep([&] { showDrawnImage(*this); });
   drawn_ = true;
 }
 

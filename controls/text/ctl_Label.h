@@ -128,6 +128,10 @@ class ctl_Label : public ChromeControl {
   bool firstPaint_ = false;
   bool busy_ = false;
   int32_t passes_ = 0;
+  // The picture the mask was last made from: an unchanged one needs no new shape.
+  std::vector<uint32_t> maskPixels_;
+  int32_t maskWidth_ = -1;
+  int32_t maskShapeColor_ = -1;
 };
 
 }  // namespace zrv::kavrin

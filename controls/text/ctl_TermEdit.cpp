@@ -4,6 +4,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <numeric>
+#include <tuple>
+#include <unordered_map>
 
 #include "controls/Library.h"
 #include "controls/foundation/mdl_GlobalExtern.h"
@@ -101,7 +105,19 @@ void ctl_TermEdit::TermText::changed() {
 
 // ---- members -----------------------------------------------------------------------------------
 
-ctl_TermEdit::ctl_TermEdit() : ChromeControl("ctl_TermEdit") { text_.owner_ = this; }
+struct ctl_TermEdit::Measures {
+  using Key = std::tuple<std::string, double, int32_t, bool>;
+  struct Font {
+    double height = -1;
+    std::unordered_map<std::string, double> widths;
+  };
+  std::map<Key, Font> fonts;
+  static Key keyOf(const forms::FontDesc& f) { return Key{f.name, f.size, f.weight, f.italic}; }
+};
+
+ctl_TermEdit::ctl_TermEdit() : ChromeControl("ctl_TermEdit"), measures_(std::make_unique<Measures>()) {
+  text_.owner_ = this;
+}
 
 ctl_TermEdit::~ctl_TermEdit() { text_.owner_ = nullptr; }
 
@@ -458,20 +474,37 @@ struct ctl_TermEdit::Layout {
   std::vector<std::string> functions;
 
   void setFont(const std::string& name, double size, bool bold, bool italic) {
-    forms::FontDesc f = font;
-    f.name = name;
-    f.size = size;
-    f.weight = bold ? 700 : 400;
-    f.italic = italic;
-    if (!(f == font)) {
-      font = f;
-      // The surface measures and draws in its owner's font.
-      chromeStep([&] { c.setFont(f); });
-    }
+    font.name = name;
+    font.size = size;
+    font.weight = bold ? 700 : 400;
+    font.italic = italic;
   }
   void setSize(double size) { setFont(font.name, size, font.weight >= 600, font.italic); }
-  double height(std::string_view t) { return d.textHeight(t); }
-  double width(std::string_view t) { return d.textWidth(t); }
+  // The font's sizes, measured once; the surface measures in its owner's font.
+  Measures::Font& measured() {
+    Measures& m = *c.measures_;
+    if (m.fonts.size() > 512) m.fonts.clear();
+    Measures::Font& f = m.fonts[Measures::keyOf(font)];
+    if (f.height < 0) {
+      apply();
+      f.height = d.textHeight("X");
+    }
+    return f;
+  }
+  void apply() {
+    if (c.font() == font) return;
+    chromeStep([&] { c.setFont(font); });
+  }
+  double height(std::string_view /*t*/) { return measured().height; }
+  double width(std::string_view t) {
+    Measures::Font& f = measured();
+    auto it = f.widths.find(std::string(t));
+    if (it != f.widths.end()) return it->second;
+    apply();
+    const double w = d.textWidth(t);
+    f.widths.emplace(std::string(t), w);
+    return w;
+  }
 
   const Element* element(const std::string& word) const {
     for (const Element& e : elements)
@@ -606,7 +639,6 @@ void ctl_TermEdit::hDraw() {
     Layout lay{*this, d, forms::FontDesc{}, 0, 0, 0, text_.SelStart(), text_.SelLength(), {}, {}};
     lay.font.name = kTermFont;
     lay.font.size = 9.75;
-    chromeStep([&] { setFont(lay.font); });
     chromeStep([&] {
       if (functions_)
         for (int32_t k = 1; k <= functions_->count(); ++k) lay.functions.push_back(functions_->ITEM(k));
@@ -837,8 +869,15 @@ void ctl_TermEdit::hDraw() {
   chromeStep([&] { d.line(0, 0, ScaleWidth(), ScaleHeight(), backColor_, "BF"); });
   chromeStep([&] {
     d.setFontTransparent(true);
-    for (const PrintOp& p : prints_) {
-      setFont(p.font);
+    // By font, so that the surface makes each font once; the prints do not overlap.
+    std::vector<size_t> order(prints_.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t z) {
+      return Measures::keyOf(prints_[a].font) < Measures::keyOf(prints_[z].font);
+    });
+    for (size_t i : order) {
+      const PrintOp& p = prints_[i];
+      if (!(font() == p.font)) setFont(p.font);
       setForeColor(p.color);
       d.setCurrentX(p.x - o + b);
       d.setCurrentY(p.y + b);

@@ -161,6 +161,7 @@ class ctl_TermEdit : public ChromeControl {
   struct Run;
   struct Frame;
   struct Layout;
+  struct Measures;
   void textChanged();
   void hRedraw() { hDraw(); }
   void setTimer(bool repeat, bool on);
@@ -204,6 +205,9 @@ class ctl_TermEdit : public ChromeControl {
   bool blinkOn_ = false;
   std::unique_ptr<zrv::Timer> repeatTimer_;
   std::unique_ptr<zrv::Timer> blinkTimer_;
+  // Text sizes by font, kept across passes: a pass measures each glyph, and fonts change by the
+  // glyph, which the surface would otherwise make anew for every measure.
+  std::unique_ptr<Measures> measures_;
 };
 
 }  // namespace zrv::kavrin
