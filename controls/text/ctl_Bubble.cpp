@@ -210,9 +210,9 @@ void ctl_Bubble::UserControl_WriteProperties(forms::PropertyBagRef& PropBag) {
   PropBag.WriteProperty("FILLCOLOR", fillColor_, int32_t{0x96FFFF});
 }
 
-Variant ctl_Bubble::CALLBACK(const ObjectRef& /*pCaller*/, const std::string& pTopic, const Variant& /*pData1*/,
-                             const Variant& /*pData2*/, const ObjectRef& /*pDataObjet*/) {
-  if (pTopic == "D" || pTopic == "DRAWALL") REDRAW();
+Variant ctl_Bubble::CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant& pData1,
+                             const Variant& pData2, const ObjectRef& pDataObjet) {
+  if (pTopic == "D" || pTopic == "DRAWALL") ChromeControl::CALLBACK(pCaller, pTopic, pData1, pData2, pDataObjet);
   return Variant();
 }
 
@@ -304,19 +304,11 @@ std::vector<std::string> ctl_Bubble::wrapLines(const std::string& text, double w
   return lines;
 }
 
-void ctl_Bubble::REDRAW() {
-  // Before the window exists the surface has no device context: the queue draws later.
-  bool deferred = false;
-  chromeStep([&] {
-    try {
-      if (window() == 0) raise(5);
-      (void)hDC();
-    } catch (const Error&) {
-      redraw();  // posts "DRAWALL" for this control while it cannot draw
-      deferred = true;
-    }
-  });
-  if (deferred) return;
+// Without a device context (before the window exists) the contract's redraw posts "DRAWALL" and
+// the queue draws later.
+void ctl_Bubble::REDRAW() { redraw(); }
+
+void ctl_Bubble::drawFace() {
   ++passes_;
   tails_.clear();
   forms::DrawSurface& d = drawSurface();

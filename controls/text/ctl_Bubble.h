@@ -108,6 +108,9 @@ class ctl_Bubble : public ChromeControl {
   const Label& textLabel() const { return label_; }
   int32_t passes() const { return passes_; }
 
+ protected:
+  void drawFace() override;
+
  private:
   void changed(const char* key);
   Ref<draw::StdFont> font();
