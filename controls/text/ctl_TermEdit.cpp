@@ -109,9 +109,11 @@ struct ctl_TermEdit::Measures {
   using Key = std::tuple<std::string, double, int32_t, bool>;
   struct Font {
     double height = -1;
+    int32_t id = 0;
     std::unordered_map<std::string, double> widths;
   };
   std::map<Key, Font> fonts;
+  int32_t nextId = 0;
   static Key keyOf(const forms::FontDesc& f) { return Key{f.name, f.size, f.weight, f.italic}; }
 };
 
@@ -488,6 +490,7 @@ struct ctl_TermEdit::Layout {
     if (f.height < 0) {
       apply();
       f.height = d.textHeight("X");
+      f.id = ++m.nextId;
     }
     return f;
   }
@@ -548,7 +551,7 @@ struct ctl_TermEdit::Layout {
         c.selLeft_ = std::min(c.selLeft_, x);
         c.selRight_ = std::max(c.selRight_, x + w);
       }
-      c.prints_.push_back(PrintOp{cx, cy, font, color, ch});
+      c.prints_.push_back(PrintOp{cx, cy, font, color, ch, measured().id});
       cx += exact;
       if (perChar)
         c.glyphs_.push_back(Glyph{x, y, w, th, font.size, font.name, ch, font.weight >= 600, font.italic, color, p});
@@ -869,16 +872,18 @@ void ctl_TermEdit::hDraw() {
   chromeStep([&] { d.line(0, 0, ScaleWidth(), ScaleHeight(), backColor_, "BF"); });
   chromeStep([&] {
     d.setFontTransparent(true);
-    // By font, so that the surface makes each font once; the prints do not overlap.
+    // By font and colour, so that the surface makes each font once; the prints do not overlap.
     std::vector<size_t> order(prints_.size());
     std::iota(order.begin(), order.end(), size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t z) {
-      return Measures::keyOf(prints_[a].font) < Measures::keyOf(prints_[z].font);
+      const PrintOp& pa = prints_[a];
+      const PrintOp& pz = prints_[z];
+      return pa.fontId < pz.fontId || (pa.fontId == pz.fontId && pa.color < pz.color);
     });
     for (size_t i : order) {
       const PrintOp& p = prints_[i];
       if (!(font() == p.font)) setFont(p.font);
-      setForeColor(p.color);
+      if (ForeColor() != p.color) setForeColor(p.color);
       d.setCurrentX(p.x - o + b);
       d.setCurrentY(p.y + b);
       d.print(p.text, forms::DrawSurface::PrintEnd::Stay);

@@ -128,6 +128,7 @@ class ctl_TermEdit : public ChromeControl {
     forms::FontDesc font;
     int32_t color = 0;
     std::string text;
+    int32_t fontId = 0;  // the same number for the same font within the editor's life
   };
   struct CaretRect {
     int32_t x = 0, y = 0, height = 0;
