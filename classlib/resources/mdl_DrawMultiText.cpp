@@ -481,4 +481,29 @@ double vLastWidth() { return tMarkupResults.width; }
 double vLastHeight() { return tMarkupResults.height; }
 double vTextHeight() { return tMarkupResults.textHeight; }
 
+// ---- link hit test ---------------------------------------------------------------------------
+
+double hEdgeSide(const tMultiTextPoint& pA, const tMultiTextPoint& pB, double pX, double pY) {
+  return (pB.x - pA.x) * (pY - pA.y) - (pB.y - pA.y) * (pX - pA.x);
+}
+
+bool hPointInLink(const tMultiTextLink& pLink, double pX, double pY) {
+  if (!(pLink.minX <= pX && pX <= pLink.maxX && pLink.minY <= pY && pY <= pLink.maxY)) return false;
+  if (pLink.regionCount <= 0) return true;
+  const int32_t count = std::min<int32_t>(pLink.regionCount, static_cast<int32_t>(pLink.regions.size()) - 1);
+  for (int32_t r = 1; r <= count; ++r) {
+    const auto& c = pLink.regions[static_cast<size_t>(r)].p;
+    if (hEdgeSide(c[1], c[2], pX, pY) >= 0 && hEdgeSide(c[2], c[3], pX, pY) >= 0 &&
+        hEdgeSide(c[3], c[4], pX, pY) >= 0 && hEdgeSide(c[4], c[1], pX, pY) >= 0)
+      return true;
+  }
+  return false;
+}
+
+std::string hFindLink(const std::vector<tMultiTextLink>& pLinks, double pX, double pY) {
+  for (size_t i = 1; i < pLinks.size(); ++i)
+    if (hPointInLink(pLinks[i], pX, pY)) return pLinks[i].target;
+  return std::string();
+}
+
 }  // namespace zrv::stavik::mdl_DrawMultiText

@@ -124,6 +124,17 @@ double vLastHeight();
 // top and so holds the vertical start offset too).
 double vTextHeight();
 
+// Link hit test over a link table of hDrawMultiText, the point in the drawing's units. Entry 0 is
+// never tested; the first entry from 1 that holds the point gives its target, "" when none does.
+// An entry holds it inside its bounding box (borders included) and, when it has regions, inside
+// one of them.
+std::string hFindLink(const std::vector<tMultiTextLink>& pLinks, double pX, double pY);
+// Inside the link's bounding box and (with regions) inside one of its regions 1 to regionCount.
+bool hPointInLink(const tMultiTextLink& pLink, double pX, double pY);
+// The side value of P for the edge A -> B: (B - A) x (P - A). With the corners running clockwise
+// on the screen (y down) it is 0 or more on the inner side and on the edge.
+double hEdgeSide(const tMultiTextPoint& pA, const tMultiTextPoint& pB, double pX, double pY);
+
 // Where pictures come from: the icon resources, files and downloads. Tests and fuzzing replace
 // them so that nothing is opened or fetched; an empty function restores the library's own.
 struct PictureSources {

@@ -1,0 +1,89 @@
+// Pictures of the text controls for a person to look at (written beside the test program, in
+// pictures/): labels at 0, 45 and 90 degrees with outlines 1 and 3 and masked links, the balloon's
+// eight tails, the input field with a selection, and the term editor's examples, each Symbol glyph
+// among them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "controls/text/ctl_Bubble.h"
+#include "controls/text/ctl_Input.h"
+#include "controls/text/ctl_Label.h"
+#include "controls/text/ctl_TermEdit.h"
+#include "platform/forms/TestDriver.h"
+#include "tests/controls/TextFixture.h"
+
+namespace zrv::kavrin::test {
+namespace {
+
+std::string textPictureFolder() {
+  const auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "pictures";
+  std::filesystem::create_directories(dir);
+  return dir.string() + "/";
+}
+
+class TextPictures : public TextControlTest {
+ protected:
+  void snap(const std::string& formName, const std::string& file) {
+    pump();
+    const std::string path = textPictureFolder() + file;
+    ASSERT_TRUE(forms::TestDriver::snapshot(formName, path));
+    EXPECT_GT(std::filesystem::file_size(path), 1000u);
+  }
+};
+
+TEST_F(TextPictures, LabelsTurnedOutlinedAndWithMaskedLinks) {
+  std::vector<Spot> spots;
+  int x = 10;
+  for (double angle : {0.0, 45.0, 90.0}) {
+    for (int outline : {1, 3}) {
+      spots.push_back({"ZRV_Kavrin.ctl_Label", "lbl" + std::to_string(static_cast<int>(angle)) + "_" + std::to_string(outline),
+                       static_cast<double>(x), 10, 100, 200,
+                       {{"TEXT", "<B>Winkel " + std::to_string(static_cast<int>(angle)) +
+                                     "</B> mit <A HREF=\"CHANGEICON\">Verweis</A> und <FONT COLOR=\"#C00000\">Farbe</FONT>"},
+                        {"ANGLE", angle}, {"AUTOSIZE", false}, {"WORDWRAP", true}, {"TEXTBORDER", true},
+                        {"TEXTBORDERWIDTH", outline}, {"TEXTBORDERCOLOR", int32_t(0xFFFF00)}, {"TEXTALIGN", 5},
+                        {"TEXTFONT", Variant()}}});
+      x += 104;
+    }
+  }
+  auto f = pixelForm("frmLabels", spots);
+  snap("frmLabels", "labels.png");
+}
+
+TEST_F(TextPictures, BalloonsWithTheirEightTails) {
+  std::vector<Spot> spots;
+  for (int side = 0; side < 8; ++side)
+    spots.push_back({"ZRV_Kavrin.ctl_Bubble", "bub" + std::to_string(side), 10.0 + (side % 4) * 155, 10.0 + (side / 4) * 150,
+                     150, 140, {{"ZIPSIDE", side}, {"TEXT", "Seite " + std::to_string(side)}, {"SHADOWALT", side % 2 == 1},
+                                {"BORDERROUND", side < 4 ? 5 : 0}}});
+  auto f = pixelForm("frmBubbles", spots);
+  snap("frmBubbles", "bubbles.png");
+}
+
+TEST_F(TextPictures, AnInputFieldWithASelection) {
+  auto f = pixelForm("frmInputs", {{"ZRV_Kavrin.ctl_Input", "inpA", 10, 10, 160, 22, {}}});
+  auto& c = f->control<ctl_Input>("inpA");
+  c.UserControl_GotFocus();
+  int16_t k = 37;
+  c.UserControl_KeyDown(k, 3);  // Ctrl+Shift+Left: "Welt" selected
+  snap("frmInputs", "input.png");
+}
+
+TEST_F(TextPictures, TermExamplesWithEverySymbolGlyph) {
+  ctl_TermEdit::setManualTimers(true);
+  const std::vector<std::string> terms = {"x^2+(a+(b))^2", "2^3^4 - a^bc+1", "sin(x)*LOG10(x1)", "a<=b <> c>=d",
+                                          "a->b <- c", "2*pi/e % 3",   "(((a)))+a)+b"};
+  std::vector<Spot> spots;
+  for (size_t i = 0; i < terms.size(); ++i)
+    spots.push_back({"ZRV_Kavrin.ctl_TermEdit", "trm" + std::to_string(i), 10, 10.0 + static_cast<double>(i) * 46, 300, 42, {}});
+  auto f = pixelForm("frmTerms", spots);
+  for (size_t i = 0; i < terms.size(); ++i) f->control<ctl_TermEdit>("trm" + std::to_string(i)).letTERM(terms[i]);
+  snap("frmTerms", "terms.png");
+  ctl_TermEdit::setManualTimers(false);
+}
+
+}  // namespace
+}  // namespace zrv::kavrin::test
