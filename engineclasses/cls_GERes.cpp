@@ -571,8 +571,8 @@ void cls_GERes::ASSIGN(const Ref<cls_GERes>& pSource, int32_t pBackColor, bool p
   };
   int32_t sw = 0, sh = 0, tw = 0, th = 0, nw = 0, nh = 0, ox = 0, oy = 0;
   double fx = 0, fy = 0, f = 0;
-  step([&] { sw = pSource->x(); });
-  step([&] { sh = pSource->y(); });
+  step([&] { sw = GE_Resource_GetX(handleOf(pSource)); });
+  step([&] { sh = GE_Resource_GetY(handleOf(pSource)); });
   step([&] { tw = x(); });
   step([&] { th = y(); });
   step([&] {
