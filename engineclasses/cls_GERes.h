@@ -231,6 +231,10 @@ class cls_GERes : public Object {
   void LINESAA(int32_t pX1, int32_t pY1, int32_t pX2, int32_t pY2, int32_t pColor = -1, int32_t pTransparency = -1);
   int32_t DC();
 
+  // The size of the text image TEXT keeps (0 x 0 before any text).
+  int32_t keptTextWidth() const { return vTextWidth; }
+  int32_t keptTextHeight() const { return vTextHeight; }
+
  private:
   // The default rule: -1 takes the stored value.
   int32_t colorOr(int32_t v) const { return v == -1 ? COLOR : v; }

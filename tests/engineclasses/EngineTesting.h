@@ -14,6 +14,8 @@
 #include "engineclasses/mdl_Vessik.h"
 #include "platform/Error.h"
 #include "platform/Text.h"
+#include "platform/draw/PngWriter.h"
+#include "platform/draw/Surface.h"
 #include "platform/Dispatch.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/MessageBox.h"
@@ -98,5 +100,18 @@ class Scratch {
   }
   std::filesystem::path dir_;
 };
+
+// Writes an image as a PNG into the test pictures' folder (beside the test program's run folder)
+// for a person to look at; answers the path.
+inline std::string writePicture(cls_GERes& res, const std::string& name) {
+  std::filesystem::path dir = std::filesystem::current_path() / "pictures" / "engineclasses";
+  std::filesystem::create_directories(dir);
+  auto out = draw::Surface::create(res.x(), res.y());
+  for (int32_t y = 0; y < res.y(); ++y)
+    for (int32_t x = 0; x < res.x(); ++x) out->row(y)[x] = engineColour(res, x, y) | 0xFF000000u;
+  const std::string path = (dir / (name + ".png")).string();
+  draw::writePng(*out, path);
+  return path;
+}
 
 }  // namespace zrv::lomast::etest
