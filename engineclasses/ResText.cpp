@@ -13,7 +13,6 @@
 #include "classlib/system/cls_FileTool.h"
 #include "engineclasses/cls_GEColors.h"
 #include "engineclasses/cls_GERes.h"
-#include "engineclasses/cls_GEVector.h"
 #include "engineclasses/frm_Resource.h"
 #include "engineclasses/mdl_Vessik.h"
 #include "platform/Dispatch.h"
@@ -146,32 +145,38 @@ void cls_GERes::TEXT(const std::string& pText, int32_t pColor, int32_t pX, int32
     if (vTextLast.empty()) return;
   }
 
-  // Phase 2: place the kept text image.
-  const int32_t zW = roundEven(vTextWidth * pZoom / 100);
-  const int32_t zH = roundEven(vTextHeight * pZoom / 100);
-  Ref<cls_GEVector> corners[4] = {newVector(-zW / 2.0, -zH / 2.0, 0), newVector(zW / 2.0, -zH / 2.0, 0),
-                                  newVector(-zW / 2.0, zH / 2.0, 0), newVector(zW / 2.0, zH / 2.0, 0)};
-  auto turn = make<cls_GEMatrix>();
-  turn->FILL_ROTATE_Z(pAngle);
+  // Phase 2: place the kept text image. The corners turn as cls_GEMatrix's FILL_ROTATE_Z and VMUL
+  // turn a cls_GEVector, with the same arithmetic, without making the five objects per call.
+  const double zW = roundEven(vTextWidth * pZoom / 100);
+  const double zH = roundEven(vTextHeight * pZoom / 100);
+  const double a = pAngle * 3.14159 / 180;
+  const double A1 = std::cos(a), A2 = -std::sin(a), B1 = std::sin(a), B2 = std::cos(a);
+  struct Corner {
+    double x, y;
+  } corners[4] = {{-zW / 2, -zH / 2}, {zW / 2, -zH / 2}, {-zW / 2, zH / 2}, {zW / 2, zH / 2}};
   double mx = 0, my = 0;
   for (auto& c : corners) {
-    c = turn->VMUL(c);
-    mx = std::max(mx, c->x);
-    my = std::max(my, c->y);
+    const Corner turned{A1 * c.x + A2 * c.y, B1 * c.x + B2 * c.y};
+    // The vector class's floating checks: an angle that is no number, or infinite, gives no corner.
+    if (std::isnan(turned.x) || std::isnan(turned.y)) raise(err::InvalidCall);
+    if (std::isinf(turned.x) || std::isinf(turned.y)) raise(err::Overflow);
+    c = turned;
+    mx = std::max(mx, c.x);
+    my = std::max(my, c.y);
   }
   for (auto& c : corners) {
     if (pAlign >= 0 && pAlign <= 11) {
       switch (pAlign % 4) {
-        case 0: c->x = pX + c->x + mx; break;  // starts at pX
-        case 2: c->x = pX + c->x - mx; break;  // ends at pX
-        default: c->x = pX + c->x; break;      // centred on pX
+        case 0: c.x = pX + c.x + mx; break;  // starts at pX
+        case 2: c.x = pX + c.x - mx; break;  // ends at pX
+        default: c.x = pX + c.x; break;      // centred on pX
       }
       if (pAlign <= 3)
-        c->y = pY + c->y;
+        c.y = pY + c.y;
       else if (pAlign <= 7)
-        c->y = pY + c->y + my;
+        c.y = pY + c.y + my;
       else
-        c->y = pY + c->y - my;
+        c.y = pY + c.y - my;
     }
   }
   const int32_t opacity = roundEven(pTransparency * 255 / 100.0);
@@ -179,8 +184,8 @@ void cls_GERes::TEXT(const std::string& pText, int32_t pColor, int32_t pX, int32
   const int32_t key = static_cast<int32_t>(surface.backColor());
   int32_t p[8];
   for (int i = 0; i < 4; ++i) {
-    p[i * 2] = roundEven(corners[i]->x);
-    p[i * 2 + 1] = roundEven(corners[i]->y);
+    p[i * 2] = roundEven(corners[i].x);
+    p[i * 2 + 1] = roundEven(corners[i].y);
   }
   if (pAngle != 0)
     TEXTURE(vTextImage, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], true, true, mode, key, opacity);
