@@ -164,4 +164,27 @@ void BM_SetDIBitsToDeviceFullHd(benchmark::State& state) {
 }
 BENCHMARK(BM_SetDIBitsToDeviceFullHd)->Unit(benchmark::kMillisecond);
 
+// Painting a stored picture: the unscaled StretchBlt of its 32-bit DIB section onto a DC.
+void BM_PaintStoredPictureFullHd(benchmark::State& state) {
+  HdPicture hd;
+  auto r = image(kHdW, kHdH);
+  r->FILL(0x336699);
+  r->STORE(hd.box, -1, -1, -1, -1, false);
+  auto picture = std::dynamic_pointer_cast<draw::StdPicture>(dispatch::get(hd.box, "Picture").toObject());
+  gdi::BITMAPINFO info{};
+  info.bmiHeader.biWidth = kHdW;
+  info.bmiHeader.biHeight = -kHdH;
+  info.bmiHeader.biBitCount = 32;
+  const gdi::HDC dc = gdi::CreateCompatibleDC(0);
+  int32_t bits = 0;
+  const gdi::HBITMAP target = gdi::CreateDIBSection(dc, &info, gdi::DIB_RGB_COLORS, &bits);
+  const gdi::HGDIOBJ old = gdi::SelectObject(dc, target);
+  for (auto _ : state) picture->picture().render(dc, 0, 0, kHdW, kHdH, 0, 0, kHdW, kHdH);
+  gdi::SelectObject(dc, old);
+  gdi::DeleteObject(target);
+  gdi::DeleteDC(dc);
+  state.SetItemsProcessed(state.iterations() * kHdW * kHdH);
+}
+BENCHMARK(BM_PaintStoredPictureFullHd)->Unit(benchmark::kMillisecond);
+
 }  // namespace

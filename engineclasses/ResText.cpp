@@ -66,10 +66,10 @@ void cls_GERes::TEXT(const std::string& pText, int32_t pColor, int32_t pX, int32
                      int32_t pShadowOffset, int32_t pShadowColor, int32_t pDrawMode, int32_t pTransparency) {
   auto form = frm_Resource::current();
   forms::PictureBox& box = form->pic_Text();
-  ObjectRef boxRef = box.self();
   forms::DrawSurface& surface = box.drawSurface();
 
   if (!pText.empty()) {
+    ObjectRef boxRef = box.self();
     // Phase 1: render the text on the surface and keep it as an image.
     vTextColor = pColor;
     dispatch::let(boxRef, "ForeColor", Variant(pColor));

@@ -90,6 +90,11 @@ TEST(Res, TreeMembers) {
   root->ADD(again);
   EXPECT_EQ(root->COUNT(), 2);
   EXPECT_TRUE(root->EXISTS("renamed"));
+  EXPECT_FALSE(root->EXISTS("first"));
+  // The source object itself took the new name: added again without one, the copy has it.
+  auto elsewhere = image(10, 10);
+  elsewhere->ADD(child);
+  EXPECT_TRUE(elsewhere->EXISTS("renamed"));
   EXPECT_EQ(root->FIND("second"), 1);
   auto item = root->ITEM(Variant("renamed"));
   EXPECT_TRUE(item->VIRTUAL);
