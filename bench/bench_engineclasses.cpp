@@ -187,4 +187,33 @@ void BM_PaintStoredPictureFullHd(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintStoredPictureFullHd)->Unit(benchmark::kMillisecond);
 
+// READ's mirror copy: a block transfer from a box's DC into a 24-bit DIB section, whole and as a
+// strip of 16 rows (which converts only the rows it covers).
+void BM_BlitInto24BitSection(benchmark::State& state) {
+  const int32_t rows = state.range(0) == 0 ? kHdH : 16;
+  gdi::BITMAPINFO info{};
+  info.bmiHeader.biWidth = kHdW;
+  info.bmiHeader.biHeight = kHdH + 1;
+  info.bmiHeader.biBitCount = 24;
+  const gdi::HDC mirror = gdi::CreateCompatibleDC(0);
+  int32_t bits = 0;
+  const gdi::HBITMAP section = gdi::CreateDIBSection(mirror, &info, gdi::DIB_RGB_COLORS, &bits);
+  const gdi::HGDIOBJ old = gdi::SelectObject(mirror, section);
+  gdi::BITMAPINFO sourceInfo = info;
+  sourceInfo.bmiHeader.biBitCount = 32;
+  const gdi::HDC sourceDC = gdi::CreateCompatibleDC(0);
+  int32_t sourceBits = 0;
+  const gdi::HBITMAP source = gdi::CreateDIBSection(sourceDC, &sourceInfo, gdi::DIB_RGB_COLORS, &sourceBits);
+  const gdi::HGDIOBJ oldSource = gdi::SelectObject(sourceDC, source);
+  for (auto _ : state) gdi::BitBlt(mirror, 0, 0, kHdW, rows, sourceDC, 0, 0, gdi::SRCCOPY);
+  gdi::SelectObject(sourceDC, oldSource);
+  gdi::DeleteObject(source);
+  gdi::DeleteDC(sourceDC);
+  gdi::SelectObject(mirror, old);
+  gdi::DeleteObject(section);
+  gdi::DeleteDC(mirror);
+  state.SetItemsProcessed(state.iterations() * kHdW * rows);
+}
+BENCHMARK(BM_BlitInto24BitSection)->Arg(0)->Arg(16)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
