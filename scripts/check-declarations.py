@@ -278,7 +278,7 @@ def main():
         return 2
     build = sys.argv[1]
     root = os.path.realpath(os.path.join(os.path.dirname(__file__), ".."))
-    folders = [os.path.join(root, f) for f in (sys.argv[2:] or ["classlib", "controls"])]
+    folders = [os.path.join(root, f) for f in (sys.argv[2:] or ["classlib", "controls", "engineclasses"])]
     entries = json.load(open(os.path.join(build, "compile_commands.json")))
     work = units(entries, folders, root)
     problems, seen = [], set()

@@ -4,6 +4,8 @@
 #   <  platform/net/  <  platform/devices/  <  engine/ (the graphics engine)
 #   <  engine/bridge/ (the engine bridge, above every folder of the engine)  <  platform/tools/ (programs)
 #   <  classlib/<folder> in the order of classlib/LAYERS
+#   <  engineclasses/ (the graphics-engine classes, which bind the engine bridge by name and
+#      include nothing of engine/)
 #   <  controls/<folder> in the order of controls/LAYERS
 # and the native support libraries include nothing of the project outside their own folder.
 # The dialog library lies above the class library and the control library: its factory at the
@@ -45,6 +47,8 @@ def layer(path):
             bad.append(f"classlib/{parts[1]}/ is not listed in classlib/LAYERS")
             return ("classlib", len(order))
         return ("classlib", rank[parts[1]])
+    if parts[0] == "engineclasses":
+        return ("engineclasses", len(order) + 0.5)
     if parts[0] == "controls":
         if len(parts) == 2:
             return ("controls", control_rank[control_order[0]])
@@ -60,7 +64,7 @@ def layer(path):
         return ("dialogs", dialog_rank[sub])
     return None
 
-for top in ("platform", "native", "engine", "classlib", "controls", "dialogs"):
+for top in ("platform", "native", "engine", "engineclasses", "classlib", "controls", "dialogs"):
     for root, _, files in os.walk(top):
         for name in files:
             if not name.endswith((".h", ".cpp", ".c")):
@@ -79,6 +83,9 @@ for top in ("platform", "native", "engine", "classlib", "controls", "dialogs"):
                     continue
                 if other[0] == "native" and own[0] != "native":
                     continue  # headers of the native exports: declarations only
+                if own[0] == "engineclasses" and other[0] == "engine":
+                    bad.append(f"{src}: includes {target} (the engine classes reach the engine only through the bridge, by name)")
+                    continue
                 if other[1] > own[1]:
                     bad.append(f"{src}: includes {target}, which is in a higher layer")
 if bad:

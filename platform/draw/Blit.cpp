@@ -226,27 +226,53 @@ BlitSource sourceOf(const DeviceContext& src) {
   return b;
 }
 
+// Brings the rows a block transfer touches of a 24-bit DIB section in step around it: those rows
+// of the drawing copy are loaded from the caller's pixels now and, for the destination, stored
+// back when the guard goes. A transfer of a few rows into a large section converts those rows
+// only, not the whole picture twice.
+class NativeRows {
+ public:
+  NativeRows(const DeviceContext& dc, int64_t first, int64_t end, bool store)
+      : bitmap_(dc.state.bitmap), first_(std::min(first, end) - 1), end_(std::max(first, end) + 1), store_(store) {
+    if (bitmap_ && bitmap_->native) bitmap_->loadNativeRows(first_, end_);
+  }
+  ~NativeRows() {
+    if (store_ && bitmap_ && bitmap_->native) bitmap_->storeNativeRows(first_, end_);
+  }
+  NativeRows(const NativeRows&) = delete;
+  NativeRows& operator=(const NativeRows&) = delete;
+
+ private:
+  std::shared_ptr<BitmapObject> bitmap_;
+  int64_t first_, end_;
+  bool store_;
+};
+
 BOOL transfer(HDC dest, int x, int y, int width, int height, HDC src, int xs, int ys, int sw, int sh, DWORD rop,
               std::optional<COLORREF> transparent) {
-  auto dst = dcFrom(dest);
+  auto dst = dcStateFrom(dest);
   if (!dst || !dst->surface) return FALSE;
   const uint8_t code = static_cast<uint8_t>((rop >> 16) & 0xFF);
   const bool needSource = ropUsesSource(code) || transparent.has_value();
   std::shared_ptr<DeviceContext> source;
   if (needSource) {
-    source = dcFrom(src);
+    source = dcStateFrom(src);
     if (!source || !source->surface) return FALSE;
   }
   const PathPoint d = dst->toDevice(static_cast<double>(x), static_cast<double>(y));
   const int64_t dx = static_cast<int64_t>(std::floor(d.x + 0.5)), dy = static_cast<int64_t>(std::floor(d.y + 0.5));
   const int64_t dw = scaledLength(*dst, width, false), dh = scaledLength(*dst, height, true);
   if (!source) {
+    const NativeRows rows(*dst, dy, dy + dh, true);
     stretchBlock(*dst, BlitSource{}, dx, dy, dw, dh, 0, 0, 0, 0, code, std::nullopt);
     return TRUE;
   }
   const PathPoint s = source->toDevice(static_cast<double>(xs), static_cast<double>(ys));
   const int64_t sx = static_cast<int64_t>(std::floor(s.x + 0.5)), sy = static_cast<int64_t>(std::floor(s.y + 0.5));
   const int64_t sww = scaledLength(*source, sw, false), shh = scaledLength(*source, sh, true);
+  // The source's rows first: when both are one section, the destination's store comes last.
+  const NativeRows sourceRows(*source, sy, sy + shh, false);
+  const NativeRows destRows(*dst, dy, dy + dh, true);
   std::optional<Pixel> key;
   if (transparent) key = pixelFromColor(*transparent & 0xFFFFFF);
   // The destination keeps the source alive while it reads it (both may be the same DC).

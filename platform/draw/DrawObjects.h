@@ -79,8 +79,11 @@ struct BitmapObject : GdiObject {
   std::shared_ptr<uint8_t[]> native;
   size_t nativeStride = 0;
   bool nativeBottomUp = true;
-  void loadNative();
-  void storeNative();
+  // The whole bitmap, or the rows [first, end) of the drawing copy (clamped to the bitmap).
+  void loadNative() { loadNativeRows(0, INT32_MAX); }
+  void storeNative() { storeNativeRows(0, INT32_MAX); }
+  void loadNativeRows(int64_t first, int64_t end);
+  void storeNativeRows(int64_t first, int64_t end);
   ~BitmapObject() override;
 };
 

@@ -125,11 +125,12 @@ HandleTable& table() { return HandleTable::instance(); }
 
 // The conversions move a whole pixel per 4-byte load or store (the last pixel of a row alone, as
 // its fourth byte may lie past the row); the result is the same as three bytes at a time.
-void BitmapObject::loadNative() {
+void BitmapObject::loadNativeRows(int64_t first, int64_t end) {
   if (!native || !surface) return;
   const int w = surface->width(), h = surface->height();
   if (w <= 0) return;
-  for (int y = 0; y < h; ++y) {
+  const int y0 = static_cast<int>(std::clamp<int64_t>(first, 0, h)), y1 = static_cast<int>(std::clamp<int64_t>(end, 0, h));
+  for (int y = y0; y < y1; ++y) {
     const uint8_t* src = native.get() + static_cast<size_t>(nativeBottomUp ? h - 1 - y : y) * nativeStride;
     Pixel* d = surface->row(y);
     const int last = w - 1;
@@ -143,11 +144,12 @@ void BitmapObject::loadNative() {
   }
 }
 
-void BitmapObject::storeNative() {
+void BitmapObject::storeNativeRows(int64_t first, int64_t end) {
   if (!native || !surface) return;
   const int w = surface->width(), h = surface->height();
   if (w <= 0) return;
-  for (int y = 0; y < h; ++y) {
+  const int y0 = static_cast<int>(std::clamp<int64_t>(first, 0, h)), y1 = static_cast<int>(std::clamp<int64_t>(end, 0, h));
+  for (int y = y0; y < y1; ++y) {
     uint8_t* d = native.get() + static_cast<size_t>(nativeBottomUp ? h - 1 - y : y) * nativeStride;
     const Pixel* src = surface->row(y);
     const int last = w - 1;

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/Error.h"
+#include "platform/HandleTable.h"
 #include "platform/draw/Bmp.h"
 #include "platform/draw/Icon.h"
 
@@ -39,6 +40,28 @@ gdi::HBITMAP colorBitmap(const Image& img, bool keepAlpha) {
 
 // The AND mask as a monochrome bitmap (16-bit aligned rows, 1 = keep the screen): the icon's own
 // mask, else where alpha is 0.
+// A bitmap picture's Handle: a 32-bit bottom-up DIB section of the image's colours, opaque. Its
+// pixels have an address (bmBits), so callers that transfer pixels into a picture through its
+// Handle find a buffer, and the picture renders from that section, showing what they wrote.
+gdi::HBITMAP sectionBitmap(const Image& img) {
+  gdi::BITMAPINFO info{};
+  info.bmiHeader.biWidth = img.width;
+  info.bmiHeader.biHeight = img.height;
+  info.bmiHeader.biBitCount = 32;
+  int32_t bits = 0;
+  gdi::HBITMAP bitmap = gdi::CreateDIBSection(0, &info, gdi::DIB_RGB_COLORS, &bits);
+  if (!bitmap || !bits) return bitmap;
+  const size_t width = static_cast<size_t>(img.width);
+  std::vector<uint32_t> row(width);
+  auto& table = HandleTable::instance();
+  for (int32_t y = 0; y < img.height; ++y) {
+    const uint32_t* source = img.pixels.data() + static_cast<size_t>(img.height - 1 - y) * width;
+    for (size_t x = 0; x < width; ++x) row[x] = source[x] & 0x00FFFFFFu;
+    table.write(bits + static_cast<int32_t>(static_cast<size_t>(y) * width * 4), row.data(), width * 4);
+  }
+  return bitmap;
+}
+
 gdi::HBITMAP maskBitmap(const Image& img) {
   const size_t stride = static_cast<size_t>((img.width + 15) / 16) * 2;
   std::vector<uint8_t> bits(stride * static_cast<size_t>(img.height), 0);
@@ -246,7 +269,7 @@ gdi::HGDIOBJ Picture::handle() const {
   std::lock_guard<std::mutex> lock(shared_->mutex);
   if (!shared_->handle)
     shared_->handle = type_ == PictureType::Icon ? picturegdi::iconOf(image(), cursor_)
-                                                 : picturegdi::colorBitmap(image(), false);
+                                                 : picturegdi::sectionBitmap(image());
   return shared_->handle;
 }
 

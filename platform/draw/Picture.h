@@ -14,8 +14,10 @@
 //
 // Handles: a picture's Handle is an HBITMAP (bitmaps) or HICON (icons) of the drawing layer's
 // handle table (Gdi.h), made on first use from the picture's pixels and shared by every copy of
-// the picture; it goes with the last copy. Render draws through the same layer: bitmaps by
-// StretchBlt, icons by DrawIconEx with their mask or alpha.
+// the picture; it goes with the last copy. A bitmap's is a 32-bit bottom-up DIB section, so its
+// pixels have an address (bmBits) that transfers into the picture write to, and rendering draws
+// from it. Render draws through the same layer: bitmaps by StretchBlt, icons by DrawIconEx with
+// their mask or alpha.
 #pragma once
 
 #include <cstdint>

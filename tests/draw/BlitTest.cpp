@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/HandleTable.h"
 #include "platform/draw/DrawObjects.h"
 #include "platform/draw/Gdi.h"
 #include "platform/draw/Surface.h"
@@ -284,6 +285,59 @@ TEST(DrawBlit, ClipRegionsLimitDrawing) {
   canvas.clear(RGB(255, 255, 255));
   PatBlt(canvas.dc(), 0, 0, 6, 3, BLACKNESS);
   EXPECT_EQ(canvas.picture()[1], "######");
+}
+
+}  // namespace
+}  // namespace zrv::gdi
+
+namespace zrv::gdi {
+namespace {
+
+// A block transfer into a 24-bit DIB section converts only the rows it covers: the rest of the
+// caller's bytes stay exactly as the caller left them, and what the copy wrote reads back.
+TEST(DrawBlit, TransfersIntoA24BitSectionTouchOnlyTheirRows) {
+  BITMAPINFO info{};
+  info.bmiHeader.biWidth = 7;
+  info.bmiHeader.biHeight = 6;  // bottom-up
+  info.bmiHeader.biBitCount = 24;
+  HDC dc = CreateCompatibleDC(0);
+  int32_t bits = 0;
+  HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits);
+  ASSERT_NE(section, 0);
+  HGDIOBJ old = SelectObject(dc, section);
+  const size_t stride = 24;  // 7 x 3 bytes, padded to 4
+  std::vector<uint8_t> pattern(stride * 6);
+  for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<uint8_t>(i * 7 + 1);
+  ASSERT_TRUE(HandleTable::instance().write(bits, pattern.data(), pattern.size()));
+
+  HDC sourceDC = CreateCompatibleDC(0);
+  BITMAPINFO sourceInfo{};
+  sourceInfo.bmiHeader.biWidth = 3;
+  sourceInfo.bmiHeader.biHeight = -2;
+  sourceInfo.bmiHeader.biBitCount = 32;
+  int32_t sourceBits = 0;
+  HBITMAP sourceSection = CreateDIBSection(sourceDC, &sourceInfo, DIB_RGB_COLORS, &sourceBits);
+  const uint32_t red[6] = {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000};
+  HandleTable::instance().write(sourceBits, red, sizeof red);
+  HGDIOBJ oldSource = SelectObject(sourceDC, sourceSection);
+  ASSERT_TRUE(BitBlt(dc, 2, 1, 3, 2, sourceDC, 0, 0, SRCCOPY));
+
+  std::vector<uint8_t> after(pattern.size());
+  ASSERT_TRUE(HandleTable::instance().read(bits, after.data(), after.size()));
+  for (size_t row = 0; row < 6; ++row)
+    for (size_t x = 0; x < stride; ++x) {
+      const size_t topRow = 5 - row;  // bottom-up rows
+      const size_t pixel = x / 3;
+      const bool copied = (topRow == 1 || topRow == 2) && pixel >= 2 && pixel <= 4 && x < 21;
+      const uint8_t expected = copied ? (x % 3 == 2 ? 0xFF : 0) : pattern[row * stride + x];
+      EXPECT_EQ(after[row * stride + x], expected) << "row " << topRow << " byte " << x;
+    }
+  SelectObject(sourceDC, oldSource);
+  DeleteObject(sourceSection);
+  DeleteDC(sourceDC);
+  SelectObject(dc, old);
+  DeleteObject(section);
+  DeleteDC(dc);
 }
 
 }  // namespace
