@@ -11,6 +11,7 @@
 #include "classlib/tools/cls_StringURL.h"
 #include "classlib/ui/cls_Dialog.h"
 #include "controls/chrome/ctl_StatusBar.h"
+#include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/EventLoop.h"
 #include "platform/PathMap.h"
@@ -316,6 +317,7 @@ int frm_Main::run() {
   double total = archive->HEADER()->SIZE;
   const size_t n = s.source.size();
   building_ = true;
+  uint64_t shownAt = 0;
   for (size_t i = 1; i <= list.size() && !closedByUser_ && loaded(); ++i) {
     const std::string& full = list[i - 1];
     const std::string internal = full.substr(n);
@@ -325,11 +327,17 @@ int frm_Main::run() {
     } catch (const Error& e) {
       vFailures.push_back(full + ": " + e.description());
     }
-    lab_File().setCaption(cls_StringURL::relation(cls_StringURL::path(full), s.source) + cls_StringURL::file(full));
-    lab_Size().setCaption(files->SIZEFORMAT(total));
-    lab_Entries().setCaption(std::to_string(archive->HEADER()->count()));
-    setCaption(std::string(kCaption) + " [" + std::to_string(i * 100 / list.size()) + "%]");
-    bar.setValue(static_cast<float>(i));
+    // The window shows the first and the last file and, between them, at most 25 files a second:
+    // repainting for every one of a thousand small files would cost more than packing them.
+    const uint64_t now = clock::tickCount64();
+    if (i == 1 || i == list.size() || now - shownAt >= 40) {
+      shownAt = now;
+      lab_File().setCaption(cls_StringURL::relation(cls_StringURL::path(full), s.source) + cls_StringURL::file(full));
+      lab_Size().setCaption(files->SIZEFORMAT(total));
+      lab_Entries().setCaption(std::to_string(archive->HEADER()->count()));
+      setCaption(std::string(kCaption) + " [" + std::to_string(i * 100 / list.size()) + "%]");
+      bar.setValue(static_cast<float>(i));
+    }
     EventLoop::current().yield();
     if (onFile) onFile(static_cast<int32_t>(i));
   }
