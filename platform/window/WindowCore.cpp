@@ -1221,7 +1221,10 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     mi.cbSize = sizeof mi;
     GetMonitorInfoA(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi);
     RECT f = frameInsets(w->style, w->exStyle, w->menu != 0);
-    RECT area = topLevel ? mi.rcWork : RECT{0, 0, 0, 0};
+    // A top-level window without caption (a show, a game's screen) covers its whole monitor, task
+    // bar included; a captioned one its work area.
+    const bool fullScreen = (w->style & WS_CAPTION) != WS_CAPTION;
+    RECT area = topLevel ? (fullScreen ? mi.rcMonitor : mi.rcWork) : RECT{0, 0, 0, 0};
     if (!topLevel) {
       if (auto p = window(w->parent)) area = RECT{0, 0, p->client.right - p->client.left, p->client.bottom - p->client.top};
     }

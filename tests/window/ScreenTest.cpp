@@ -106,6 +106,26 @@ TEST_F(Screen, WindowsFindTheirMonitorAndMaximiseOntoItsWorkArea) {
   EXPECT_EQ(w.right - w.left, 400);
 }
 
+TEST_F(Screen, AMaximisedWindowWithoutCaptionCoversItsWholeMonitor) {
+  twoMonitors();
+  HWND show = topLevel(WS_POPUP | WS_VISIBLE, 100, 100, 400, 300);
+  ShowWindow(show, SW_SHOWMAXIMIZED);
+  RECT r{};
+  GetWindowRect(show, &r);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.top, 0);
+  EXPECT_EQ(r.right, 1920);
+  EXPECT_EQ(r.bottom, 1080);  // over the task bar
+  // A captioned window keeps to the work area.
+  HWND captioned = topLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300);
+  ShowWindow(captioned, SW_SHOWMAXIMIZED);
+  RECT c{};
+  GetClientRect(captioned, &c);
+  POINT bottom{0, c.bottom};
+  ClientToScreen(captioned, &bottom);
+  EXPECT_LE(bottom.y, 1040);
+}
+
 TEST_F(Screen, TwipsMetricsAndThePointer) {
   EXPECT_EQ(twipsPerPixel(), 15);
   setTwipsPerPixel(12);

@@ -244,7 +244,7 @@ TEST_F(MediaMidi, AMissingFileChangesNothing) {
   EXPECT_EQ(midi->player()->Mode(), 524);  // never opened
 }
 
-TEST(MediaMovie, StartsThePlayerWithTheScriptQuoted) {
+TEST(MediaMovie, PlaysAScriptThroughThePlayerOfTheCoreFolder) {
   test::ScratchRegistry registry;
   test::TempFolder dir;
   reg::HKey key = 0;
@@ -252,17 +252,34 @@ TEST(MediaMovie, StartsThePlayerWithTheScriptQuoted) {
   reg::setString(key, "Path", path::toWindows(dir.path().string()));
   reg::closeKey(key);
   auto movie = make<cls_Media>()->MOVIE();
-  EXPECT_FALSE(movie->PLAY("intro.mov"));  // no player installed
+  EXPECT_FALSE(movie->PLAY("intro.mov"));  // no player in that folder
 
-  const std::string record = dir.file("args.txt");
-  const std::string player = dir.file("ZRV_Wendry");
-  writeFile(player, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record + ".part'\nmv '" + record + ".part' '" + record + "'\n");
-  ::chmod(player.c_str(), 0755);
-  EXPECT_TRUE(movie->PLAY("my movie.mov", "-fast"));
-  EventLoop::current().waitForTrue([&] { return std::filesystem::exists(record); }, std::chrono::seconds(10));
-  std::ifstream in(record);
-  const std::string args((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(args, "my movie.mov\n-fast\n");
+  // Without a path setting the core folder is the library's own, where the player is built. The
+  // player plays a tone through SDL's disk driver into a file of its own and ends with the script.
+  ASSERT_EQ(reg::openKey(reg::LocalMachine, "Software\\Talvor\\Core", key), reg::Success);
+  reg::deleteValue(key, "Path");
+  reg::closeKey(key);
+  writeFile(dir.file("tone.wav"), toneWave(22050, 0.5));
+  writeFile(dir.file("my movie.zrv-mov"), "# a sound, held half a second\r\nSIMPLE none.bmp tone.wav 0.5\r\n");
+  const std::string heard = dir.file("player.raw");
+  ::setenv("SDL_DISKAUDIOFILE", heard.c_str(), 1);
+  const bool started = movie->PLAY(path::toWindows(dir.file("my movie.zrv-mov")));
+  ::setenv("SDL_DISKAUDIOFILE", audioOutput().c_str(), 1);
+  ASSERT_TRUE(started);
+  // The output grows in real time while the player runs; what it holds is read as it comes.
+  auto loud = [&] {
+    std::ifstream in(heard, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t n = 0;
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+      float v = 0;
+      std::memcpy(&v, bytes.data() + at, 4);
+      if (std::fabs(v) > 1e-3f) ++n;
+    }
+    return n;
+  };
+  EventLoop::current().waitForTrue([&] { return loud() > 1000; }, std::chrono::seconds(20));
+  EXPECT_GT(loud(), 1000u) << "the player played nothing";
 }
 
 TEST(MediaService, OnePerThread) {
