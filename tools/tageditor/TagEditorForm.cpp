@@ -25,7 +25,9 @@
 #include "classlib/tools/mdl_Registry.h"
 #include "classlib/ui/cls_Dialog.h"
 #include "classlib/ui/cls_DialogProcess.h"
+#include "controls/chrome/ctl_StatusBar.h"
 #include "controls/foundation/ControlContract.h"
+#include "controls/foundation/ctl_Pannel.h"
 #include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/EventLoop.h"
@@ -120,7 +122,7 @@ std::string item(const std::string& name, const std::string& caption, const std:
 std::string design() {
   std::string d = "ZRVFORM 1\nBegin Form frm_AppMain\n  Caption = " + quotedValue(kDesignedCaption) +
                   "\n  BorderStyle = 1\n  MaxButton = False\n  StartUpPosition = 2\n  Width = 11400\n"
-                  "  Height = 8700\n";
+                  "  Height = 7620\n";
   int sections = 0;
   d += column(120, 120,
               {{"Allgemein",
@@ -148,17 +150,17 @@ std::string design() {
                 {{"txt_NeedCore", "Rivi Dadudavado", "but_NeedCore", kFlashIcon},
                  {"txt_NeedInterface", "Interface", "but_InterfaceAuto", kFlashIcon}}}},
               sections);
-  d += column(120, 5160,
+  d += column(120, 4800,
               {{"Verbundene Dateien:",
                 {{"txt_RelatedEXE", "EXE/DLL-Datei:", nullptr, nullptr},
                  {"txt_RelatedXML", "XML-Datei:", nullptr, nullptr}}}},
               sections);
-  d += column(5760, 5160 + kRow,
+  d += column(5760, 4800,
               {{"", {{"txt_RelatedPackage", "Installationspaket:", nullptr, nullptr},
                      {"txt_RelatedInterface", "Interface-UpdateTag:", nullptr, nullptr}}}},
               sections);
-  d += "  Begin ZRV_Kavrin.ctl_Pannel pan_Bottom\n" + placed({0, 6720, 11310, 90}) + "  End\n";
-  d += "  Begin ZRV_Kavrin.ctl_StatusBar bar_Status\n" + placed({0, 7620, 11310, 375}) + "  End\n";
+  d += "  Begin ZRV_Kavrin.ctl_Pannel pan_Bottom\n" + placed({0, 5940, 11310, 420}) + "  End\n";
+  d += "  Begin ZRV_Kavrin.ctl_StatusBar bar_Status\n" + placed({0, 6420, 11310, 375}) + "  End\n";
   d += menu("mnu_File", "&Datei",
             item("mnu_FileNew", "&Neu") + item("mnu_FileSep1", "-") + item("mnu_FileOpen", "&\xD6" "ffnen") +
                 item("mnu_FileSave", "&Speichern") + item("mnu_FileSaveAs", "Speichern &unter") +
@@ -753,6 +755,9 @@ void frm_AppMain::hXMLFolder(const std::string& pFolder, bool pShowDone) {
 // ---- start and command line ----
 
 void frm_AppMain::Form_Load() {
+  // The panel and the status bar carry no text of their own (a new one says "Noname").
+  control<kavrin::ctl_Pannel>("pan_Bottom").letTEXT("");
+  control<kavrin::ctl_StatusBar>("bar_Status").letTEXT("");
   vTag = make<cls_AppUpdateTag>();
   vFile.clear();
   hTagToForm(vTag, false, true);
