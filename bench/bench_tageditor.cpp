@@ -17,6 +17,7 @@
 #include "bench/BenchSize.h"
 #include "classlib/components/cls_AppUpdateTag.h"
 #include "classlib/system/VersionInfo.h"
+#include "classlib/system/cls_FileTool.h"
 #include "classlib/tools/cls_StringCut.h"
 #include "classlib/tools/cls_StringURL.h"
 #include "platform/NativeLibrary.h"
@@ -97,21 +98,30 @@ void BM_XmlFolderPlainLoop(benchmark::State& state) {
     if (e.is_regular_file()) files.push_back(t.win(e.path()));
   const auto model = templateTag("");
   auto work = zrv::make<cls_AppUpdateTag>();
+  auto tool = zrv::stavik::mdl_Global::hFile();
+  const bool durable = state.range(0) != 0;
   for (auto _ : state) {
     for (const std::string& file : files) {
       work->LOAD(file);
       work->NAME = zrv::stavik::cls_StringURL::prefix(file);
       work->letID(model->ID() + "_" + zrv::upper(work->NAME));
       work->DOWNLOADURL = model->DOWNLOADURL;
-      const std::string out = (t.root / "plain" /
+      const fs::path out = (t.root / "plain" /
                                ("main_" + zrv::lower(zrv::stavik::cls_StringCut::toFirst(work->NAME, "_", false)) +
-                                ".xml")).string();
-      std::ofstream(out, std::ios::binary) << work->XMLDATA();
+                                ".xml"));
+      if (durable) {
+        tool->STORE(t.win(out.string()), work->XMLDATA(), "", false);
+      } else {
+        std::ofstream(out, std::ios::binary) << work->XMLDATA();
+      }
     }
   }
   state.counters["files/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kPrograms,
                                                  benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_XmlFolderPlainLoop)->Unit(benchmark::kMillisecond)->Iterations(zrv::kBenchSmokeRun ? 1 : 3);
+// Arg 1: each file written as the editor writes it, through the file tool's STORE (a new file
+// synced and renamed into place); arg 0: a plain stream write, which the system may keep in its
+// cache.
+BENCHMARK(BM_XmlFolderPlainLoop)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(zrv::kBenchSmokeRun ? 1 : 3);
 
 }  // namespace

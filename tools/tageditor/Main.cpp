@@ -13,12 +13,12 @@
 #include "tools/tageditor/TagEditorForm.h"
 
 int main() {
-  auto form = zrv::make<zrv::prelton::frm_AppMain>();
-  form->onEnd = [](int code) {
-    std::fflush(nullptr);  // what the program printed still reaches its reader
-    std::_Exit(code);
-  };
   try {
+    auto form = zrv::make<zrv::prelton::frm_AppMain>();
+    form->onEnd = [](int code) {
+      std::fflush(nullptr);  // what the program printed still reaches its reader
+      std::_Exit(code);
+    };
     form->loadForm();
     if (!form->loaded()) return 0;
     form->show();

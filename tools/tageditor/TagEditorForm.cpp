@@ -239,15 +239,28 @@ frm_AppMain::frm_AppMain() : Form(design()) {}
 
 // ---- messages ----
 
+namespace {
+
+// A message that no dialog could show still reaches standard error, and the command goes on.
+void showOrPrint(const std::string& text, bool printed, const std::function<void()>& show) {
+  try {
+    show();
+  } catch (const Error&) {
+    if (!printed) std::fprintf(stderr, "ZRV_Prelton: %s\n", toUtf8(text).c_str());
+  }
+}
+
+}  // namespace
+
 void frm_AppMain::errorMessage(const std::string& text) {
   errorShown_ = true;
   if (batch_) std::fprintf(stderr, "ZRV_Prelton: %s\n", toUtf8(text).c_str());
-  mdl_Global::hdialog()->ERRMSG(text, "");
+  showOrPrint(text, batch_, [&] { mdl_Global::hdialog()->ERRMSG(text, ""); });
 }
 
 void frm_AppMain::doneMessage(const std::string& text) {
   if (batch_) std::fprintf(stderr, "ZRV_Prelton: %s\n", toUtf8(text).c_str());
-  mdl_Global::hdialog()->DONE(text, "");
+  showOrPrint(text, batch_, [&] { mdl_Global::hdialog()->DONE(text, ""); });
 }
 
 void frm_AppMain::guarded(const std::function<void()>& command) {
@@ -561,7 +574,15 @@ void frm_AppMain::mnu_HelpAbout_Click() {
   mdl_Global::hdialog()->DONE(vAboutText, "Info \xFC" "ber Talvor Core Update Tag");
 }
 
-void frm_AppMain::mnu_HelpCmdLine_Click() { mdl_Global::hdialog()->TEXT(helpText(), "Hilfe:"); }
+void frm_AppMain::mnu_HelpCmdLine_Click() {
+  if (batch_) {
+    std::string lines = helpText();
+    for (char& c : lines)
+      if (c == '\r') c = '\n';
+    std::fprintf(stderr, "%s", toUtf8(lines).c_str());
+  }
+  mdl_Global::hdialog()->TEXT(helpText(), "Hilfe:");
+}
 
 // ---- import and export ----
 
