@@ -78,7 +78,8 @@ class cls_AppUpdateTag : public Object, public DataOwner {
   void setXML(const Ref<cls_XMLTag>& pValue);
 
   // Tag files by extension: ".zrv-udt" the stored record, ".xml" the XML text, ".ini"/".inf" the
-  // key lines; program files (".exe", ".dll" ...) are read only, from their version block. LOAD
+  // key lines; program files (".exe", ".dll", ".so" ..., and files without extension that carry
+  // our version record) are read only, from their version block. LOAD
   // clears the tag first (not for a missing file) and answers False for an unknown extension.
   bool LOAD(const std::string& pFile);
   bool SAVE(const std::string& pFile);

@@ -55,7 +55,13 @@ std::string tagOneLine(std::string v) {
 std::string tagExtension(const std::string& file) { return upper(cls_StringURL::postfix(file)); }
 
 bool isProgramExtension(const std::string& ext) {
-  return ext == "EXE" || ext == "WPU" || ext == "DLL" || ext == "COM" || ext == "SCR";
+  return ext == "EXE" || ext == "WPU" || ext == "DLL" || ext == "COM" || ext == "SCR" || ext == "SO";
+}
+
+// Our own programs have no extension; such a file is read as a program when it carries our
+// version record (the file tool reads the record by content).
+bool isRecordedProgram(const std::string& file) {
+  return !mdl_Global::hFile()->INFO(file, ID_FileInfo_FileVersion).isEmpty();
 }
 
 // The screen's pointer shows the hourglass while the object lives, and the normal one after, on
@@ -177,7 +183,7 @@ bool cls_AppUpdateTag::LOAD(const std::string& pFile) {
     f->OPENURL(pFile, ID_FileOpen_Input, "", true, true);
     DATA()->READ(f);
     f->CLOSEURL();
-  } else if (isProgramExtension(ext)) {
+  } else if (isProgramExtension(ext) || (ext.empty() && isRecordedProgram(pFile))) {
     // The greater of the file and the product version, compared major first.
     const auto part = [&](int32_t type) { return files->INFO(pFile, type).toLong(); };
     const int32_t file[] = {part(ID_FileInfo_FileVersionMajor), part(ID_FileInfo_FileVersionMinor),

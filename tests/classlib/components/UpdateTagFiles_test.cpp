@@ -254,6 +254,25 @@ TEST_F(UpdateTagFileTest, AProgramFileGivesItsGreaterVersionAndItsFileData) {
   EXPECT_FALSE(t->SAVE(w("plain.exe")));
 }
 
+TEST_F(UpdateTagFileTest, OurLibrariesAndProgramsWithoutExtensionAreProgramFiles) {
+  const std::string block = test::peWithVersionBlock(versioninfo::makeBlock("4.3.2", "4.3.2", "Fixture"));
+  for (const char* name : {"libtool.so", "ourtool"}) {
+    SCOPED_TRACE(name);
+    write(name, block);
+    auto t = tagForFiles();
+    ASSERT_TRUE(t->LOAD(w(name)));
+    EXPECT_EQ(t->VERSION(), "4.3.2");
+    EXPECT_EQ(t->FILENAME, name);
+    EXPECT_EQ(t->NAME, "");
+    EXPECT_FALSE(t->SAVE(w(name)));
+  }
+  // Without our record a file without extension is no tag file.
+  write("notes", "TITLE = x\n");
+  auto t = tagForFiles();
+  EXPECT_FALSE(t->LOAD(w("notes")));
+  EXPECT_EQ(t->NAME, "");
+}
+
 TEST(UpdateTagApp, ReadsTheApplicationObjectByName) {
   auto app = ZRV_APP();
   auto t = make<cls_AppUpdateTag>();
