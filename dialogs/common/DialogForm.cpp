@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "classlib/collections/cls_CollectionValues.h"
+#include "classlib/tools/mdl_Dialog.h"
 #include "classlib/tools/mdl_Tools.h"
 #include "dialogs/common/mdl_Tools.h"
 #include "platform/EventLoop.h"
@@ -23,7 +24,10 @@ Ref<stavik::cls_Connect> DialogForm::CONNECT() {
 
 void DialogForm::SHOW(const Variant& Modal, const Variant& OwnerForm) {
   const bool modal = !Modal.isMissing() && !Modal.isEmpty() && Modal.toLong() != 0;
-  if (modal && user::backend().name() == "headless") watchUnanswered();
+  if (modal && user::backend().name() == "headless") {
+    offeredToUser_ = false;
+    watchUnanswered();
+  }
   Show(Modal, OwnerForm);
 }
 
@@ -33,6 +37,12 @@ void DialogForm::watchUnanswered() {
     const Ref<DialogForm> form = me.get();
     if (!form || !form->loaded() || !form->shownModally()) return;
     if (forms::TestDriver::waiting()) return form->watchUnanswered();
+    if (const auto& user = stavik::mdl_Dialog::headlessUser(); user && !form->offeredToUser_) {
+      form->offeredToUser_ = true;
+      user(form);
+      if (form->loaded() && form->shownModally()) form->watchUnanswered();
+      return;
+    }
     std::fprintf(stderr, "dialog %s: nothing to answer it here, closed unanswered\n", form->Name().c_str());
     try {
       form->cancelUnanswered();

@@ -26,6 +26,7 @@
 #include "tests/classlib/components/ComDependencyLiteral.h"
 #include "tests/classlib/components/ComWindowStore.h"
 #include "tests/support/Helpers.h"
+#include "tests/support/DialogUser.h"
 
 namespace zrv::stavik::comwin::dependency {
 namespace {
@@ -314,14 +315,15 @@ TEST_F(ComDependencyTest, CopyPutsTheReportOnTheClipboardOrSaysThereIsNone) {
   clipboard->Clear();
   clipboard->SetText("before");
   clickButton("but_Copy");
-  Ref<frm_DialogFrontStandIn> message = DialogFrontStandIns::last("frm_DialogMessage");
+  Ref<cls_Connect> message = zrv::test::DialogUser::last("frm_DialogMessage");
   ASSERT_TRUE(message);
-  EXPECT_EQ(message->CONNECT()->TEXT()->TEXT, kNothing);
+  EXPECT_EQ(message->TEXT()->TEXT, kNothing);
   EXPECT_EQ(clipboard->GetText(), "before");
   DialogFrontStandIns::reset();
+  zrv::test::DialogUser::reset();
   clickButton("but_Print");
-  ASSERT_TRUE(DialogFrontStandIns::last("frm_DialogMessage"));
-  EXPECT_EQ(DialogFrontStandIns::last("frm_DialogMessage")->CONNECT()->TEXT()->TEXT, kNothing);
+  ASSERT_TRUE(zrv::test::DialogUser::last("frm_DialogMessage"));
+  EXPECT_EQ(zrv::test::DialogUser::last("frm_DialogMessage")->TEXT()->TEXT, kNothing);
 
   // A component without dependents: the header and the empty line. Names outside ASCII come back
   // as they went, through the clipboard's UTF-8.

@@ -11,6 +11,7 @@
 #include "classlib/tools/mdl_Dialog.h"
 #include "platform/Declare.h"
 #include "platform/Dispatch.h"
+#include "tests/support/DialogUser.h"
 
 namespace zrv::stavik::storetest {
 
@@ -171,6 +172,7 @@ constexpr double kClockBase = 46000.0 + 10.0 / 24.0;  // a morning, 10:00:00
 void StoreFixture::SetUp() {
   forms::resetFormsForTests();
   DialogFrontStandIns::reset();
+  zrv::test::DialogUser::reset();
   shownReports().clear();
   useReportWindow(true);
   fs::create_directories(tools());
@@ -191,6 +193,7 @@ void StoreFixture::TearDown() {
   clock::resetSource();
   useReportWindow(false);
   DialogFrontStandIns::reset();
+  zrv::test::DialogUser::reset();
   forms::resetFormsForTests();
 }
 
