@@ -47,10 +47,10 @@ StandInMaker standInMaker(const std::string& pName);
 // (a stand-in) by its UNLOAD member. Errors reach the caller (91 for Nothing).
 void unloadForm(const ObjectRef& pForm);
 
-// Headless, who stands in for the user of the dialog library's modal forms on the calling thread
-// (tests install one; empty removes it). The forms call it once per modal showing, on the first
-// turn of their loop at which no test driver step waits, with the form; a form it leaves open then
-// closes unanswered, as it would without one.
+// Headless, who stands in for the user of the dialog library's forms on the calling thread (tests
+// install one; empty removes it). The forms call it once per modal showing, on the first turn of
+// their loop, with the form; a form it leaves open then waits for the test driver's steps or closes
+// unanswered, as it would without one. A window shown without waiting calls it once it shows.
 using HeadlessUser = std::function<void(const ObjectRef& pForm)>;
 void hSetHeadlessUser(HeadlessUser pUser);
 const HeadlessUser& headlessUser();

@@ -29,6 +29,10 @@ void DialogForm::SHOW(const Variant& Modal, const Variant& OwnerForm) {
     watchUnanswered();
   }
   Show(Modal, OwnerForm);
+  // Headless, the user is told of a window shown without waiting too; it answers nothing there.
+  if (!modal && user::backend().name() == "headless") {
+    if (const auto& user = stavik::mdl_Dialog::headlessUser()) user(self());
+  }
 }
 
 void DialogForm::watchUnanswered() {
@@ -36,13 +40,13 @@ void DialogForm::watchUnanswered() {
   EventLoop::current().post([me] {
     const Ref<DialogForm> form = me.get();
     if (!form || !form->loaded() || !form->shownModally()) return;
-    if (forms::TestDriver::waiting()) return form->watchUnanswered();
     if (const auto& user = stavik::mdl_Dialog::headlessUser(); user && !form->offeredToUser_) {
       form->offeredToUser_ = true;
       user(form);
       if (form->loaded() && form->shownModally()) form->watchUnanswered();
       return;
     }
+    if (forms::TestDriver::waiting()) return form->watchUnanswered();
     std::fprintf(stderr, "dialog %s: nothing to answer it here, closed unanswered\n", form->Name().c_str());
     try {
       form->cancelUnanswered();

@@ -9,10 +9,10 @@
 // through control<T>(name)) or a form property loads it, and its load handler runs then.
 // Unloading ends the window, not the object: its members stay readable while the caller holds it.
 //
-// Headless, a modal form that nothing can answer (no test driver step queued) is first offered to
-// the thread's headless user when one is installed (mdl_Dialog::hSetHeadlessUser), then closes
-// unanswered as a user who cancels would close it, with one line on standard error, so that no
-// test or batch run waits for ever.
+// Headless, a modal form is first offered to the thread's headless user when one is installed
+// (mdl_Dialog::hSetHeadlessUser); one that nothing answers then (no test driver step queued)
+// closes unanswered as a user who cancels would close it, with one line on standard error, so that
+// no test or batch run waits for ever.
 #pragma once
 
 #include <cstdint>

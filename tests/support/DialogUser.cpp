@@ -9,6 +9,7 @@
 #include "classlib/tools/mdl_Dialog.h"
 #include "classlib/ui/cls_Connect.h"
 #include "platform/Dispatch.h"
+#include "platform/EventLoop.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/StdControls.h"
 #include "platform/forms/TestDriver.h"
@@ -21,6 +22,8 @@ struct State {
   std::deque<Action> actions;
   int32_t messageAnswer = 0;
   std::vector<Shown> shown;
+  std::vector<Shown> windows;
+  std::function<void(forms::Form&)> watcher;
 };
 
 State& state() {
@@ -45,7 +48,12 @@ void seen(const ObjectRef& pForm) {
   } catch (const std::exception&) {
   }
   State& s = state();
-  s.shown.push_back({form->Name(), block});
+  if (!form->shownModally()) {
+    s.windows.push_back({form->Name(), block, pForm});
+    return;
+  }
+  s.shown.push_back({form->Name(), block, pForm});
+  if (s.watcher) s.watcher(*form);
   if (!block) return;
   if (!s.actions.empty()) {
     Action action = std::move(s.actions.front());
@@ -69,12 +77,22 @@ class DialogUserEnvironment : public ::testing::Environment {
 void install() { stavik::mdl_Dialog::hSetHeadlessUser(&seen); }
 void answer(Action pAction) { state().actions.push_back(std::move(pAction)); }
 void answerMessages(int32_t pCode) { state().messageAnswer = pCode; }
+void watch(std::function<void(forms::Form&)> pWatcher) { state().watcher = std::move(pWatcher); }
 const std::vector<Shown>& shown() { return state().shown; }
 
 Ref<stavik::cls_Connect> last(const std::string& pFormName) {
   const auto& all = state().shown;
   for (auto it = all.rbegin(); it != all.rend(); ++it)
     if (it->name == pFormName) return it->block;
+  return nullptr;
+}
+
+const std::vector<Shown>& windows() { return state().windows; }
+
+ObjectRef lastWindow(const std::string& pFormName) {
+  const auto& all = state().windows;
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if (it->name == pFormName) return it->form;
   return nullptr;
 }
 
@@ -117,6 +135,13 @@ void pressSidebar(forms::Form& pForm, char pLetter) {
   }
   // Alt with the letter, the way access keys reach the bar.
   forms::TestDriver::keys("%" + std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(pLetter)))));
+}
+
+void pressAbort(forms::Form& pForm) {
+  pForm.SetFocus();
+  forms::TestDriver::keys("%a");
+  for (int i = 0; i < 5 && EventLoop::current().yield(); ++i) {
+  }
 }
 
 void choose(int32_t pCode) {

@@ -4,9 +4,10 @@
 // letter) and keeps every form it saw with its parameter block, in order.
 //
 // It stands in for the user through the dialog bridge's headless user (mdl_Dialog::hSetHeadlessUser),
-// which each form offers itself to once per modal showing when no test driver step waits. A form
-// with no action queued keeps its unanswered close: a message box answers its first button (or
-// the standing answer of answerMessages), an input form closes with choice 0.
+// which each form offers itself to once per modal showing, before any test driver step, and a
+// window shown without waiting once it shows (kept, nothing answered). A form with no action
+// queued keeps its unanswered close: a message box answers its first button (or the standing
+// answer of answerMessages), an input form closes with choice 0.
 //
 // The class library's test programs install it for their main thread (DialogUser.cpp).
 #pragma once
@@ -29,10 +30,11 @@ namespace zrv::test::DialogUser {
 
 using Action = std::function<void(forms::Form& pForm, stavik::cls_Connect& pBlock)>;
 
-// The forms seen, by name, with the block each was given.
+// The forms seen, by name, with the block each was given and the form itself.
 struct Shown {
   std::string name;
   Ref<stavik::cls_Connect> block;
+  ObjectRef form;
 };
 
 // Installs the user for the calling thread (again after reset, nothing else).
@@ -42,10 +44,16 @@ void answer(Action pAction);
 // The code every later message box answers when no action is queued and it has a button of that
 // code (else, as with 0, its first button).
 void answerMessages(int32_t pCode);
-// Every form shown since the last reset, in order; the block of the last one of that name.
+// Every form shown modally since the last reset, in order; the block of the last one of that name.
 const std::vector<Shown>& shown();
 Ref<stavik::cls_Connect> last(const std::string& pFormName);
-// Forgets the forms seen, the queued actions and the standing answer.
+// The windows shown without waiting (the progress window), in order; the last one of that name
+// (kept after it unloaded), Nothing when none.
+const std::vector<Shown>& windows();
+ObjectRef lastWindow(const std::string& pFormName);
+// Called with every form shown modally, before its answer (empty removes it).
+void watch(std::function<void(forms::Form& pForm)> pWatcher);
+// Forgets the forms seen, the queued actions, the standing answer and the watcher.
 void reset();
 
 // ---- actions ----------------------------------------------------------------------------------
@@ -57,6 +65,9 @@ void enterText(forms::Form& pForm, const std::string& pText);
 // Presses OK ("O"), Abort ("A") or Help ("H") of an input form's sidebar by its access key
 // (Alt and the letter).
 void pressSidebar(forms::Form& pForm, char pLetter);
+
+// The progress window: the sidebar's abort command, by its access key.
+void pressAbort(forms::Form& pForm);
 
 // The same as queued answers.
 void choose(int32_t pCode);
