@@ -124,3 +124,23 @@ icon "$work/question.png" 32 "$signs/Question.ico"
 icon "$work/attention.png" 32 "$signs/Attention.ico"
 icon "$work/information.png" 32 "$signs/Information.ico"
 ls -l "$signs20" "$signs"
+
+# The common dialogs' buttons (20 pixels) and the details message (32 pixels):
+#   retry   a blue disc with a white circular arrow     ignore  a grey disc with a white arrow over a bar
+#   no      a red disc with a white cross               undo    a blue disc with a white arrow turning back
+#   Search  a magnifying glass
+disc '#1C5FC8' '#0B2F6E' "$work/retry.png" -fill none -stroke white -strokewidth 14 -draw 'arc 34,34 94,94 200,110' \
+  -stroke none -fill white -draw 'polygon 30,50 56,50 40,76'
+disc '#7A7A7A' '#3A3A3A' "$work/ignore.png" -fill none -stroke white -strokewidth 12 -draw 'arc 30,40 98,108 200,340' \
+  -stroke none -fill white -draw 'polygon 88,54 108,78 80,80' -draw 'rectangle 30,92 98,102'
+disc '#C01818' '#600000' "$work/no.png" -stroke white -strokewidth 18 \
+  -draw 'stroke-linecap round line 42,42 86,86 line 86,42 42,86'
+disc '#1C5FC8' '#0B2F6E' "$work/undo.png" -fill none -stroke white -strokewidth 14 -draw 'arc 38,40 98,100 180,60' \
+  -stroke none -fill white -draw 'polygon 24,70 52,70 38,44'
+convert -size 128x128 xc:none -fill '#E8F0FF' -stroke '#2050A0' -strokewidth 10 -draw 'circle 52,52 52,14' \
+  -stroke '#604020' -strokewidth 18 -draw 'stroke-linecap round line 82,82 116,116' "$work/search.png"
+icon "$work/retry.png" 20 "$signs20/retry.ico"
+icon "$work/ignore.png" 20 "$signs20/ignore.ico"
+icon "$work/no.png" 20 "$signs20/no.ico"
+icon "$work/undo.png" 20 "$signs20/undo.ico"
+icon "$work/search.png" 32 "$signs/Search.ico"

@@ -137,4 +137,14 @@ StandInMaker standInMaker(const std::string& pName) {
   return it == s.makers.end() ? nullptr : it->second;
 }
 
+namespace {
+HeadlessUser& threadHeadlessUser() {
+  thread_local HeadlessUser user;
+  return user;
+}
+}  // namespace
+
+void hSetHeadlessUser(HeadlessUser pUser) { threadHeadlessUser() = std::move(pUser); }
+const HeadlessUser& headlessUser() { return threadHeadlessUser(); }
+
 }  // namespace zrv::stavik::mdl_Dialog

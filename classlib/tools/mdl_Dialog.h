@@ -16,6 +16,7 @@
 // when it has no form of its own under that name.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/Object.h"
@@ -45,6 +46,14 @@ StandInMaker standInMaker(const std::string& pName);
 // Unloads a form the bridge handed out: a form of the forms layer by its own unloading, any other
 // (a stand-in) by its UNLOAD member. Errors reach the caller (91 for Nothing).
 void unloadForm(const ObjectRef& pForm);
+
+// Headless, who stands in for the user of the dialog library's forms on the calling thread (tests
+// install one; empty removes it). The forms call it once per modal showing, on the first turn of
+// their loop, with the form; a form it leaves open then waits for the test driver's steps or closes
+// unanswered, as it would without one. A window shown without waiting calls it once it shows.
+using HeadlessUser = std::function<void(const ObjectRef& pForm)>;
+void hSetHeadlessUser(HeadlessUser pUser);
+const HeadlessUser& headlessUser();
 
 // The factory the calling thread holds now, Nothing when none (for tests of its life cycle).
 ObjectRef currentFactory();

@@ -37,7 +37,6 @@ namespace {
 
 struct FrontsiFrontStandInState {
   std::deque<DialogFrontStandIns::UserAction> actions;
-  int32_t messageAnswer = 0;
   std::vector<Ref<frm_DialogFrontStandIn>> shown;
 };
 
@@ -47,10 +46,9 @@ FrontsiFrontStandInState& frontSiFrontStandIns() {
 }
 
 // The forms of the dialog library that the front asks for.
-constexpr std::array<const char*, 12> kFrontsiFrontForms = {
-    "frm_DialogMessage",  "frm_DialogText",     "frm_DialogInput", "frm_DialogInputDbl",
-    "frm_DialogInputMulti", "frm_DialogPassword", "frm_DialogColor", "frm_DialogCritical",
-    "frm_DialogFile",     "frm_DialogFolder",   "frm_DialogPath",  "frm_DialogFileResource",
+constexpr std::array<const char*, 8> kFrontsiFrontForms = {
+    "frm_DialogText", "frm_DialogPassword", "frm_DialogColor", "frm_DialogCritical",
+    "frm_DialogFile", "frm_DialogFolder",   "frm_DialogPath",  "frm_DialogFileResource",
 };
 
 template <size_t I>
@@ -65,21 +63,6 @@ bool frontSiRegisterFrontForms(std::index_sequence<I...>) {
 }
 
 [[maybe_unused]] const bool frontSiFrontFormsRegistered = frontSiRegisterFrontForms(std::make_index_sequence<kFrontsiFrontForms.size()>{});
-
-// The first button of a message box's button set.
-int32_t frontSiFirstButton(int32_t buttons) {
-  switch (buttons) {
-    case 2:
-      return 3;  // Abort
-    case 3:
-    case 4:
-      return 6;  // Yes
-    case 5:
-      return 4;  // Retry
-    default:
-      return 1;  // OK
-  }
-}
 
 }  // namespace
 
@@ -108,16 +91,11 @@ void frm_DialogFrontStandIn::SHOW(const Variant& /*pModal*/) {
     DialogFrontStandIns::UserAction action = std::move(state.actions.front());
     state.actions.pop_front();
     action(*this);
-    return;
   }
-  if (name_ == "frm_DialogMessage")
-    connect_->DIALOG()->CHOICE =
-        state.messageAnswer != 0 ? state.messageAnswer : frontSiFirstButton(connect_->DIALOG()->BUTTONS);
 }
 
 namespace DialogFrontStandIns {
 void answer(UserAction pAction) { frontSiFrontStandIns().actions.push_back(std::move(pAction)); }
-void answerMessages(int32_t pChoice) { frontSiFrontStandIns().messageAnswer = pChoice; }
 const std::vector<Ref<frm_DialogFrontStandIn>>& shown() { return frontSiFrontStandIns().shown; }
 Ref<frm_DialogFrontStandIn> last(const std::string& pFormName) {
   const auto& all = frontSiFrontStandIns().shown;

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "classlib/collections/cls_CollectionValues.h"
+#include "classlib/tools/mdl_Dialog.h"
 #include "classlib/tools/mdl_Tools.h"
 #include "dialogs/common/mdl_Tools.h"
 #include "platform/EventLoop.h"
@@ -23,8 +24,15 @@ Ref<stavik::cls_Connect> DialogForm::CONNECT() {
 
 void DialogForm::SHOW(const Variant& Modal, const Variant& OwnerForm) {
   const bool modal = !Modal.isMissing() && !Modal.isEmpty() && Modal.toLong() != 0;
-  if (modal && user::backend().name() == "headless") watchUnanswered();
+  if (modal && user::backend().name() == "headless") {
+    offeredToUser_ = false;
+    watchUnanswered();
+  }
   Show(Modal, OwnerForm);
+  // Headless, the user is told of a window shown without waiting too; it answers nothing there.
+  if (!modal && user::backend().name() == "headless") {
+    if (const auto& user = stavik::mdl_Dialog::headlessUser()) user(self());
+  }
 }
 
 void DialogForm::watchUnanswered() {
@@ -32,6 +40,12 @@ void DialogForm::watchUnanswered() {
   EventLoop::current().post([me] {
     const Ref<DialogForm> form = me.get();
     if (!form || !form->loaded() || !form->shownModally()) return;
+    if (const auto& user = stavik::mdl_Dialog::headlessUser(); user && !form->offeredToUser_) {
+      form->offeredToUser_ = true;
+      user(form);
+      if (form->loaded() && form->shownModally()) form->watchUnanswered();
+      return;
+    }
     if (forms::TestDriver::waiting()) return form->watchUnanswered();
     std::fprintf(stderr, "dialog %s: nothing to answer it here, closed unanswered\n", form->Name().c_str());
     try {

@@ -9,9 +9,10 @@
 // through control<T>(name)) or a form property loads it, and its load handler runs then.
 // Unloading ends the window, not the object: its members stay readable while the caller holds it.
 //
-// Headless, a modal form that nothing can answer (no test driver step queued) closes unanswered
-// as a user who cancels would close it, with one line on standard error, so that no test or batch
-// run waits for ever.
+// Headless, a modal form is first offered to the thread's headless user when one is installed
+// (mdl_Dialog::hSetHeadlessUser); one that nothing answers then (no test driver step queued)
+// closes unanswered as a user who cancels would close it, with one line on standard error, so that
+// no test or batch run waits for ever.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +68,7 @@ class DialogForm : public forms::Form {
   void watchUnanswered();
   Ref<stavik::cls_Connect> connect_;
   Ref<stavik::cls_CollectionValues> localTexts_;
+  bool offeredToUser_ = false;
 };
 
 // The members every dialog form offers: the form's own, CONNECT, and SHOW for Show.

@@ -399,6 +399,13 @@ LRESULT UserControl::classMessage(UINT msg, WPARAM w, LPARAM l) {
         RECT before{};
         if (window() != 0) GetWindowRect(window(), &before);
         UserControl_Paint();
+        // Lightweight controls inside the control (labels, images) show over what its Paint code
+        // drew, as they do over a persistent image.
+        if (window() != 0) {
+          const HDC dc = GetDC(window());
+          paintWindowlessChildren(dc);
+          ReleaseDC(window(), dc);
+        }
         RECT after{};
         if (!showing && window() != 0 && GetWindowRect(window(), &after) != 0 && after.left == before.left &&
             after.top == before.top && after.right == before.right && after.bottom == before.bottom)

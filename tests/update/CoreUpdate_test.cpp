@@ -11,6 +11,7 @@
 #include "classlib/tools/SzddPack.h"
 #include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
+#include "classlib/ui/cls_Connect.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dispatch.h"
 #include "platform/EventLoop.h"
@@ -26,6 +27,7 @@
 #include "update/frm_DialogUpdate.h"
 #include "update/frm_ResourceIcons.h"
 #include "update/mdl_API.h"
+#include "tests/support/DialogUser.h"
 
 namespace zrv::pellor {
 namespace {
@@ -36,10 +38,10 @@ using test_files::kMachine;
 using test_files::put;
 using test_files::slurp;
 
-// The texts of the dialog forms shown since the last reset.
+// The texts of the message boxes shown since the last reset.
 std::vector<std::string> shownTexts() {
   std::vector<std::string> texts;
-  for (const auto& f : front::shown()) texts.push_back(f->CONNECT()->TEXT()->TEXT);
+  for (const auto& f : zrv::test::DialogUser::shown()) texts.push_back(f.block->TEXT()->TEXT);
   return texts;
 }
 
@@ -79,6 +81,7 @@ class CoreUpdate : public ::testing::Test {
  protected:
   void SetUp() override {
     front::reset();
+    zrv::test::DialogUser::reset();
     core = std::dynamic_pointer_cast<cls_CoreUpdate>(ClassRegistry::instance().create("ZRV_Pellor.cls_CoreUpdate"));
     ASSERT_NE(core, nullptr);
     core->onEnd = [this](int32_t code) { ended = code; };
@@ -87,6 +90,7 @@ class CoreUpdate : public ::testing::Test {
   void TearDown() override {
     core.reset();
     front::reset();
+    zrv::test::DialogUser::reset();
   }
   std::string png(const std::string& name) {
     fs::create_directories(ZRV_UPDATE_SCREENSHOTS);
@@ -233,6 +237,7 @@ TEST_F(CoreUpdate, ErrorMessagePolicyThroughTheDialogFront) {
   };
   for (const Case& c : cases) {
     front::reset();
+    zrv::test::DialogUser::reset();
     ended = -1;
     core->MANUAL = c.manual;
     core->SERVICE->standInIsService(c.isService);
@@ -288,6 +293,10 @@ TEST_F(CoreUpdateServer, ManualRunShowsTheWindowAsksAndInstalls) {
     if (f.bar_Checksum().Visible()) hourglassWhileChecking = forms::screenObject()->MousePointer() == 11;
     downloadStep = downloadStep || (f.pic_StepOK(0).Visible() && f.pic_StepCur(1).Visible());
   };
+  // The question is answered with its first button (Yes); the pointer it showed is kept.
+  int16_t pointerWhileAsked = -1;
+  zrv::test::DialogUser::answer(
+      [&](forms::Form&, stavik::cls_Connect&) { pointerWhileAsked = forms::screenObject()->MousePointer(); });
   core->CHECK(true);
   EXPECT_EQ(core->lastResult(), RunResult::Updated);
   EXPECT_EQ(slurp(root_.file("core/notes.txt")), data);
@@ -302,7 +311,7 @@ TEST_F(CoreUpdateServer, ManualRunShowsTheWindowAsksAndInstalls) {
   EXPECT_EQ(texts[0].rfind("Es wurde ein Update der Talvor Rivi Dadudavado gefunden.", 0), 0u) << texts[0];
   EXPECT_EQ(texts[2], "Rivi Dadudavado wurden aktualisiert");
   // The hourglass while the run works, the default pointer while it asks and afterwards.
-  EXPECT_EQ(front::shown()[0]->pointerWhileShown, 0);
+  EXPECT_EQ(pointerWhileAsked, 0);
   EXPECT_EQ(hourglassWhileChecking, true);
   EXPECT_EQ(forms::screenObject()->MousePointer(), 0);
   EXPECT_EQ(ended, -1);
@@ -312,9 +321,10 @@ TEST_F(CoreUpdateServer, ManualRunShowsTheWindowAsksAndInstalls) {
   fs::last_write_time(root_.file("core/notes.txt"), fs::file_time_type::clock::now() - std::chrono::hours(24 * 400));
   put(www_.file("corert/notes.tx_"), stavik::szdd::pack(std::string(30000, 'e'), 'x'));
   front::reset();
+  zrv::test::DialogUser::reset();
   bool failedShown = false;
-  front::answer([](stavik::frm_DialogFrontStandIn& f) { f.CONNECT()->DIALOG()->CHOICE = 6; });
-  front::answer([&](stavik::frm_DialogFrontStandIn&) {
+  zrv::test::DialogUser::choose(6);
+  zrv::test::DialogUser::answer([&](forms::Form&, stavik::cls_Connect&) {
     failedShown = core->form() && core->form()->Image1(1).Visible();
     for (int i = 0; i < 10; ++i) EventLoop::current().yield();
     forms::TestDriver::snapshot("frm_DialogUpdate", png("update-window-failed-headless.png"));

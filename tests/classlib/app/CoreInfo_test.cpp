@@ -34,6 +34,7 @@
 #include "platform/Text.h"
 
 #include "tests/support/ScratchRegistry.h"
+#include "tests/support/DialogUser.h"
 
 namespace zrv::stavik {
 
@@ -202,15 +203,18 @@ TEST_F(CoreInfo, ApplicationFoldersAndRegistryBaseAfterFill) {
 
 TEST_F(CoreInfo, CodebaseIsTheFirstStoredFolderThatExists) {
   DialogFrontStandIns::reset();
+  zrv::test::DialogUser::reset();
   ObjectRef g = ClassRegistry::instance().create("ZRV_Stavik.sys_Global");
   ObjectRef develop = dispatch::get(g, "DEVELOP").toObject();
   EXPECT_TRUE(same(develop, mdl_Global::hDevelop()));
   // Nothing stored: the developer is told, declines to pick a folder and confirms going on without.
   EXPECT_EQ(dispatch::invoke(develop, "CODEBASE").toString(), "");
   std::vector<std::string> forms;
+  for (const auto& f : zrv::test::DialogUser::shown()) forms.push_back(f.name);
   for (const auto& f : DialogFrontStandIns::shown()) forms.push_back(f->name());
-  EXPECT_EQ(forms, (std::vector<std::string>{"frm_DialogMessage", "frm_DialogFolder", "frm_DialogMessage"}));
+  EXPECT_EQ(forms, (std::vector<std::string>{"frm_DialogMessage", "frm_DialogMessage", "frm_DialogFolder"}));
   DialogFrontStandIns::reset();
+  zrv::test::DialogUser::reset();
 
   const std::filesystem::path userBase = dir() / "userbase", userCode = dir() / "usercode", machine = dir() / "machine";
   for (const auto& d : {userBase, userCode, machine}) std::filesystem::create_directories(d);
@@ -221,15 +225,19 @@ TEST_F(CoreInfo, CodebaseIsTheFirstStoredFolderThatExists) {
   setValue(reg::LocalMachine, "Settings", "Codebase", missing);
   const std::string chosen = path::toWindows(userCode.string());
   std::string proposed;
-  DialogFrontStandIns::answer([](frm_DialogFrontStandIn& f) { f.CONNECT()->DIALOG()->CHOICE = 1; });
+  // The messages (told, "go on without?" No, told again) and the folder dialogs (the proposal
+  // looked at, then a choice) answer from queues of their own.
+  zrv::test::DialogUser::choose(1);
+  zrv::test::DialogUser::choose(7);  // No
+  zrv::test::DialogUser::choose(1);
   DialogFrontStandIns::answer([&](frm_DialogFrontStandIn& f) { proposed = f.block()->FILE()->ITEMS()->ITEM(1); });
-  DialogFrontStandIns::answer([](frm_DialogFrontStandIn& f) { f.CONNECT()->DIALOG()->CHOICE = 7; });  // No
-  DialogFrontStandIns::answer([](frm_DialogFrontStandIn& f) { f.CONNECT()->DIALOG()->CHOICE = 1; });
   DialogFrontStandIns::answer([&](frm_DialogFrontStandIn& f) { f.choose(chosen); });
   EXPECT_EQ(develop2->CODEBASE(), chosen);
   EXPECT_EQ(proposed, missing);
-  EXPECT_EQ(DialogFrontStandIns::shown().size(), 5u);
+  EXPECT_EQ(DialogFrontStandIns::shown().size(), 2u);
+  EXPECT_EQ(zrv::test::DialogUser::shown().size(), 3u);
   DialogFrontStandIns::reset();
+  zrv::test::DialogUser::reset();
   // An existing folder wins over a missing one stored earlier in the order.
   setValue(reg::LocalMachine, "Settings", "Basepath", path::toWindows(machine.string()));
   setValue(reg::CurrentUser, "Settings", "Basepath", missing);

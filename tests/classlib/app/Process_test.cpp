@@ -10,6 +10,7 @@
 #include "classlib/app/cls_ProcessErrors.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dispatch.h"
+#include "tests/support/DialogUser.h"
 
 namespace zrv::stavik {
 namespace {
@@ -216,10 +217,11 @@ TEST(ProgressTest, ErrorListIsMadeOnceAndKept) {
   EXPECT_EQ(info.size(), std::string("Datei: C:\\x.dll\rMeldung: locked\rAktion: skipped\rZeit: hh:mm:ss").size());
   EXPECT_EQ(errors->INFO(0), "");
   EXPECT_EQ(errors->INFO(3), "");
-  ::testing::internal::CaptureStderr();
+  // SHOW puts the entries into the dialog library's report window and empties the list.
+  zrv::test::DialogUser::reset();
   errors->SHOW();
-  const std::string shown = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(shown.find("Meldung: gone"), std::string::npos);
+  ASSERT_EQ(zrv::test::DialogUser::shown().size(), 1u);
+  EXPECT_EQ(zrv::test::DialogUser::shown()[0].name, "frm_ProcessErrors");
   EXPECT_EQ(errors->count(), 0);
 }
 

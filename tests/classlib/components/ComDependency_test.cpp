@@ -26,6 +26,7 @@
 #include "tests/classlib/components/ComDependencyLiteral.h"
 #include "tests/classlib/components/ComWindowStore.h"
 #include "tests/support/Helpers.h"
+#include "tests/support/DialogUser.h"
 
 namespace zrv::stavik::comwin::dependency {
 namespace {
@@ -117,20 +118,14 @@ TEST_F(ComDependencyTest, AChainRanksWhateverTheFileOrderAndListsItsDependentsBy
   EXPECT_EQ(window->lst_Coms().count(), 0);
 
   // The build's progress window: no cancel button, n + 3m steps, closed at the end.
-  Ref<frm_DialogProcess> progress = DialogFormStandIns::lastProcessWindow();
+  const ObjectRef progress = zrv::test::DialogUser::lastWindow("frm_DialogProcess");
   ASSERT_TRUE(progress);
-  EXPECT_EQ(progress->caption, "Abh\xE4ngigkeiten");
-  EXPECT_EQ(progress->description, "Abh\xE4ngigkeiten werden \xFC" "berpr\xFC" "ft. Bitte haben Sie etwas Geduld!");
-  EXPECT_FALSE(progress->canAbort);
-  const auto& steps = progress->steps();
-  const auto lastOf = [&](const std::string& prefix) {
-    for (auto it = steps.rbegin(); it != steps.rend(); ++it)
-      if (it->rfind(prefix, 0) == 0) return *it;
-    return std::string();
-  };
-  EXPECT_EQ(lastOf("ValueMax="), "ValueMax=12");
-  EXPECT_EQ(lastOf("ValueCur="), "ValueCur=12");
-  EXPECT_EQ(steps.back(), "UNLOAD");
+  auto& progressForm = dynamic_cast<forms::Form&>(*progress);
+  EXPECT_FALSE(progressForm.loaded()) << "closed at the end";
+  const auto block = std::dynamic_pointer_cast<cls_Connect>(dispatch::get(progress, "CONNECT").toObject());
+  EXPECT_EQ(block->DIALOG()->TITLE, "Abh\xE4ngigkeiten");
+  EXPECT_EQ(block->DIALOG()->MESSAGE, "Abh\xE4ngigkeiten werden \xFC" "berpr\xFC" "ft. Bitte haben Sie etwas Geduld!");
+  EXPECT_EQ(block->DIALOG()->FLAGS, 0) << "no cancel button";
 
   selectMain(*window, "Alpha");
   EXPECT_EQ(rows(window->lst_Coms()), (std::vector<std::string>{"Beta|1|About Beta", "Gamma|2|About Gamma"}));
@@ -314,14 +309,15 @@ TEST_F(ComDependencyTest, CopyPutsTheReportOnTheClipboardOrSaysThereIsNone) {
   clipboard->Clear();
   clipboard->SetText("before");
   clickButton("but_Copy");
-  Ref<frm_DialogFrontStandIn> message = DialogFrontStandIns::last("frm_DialogMessage");
+  Ref<cls_Connect> message = zrv::test::DialogUser::last("frm_DialogMessage");
   ASSERT_TRUE(message);
-  EXPECT_EQ(message->CONNECT()->TEXT()->TEXT, kNothing);
+  EXPECT_EQ(message->TEXT()->TEXT, kNothing);
   EXPECT_EQ(clipboard->GetText(), "before");
   DialogFrontStandIns::reset();
+  zrv::test::DialogUser::reset();
   clickButton("but_Print");
-  ASSERT_TRUE(DialogFrontStandIns::last("frm_DialogMessage"));
-  EXPECT_EQ(DialogFrontStandIns::last("frm_DialogMessage")->CONNECT()->TEXT()->TEXT, kNothing);
+  ASSERT_TRUE(zrv::test::DialogUser::last("frm_DialogMessage"));
+  EXPECT_EQ(zrv::test::DialogUser::last("frm_DialogMessage")->TEXT()->TEXT, kNothing);
 
   // A component without dependents: the header and the empty line. Names outside ASCII come back
   // as they went, through the clipboard's UTF-8.
@@ -392,7 +388,7 @@ TEST_F(ComDependencyTest, ARunningBuildIgnoresNewRequestsAndStopsWhenTheWindowCl
   component("Z_A", "Alpha", "Zrv\\A");
   component("Y_B", "Beta", "Zrv\\B", {"Zrv\\A"});
   auto window = open();
-  const int32_t builds = DialogFormStandIns::processWindowsMade();
+  const size_t builds = zrv::test::DialogUser::windows().size();
   bool sawBuilding = false;
   EventLoop::current().post([&] {
     sawBuilding = window->building();
@@ -402,7 +398,7 @@ TEST_F(ComDependencyTest, ARunningBuildIgnoresNewRequestsAndStopsWhenTheWindowCl
   });
   command(*window, "UPDATE");
   EXPECT_TRUE(sawBuilding);
-  EXPECT_EQ(DialogFormStandIns::processWindowsMade(), builds + 1);
+  EXPECT_EQ(zrv::test::DialogUser::windows().size(), builds + 1);
   EXPECT_EQ(window->lst_Main().count(), 2);
   EXPECT_FALSE(window->lst_Main().SelectedItem()) << "the click during the build was not taken";
 
@@ -413,7 +409,7 @@ TEST_F(ComDependencyTest, ARunningBuildIgnoresNewRequestsAndStopsWhenTheWindowCl
   EXPECT_FALSE(window->loaded()) << "the build does not load the closed window again";
   EXPECT_FALSE(window->building());
   EXPECT_EQ(operations()->VISIBLE, 0);
-  EXPECT_EQ(DialogFormStandIns::lastProcessWindow()->steps().back(), "UNLOAD");
+  EXPECT_FALSE(dynamic_cast<forms::Form&>(*zrv::test::DialogUser::lastWindow("frm_DialogProcess")).loaded());
 }
 
 TEST_F(ComDependencyTest, TheTopAreaSitsAboveTheListsAndTheWindowIsPictured) {

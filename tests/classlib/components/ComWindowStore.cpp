@@ -11,12 +11,14 @@
 #include "platform/PathMap.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/TestDriver.h"
+#include "tests/support/DialogUser.h"
 
 namespace zrv::stavik::comwin {
 
 void ComWindowStore::SetUp() {
   forms::resetFormsForTests();
   DialogFrontStandIns::reset();
+  zrv::test::DialogUser::reset();
   ComPropertiesStandIn::reset();
   centre_ = make<cls_COMCenter>();
   centre_->FILL(win(temp_.path() / "store"));
@@ -26,6 +28,7 @@ void ComWindowStore::SetUp() {
 void ComWindowStore::TearDown() {
   forms::resetFormsForTests();
   DialogFrontStandIns::reset();
+  zrv::test::DialogUser::reset();
   ComPropertiesStandIn::reset();
   path::resetDrives();
 }

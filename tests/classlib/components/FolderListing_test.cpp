@@ -30,6 +30,7 @@
 #include "tests/classlib/system/VersionFixtures.h"
 #include "tests/support/Helpers.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/DialogUser.h"
 
 extern char** environ;
 
@@ -81,8 +82,14 @@ std::string mixedBytes(size_t n, uint32_t seed) {
 
 class FolderListingTest : public ::testing::Test {
  protected:
-  void SetUp() override { DialogFrontStandIns::reset(); }
-  void TearDown() override { DialogFrontStandIns::reset(); }
+  void SetUp() override {
+    DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
+  }
+  void TearDown() override {
+    DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
+  }
   std::string w(const std::string& name) const { return path::toWindows(dir_.file(name)); }
   std::string host(const std::string& name) const { return dir_.file(name); }
   void write(const std::string& name, const std::string& content) {
@@ -135,8 +142,8 @@ class FolderListingTest : public ::testing::Test {
   // The texts of the messages the dialog front showed, in order.
   static std::vector<std::string> messages() {
     std::vector<std::string> out;
-    for (const auto& form : DialogFrontStandIns::shown())
-      if (form->name() == "frm_DialogMessage") out.push_back(form->CONNECT()->TEXT()->TEXT);
+    for (const auto& form : zrv::test::DialogUser::shown())
+      if (form.name == "frm_DialogMessage") out.push_back(form.block->TEXT()->TEXT);
     return out;
   }
 
@@ -302,6 +309,7 @@ TEST_F(FolderListingTest, InvalidFoldersAreReportedOrRaised) {
             "Sie m\xFCssen einen g\xFCltigen Quell-Ordner w\xE4hlen! Der Ordner '" + missing +
                 "' existiert nicht oder nicht mehr!");
   DialogFrontStandIns::reset();
+  zrv::test::DialogUser::reset();
   EXPECT_FALSE(tools_.DIRECTORY(""));
 
   try {
@@ -315,6 +323,8 @@ TEST_F(FolderListingTest, InvalidFoldersAreReportedOrRaised) {
   EXPECT_EQ(messages().size(), 1u) << "only the empty source was shown";
 
   DialogFrontStandIns::reset();
+
+  zrv::test::DialogUser::reset();
   EXPECT_EQ(test::errorOf([&] { tools_.DIRECTORY(w("src") + "\\", missing, "*.*", false, true, false, true, true); }),
             err::Framework);
   ASSERT_EQ(messages().size(), 1u);

@@ -25,6 +25,7 @@
 #include "tests/classlib/system/VersionFixtures.h"
 #include "tests/support/Helpers.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/DialogUser.h"
 
 namespace zrv::stavik {
 namespace {
@@ -300,11 +301,15 @@ class UpdateCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
     DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
     // Every question is answered No, so no test opens the maker's page on the desktop.
-    DialogFrontStandIns::answerMessages(ID_MessageSel_No);
+    zrv::test::DialogUser::answerMessages(ID_MessageSel_No);
     UpdateDialogStandIn::reset();
   }
-  void TearDown() override { DialogFrontStandIns::reset(); }
+  void TearDown() override {
+    DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
+  }
 
   static std::string served(const std::string& name, int32_t build) {
     auto t = make<cls_AppUpdateTag>();
@@ -323,10 +328,9 @@ class UpdateCheckTest : public ::testing::Test {
   }
   // The block of the last message form the dialog front showed; Nothing when none was shown.
   static Ref<cls_Connect> lastMessage() {
-    const auto form = DialogFrontStandIns::last("frm_DialogMessage");
-    return form ? form->CONNECT() : nullptr;
+    return zrv::test::DialogUser::last("frm_DialogMessage");
   }
-  static bool nothingShown() { return DialogFrontStandIns::shown().empty(); }
+  static bool nothingShown() { return DialogFrontStandIns::shown().empty() && zrv::test::DialogUser::shown().empty(); }
   static int16_t pointer() { return forms::screenObject()->MousePointer(); }
 
   testing::HttpServer server_;
@@ -420,7 +424,8 @@ TEST_F(UpdateCheckTest, TheAvailabilityCheckLeavesTheTagAsItWas) {
   EXPECT_EQ(info->DIALOG()->TITLE, "Info");
   EXPECT_EQ(info->DIALOG()->BUTTONS, ID_Message_OK);
   DialogFrontStandIns::reset();
-  DialogFrontStandIns::answerMessages(ID_MessageSel_No);
+  zrv::test::DialogUser::reset();
+  zrv::test::DialogUser::answerMessages(ID_MessageSel_No);
   EXPECT_FALSE(t->GETAVAILABLE(false));
   EXPECT_TRUE(nothingShown());
 

@@ -5,6 +5,7 @@
 #include "classlib/components/cls_COMCache.h"
 #include "platform/Dispatch.h"
 #include "tests/classlib/comstore/StoreFixture.h"
+#include "tests/support/DialogUser.h"
 
 namespace zrv::stavik::storetest {
 namespace {
@@ -108,8 +109,8 @@ TEST_F(CacheTest, AStaleDescriptionIsLoadedAsItIsWhenTheInspectorIsMissing) {
   ASSERT_EQ(cache->count(), 1);
   EXPECT_EQ(cache->ITEM(Variant("alpha"))->DESCRIPTION, "old content");
   int refused = 0;
-  for (const auto& form : DialogFrontStandIns::shown())
-    if (form->name() == "frm_DialogMessage" && form->CONNECT()->TEXT()->TEXT.find("ZRV_Fennick.EXE' konnte nicht gefunden werden!") != std::string::npos) ++refused;
+  for (const auto& form : zrv::test::DialogUser::shown())
+    if (form.name == "frm_DialogMessage" && form.block->TEXT()->TEXT.find("ZRV_Fennick.EXE' konnte nicht gefunden werden!") != std::string::npos) ++refused;
   EXPECT_EQ(refused, 3);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/forms/TestDriver.h"
 #include "tests/classlib/comstore/StoreFixture.h"
 #include "tests/classlib/system/VersionFixtures.h"
+#include "tests/support/DialogUser.h"
 
 namespace zrv::stavik::storetest {
 namespace {
@@ -72,7 +73,7 @@ class OperationsTest : public StoreFixture {
 
   // The next question is answered with "no".
   static void answerNo() {
-    DialogFrontStandIns::answer([](Front& f) { f.CONNECT()->DIALOG()->CHOICE = ID_MessageSel_No; });
+    zrv::test::DialogUser::choose(ID_MessageSel_No);
   }
   // The next folder choice picks this folder, or is cancelled.
   static void chooseFolder(const std::string& folder) {
@@ -84,9 +85,8 @@ class OperationsTest : public StoreFixture {
   // Every message, question and notice shown, in order.
   static std::vector<Said> said() {
     std::vector<Said> out;
-    for (const Ref<Front>& f : DialogFrontStandIns::shown())
-      if (f->name() == "frm_DialogMessage")
-        out.push_back({f->name(), f->CONNECT()->TEXT()->TEXT, f->CONNECT()->DIALOG()->TITLE});
+    for (const auto& f : zrv::test::DialogUser::shown())
+      if (f.name == "frm_DialogMessage") out.push_back({f.name, f.block->TEXT()->TEXT, f.block->DIALOG()->TITLE});
     return out;
   }
   static std::vector<std::string> texts() {
@@ -159,6 +159,7 @@ TEST_F(OperationsTest, GuardedOperationsNeedASelectionAndEndOnNo) {
     SCOPED_TRACE(c.name);
     // Nothing selected: the error, then the manager window; no job is written.
     DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
     select({});
     RecordedProcess none;
     (ops.get()->*c.op)(none.process);
@@ -168,6 +169,7 @@ TEST_F(OperationsTest, GuardedOperationsNeedASelectionAndEndOnNo) {
 
     // Three selected, answered "no": the question, and nothing changes.
     DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
     select({"a", "b", "c"});
     answerNo();
     RecordedProcess no;
@@ -211,6 +213,7 @@ TEST_F(OperationsTest, AnEmptySourceAsksForAFolderAndACancelledChoiceDoesNothing
                         Case{"Komponenten aktualisieren von...", &cls_COMObjects::UPDATE}}) {
     SCOPED_TRACE(c.title);
     DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
     writeText(installQueue() / "waiting.WPU", "a job queued before");
     cancelFolder();
     RecordedProcess run;
@@ -230,6 +233,7 @@ TEST_F(OperationsTest, ASourceThatIsNeitherFolderNorFileIsRefused) {
   const std::string missing = win(offers() / "nothing-here");
   for (auto op : {&cls_COMObjects::INSTALL, &cls_COMObjects::UPDATE}) {
     DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
     RecordedProcess run;
     (ops.get()->*op)(run.process, missing, true);
     EXPECT_EQ(texts(), Strings{"Die Angabe '" + missing + "' ist zum Hinzuf\xFCgen von Komponenten ungeeignet."});
@@ -269,6 +273,8 @@ TEST_F(OperationsTest, InstallTakesEveryOfferOfAFolderAndUpdateOnlyTheNewerOnes)
   EXPECT_FALSE(update.batch->has("add Kopiere a|COPY:" + source + "\\a.WPU"));
 
   DialogFrontStandIns::reset();
+
+  zrv::test::DialogUser::reset();
   const int inspected = inspectorStarts();
   RecordedProcess install;
   ops->INSTALL(install.process, source + "\\", false);

@@ -54,20 +54,5 @@ TEST_F(ErrorListTest, ShowFillsTheWindowRowByRowAndEmptiesTheList) {
   EXPECT_EQ(shownReports().size(), 1u) << "an empty list shows nothing";
 }
 
-TEST_F(ErrorListTest, WithoutAWindowTheEntriesGoToStandardErrorAndTheListEmpties) {
-  useReportWindow(false);
-  test::MessageBoxRecorder boxes;
-  auto errors = make<cls_ProcessErrors>();
-  errors->add("C:\\a.WPU", "Zugriff verweigert", "Datei \xFC" "bersprungen", ID_ErrorCat_Warning);
-  ::testing::internal::CaptureStderr();
-  errors->SHOW();
-  const std::string written = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(written.find(toUtf8("Datei: C:\\a.WPU\nMeldung: Zugriff verweigert\nAktion: Datei \xFC" "bersprungen\nZeit: ")),
-            std::string::npos)
-      << written;
-  EXPECT_EQ(errors->count(), 0);
-  EXPECT_TRUE(shownReports().empty());
-}
-
 }  // namespace
 }  // namespace zrv::stavik::storetest

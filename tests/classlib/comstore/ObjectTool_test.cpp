@@ -7,6 +7,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Error.h"
 #include "tests/classlib/comstore/StoreFixture.h"
+#include "tests/support/DialogUser.h"
 
 namespace zrv::stavik::storetest {
 namespace {
@@ -23,8 +24,8 @@ class ObjectToolTest : public StoreFixture {
   // Messages the dialog front showed whose text holds the words.
   static int messagesWith(const std::string& words) {
     int n = 0;
-    for (const auto& form : DialogFrontStandIns::shown())
-      if (form->name() == "frm_DialogMessage" && form->CONNECT()->TEXT()->TEXT.find(words) != std::string::npos) ++n;
+    for (const auto& form : zrv::test::DialogUser::shown())
+      if (form.name == "frm_DialogMessage" && form.block->TEXT()->TEXT.find(words) != std::string::npos) ++n;
     return n;
   }
 

@@ -11,120 +11,45 @@
 #include "classlib/tools/mdl_Dialog.h"
 #include "platform/Declare.h"
 #include "platform/Dispatch.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/TestDriver.h"
+#include "tests/support/DialogUser.h"
 
 namespace zrv::stavik::storetest {
 
 // ---- the stand-in report window ----
-
-class ReportRowProbe : public Object {
-  ZRV_OBJECT(ReportRowProbe)
- public:
-  std::string Text;
-  std::string Icon;
-  std::string SmallIcon;
-  std::string Tag;
-  std::string SubItems(int32_t Index) const { return Index == 1 ? description_ : std::string(); }
-  void setSubItems(int32_t Index, const std::string& pValue) {
-    if (Index == 1) description_ = pValue;
-  }
-
- private:
-  std::string description_;
-};
-
-class ReportRowsProbe : public Object {
-  ZRV_OBJECT(ReportRowsProbe)
- public:
-  Ref<ReportRowProbe> Add(const Variant& Index, const Variant& Key, const Variant& Text, const Variant& Icon,
-                          const Variant& SmallIcon) {
-    (void)Index;
-    (void)Key;
-    auto row = make<ReportRowProbe>();
-    if (!Text.isMissing()) row->Text = Text.toString();
-    if (!Icon.isMissing()) row->Icon = Icon.toString();
-    if (!SmallIcon.isMissing()) row->SmallIcon = SmallIcon.toString();
-    rows.push_back(row);
-    return row;
-  }
-  int32_t Count() const { return static_cast<int32_t>(rows.size()); }
-  std::vector<Ref<ReportRowProbe>> rows;
-};
-
-class ReportListProbe : public Object {
-  ZRV_OBJECT(ReportListProbe)
- public:
-  Ref<ReportRowsProbe> ListItems() const { return rows_; }
-
- private:
-  Ref<ReportRowsProbe> rows_ = make<ReportRowsProbe>();
-};
-
-class ReportLabelProbe : public Object {
-  ZRV_OBJECT(ReportLabelProbe)
- public:
-  std::string Caption;
-};
-
-class frm_ProcessErrorsProbe : public Object {
-  ZRV_OBJECT(frm_ProcessErrorsProbe)
- public:
-  ObjectRef PARENT() const { return parent_; }
-  void setPARENT(const ObjectRef& pValue) { parent_ = pValue; }
-  Ref<ReportListProbe> lst_Error() const { return list_; }
-  Ref<ReportLabelProbe> lab_Count() const { return label_; }
-  void SHOW(const Variant& pModal) {
-    ShownReport report;
-    report.modal = pModal.isMissing() ? 0 : pModal.toLong();
-    report.caption = label_->Caption;
-    for (const Ref<ReportRowProbe>& r : list_->ListItems()->rows) {
-      const std::string info =
-          dispatch::invoke(parent_, "INFO", static_cast<int32_t>(std::stol(r->Tag))).toString();
-      report.rows.push_back({r->Text, r->Icon, r->SmallIcon, r->SubItems(1), r->Tag, info});
-    }
-    shownReports().push_back(report);
-  }
-  void UNLOAD() {}
-
- private:
-  ObjectRef parent_;
-  Ref<ReportListProbe> list_ = make<ReportListProbe>();
-  Ref<ReportLabelProbe> label_ = make<ReportLabelProbe>();
-};
-
-ZRV_CLASS(ReportRowProbe, "ZRV_StoreTests", ClassKind::NotCreatable, "") {
-  c.field("Text", &ReportRowProbe::Text);
-  c.field("Icon", &ReportRowProbe::Icon);
-  c.field("SmallIcon", &ReportRowProbe::SmallIcon);
-  c.field("Tag", &ReportRowProbe::Tag);
-  c.prop("SubItems", &ReportRowProbe::SubItems, &ReportRowProbe::setSubItems, {"Index"});
-}
-ZRV_CLASS(ReportRowsProbe, "ZRV_StoreTests", ClassKind::NotCreatable, "") {
-  c.method("Add", &ReportRowsProbe::Add, {opt("Index"), opt("Key"), opt("Text"), opt("Icon"), opt("SmallIcon")});
-  c.get("Count", &ReportRowsProbe::Count);
-}
-ZRV_CLASS(ReportListProbe, "ZRV_StoreTests", ClassKind::NotCreatable, "") {
-  c.get("ListItems", &ReportListProbe::ListItems);
-}
-ZRV_CLASS(ReportLabelProbe, "ZRV_StoreTests", ClassKind::NotCreatable, "") {
-  c.field("Caption", &ReportLabelProbe::Caption);
-}
-ZRV_CLASS(frm_ProcessErrorsProbe, "ZRV_StoreTests", ClassKind::NotCreatable, "") {
-  c.propSet("PARENT", &frm_ProcessErrorsProbe::PARENT, &frm_ProcessErrorsProbe::setPARENT);
-  c.get("lst_Error", &frm_ProcessErrorsProbe::lst_Error);
-  c.get("lab_Count", &frm_ProcessErrorsProbe::lab_Count);
-  c.method("SHOW", &frm_ProcessErrorsProbe::SHOW, {opt("pModal")});
-  c.method("UNLOAD", &frm_ProcessErrorsProbe::UNLOAD);
-}
 
 std::vector<ShownReport>& shownReports() {
   static thread_local std::vector<ShownReport> reports;
   return reports;
 }
 
-void useReportWindow(bool on) {
-  mdl_Dialog::hRegisterStandIn("frm_ProcessErrors",
-                               on ? +[]() -> ObjectRef { return make<frm_ProcessErrorsProbe>(); } : nullptr);
+namespace {
+// The report the dialog library's window shows as SHOW filled it, read while it is up.
+void recordReport(forms::Form& pForm) {
+  if (pForm.Name() != "frm_ProcessErrors") return;
+  const ObjectRef form = pForm.self();
+  ShownReport report;
+  report.modal = pForm.shownModally() ? 1 : 0;
+  report.caption = dispatch::get(dispatch::get(form, "lab_Count").toObject(), "Caption").toString();
+  const ObjectRef parent = dispatch::get(form, "PARENT").toObject();
+  const ObjectRef rows = dispatch::get(dispatch::get(form, "lst_Error").toObject(), "ListItems").toObject();
+  const int32_t count = static_cast<int32_t>(dispatch::get(rows, "Count").toLong());
+  for (int32_t i = 1; i <= count; ++i) {
+    std::vector<Variant> index{Variant(i)};
+    const ObjectRef row = dispatch::get(rows, "Item", index).toObject();
+    const std::string tag = dispatch::get(row, "Tag").toString();
+    std::vector<Variant> first{Variant(int32_t{1})};
+    report.rows.push_back({dispatch::get(row, "Text").toString(), dispatch::get(row, "Icon").toString(),
+                           dispatch::get(row, "SmallIcon").toString(), dispatch::get(row, "SubItems", first).toString(),
+                           tag, dispatch::invoke(parent, "INFO", static_cast<int32_t>(std::stol(tag))).toString()});
+  }
+  shownReports().push_back(report);
+  forms::TestDriver::click("frm_ProcessErrors.but_OK");
 }
+}  // namespace
+
+void useReportWindow(bool on) { zrv::test::DialogUser::watch(on ? &recordReport : nullptr); }
 
 // ---- the store ----
 
@@ -171,6 +96,7 @@ constexpr double kClockBase = 46000.0 + 10.0 / 24.0;  // a morning, 10:00:00
 void StoreFixture::SetUp() {
   forms::resetFormsForTests();
   DialogFrontStandIns::reset();
+  zrv::test::DialogUser::reset();
   shownReports().clear();
   useReportWindow(true);
   fs::create_directories(tools());
@@ -191,6 +117,7 @@ void StoreFixture::TearDown() {
   clock::resetSource();
   useReportWindow(false);
   DialogFrontStandIns::reset();
+  zrv::test::DialogUser::reset();
   forms::resetFormsForTests();
 }
 

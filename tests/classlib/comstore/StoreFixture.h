@@ -73,7 +73,8 @@ struct ShownReport {
 };
 // Every report shown on this thread since the last clear.
 std::vector<ShownReport>& shownReports();
-// The stand-in report window registered under "frm_ProcessErrors" (register/unregister).
+// Whether the dialog library's report windows shown are kept in shownReports() (and closed with
+// OK as soon as they are read).
 void useReportWindow(bool on);
 
 // A progress object whose batch part records.

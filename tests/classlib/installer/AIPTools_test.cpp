@@ -30,6 +30,7 @@
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/ScratchRegistry.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/DialogUser.h"
 
 namespace zrv::stavik {
 namespace {
@@ -47,6 +48,7 @@ class AIPToolsTest : public ::testing::Test {
     project_->INFO()->DATAPATH = "T:\\proj\\";
     tools_ = project_->TOOLS();
     DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
   }
   void TearDown() override {
     tools_->ARCHIVECLOSE();
@@ -138,9 +140,9 @@ TEST_F(AIPToolsTest, NestingNotReferencesIsLimited) {
   EXPECT_EQ(error, 4000);
   // The text keeps what 20 substitutions left.
   EXPECT_EQ(text, "a[info.company]" + std::string(20, 'x') + "b");
-  const auto form = DialogFrontStandIns::last("frm_DialogMessage");
+  const auto form = zrv::test::DialogUser::last("frm_DialogMessage");
   ASSERT_TRUE(form);
-  EXPECT_NE(form->CONNECT()->TEXT()->TEXT.find("'a[info.company]b'"), std::string::npos);
+  EXPECT_NE(form->TEXT()->TEXT.find("'a[info.company]b'"), std::string::npos);
   try {
     tools_->PARSE(text);
     ADD_FAILURE();

@@ -25,6 +25,7 @@
 #include "platform/PathMap.h"
 #include "tests/classlib/internet/FtpPeers.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/DialogUser.h"
 
 namespace zrv::stavik {
 namespace {
@@ -42,6 +43,7 @@ class FtpSyncLive : public ::testing::Test {
   void SetUp() override {
     FtpSyncStandIns::reset();
     DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
     fs::create_directories(served() / "site");
     fs::create_directories(local());
   }
@@ -51,6 +53,7 @@ class FtpSyncLive : public ::testing::Test {
     server_.reset();
     FtpSyncStandIns::reset();
     DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
   }
   bool start(const std::string& user = "user", const std::string& password = "secret") {
     server_ = std::make_unique<PyFtpServer>(served().string(), 0, 0, unlistable_, quitCloseDelay_);
@@ -112,15 +115,19 @@ class FtpSyncLive : public ::testing::Test {
       rows.push_back(row->TEXT + " | " + row->SubItems(1) + " | " + row->SubItems(2));
     return rows;
   }
-  // The dialog front's boxes in order: kind (TEXT, ERRMSG or DONE), title and text.
+  // The dialog front's boxes: kind (ERRMSG or DONE, in order), title and text; then the long
+  // texts (TEXT).
   static std::vector<std::string> messages() {
     std::vector<std::string> out;
+    for (const auto& form : zrv::test::DialogUser::shown()) {
+      const auto& block = form.block;
+      const std::string kind = block->DIALOG()->PARAMETER.find("Critical") != std::string::npos ? "ERRMSG" : "DONE";
+      out.push_back(kind + " " + block->DIALOG()->TITLE + ": " + block->TEXT()->TEXT);
+    }
     for (const auto& form : DialogFrontStandIns::shown()) {
       const auto block = form->CONNECT();
-      const std::string kind = form->name() == "frm_DialogText" ? "TEXT"
-                               : block->DIALOG()->PARAMETER.find("Critical") != std::string::npos ? "ERRMSG"
-                                                                                                   : "DONE";
-      out.push_back(kind + " " + block->DIALOG()->TITLE + ": " + block->TEXT()->TEXT);
+      if (form->name() == "frm_DialogText")
+        out.push_back("TEXT " + block->DIALOG()->TITLE + ": " + block->TEXT()->TEXT);
     }
     return out;
   }
@@ -242,6 +249,8 @@ TEST_F(FtpSyncLive, AFileChangedOnBothSidesIsLeftAloneWithOneRowInModeSkip) {
   const double snapshotDate = base_->SYNCDATE.serial;
 
   DialogFrontStandIns::reset();
+
+  zrv::test::DialogUser::reset();
   ASSERT_TRUE(sync());
   EXPECT_EQ(read(local() / "c.txt"), "changed here, longer");
   EXPECT_EQ(read(site() / "c.txt"), "there");
@@ -453,6 +462,7 @@ TEST_F(FtpSyncLive, AFolderTheServerWillNotListEndsTheRunBeforeAnyChange) {
     put(local() / "new.txt", "n");
     opt_->SHOWERRORS = true;
     DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
     EXPECT_FALSE(sync());
     EXPECT_EQ(tree(local()), (std::set<std::string>{"a.txt", "docs/", "docs/b.txt", "new.txt"}));
     EXPECT_EQ(tree(site()), both);

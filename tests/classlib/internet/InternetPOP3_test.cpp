@@ -16,6 +16,7 @@
 #include "platform/EventLoop.h"
 #include "platform/TempFile.h"
 #include "tests/classlib/internet/Pop3Servers.h"
+#include "tests/support/DialogUser.h"
 
 namespace zrv::stavik {
 namespace {
@@ -61,6 +62,7 @@ TEST_F(Pop3Peer, LoginSendsCrLfCommandsAndLogsNoPassword) {
 
   // DEBUGINFO shows that log through the dialog front.
   DialogFrontStandIns::reset();
+  zrv::test::DialogUser::reset();
   client_->DEBUGINFO();
   const auto shown = DialogFrontStandIns::last("frm_DialogText");
   ASSERT_TRUE(shown);

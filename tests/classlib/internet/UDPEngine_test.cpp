@@ -24,6 +24,7 @@
 #include "tests/classlib/internet/UdpFakeNet.h"
 #include "tests/support/Helpers.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/DialogUser.h"
 
 namespace zrv::testing {
 ZRV_CLASS(FakeUdpControl, "udp_tests", ClassKind::NotCreatable, "") {
@@ -100,6 +101,7 @@ class UdpEngine : public ::testing::Test {
   void SetUp() override {
     udp_settings::setPortBase(20000);
     DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
     server = make<cls_UDP>();
     client = make<cls_UDP>();
     // Distinct fixed ports whatever the random pick was.
@@ -123,6 +125,7 @@ class UdpEngine : public ::testing::Test {
     handler->net.reset();
     clock::resetSource();
     DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
     UDPSettingsStandIn::answer(nullptr);
     udp_settings::setPortBase(120);
   }
@@ -390,7 +393,7 @@ TEST_F(UdpEngine, SilentServerTimings) {
 
   // A client that warns asks once ABORT seconds are counted; No closes the engine.
   client->CONFIG()->SETTINGS()->NOWARN = false;
-  DialogFrontStandIns::answerMessages(7);
+  zrv::test::DialogUser::answerMessages(7);
   EXPECT_EQ(client->REQUEST("T", Variant("x")).toString(), "ERROR:4000 Double server access detected!");
   EXPECT_FALSE(client->socket());
   EXPECT_EQ(client->REQUEST("T", Variant("x")).toString().rfind("ERROR:", 0), 0U);
@@ -577,7 +580,7 @@ TEST_F(UdpEngine, AServerThatConfirmsButNeverAnswersIsGivenUp) {
       {true, "ERROR:4000 Timeout while waiting for answer. Check server or set longer timeout."},
       {false, "ERROR:4000 Double server access detected!"},  // asked, and No
   };
-  DialogFrontStandIns::answerMessages(7);
+  zrv::test::DialogUser::answerMessages(7);
   for (const auto& c : cases) {
     client->CONFIG()->SETTINGS()->NOWARN = c.nowarn;
     const double start = simulated;
@@ -666,10 +669,10 @@ TEST_F(UdpEngine, BusyEngineRefusesASecondRequest) {
     return client->REQUEST("inner", Variant("x"));
   };
   EXPECT_EQ(client->REQUEST("outer", Variant("y")).toString(), "ERROR");
-  const auto shown = DialogFrontStandIns::last("frm_DialogMessage");
+  const auto shown = zrv::test::DialogUser::last("frm_DialogMessage");
   ASSERT_TRUE(shown);
-  EXPECT_NE(shown->CONNECT()->DIALOG()->PARAMETER.find("Critical.ico"), std::string::npos) << "an error message";
-  EXPECT_EQ(shown->CONNECT()->DIALOG()->TITLE, "Fehler");
+  EXPECT_NE(shown->DIALOG()->PARAMETER.find("Critical.ico"), std::string::npos) << "an error message";
+  EXPECT_EQ(shown->DIALOG()->TITLE, "Fehler");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/ClassRegistry.h"
 #include "tests/support/MemoryStream.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/DialogUser.h"
 
 namespace zrv::stavik {
 namespace {
@@ -64,7 +65,7 @@ std::string pathOrError(cls_RSContainers& tree, const char* id) {
 
 std::vector<std::string> messages() {
   std::vector<std::string> out;
-  for (const auto& form : DialogFrontStandIns::shown()) out.push_back(form->CONNECT()->TEXT()->TEXT);
+  for (const auto& form : zrv::test::DialogUser::shown()) out.push_back(form.block->TEXT()->TEXT);
   return out;
 }
 
@@ -153,6 +154,7 @@ TEST(Containers, MoveChangesTheParentUnlessTheDestinationLiesBelowBySomePath) {
     SCOPED_TRACE(std::string(r.source) + " -> " + r.dest);
     auto tree = treeOf({"A1:A", "B1<A1:B", "C1<B1:C", "A2:A", "B2<A2:B"});
     DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
     EXPECT_EQ(tree->MOVE(r.source, r.dest, r.showInfo), r.want);
     EXPECT_EQ(layout(*tree), r.layoutAfter);
     EXPECT_EQ(messages(), r.message ? std::vector<std::string>{"Der Container kann nicht hierhin verschoben werden, da "
@@ -164,6 +166,7 @@ TEST(Containers, MoveChangesTheParentUnlessTheDestinationLiesBelowBySomePath) {
   EXPECT_THROW(tree->MOVE("A1", "nobody"), Error);
   EXPECT_EQ(layout(*tree), "A1");
   DialogFrontStandIns::reset();
+  zrv::test::DialogUser::reset();
 }
 
 TEST(Containers, RemovalOutsideARightSystemTakesTheWholeSubtreeAndEndsOnCycles) {
@@ -193,6 +196,7 @@ TEST(Containers, RemovalOutsideARightSystemTakesTheWholeSubtreeAndEndsOnCycles) 
       tree->add(c);
     }
     DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
     EXPECT_EQ(tree->REMOVE(r.key, r.force), r.want);
     EXPECT_EQ(layout(*tree), r.after);
     EXPECT_TRUE(messages().empty());
@@ -354,9 +358,13 @@ namespace {
 // "ID@CONTAINER:member;member".
 class ContainersInARightSystem : public ::testing::Test {
  protected:
-  void SetUp() override { DialogFrontStandIns::reset(); }
+  void SetUp() override {
+    DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
+  }
   void TearDown() override {
     DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
     RightsFormStandIns::reset();
   }
 
@@ -442,6 +450,7 @@ TEST_F(ContainersInARightSystem, RemovalMovesTheContentsToTheNearestSurvivingCon
     SCOPED_TRACE(r.what);
     rs = make<cls_RightSystem>();
     DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
     build(r.tree, r.users, r.groups);
     EXPECT_TRUE(rs->CONTAINERS()->REMOVE(Variant(r.key)));
     EXPECT_EQ(state(), r.want);

@@ -30,6 +30,7 @@
 #include "platform/Text.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/DialogUser.h"
 
 namespace zrv::stavik {
 
@@ -141,10 +142,12 @@ class RightsForms : public ::testing::Test {
   void SetUp() override {
     RightsFormStandIns::reset();
     DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
   }
   void TearDown() override {
     RightsFormStandIns::reset();
     DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
   }
 };
 
@@ -437,9 +440,9 @@ TEST_F(RightsForms, RenameByTheSortOfTheAccount) {
   // The system account: a refusal, the name stays.
   user->SORT = ID_UserSort_System;
   EXPECT_FALSE(user->RENAME());
-  auto message = DialogFrontStandIns::last("frm_DialogMessage");
+  auto message = zrv::test::DialogUser::last("frm_DialogMessage");
   ASSERT_NE(message, nullptr);
-  EXPECT_EQ(message->CONNECT()->TEXT()->TEXT, "Das Systemkonto kann nicht umbenannt werden");
+  EXPECT_EQ(message->TEXT()->TEXT, "Das Systemkonto kann nicht umbenannt werden");
   EXPECT_EQ(user->ACCOUNT()->NAME(), "ALT");
 
   // Services and modules: the one-line input, its answer trimmed and kept in upper case.
@@ -460,19 +463,19 @@ TEST_F(RightsForms, RenameByTheSortOfTheAccount) {
     user->ACCOUNT()->letNAME("alt");
     user->SORT = r.sort;
     std::string preset;
-    DialogFrontStandIns::answer([r, &preset](frm_DialogFrontStandIn& f) {
-      preset = f.CONNECT()->TEXT()->ENTERED;
-      f.CONNECT()->TEXT()->ENTERED = r.typed;
-      f.CONNECT()->DIALOG()->CHOICE = r.confirm ? 1 : 2;
+    zrv::test::DialogUser::answer([r, &preset](forms::Form& f, cls_Connect& block) {
+      preset = block.TEXT()->ENTERED;
+      if (r.confirm) zrv::test::DialogUser::enterText(f, r.typed);
+      else zrv::test::DialogUser::pressSidebar(f, 'A');
     });
     EXPECT_EQ(user->RENAME(), r.renamed);
     EXPECT_EQ(user->ACCOUNT()->NAME(), r.name);
-    auto input = DialogFrontStandIns::last("frm_DialogInput");
+    auto input = zrv::test::DialogUser::last("frm_DialogInput");
     ASSERT_NE(input, nullptr);
-    EXPECT_EQ(input->CONNECT()->TEXT()->TEXT, "Geben Sie den neuen Namen für dieses Konto ein:");
-    EXPECT_EQ(input->CONNECT()->DIALOG()->TITLE, "Konto umbenennen:");
+    EXPECT_EQ(input->TEXT()->TEXT, "Geben Sie den neuen Namen für dieses Konto ein:");
+    EXPECT_EQ(input->DIALOG()->TITLE, "Konto umbenennen:");
     EXPECT_EQ(preset, "ALT") << "the current name is the preset answer";
-    EXPECT_EQ(input->CONNECT()->DIALOG()->PARAMETER, "Ico\\32\\Computer\\Signs\\Name.ico");
+    EXPECT_EQ(input->DIALOG()->PARAMETER, "Ico\\32\\Computer\\Signs\\Name.ico");
   }
   EXPECT_FALSE(rs.root->CHANGED);
 }

@@ -29,6 +29,7 @@
 #include "platform/PathMap.h"
 #include "tests/support/MemoryStream.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/DialogUser.h"
 
 namespace zrv::stavik {
 namespace {
@@ -190,12 +191,14 @@ class FileSyncRun : public ::testing::Test {
   void SetUp() override {
     FileSyncStandIns::reset();
     DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
     fs::create_directories(left());
     fs::create_directories(right());
   }
   void TearDown() override {
     FileSyncStandIns::reset();
     DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
   }
 
   fs::path left() const { return dir_.path() / "left"; }
@@ -231,14 +234,17 @@ class FileSyncRun : public ::testing::Test {
   struct Shown {
     std::string kind, title, text;
   };
+  // The messages come in order, the long texts after them.
   static std::vector<Shown> shownMessages() {
     std::vector<Shown> out;
+    for (const auto& form : zrv::test::DialogUser::shown()) {
+      const auto& block = form.block;
+      const std::string kind = block->DIALOG()->PARAMETER.find("Critical") != std::string::npos ? "ERRMSG" : "DONE";
+      out.push_back({kind, block->DIALOG()->TITLE, block->TEXT()->TEXT});
+    }
     for (const auto& form : DialogFrontStandIns::shown()) {
       const auto block = form->CONNECT();
-      const std::string kind = form->name() == "frm_DialogText" ? "TEXT"
-                               : block->DIALOG()->PARAMETER.find("Critical") != std::string::npos ? "ERRMSG"
-                                                                                                   : "DONE";
-      out.push_back({kind, block->DIALOG()->TITLE, block->TEXT()->TEXT});
+      if (form->name() == "frm_DialogText") out.push_back({"TEXT", block->DIALOG()->TITLE, block->TEXT()->TEXT});
     }
     return out;
   }
@@ -535,6 +541,7 @@ TEST_F(FileSyncRun, MissingFoldersEndTheRunWithTheMessageWhenAsked) {
   EXPECT_EQ(lastMessage(), "ERRMSG " + cls_Dialog::localDefault("Fehler!", "Error!") + ": Der lokale Ordner ('" + local +
                                "') existiert nicht. Daher kann der Abgleich NICHT durchgef\xFC" "hrt werden!");
   DialogFrontStandIns::reset();
+  zrv::test::DialogUser::reset();
   opt_->letSHOWERRORS(false);
   EXPECT_FALSE(mdl_Global::hFile()->SYNC(leftW(), local, base_, opt_));
   EXPECT_TRUE(shownMessages().empty());

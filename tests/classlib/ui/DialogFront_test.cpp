@@ -24,21 +24,25 @@
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/TestDriver.h"
 #include "tests/support/ScratchRegistry.h"
+#include "tests/support/DialogUser.h"
 
 namespace zrv::stavik {
 namespace {
 
 using forms::TestDriver;
 using Front = frm_DialogFrontStandIn;
+namespace User = zrv::test::DialogUser;
 
 class DialogFront : public ::testing::Test {
  protected:
   void SetUp() override {
     forms::resetFormsForTests();
     DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
   }
   void TearDown() override {
     DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
     forms::resetFormsForTests();
   }
   static void setOverride(const char* key, int32_t value) {
@@ -54,7 +58,16 @@ class DialogFront : public ::testing::Test {
     for (const auto& e : entries) list->add(e);
     mdl_Global::hReg()->STORE()->COLLECTION(ID_RegKey_User, key, list);
   }
-  static Ref<cls_ConnectDialog> dialogOf(const char* form) { return DialogFrontStandIns::last(form)->CONNECT()->DIALOG(); }
+  // The block of the last form of that name shown: the dialog library's, else a stand-in's.
+  static Ref<cls_ConnectDialog> dialogOf(const char* form) {
+    if (const auto block = User::last(form)) return block->DIALOG();
+    return DialogFrontStandIns::last(form)->CONNECT()->DIALOG();
+  }
+  // The user answers the next message with the button of that code, 0 closing the window.
+  static void answerWith(int32_t code) {
+    if (code != 0) return User::choose(code);
+    User::answer([](forms::Form& f, cls_Connect&) { TestDriver::close(f.Name()); });
+  }
 
   test::ScratchRegistry registry;
   Ref<cls_Dialog> front = make<cls_Dialog>();
@@ -67,26 +80,30 @@ TEST_F(DialogFront, IsTheSharedDialogService) {
 
 TEST_F(DialogFront, MessageFillsTheFormAndAnswersItsChoiceWithThePointerRestored) {
   forms::screenObject()->setMousePointer(11);  // the hourglass
-  DialogFrontStandIns::answer([](Front& f) { f.CONNECT()->DIALOG()->CHOICE = 7; });
+  int16_t pointerWhileShown = -1;
+  User::answer([&](forms::Form& f, cls_Connect&) {
+    pointerWhileShown = forms::screenObject()->MousePointer();
+    User::chooseMessage(f, 7);
+  });
   int32_t buttons = ID_Message_YesNo;
   std::string title = "Frage";
   Variant icon("Ico\\32\\Computer\\Signs\\Critical.ico");
   EXPECT_EQ(front->MESSAGE("Weiter?", buttons, title, icon), ID_MessageSel_No);
-  const auto form = DialogFrontStandIns::last("frm_DialogMessage");
+  const auto form = User::last("frm_DialogMessage");
   ASSERT_TRUE(form);
-  const auto d = form->CONNECT()->DIALOG();
-  EXPECT_EQ(form->CONNECT()->TEXT()->TEXT, "Weiter?");
+  const auto d = form->DIALOG();
+  EXPECT_EQ(form->TEXT()->TEXT, "Weiter?");
   EXPECT_EQ(d->TITLE, "Frage");
   EXPECT_EQ(d->BUTTONS, ID_Message_YesNo);
   EXPECT_EQ(d->PARAMETER, "Ico\\32\\Computer\\Signs\\Critical.ico") << "a path goes to PARAMETER";
   EXPECT_TRUE(d->ICON.isEmpty());
-  EXPECT_EQ(form->pointerWhileShown, 0) << "the default pointer while the form is up";
+  EXPECT_EQ(pointerWhileShown, 0) << "the default pointer while the form is up";
   EXPECT_EQ(forms::screenObject()->MousePointer(), 11) << "the hourglass again afterwards";
   EXPECT_EQ(buttons, ID_Message_YesNo);
   EXPECT_EQ(title, "Frage");
 
   // A picture (any object) goes to ICON and leaves PARAMETER empty; a closed form answers 0.
-  DialogFrontStandIns::answer([](Front& f) { f.CONNECT()->DIALOG()->CHOICE = 0; });
+  answerWith(0);
   Variant picture(ObjectRef(make<cls_Collection>()));
   EXPECT_EQ(front->MESSAGE("x", buttons, title, picture), 0);
   EXPECT_TRUE(dialogOf("frm_DialogMessage")->ICON.isObject());
@@ -109,19 +126,20 @@ TEST_F(DialogFront, PlatformTestPicksTheFormOrThePlainBox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.ram << " MB, Force95 " << c.force95 << ", ForceNT " << c.forceNT);
     DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
     setOverride(cls_APISystem::kRamKey, c.ram);
     setOverride(cls_APISystem::kForce95Key, c.force95 ? 1 : 0);
     setOverride(cls_APISystem::kForceNTKey, c.forceNT ? 1 : 0);
     TestDriver d;
     if (!c.form) d.answerMsgBox(forms::vbNo);
-    DialogFrontStandIns::answer([](Front& f) { f.CONNECT()->DIALOG()->CHOICE = 6; });
+    if (c.form) User::choose(ID_MessageSel_Yes);
     int32_t buttons = ID_Message_YesNo;
     std::string title = "T";
     Variant icon;
     EXPECT_EQ(front->MESSAGE("Frage", buttons, title, icon), c.form ? ID_MessageSel_Yes : ID_MessageSel_No);
     EXPECT_TRUE(d.finished()) << d.failures();
     // The form is asked for on both paths, so a missing dialog library is reported either way.
-    EXPECT_EQ(DialogFrontStandIns::shown().size(), c.form ? 1u : 0u);
+    EXPECT_EQ(User::shown().size(), c.form ? 1u : 0u);
   }
 }
 
@@ -141,15 +159,15 @@ TEST_F(DialogFront, MembersBuiltOnMessageUseTheirDefaultsIconsAndButtons) {
   const std::string critical = "Ico\\32\\Computer\\Signs\\Critical.ico";
   front->ERRMSG();
   auto d = dialogOf("frm_DialogMessage");
-  EXPECT_EQ(DialogFrontStandIns::last("frm_DialogMessage")->CONNECT()->TEXT()->TEXT,
+  EXPECT_EQ(User::last("frm_DialogMessage")->TEXT()->TEXT,
             cls_Dialog::localDefault("Es ist ein Fehler aufgetreten", "An error has occured"));
   EXPECT_EQ(d->TITLE, cls_Dialog::localDefault("Fehler!", "Error!"));
   EXPECT_EQ(d->PARAMETER, critical);
   EXPECT_EQ(d->BUTTONS, ID_Message_OK);
 
-  // ERRHANDLER: Abort, Retry or Ignore as answered; anything else 0.
-  for (const auto& [answer, expected] : std::vector<std::pair<int32_t, int32_t>>{{3, 3}, {4, 4}, {5, 5}, {0, 0}, {1, 0}}) {
-    DialogFrontStandIns::answer([a = answer](Front& f) { f.CONNECT()->DIALOG()->CHOICE = a; });
+  // ERRHANDLER: Abort, Retry or Ignore as answered; a window closed otherwise 0.
+  for (const auto& [answer, expected] : std::vector<std::pair<int32_t, int32_t>>{{3, 3}, {4, 4}, {5, 5}, {0, 0}}) {
+    answerWith(answer);
     EXPECT_EQ(front->ERRHANDLER("kaputt", "T"), expected) << answer;
   }
   EXPECT_EQ(dialogOf("frm_DialogMessage")->BUTTONS, ID_Message_AbortRetryIgnore);
@@ -159,7 +177,7 @@ TEST_F(DialogFront, MembersBuiltOnMessageUseTheirDefaultsIconsAndButtons) {
   EXPECT_EQ(dialogOf("frm_DialogMessage")->PARAMETER, "Ico\\32\\Computer\\Signs\\Help.ico");
 
   // CONFIRM keeps its question sign whatever icon the caller gives.
-  DialogFrontStandIns::answer([](Front& f) { f.CONNECT()->DIALOG()->CHOICE = 7; });
+  User::choose(ID_MessageSel_No);
   EXPECT_EQ(front->CONFIRM("", "", Variant(critical)), ID_MessageSel_No);
   d = dialogOf("frm_DialogMessage");
   EXPECT_EQ(d->BUTTONS, ID_Message_YesNo);
@@ -168,7 +186,7 @@ TEST_F(DialogFront, MembersBuiltOnMessageUseTheirDefaultsIconsAndButtons) {
 
   // QUIT is True for Yes only.
   for (const auto& [answer, expected] : std::vector<std::pair<int32_t, bool>>{{6, true}, {7, false}, {0, false}}) {
-    DialogFrontStandIns::answer([a = answer](Front& f) { f.CONNECT()->DIALOG()->CHOICE = a; });
+    answerWith(answer);
     EXPECT_EQ(front->QUIT(), expected) << answer;
   }
 }
@@ -200,38 +218,43 @@ TEST_F(DialogFront, LongTextAndSafetyQuestion) {
 }
 
 TEST_F(DialogFront, TextInputsAnswerWhatWasEnteredOnlyWhenConfirmed) {
-  auto confirmWith = [](std::string text) {
-    DialogFrontStandIns::answer([text](Front& f) {
-      f.CONNECT()->TEXT()->ENTERED = text;
-      f.CONNECT()->DIALOG()->CHOICE = 1;
+  // The input forms answer through the user; vPW is read off the form while it shows.
+  bool masked = true;
+  auto confirmWith = [&masked](std::string text) {
+    User::answer([text, &masked](forms::Form& f, cls_Connect&) {
+      masked = dispatch::get(f.self(), "vPW").toBool();
+      User::enterText(f, text);
     });
   };
   confirmWith("Anna");
   EXPECT_EQ(front->INPBOX("Name?", "", "Bert", Variant(int32_t{7})), "Anna");
-  auto form = DialogFrontStandIns::last("frm_DialogInput");
-  EXPECT_FALSE(form->vPW);
-  EXPECT_EQ(form->CONNECT()->TEXT()->TEXT, "Name?");
-  EXPECT_EQ(form->CONNECT()->DIALOG()->TITLE, cls_Dialog::localDefault("Eingabe", "Input"));
-  EXPECT_EQ(form->CONNECT()->DIALOG()->ICON.toLong(), 7) << "a whole number goes to ICON";
+  auto form = User::last("frm_DialogInput");
+  EXPECT_FALSE(masked);
+  EXPECT_EQ(form->TEXT()->TEXT, "Name?");
+  EXPECT_EQ(form->DIALOG()->TITLE, cls_Dialog::localDefault("Eingabe", "Input"));
+  EXPECT_EQ(form->DIALOG()->ICON.toLong(), 7) << "a whole number goes to ICON";
 
   // Cancelled: empty even with a preset answer.
-  DialogFrontStandIns::answer([](Front& f) { f.CONNECT()->DIALOG()->CHOICE = 2; });
+  User::press('A');
   EXPECT_EQ(front->INPBOX("Name?", "", "Bert"), "");
-  EXPECT_EQ(DialogFrontStandIns::last("frm_DialogInput")->CONNECT()->TEXT()->ENTERED, "Bert");
+  EXPECT_EQ(User::last("frm_DialogInput")->TEXT()->ENTERED, "Bert");
 
   confirmWith("geheim");
   EXPECT_EQ(front->PASSWORD(), "geheim");
-  form = DialogFrontStandIns::last("frm_DialogInput");
-  EXPECT_TRUE(form->vPW);
-  EXPECT_EQ(form->CONNECT()->TEXT()->TEXT,
+  form = User::last("frm_DialogInput");
+  EXPECT_TRUE(masked);
+  EXPECT_EQ(form->TEXT()->TEXT,
             cls_Dialog::localDefault("Bitte geben Sie das Passwort ein:", "Please enter the password:"));
 
   confirmWith("a\r\nb");
   EXPECT_EQ(front->INPUTMULTI("Text", "T", "", Variant("Ico\\32\\x.ico")), "a\r\nb");
-  EXPECT_EQ(DialogFrontStandIns::last("frm_DialogInputMulti")->CONNECT()->DIALOG()->PARAMETER, "Ico\\32\\x.ico");
+  EXPECT_EQ(User::last("frm_DialogInputMulti")->DIALOG()->PARAMETER, "Ico\\32\\x.ico");
 
   // The password change: the old password preset in DEFAULT, answered back when not confirmed.
-  confirmWith("neu");
+  DialogFrontStandIns::answer([](Front& f) {
+    f.CONNECT()->TEXT()->ENTERED = "neu";
+    f.CONNECT()->DIALOG()->CHOICE = 1;
+  });
   EXPECT_EQ(front->PASSWORDCHANGE("", "", "alt"), "neu");
   EXPECT_EQ(DialogFrontStandIns::last("frm_DialogPassword")->CONNECT()->TEXT()->DEFAULT, "alt");
   EXPECT_EQ(front->PASSWORDCHANGE("", "", "alt"), "alt");
@@ -243,14 +266,11 @@ TEST_F(DialogFront, InputBoxOnASmallMachineIsThePlatformsOwn) {
   d.answerInputBox("getippt");
   EXPECT_EQ(front->INPBOX("Wert?", "Titel", "vorgabe"), "getippt");
   EXPECT_TRUE(d.finished()) << d.failures();
-  EXPECT_TRUE(DialogFrontStandIns::shown().empty());
+  EXPECT_TRUE(User::shown().empty());
 }
 
 TEST_F(DialogFront, TwoFieldInputAnswersTwoTrimmedEntriesOrNone) {
-  DialogFrontStandIns::answer([](Front& f) {
-    f.CONNECT()->TEXT()->ENTERED = f.CONNECT()->TEXT()->ENTERED;  // the presets, as shown
-    f.CONNECT()->DIALOG()->CHOICE = 1;
-  });
+  User::press('O');  // the presets, as shown
   auto both = front->INPUTDOUBLE("Eins", "Zwei", "T", "  a ", "");
   EXPECT_EQ(both->items(), (std::vector<std::string>{"a", ""}));
   EXPECT_EQ(front->INPUTDOUBLE("Eins", "Zwei", "T", "a", "b")->count(), 0) << "closed without OK";

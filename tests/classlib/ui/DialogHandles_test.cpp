@@ -1,6 +1,7 @@
-// The progress and help handles on the recording stand-in windows: what CREATE and OPENURL hand
-// the window, the order in which progress events set the bar, the window unloaded by the progress
-// object's DONE, the user's Abort and the help window closed or opened again.
+// The progress handle on the dialog library's progress window and the help handle on the
+// recording stand-in window: what CREATE and OPENURL hand the window, what progress events set on
+// the bar and the detail line, the window unloaded by the progress object's DONE, the user's Abort
+// and the help window closed or opened again.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +14,8 @@
 #include "classlib/ui/cls_DialogProcess.h"
 #include "platform/Dispatch.h"
 #include "platform/Error.h"
+#include "platform/forms/Form.h"
+#include "tests/support/DialogUser.h"
 #include "tests/support/Helpers.h"
 
 namespace zrv::stavik {
@@ -20,28 +23,48 @@ namespace {
 
 using Steps = std::vector<std::string>;
 
+// What the progress window shows: the bar's minimum, maximum and value, and the detail line.
+struct Shows {
+  double min, max, cur;
+  std::string details;
+  bool operator==(const Shows&) const = default;
+};
+void PrintTo(const Shows& s, std::ostream* os) { *os << s.min << ".." << s.max << " at " << s.cur << " '" << s.details << "'"; }
+
 class DialogHandles : public ::testing::Test {
  protected:
-  void SetUp() override { DialogFormStandIns::reset(); }
-  void TearDown() override { DialogFormStandIns::reset(); }
+  void SetUp() override {
+    DialogFormStandIns::reset();
+    zrv::test::DialogUser::reset();
+  }
+  void TearDown() override {
+    DialogFormStandIns::reset();
+    zrv::test::DialogUser::reset();
+  }
 
-  // A handle with its window open, and the window's steps so far forgotten.
+  // A handle with its window open.
   Ref<cls_DialogProcess> openProgress() {
     auto handle = make<cls_DialogProcess>();
     handle->CREATE("Copying", "Backup");
-    window = DialogFormStandIns::lastProcessWindow();
-    seen = window ? window->steps().size() : 0;
+    window = zrv::test::DialogUser::lastWindow("frm_DialogProcess");
     return handle;
   }
-  // The window's steps since the last call.
-  Steps newSteps() {
-    Steps s(window->steps().begin() + static_cast<std::ptrdiff_t>(seen), window->steps().end());
-    seen = window->steps().size();
-    return s;
+  static forms::Form& form(const ObjectRef& w) { return dynamic_cast<forms::Form&>(*w); }
+  static Shows shows(const ObjectRef& w) {
+    const ObjectRef bar = dispatch::get(w, "bar").toObject();
+    return {dispatch::get(bar, "ValueMin").toDouble(), dispatch::get(bar, "ValueMax").toDouble(),
+            dispatch::get(bar, "ValueCur").toDouble(),
+            dispatch::get(dispatch::get(w, "lab_Details").toObject(), "Caption").toString()};
+  }
+  // The message the window shows (its label, reached through the form).
+  static std::string description(const ObjectRef& w) {
+    return dispatch::get(form(w).findControl("lab_Description")->self(), "TEXT").toString();
+  }
+  static Ref<cls_Connect> blockOf(const ObjectRef& w) {
+    return std::dynamic_pointer_cast<cls_Connect>(dispatch::get(w, "CONNECT").toObject());
   }
 
-  Ref<frm_DialogProcess> window;
-  size_t seen = 0;
+  ObjectRef window;
 };
 
 TEST_F(DialogHandles, ProgressCreateFillsTheWindowAndShowsItWithoutWaiting) {
@@ -51,56 +74,61 @@ TEST_F(DialogHandles, ProgressCreateFillsTheWindowAndShowsItWithoutWaiting) {
     bool canAbort;
     std::string path;
     bool picture;
-    bool shown;
   };
   const Case cases[] = {
-      {Variant(""), true, "", false, false},  // no icon: the description takes its place
-      {Variant("Ico\\32\\Computer\\Signs\\copy.ico"), false, "Ico\\32\\Computer\\Signs\\copy.ico", false, true},
-      {Variant(picture), true, "", true, true},
+      {Variant(""), true, "", false},  // no icon: the description takes its place
+      {Variant("Ico\\32\\Computer\\Signs\\copy.ico"), false, "Ico\\32\\Computer\\Signs\\copy.ico", false},
+      {Variant(picture), true, "", true},
   };
   for (const Case& c : cases) {
     auto handle = make<cls_DialogProcess>();
     EXPECT_EQ(handle->PROCESS()->CURLEVEL(), ID_ProcLevel_Main);
     EXPECT_FALSE(handle->PROCESS()->ABORT());
     handle->CREATE("Copying files", "Backup", c.icon, c.canAbort);
-    auto w = DialogFormStandIns::lastProcessWindow();
+    const ObjectRef w = zrv::test::DialogUser::lastWindow("frm_DialogProcess");
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->caption, "Backup");
-    EXPECT_EQ(w->description, "Copying files");
-    EXPECT_EQ(w->iconPath, c.path);
-    EXPECT_EQ(w->iconPicture != nullptr, c.picture);
-    EXPECT_EQ(w->iconShown, c.shown);
-    EXPECT_EQ(w->canAbort, c.canAbort);
-    EXPECT_EQ(w->CONNECT()->DIALOG()->FLAGS, c.canAbort ? -1 : 0);
-    EXPECT_TRUE(same(w->PROCESS(), handle->PROCESS())) << "the window holds the handle's progress object";
-    EXPECT_EQ(w->steps(), Steps{"SHOW"}) << "modeless: SHOW without an argument";
+    forms::Form& f = form(w);
+    EXPECT_TRUE(f.loaded() && f.Visible() && !f.shownModally()) << "modeless: SHOW without an argument";
+    EXPECT_EQ(f.Caption(), "Backup");
+    EXPECT_EQ(description(w), "Copying files");
+    const auto d = blockOf(w)->DIALOG();
+    EXPECT_EQ(d->PARAMETER, c.path);
+    EXPECT_EQ(d->ICON.isObject(), c.picture);
+    if (!c.picture) EXPECT_EQ(f.findControl("img_Icon")->Visible(), !c.path.empty());
+    EXPECT_EQ(d->FLAGS, c.canAbort ? -1 : 0);
+    EXPECT_EQ(f.findControl("bar_Buttons")->Visible(), c.canAbort);
+    EXPECT_TRUE(same(dispatch::get(w, "PROCESS").toObject(), handle->PROCESS()))
+        << "the window holds the handle's progress object";
     EXPECT_EQ(handle->MIN(), 0);
     EXPECT_EQ(handle->MAX(), 100);
     EXPECT_EQ(handle->VALUE(), 0);
-    EXPECT_FALSE(w->PROCESS_ABORT());
+    EXPECT_FALSE(dispatch::invoke(w, "PROCESS_ABORT").toBool());
+    handle->DONE();
   }
   // Late-bound, the icon and the abort permission may be left out.
   auto handle = make<cls_DialogProcess>();
   dispatch::invoke(handle, "CREATE", "t", "T");
-  EXPECT_TRUE(DialogFormStandIns::lastProcessWindow()->canAbort);
-  EXPECT_FALSE(DialogFormStandIns::lastProcessWindow()->iconShown);
+  const ObjectRef w = zrv::test::DialogUser::lastWindow("frm_DialogProcess");
+  EXPECT_EQ(blockOf(w)->DIALOG()->FLAGS, -1);
+  EXPECT_FALSE(form(w).findControl("img_Icon")->Visible());
+  handle->DONE();
 }
 
-TEST_F(DialogHandles, ProgressEventsSetMaximumMinimumValueThenTheDetailLine) {
+TEST_F(DialogHandles, ProgressEventsSetTheBarAndTheDetailLine) {
   auto handle = openProgress();
   auto p = handle->PROCESS();
   struct Case {
     int32_t level;
     double min, max, value;
     const char* details;
-    Steps expected;
+    Shows expected;
   };
   const Case cases[] = {
-      {ID_ProcLevel_Main, 0, 50, 0, "start", {"ValueMax=50", "ValueMin=0", "ValueCur=0", "CAPTION=start"}},
-      {ID_ProcLevel_Sub, 5, 10, 7, "sub", {"ValueMax=10", "ValueMin=5", "ValueCur=7", "CAPTION=sub"}},
-      {ID_ProcLevel_Batch, -1, -1, 3, "no range", {"CAPTION=no range"}},
-      {ID_ProcLevel_Main, 0, 0, 0, "empty", {"ValueMax=0", "ValueMin=0", "ValueCur=0", "CAPTION=empty"}},
-      {ID_ProcLevel_Main, -1, 4, 2, "half", {"ValueMax=4", "ValueMin=-1", "ValueCur=2", "CAPTION=half"}},
+      {ID_ProcLevel_Main, 0, 50, 0, "start", {0, 50, 0, "start"}},
+      {ID_ProcLevel_Sub, 5, 10, 7, "sub", {5, 10, 7, "sub"}},
+      {ID_ProcLevel_Batch, -1, -1, 3, "no range", {5, 10, 7, "no range"}},
+      {ID_ProcLevel_Main, 0, 0, 0, "empty", {0, 0, 0, "empty"}},
+      {ID_ProcLevel_Main, -1, 4, 2, "half", {-1, 4, 2, "half"}},
   };
   for (const Case& c : cases) {
     auto level = p->LEVEL(c.level);
@@ -110,33 +138,35 @@ TEST_F(DialogHandles, ProgressEventsSetMaximumMinimumValueThenTheDetailLine) {
     level->DETAILS = c.details;
     level->TEXT = "never shown";
     level->UPDATE();  // LEVELUPDATE
-    EXPECT_EQ(newSteps(), c.expected) << c.details;
+    EXPECT_EQ(shows(window), c.expected) << c.details;
   }
   // LEVELSTART does the same; LEVELDONE, START and UPDATE set nothing.
   p->LEVEL(0)->START("text", "started", 0, 50);
-  EXPECT_EQ(newSteps(), (Steps{"ValueMax=50", "ValueMin=0", "ValueCur=0", "CAPTION=started"}));
+  EXPECT_EQ(shows(window), (Shows{0, 50, 0, "started"}));
+  p->LEVEL(0)->VALUE = 9;
   p->LEVEL(0)->DONE();
   p->CSTART();
   p->CUPDATE();
-  EXPECT_EQ(newSteps(), Steps{});
-  EXPECT_EQ(window->description, "Copying") << "a level's TEXT does not replace the description";
+  EXPECT_EQ(shows(window), (Shows{0, 50, 0, "started"}));
+  EXPECT_EQ(description(window), "Copying")
+      << "a level's TEXT does not replace the description";
 
   handle->RANGE(10, 20);
-  EXPECT_EQ(newSteps(), (Steps{"ValueMin=10", "ValueMax=20"}));
+  EXPECT_EQ(shows(window), (Shows{10, 20, 10, "started"})) << "the bar keeps its value inside the range";
   handle->setMAX(30);
   handle->setMIN(5);
   handle->setVALUE(12);
-  EXPECT_EQ(newSteps(), (Steps{"ValueMax=30", "ValueMin=5", "ValueCur=12"}));
+  EXPECT_EQ(shows(window), (Shows{5, 30, 12, "started"}));
   EXPECT_EQ(dispatch::get(handle, "VALUE").toDouble(), 12);
   EXPECT_EQ(handle->MIN(), 5);
   EXPECT_EQ(handle->MAX(), 30);
+  handle->DONE();
 }
 
 TEST_F(DialogHandles, TheProcessDoneEventUnloadsTheWindowAndLaterCallsFail) {
   auto handle = openProgress();
   handle->PROCESS()->CDONE();
-  EXPECT_EQ(newSteps(), Steps{"UNLOAD"});
-  EXPECT_FALSE(window->loaded);
+  EXPECT_FALSE(form(window).loaded());
   EXPECT_EQ(test::errorOf([&] { handle->VALUE(); }), err::ObjectNotSet);
   EXPECT_EQ(test::errorOf([&] { handle->setVALUE(1); }), err::ObjectNotSet);
   EXPECT_EQ(test::errorOf([&] { handle->ABORTED(); }), err::ObjectNotSet);
@@ -144,7 +174,7 @@ TEST_F(DialogHandles, TheProcessDoneEventUnloadsTheWindowAndLaterCallsFail) {
       << "the event handling lets the error through";
   EXPECT_EQ(test::errorOf([&] { handle->RANGE(1, 2); }), 0) << "RANGE ignores errors";
   EXPECT_EQ(test::errorOf([&] { handle->DONE(); }), 0) << "no window held: nothing";
-  EXPECT_EQ(newSteps(), Steps{});
+  EXPECT_FALSE(form(window).loaded());
 }
 
 TEST_F(DialogHandles, AbortedMirrorsTheUsersAbortIntoTheProgressObject) {
@@ -154,12 +184,14 @@ TEST_F(DialogHandles, AbortedMirrorsTheUsersAbortIntoTheProgressObject) {
   p->setABORT(true);  // written by other code, not the user
   EXPECT_FALSE(handle->ABORTED());
   EXPECT_FALSE(p->ABORT()) << "reset from the window";
-  window->pressAbort();
+  zrv::test::DialogUser::pressAbort(form(window));
   EXPECT_TRUE(p->ABORT());
   EXPECT_TRUE(handle->ABORTED());
   EXPECT_TRUE(handle->ABORTED());
   EXPECT_TRUE(p->ABORT());
   EXPECT_TRUE(dispatch::invoke(handle, "ABORTED").toBool());
+  EXPECT_TRUE(form(window).loaded()) << "the window stays open";
+  handle->DONE();
 }
 
 TEST_F(DialogHandles, AnotherProgressObjectTakesOverTheEvents) {
@@ -168,13 +200,15 @@ TEST_F(DialogHandles, AnotherProgressObjectTakesOverTheEvents) {
   auto other = make<cls_Process>();
   dispatch::set(handle, "PROCESS", other);
   EXPECT_TRUE(same(handle->PROCESS(), other));
+  const Shows before = shows(window);
   old->LEVEL(0)->START("", "old", 0, 9);
   old->CDONE();
-  EXPECT_EQ(newSteps(), Steps{}) << "the old object moves nothing";
+  EXPECT_EQ(shows(window), before) << "the old object moves nothing";
+  EXPECT_TRUE(form(window).loaded());
   other->LEVEL(1)->START("", "new", 0, 9);
-  EXPECT_EQ(newSteps(), (Steps{"ValueMax=9", "ValueMin=0", "ValueCur=0", "CAPTION=new"}));
+  EXPECT_EQ(shows(window), (Shows{0, 9, 0, "new"}));
   other->CDONE();
-  EXPECT_EQ(newSteps(), Steps{"UNLOAD"});
+  EXPECT_FALSE(form(window).loaded());
 }
 
 TEST_F(DialogHandles, HelpOpensReportsClosingAndReopensOnAFreshWindow) {

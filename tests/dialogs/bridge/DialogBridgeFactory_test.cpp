@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "classlib/app/cls_ProcessErrors.h"
 #include "classlib/tools/mdl_Dialog.h"
 #include "platform/AppInfo.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Component.h"
 #include "platform/Error.h"
 #include "platform/Process.h"
+#include "platform/Text.h"
 #include "tests/support/Helpers.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/ScratchRegistry.h"
@@ -22,6 +24,23 @@ int regsvr(const std::vector<std::string>& args) {
   std::vector<std::string> all{app::hostFolder() + "/regsvr32"};
   all.insert(all.end(), args.begin(), args.end());
   return Process::start(all).wait();
+}
+
+// Without the dialog library the error list has no window to show: its entries go to standard
+// error and the list empties. Runs first, before the library is registered and loaded.
+TEST(DialogBridgeFactory, AnErrorListWithoutAWindowWritesToStandardError) {
+  test::ScratchRegistry registry;
+  test::MessageBoxRecorder boxes;
+  auto errors = make<cls_ProcessErrors>();
+  errors->add("C:\\a.WPU", "Zugriff verweigert", "Datei \xFC" "bersprungen", ID_ErrorCat_Warning);
+  ::testing::internal::CaptureStderr();
+  errors->SHOW();
+  const std::string written = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(written.find(toUtf8("Datei: C:\\a.WPU\nMeldung: Zugriff verweigert\nAktion: Datei \xFC" "bersprungen\nZeit: ")),
+            std::string::npos)
+      << written;
+  EXPECT_EQ(errors->count(), 0);
+  EXPECT_EQ(boxes.boxes.size(), 1u) << "the bridge's box: no dialog library";
 }
 
 // One test, as its steps depend on their order: a library once loaded stays loaded.

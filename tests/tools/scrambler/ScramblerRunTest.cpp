@@ -24,6 +24,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/tools/ToolFiles.h"
 #include "tools/scrambler/ScramblerForm.h"
+#include "tests/support/DialogUser.h"
 
 namespace zrv::tambrel {
 namespace {
@@ -60,10 +61,14 @@ class ScramblerRun : public ::testing::Test {
  protected:
   void SetUp() override {
     stavik::DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
     writeFile(folder.path() / "a.jsx", kScript);
     writeFile(folder.path() / "b.js", kScript);
   }
-  void TearDown() override { stavik::DialogFrontStandIns::reset(); }
+  void TearDown() override {
+    stavik::DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
+  }
 
   std::string host(const char* name) const { return (folder.path() / name).string(); }
 
@@ -108,8 +113,8 @@ class ScramblerRun : public ::testing::Test {
   // The messages shown, text and title.
   static std::vector<std::pair<std::string, std::string>> messages() {
     std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& f : stavik::DialogFrontStandIns::shown())
-      if (f->name() == "frm_DialogMessage") out.emplace_back(f->CONNECT()->TEXT()->TEXT, f->CONNECT()->DIALOG()->TITLE);
+    for (const auto& f : zrv::test::DialogUser::shown())
+      if (f.name == "frm_DialogMessage") out.emplace_back(f.block->TEXT()->TEXT, f.block->DIALOG()->TITLE);
     return out;
   }
 
@@ -211,9 +216,11 @@ TEST_F(ScramblerRun, MissingAndUnreadableFiles) {
   auto said = messages();
   ASSERT_EQ(said.size(), 1u);
   EXPECT_EQ(said[0].first, "Sie m\xFCssen eine Datei als weiteren Parameter angeben!");
-  EXPECT_EQ(stavik::DialogFrontStandIns::shown().size(), 1u);
+  EXPECT_EQ(stavik::DialogFrontStandIns::shown().size() + zrv::test::DialogUser::shown().size(), 1u);
 
   stavik::DialogFrontStandIns::reset();
+
+  zrv::test::DialogUser::reset();
   EXPECT_EQ(run(host("gone.js")), 1);
   said = messages();
   ASSERT_EQ(said.size(), 1u);

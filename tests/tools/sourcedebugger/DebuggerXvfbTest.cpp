@@ -19,6 +19,7 @@
 
 // Last: Xlib's macros would clash with the names of the forms layer.
 #include "tests/tools/ServerPicture.h"
+#include "tests/support/DialogUser.h"
 
 namespace zrv::urvane {
 namespace {
@@ -58,6 +59,7 @@ int debuggerScenario() {
   if (form->loaded()) form->unloadForm();
   user::useBackend("headless");
   stavik::DialogFrontStandIns::reset();
+  zrv::test::DialogUser::reset();
   if (!pictured) {
     std::fprintf(stderr, "source debugger under Xvfb: no picture of the window\n");
     return 1;

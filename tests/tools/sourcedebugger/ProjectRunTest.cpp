@@ -19,6 +19,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/tools/ToolFiles.h"
 #include "tools/sourcedebugger/DebuggerForm.h"
+#include "tests/support/DialogUser.h"
 
 namespace zrv::urvane {
 namespace {
@@ -33,6 +34,7 @@ class SourceDebuggerRun : public ::testing::Test {
  protected:
   void SetUp() override {
     stavik::DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
     project = folder.path() / "Projekt";
     fs::copy(ZRV_SOURCEDEBUGGER_FIXTURES "/project", project, fs::copy_options::recursive);
     // The developer's code base, which the folder dialog starts in.
@@ -42,7 +44,10 @@ class SourceDebuggerRun : public ::testing::Test {
     reg::setString(key, "Basepath", base);
     reg::closeKey(key);
   }
-  void TearDown() override { stavik::DialogFrontStandIns::reset(); }
+  void TearDown() override {
+    stavik::DialogFrontStandIns::reset();
+    zrv::test::DialogUser::reset();
+  }
 
   std::string projectFolder() const { return path::toWindows(project.string()) + "\\"; }
 
