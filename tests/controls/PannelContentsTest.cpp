@@ -80,8 +80,8 @@ class PannelContents : public ControlTest {
                         {"Height", 3000.0},
                         {"PropertyBag", bag({{"Text", std::string()},
                                              {"BackColor", int32_t{0xF0F0F0}},
-                                             {"BorderColor", int32_t{0xF0F0F0}},
-                                             {"BorderColor2", int32_t{0xF0F0F0}},
+                                             {"BorderColor", int32_t{0xF0D8C0}},
+                                             {"BorderColor2", int32_t{0xF0D8C0}},
                                              {"BorderStyle", 0},
                                              {"BorderShadow", false}})}};
     panel.children.push_back(label("lblPanel", 16, 16, 80, 20));
@@ -179,7 +179,7 @@ TEST_F(PannelContents, ALabelAndAnIconButtonInsideThePanelLookAsOnTheForm) {
   EXPECT_EQ(differing(s, bf, bp), 0);
 
   // A property set later draws the panel's face at once, outside a paint: the label stays on it.
-  f->control<ctl_Pannel>("pnlBox").letBorderColor(0xF0F0F0);
+  f->control<ctl_Pannel>("pnlBox").letBorderColor(0xE0C8B0);
   const Shot later = shoot(*f);
   EXPECT_EQ(differing(later, lf, lp), 0);
   pump();
