@@ -144,6 +144,8 @@ void ControlContract::redraw() {
   if (allRefresh_) letAutoRedraw(true);
   drawFace();
   if (allRefresh_) letAutoRedraw(false);
+  // The face covers the whole window: the labels and images placed inside stand over it again.
+  repaintWindowlessChildren();
 }
 
 void ControlContract::leavingForm() {

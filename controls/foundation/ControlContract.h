@@ -23,7 +23,8 @@
 // per control and topic, so any number of requests before a tick give one paint (the control
 // remembers its pending entry, so a repeated request costs no visit to the queue). A redraw asked
 // from inside drawing returns at once. A control that has left its form draws and posts nothing
-// more, so the queue lets it go.
+// more, so the queue lets it go. The labels and images placed inside the control are painted
+// again over every face drawn.
 //
 // Hover (controlMouseMove, then the queue): with effects on and ENABLED, the first move over the
 // control raises MouseOver and posts "MOUSEOVER"; each tick asks which window is under the pointer,

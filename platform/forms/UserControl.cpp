@@ -261,6 +261,18 @@ std::vector<Control*> UserControl::containedControls() const {
   return out;
 }
 
+void UserControl::repaintWindowlessChildren() {
+  if (inPaintEvent_ || window() == 0 || drawSurface().autoRedraw()) return;
+  bool any = false;
+  for (Control* c : containedControls())
+    if (!c->windowed() && c->Visible()) any = true;
+  if (!any) return;
+  HDC dc = GetDC(window());
+  if (dc == 0) return;
+  paintWindowlessChildren(dc);
+  ReleaseDC(window(), dc);
+}
+
 int UserControl::buttonRole() const {
   return (default_ ? kDefaultButton : 0) | (cancel_ ? kCancelButton : 0);
 }
@@ -398,14 +410,17 @@ LRESULT UserControl::classMessage(UINT msg, WPARAM w, LPARAM l) {
       if (!surface_ || !surface_->autoRedraw()) {
         RECT before{};
         if (window() != 0) GetWindowRect(window(), &before);
-        UserControl_Paint();
-        // Lightweight controls inside the control (labels, images) show over what its Paint code
-        // drew, as they do over a persistent image.
-        if (window() != 0) {
-          const HDC dc = GetDC(window());
-          paintWindowlessChildren(dc);
-          ReleaseDC(window(), dc);
+        {
+          inPaintEvent_ = true;
+          struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+          } done{inPaintEvent_};
+          UserControl_Paint();
         }
+        // The labels and images inside the control stand over its drawing, as they do over the
+        // persistent image.
+        repaintWindowlessChildren();
         RECT after{};
         if (!showing && window() != 0 && GetWindowRect(window(), &after) != 0 && after.left == before.left &&
             after.top == before.top && after.right == before.right && after.bottom == before.bottom)

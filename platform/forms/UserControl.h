@@ -32,8 +32,8 @@
 // Life: Initialize before the first InitProperties (a control made by code) or ReadProperties (a
 // control of a form description, whose "PropertyBag" bytes are handed over as a bag), Show and
 // Hide with the window's visibility (Show at the first paint on screen), Resize only when the
-// pixel size changes, Paint after the background and contained windowless controls, Terminate
-// when the control leaves its form. hDC fails (5) until the window exists; a control painting from ReadProperties must
+// pixel size changes, Paint after the background with the contained windowless controls painted
+// over what it drew, Terminate when the control leaves its form. hDC fails (5) until the window exists; a control painting from ReadProperties must
 // catch that and paint later.
 //
 // Property bags belong to the class library, which links this layer and not the other way round:
@@ -236,6 +236,10 @@ class UserControl : public Control, public SurfaceMembers, public ScaleMembers, 
   float Height() const override;
   // The controls placed inside this one (by a description or through their Container).
   std::vector<Control*> containedControls() const;
+  // Paints the contained windowless controls on the window again, over what the control's code
+  // drew there outside a persistent image (a control that draws its face whenever a property
+  // changes calls it after drawing). Within the Paint event it waits for the paint's end.
+  void repaintWindowlessChildren();
 
   // ---- for the host ---------------------------------------------------------------------------
   // The control's design: a new bag filled by WriteProperties, as its bytes.
@@ -285,6 +289,7 @@ class UserControl : public Control, public SurfaceMembers, public ScaleMembers, 
   bool initialized_ = false;
   bool terminated_ = false;
   bool shown_ = false;
+  bool inPaintEvent_ = false;
   int lastPixelWidth_ = -1;
   int lastPixelHeight_ = -1;
   ScaleSpace space_;

@@ -179,6 +179,20 @@ class ctlShowDrawer : public UserControl {
 
 ZRV_CLASS(ctlShowDrawer, "TestLib", ClassKind::Creatable, "") { declareUserControlMembers(c); }
 
+// Paints its whole face with its window's DC in every Paint, over the background, as a control
+// that draws itself from its properties does.
+class ctlFacePainter : public UserControl {
+  ZRV_OBJECT(ctlFacePainter)
+ public:
+  void UserControl_Paint() override {
+    const auto dc = static_cast<user::HDC>(hDC());
+    RECT r{0, 0, 200, 200};
+    style::fill(dc, r, 0x0000FF);  // red
+  }
+};
+
+ZRV_CLASS(ctlFacePainter, "TestLib", ClassKind::Creatable, "") { declareUserControlMembers(c); }
+
 namespace {
 
 class UserControlTest : public ::testing::Test {
@@ -626,6 +640,40 @@ End
   auto& c = f->control<ctlShowDrawer>("ctlDrawn");
   const user::POINT p = onScreen(c.window(), 5, 5);
   EXPECT_EQ(screen().at(p.x, p.y), 0xFF0000u);
+}
+
+TEST_F(UserControlTest, TheLabelsInsideStandOverWhatThePaintDrew) {
+  constexpr const char* kDesign = R"(ZRVFORM 1
+Begin Form frmFace
+  BackColor = &H0000FF00&
+  Width = 6000
+  Height = 4500
+  Begin TestLib.ctlFacePainter ctlFace
+    Left = 300
+    Top = 300
+    Width = 1500
+    Height = 900
+    Begin Label lblOnFace
+      Left = 150
+      Top = 150
+      Width = 600
+      Height = 300
+      BackStyle = 1
+      BackColor = &H00FF0000&
+      Caption = ""
+    End
+  End
+End
+)";
+  auto f = make<frmHost>(kDesign);
+  f->show();
+  pump();
+  auto& c = f->control<ctlFacePainter>("ctlFace");
+  Screen s = screen();
+  const user::POINT face = onScreen(c.window(), 80, 50);
+  const user::POINT label = onScreen(c.window(), 150 / 15 + 5, 150 / 15 + 5);
+  EXPECT_EQ(s.at(face.x, face.y), 0xFF0000u) << "the face the control drew";
+  EXPECT_EQ(s.at(label.x, label.y), 0x0000FFu) << "the label over it";
 }
 
 }  // namespace
