@@ -63,7 +63,7 @@ std::string section(const std::string& name, const std::string& caption, int lef
 }
 
 std::string field(const std::string& name, const std::string& label, int top) {
-  // The label is a borderless panel: the panel draws no windowless control of its own.
+  // The label: a borderless panel holding the field's name.
   return "    Begin ZRV_Kavrin.ctl_Pannel lab_" + name.substr(4) + "\n" + inner(120, top, 1200, 315) +
          "      PropertyBag = " +
          bagBytes({{"Text", label}, {"BorderStyle", int32_t{0}}, {"TextAlign", int32_t{0}}, {"BorderShadow", false}}) +
@@ -117,8 +117,7 @@ std::string mainDesign() {
       "    End\n"
       "";
   d += section("Members", "Mitglieder", 4560, 120, 4320, 2320, members);
-  // The member buttons stand on the form below the list: a button draws its icon and caption in
-  // twips, which a panel (placing its children in pixels) would not give it.
+  // The member buttons stand on the form directly below the list's panel.
   d += "  Begin ZRV_Kavrin.ctl_Button but_Add\n" + place(4560, 2800, 1400, 375) + "    PropertyBag = " +
        bagBytes({{"Text", std::string("&Hinzuf\xFC" "gen")},
                  {"PictureIcon", std::string("Ico\\20\\Computer\\Signs\\New.ico")}}) +
