@@ -10,6 +10,7 @@
 #include "controls/Library.h"
 #include "controls/foundation/ControlFonts.h"
 #include "controls/foundation/mdl_Colors.h"
+#include "platform/Dispatch.h"
 #include "platform/EventLoop.h"
 #include "platform/forms/Form.h"
 
