@@ -3,7 +3,10 @@
 // runs (the pass's prints) drawn straight through the raster layer with one font made per glyph
 // font (aim: within 3 times, and under 16 ms a key). The label lays out and paints its markup on
 // every change and resize: a label with 2 kB of marked-up text and links painted, beside the markup
-// renderer alone drawing the same text on a picture box (aim: within 1.5 times).
+// renderer alone drawing the same text on a picture box (aim: within 1.5 times). The console
+// redraws on every PRINTLINE: 10,000 lines printed onto 1,000, 10,000 and 100,000 stored ones,
+// beside plain code clearing a picture box of the same size and printing the rows of the same line
+// buffer that fit (aim: within 2 times, the cost a line flat over the stored count).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,6 +17,7 @@
 
 #include "bench/BenchSize.h"
 #include "classlib/resources/mdl_DrawMultiText.h"
+#include "controls/text/ctl_Console.h"
 #include "controls/text/ctl_Label.h"
 #include "controls/text/ctl_TermEdit.h"
 #include "platform/Dispatch.h"
@@ -70,6 +74,21 @@ Begin Form frmBenchText
     Top = 50
     Width = 600
     Height = 400
+  End
+  Begin ZRV_Kavrin.ctl_Console conBench
+    Left = 0
+    Top = 460
+    Width = 400
+    Height = 150
+  End
+  Begin PictureBox picConsole
+    Left = 410
+    Top = 460
+    Width = 400
+    Height = 150
+    BorderStyle = 0
+    AutoRedraw = -1
+    ScaleMode = 3
   End
   Begin PictureBox picBench
     Left = 0
@@ -174,5 +193,60 @@ void BM_MarkupRendererAlone2kB(benchmark::State& state) {
   form->unloadForm();
 }
 BENCHMARK(BM_MarkupRendererAlone2kB)->Iterations(zrv::benchSize(10000, 10))->Unit(benchmark::kMicrosecond);
+
+void BM_ConsolePrintLine(benchmark::State& state) {
+  auto form = textForm();
+  auto& c = form->control<ctl_Console>("conBench");
+  c.letAutoInput(false);
+  for (int64_t i = 0; i < state.range(0); ++i) c.PRINTLINE("stored line " + std::to_string(i), true);
+  int64_t n = 0;
+  for (auto _ : state) c.PRINTLINE("200 Command okay " + std::to_string(++n), true);
+  state.counters["rows"] = c.rowsDrawn();
+  form->unloadForm();
+}
+BENCHMARK(BM_ConsolePrintLine)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(zrv::benchSize(10000, 10))
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_ConsoleVisibleRowsPlain(benchmark::State& state) {
+  auto form = textForm();
+  auto& box = form->control<forms::PictureBox>("picConsole");
+  box.setFontName("Tahoma");
+  box.setFontSize(9);
+  box.setFontBold(true);
+  forms::DrawSurface& d = box.drawSurface();
+  std::vector<std::string> lines(1);
+  for (int64_t i = 0; i < state.range(0); ++i) lines.push_back("stored line " + std::to_string(i));
+  int64_t n = 0;
+  int rows = 0;
+  for (auto _ : state) {
+    lines.push_back("200 Command okay " + std::to_string(++n));
+    box.setBackColor(0x572800);
+    d.cls();
+    box.setForeColor(0xFFFFFF);
+    const double r = d.textHeight("!");
+    const double h = box.ScaleHeight();
+    rows = 0;
+    for (size_t k = 1; k < lines.size(); ++k) {
+      const double y = h - static_cast<double>(k) * r;
+      if (y + r <= 0) break;
+      d.setCurrentX(0);
+      d.setCurrentY(y);
+      d.print(lines[lines.size() - k], forms::DrawSurface::PrintEnd::Stay);
+      ++rows;
+    }
+  }
+  state.counters["rows"] = rows;
+  form->unloadForm();
+}
+BENCHMARK(BM_ConsoleVisibleRowsPlain)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(zrv::benchSize(10000, 10))
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

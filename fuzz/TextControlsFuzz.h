@@ -1,11 +1,12 @@
-// What the text control fuzz targets share: one shown form, made once, holding the markup label
-// and the term editor, with picture sources that open and fetch nothing and the editor's timers
-// driven by hand (so nothing runs between two inputs).
+// What the text control fuzz targets share: one shown form, made once, holding the markup label,
+// the term editor and the console, with picture sources that open and fetch nothing and the
+// editor's timers driven by hand (so nothing runs between two inputs).
 #pragma once
 
 #include <string>
 
 #include "classlib/resources/mdl_DrawMultiText.h"
+#include "controls/text/ctl_Console.h"
 #include "controls/text/ctl_Label.h"
 #include "controls/text/ctl_TermEdit.h"
 #include "platform/forms/Form.h"
@@ -40,6 +41,12 @@ Begin Form frmFuzzText
     Top = 130
     Width = 200
     Height = 30
+  End
+  Begin ZRV_Kavrin.ctl_Console conFuzz
+    Left = 210
+    Top = 4
+    Width = 100
+    Height = 60
   End
 End
 )"));

@@ -1,7 +1,7 @@
 // Pictures of the text controls for a person to look at (written beside the test program, in
 // pictures/): labels at 0, 45 and 90 degrees with outlines 1 and 3 and masked links, the balloon's
-// eight tails, the input field with a selection, and the term editor's examples, each Symbol glyph
-// among them.
+// eight tails, the input field with a selection, the term editor's examples, each Symbol glyph
+// among them, and the console with framed blocks and a prompt waiting for its line.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "controls/text/ctl_Bubble.h"
+#include "controls/text/ctl_Console.h"
 #include "controls/text/ctl_Input.h"
 #include "controls/text/ctl_Label.h"
 #include "controls/text/ctl_TermEdit.h"
+#include "platform/EventLoop.h"
 #include "platform/forms/TestDriver.h"
 #include "tests/controls/TextFixture.h"
 
@@ -83,6 +85,30 @@ TEST_F(TextPictures, TermExamplesWithEverySymbolGlyph) {
   for (size_t i = 0; i < terms.size(); ++i) f->control<ctl_TermEdit>("trm" + std::to_string(i)).letTERM(terms[i]);
   snap("frmTerms", "terms.png");
   ctl_TermEdit::setManualTimers(false);
+}
+
+TEST_F(TextPictures, AConsoleWithFramedBlocksAndAPrompt) {
+  auto f = pixelForm("frmConsoles", {{"ZRV_Kavrin.ctl_Console", "conA", 10, 10, 620, 300, {}}});
+  auto& c = f->control<ctl_Console>("conA");
+  c.letAutoInput(false);
+  c.PRINTSEP("Verbindung");
+  c.PRINTLINE("220 Willkommen");
+  c.PRINTTEXT("USER anna\r\n331 Passwort", true, "> ");
+  c.PRINTBLOCK("Liste");
+  c.PRINTTEXT("a.txt\rb.txt", true, "| ");
+  c.PRINTBLOCK();
+  c.PRINTERROR("550 Datei nicht gefunden");
+  c.PRINTLINE(c.Prompt());
+  EventLoop::current().post([&] {
+    for (char ch : std::string("dir")) {
+      int16_t k = ch;
+      c.UserControl_KeyPress(k);
+    }
+    snap("frmConsoles", "console.png");
+    int16_t enter = 13;
+    c.UserControl_KeyPress(enter);
+  });
+  EXPECT_EQ(c.INPUTTEXT(), "dir");
 }
 
 }  // namespace
