@@ -47,9 +47,9 @@ FrontsiFrontStandInState& frontSiFrontStandIns() {
 }
 
 // The forms of the dialog library that the front asks for.
-constexpr std::array<const char*, 12> kFrontsiFrontForms = {
+constexpr std::array<const char*, 11> kFrontsiFrontForms = {
     "frm_DialogMessage",  "frm_DialogText",     "frm_DialogInput", "frm_DialogInputDbl",
-    "frm_DialogInputMulti", "frm_DialogPassword", "frm_DialogColor", "frm_DialogCritical",
+    "frm_DialogInputMulti", "frm_DialogPassword", "frm_DialogCritical",
     "frm_DialogFile",     "frm_DialogFolder",   "frm_DialogPath",  "frm_DialogFileResource",
 };
 
@@ -102,7 +102,7 @@ void frm_DialogFrontStandIn::SHOW(const Variant& /*pModal*/) {
   ++shows;
   state.shown.push_back(std::static_pointer_cast<frm_DialogFrontStandIn>(shared_from_this()));
   pointerWhileShown = forms::screenObject()->MousePointer();
-  if (name_ == "frm_DialogFile" || name_ == "frm_DialogFolder" || name_ == "frm_DialogColor")
+  if (name_ == "frm_DialogFile" || name_ == "frm_DialogFolder")
     block()->DIALOG()->CHOICE = 2;
   if (!state.actions.empty()) {
     DialogFrontStandIns::UserAction action = std::move(state.actions.front());

@@ -1,12 +1,12 @@
 // STAND-INS of the dialog library's forms that the dialog front opens through the dialog bridge
 // (docs/STANDINS.md): the message, long-text, input, two-field input, multi-line input, password,
-// colour, safety-question, file, folder, older path and resource forms, all one class under their
+// safety-question, file, folder, older path and resource forms, all one class under their
 // form names ("frm_DialogMessage" ...), registered with mdl_Dialog::hRegisterStandIn.
 //
 // Nothing is drawn. Each form has the members the front sets and reads (its own parameter block
 // CONNECT, vConnect of the file and folder forms, vPW, vBase/vPath/vPattern/vFile, the safety
 // question's WAIT, TEXT, TITLE, CHOICES, Icons, OK, RESULT) and keeps the protocol of the real
-// form: the file, folder and colour forms set CHOICE 2 as they open. SHOW runs what a test set as
+// form: the file and folder forms set CHOICE 2 as they open. SHOW runs what a test set as
 // the user (DialogFrontStandIns::answer); without one, the message form answers the first button
 // of its set (OK, Abort, Yes or Retry) and every other form closes unconfirmed. Every form shown is
 // kept, in order, for the tests to read.

@@ -80,11 +80,15 @@ namespace {
 
 ObjectRef makeProbe() { return make<frmProbe>(); }
 
-// Registers the probe form under a name for the life of the scope.
+// Registers the probe form under a name for the life of the scope; the form of the library
+// registered there before comes back afterwards.
 struct ProbeRegistered {
-  explicit ProbeRegistered(std::string name) : name_(std::move(name)) { EXPECT_TRUE(registerForm(name_, &makeProbe)); }
-  ~ProbeRegistered() { registerForm(name_, nullptr); }
+  explicit ProbeRegistered(std::string name) : name_(std::move(name)), before_(formMaker(name_)) {
+    EXPECT_TRUE(registerForm(name_, &makeProbe));
+  }
+  ~ProbeRegistered() { registerForm(name_, before_); }
   std::string name_;
+  FormMaker before_;
 };
 
 Variant create(const std::string& name) {
@@ -98,10 +102,12 @@ TEST(CoreDialog, EveryNameOfTheTableMakesItsFormAFormOfTheLibraryBeforeAStandIn)
   forms::TestDriver d;  // nothing queued: a box would close unanswered and fail the checks below
   for (std::string_view name : kDialogNames) {
     SCOPED_TRACE(std::string(name));
+    const bool own = formMaker(name) != nullptr;
     const bool standIn = stavik::mdl_Dialog::standInMaker(std::string(name)) != nullptr;
+    EXPECT_FALSE(own && standIn) << "a name the library makes has left the stand-ins";
     const Variant before = create(std::string(name));
-    EXPECT_EQ(before.isObject(), standIn) << "without a form of its own: the stand-in or Empty";
-    if (!standIn) EXPECT_TRUE(before.isEmpty());
+    EXPECT_EQ(before.isObject(), own || standIn) << "without a form of its own: the stand-in or Empty";
+    if (!own && !standIn) EXPECT_TRUE(before.isEmpty());
     {
       ProbeRegistered probe{std::string(name)};
       const Variant made = create(std::string(name));
