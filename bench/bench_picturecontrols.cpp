@@ -4,7 +4,7 @@
 // key-colour fill and stretched, see-through copy of the icon into a 16 x 16 memory bitmap (aim:
 // within 1.5 times). Then one zoom-pad mouse move (the mask colour, the pointer, OVER) and
 // one clock redraw (dial, date, sixteen lines), per call. A full paint of the palette grid (61
-// cells, style 70) beside plain raster-layer code filling and outlining the same cells in a
+// cells, style 70, AllRefresh: into its persistent image) beside plain raster-layer code filling and outlining the same cells in a
 // memory bitmap (aim: within 2 times); a 300 x 300 gradient-area paint at 45 degrees beside the
 // bare angled-fill call on the same surface (aim: within 1.2 times).
 #include <benchmark/benchmark.h>
@@ -126,6 +126,8 @@ const Ref<forms::Form>& fillForm() {
 void BM_PalettePaintZrv(benchmark::State& state) {
   auto& grid = fillForm()->control<ctl_Palette>("palGrid");
   grid.letBORDERSTYLE(70);
+  // Into the persistent image, as the peer draws into a memory bitmap.
+  grid.letAllRefresh(true);
   for (auto _ : state) grid.UPDATE();
   state.counters["paints/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -27,7 +27,6 @@ namespace {
 constexpr int32_t kColorChoiceOK = 1;
 constexpr int32_t kColorChoiceAbort = 2;
 constexpr int32_t kColorWindowBack = static_cast<int32_t>(0x80000005u);
-constexpr int16_t kColorPixels = 3;
 
 std::string colorBlock(const std::string& kind, const std::string& name, int left, int top, int width, int height,
                        const std::string& extra = {}, const std::string& inner = {}) {
