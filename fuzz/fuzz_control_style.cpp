@@ -15,6 +15,7 @@
 // The picture controls read them too: the image control's reader, which skips each unusable value
 // on its own, and the splash's, which stops at one (the helper undoes the load); both redraw
 // without a window and write their designs again.
+// The palette grid and the gradient area read them as their stored design, redraw and write it.
 #include <unistd.h>
 
 #include <cstddef>
@@ -37,7 +38,9 @@
 #include "controls/foundation/ctl_Frame.h"
 #include "controls/foundation/ctl_Pannel.h"
 #include "controls/foundation/ctl_Seperator.h"
+#include "controls/pictures/ctl_Gradient.h"
 #include "controls/pictures/ctl_Image.h"
+#include "controls/pictures/ctl_Palette.h"
 #include "controls/pictures/ctl_Splash.h"
 #include "platform/Error.h"
 #include "platform/forms/Form.h"
@@ -236,5 +239,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     image->UserControl_ReadProperties(bag);
   } catch (const Error&) {
   }
+  // The grid and the gradient skip each unusable value on their own; their limits hold after.
+  static Ref<kavrin::ctl_Palette> palette = make<kavrin::ctl_Palette>();
+  static Ref<kavrin::ctl_Gradient> gradient = make<kavrin::ctl_Gradient>();
+  for (forms::UserControl* c : {static_cast<forms::UserControl*>(palette.get()),
+                                static_cast<forms::UserControl*>(gradient.get())}) {
+    forms::PropertyBagRef bag = forms::PropertyBagRef::create();
+    try {
+      bag.setContents(std::vector<uint8_t>(data, data + size));
+    } catch (const Error&) {
+      break;
+    }
+    c->UserControl_ReadProperties(bag);
+    c->UserControl_Paint();
+    forms::PropertyBagRef written = forms::PropertyBagRef::create();
+    c->UserControl_WriteProperties(written);
+    if (written.contents().empty()) std::abort();
+  }
+  if (gradient->STRIPES() < 2 || gradient->STRIPES() > 1024 || gradient->STRIPEMINDIST() < 1) std::abort();
   return 0;
 }

@@ -46,9 +46,9 @@ FrontsiFrontStandInState& frontSiFrontStandIns() {
 }
 
 // The forms of the dialog library that the front asks for.
-constexpr std::array<const char*, 8> kFrontsiFrontForms = {
-    "frm_DialogText", "frm_DialogPassword", "frm_DialogColor", "frm_DialogCritical",
-    "frm_DialogFile", "frm_DialogFolder",   "frm_DialogPath",  "frm_DialogFileResource",
+constexpr std::array<const char*, 7> kFrontsiFrontForms = {
+    "frm_DialogText", "frm_DialogPassword", "frm_DialogCritical", "frm_DialogFile",
+    "frm_DialogFolder", "frm_DialogPath", "frm_DialogFileResource",
 };
 
 template <size_t I>
@@ -85,7 +85,7 @@ void frm_DialogFrontStandIn::SHOW(const Variant& /*pModal*/) {
   ++shows;
   state.shown.push_back(std::static_pointer_cast<frm_DialogFrontStandIn>(shared_from_this()));
   pointerWhileShown = forms::screenObject()->MousePointer();
-  if (name_ == "frm_DialogFile" || name_ == "frm_DialogFolder" || name_ == "frm_DialogColor")
+  if (name_ == "frm_DialogFile" || name_ == "frm_DialogFolder")
     block()->DIALOG()->CHOICE = 2;
   if (!state.actions.empty()) {
     DialogFrontStandIns::UserAction action = std::move(state.actions.front());

@@ -1,14 +1,14 @@
 // STAND-INS of the dialog library's forms that the dialog front opens through the dialog bridge
-// (docs/STANDINS.md): the long-text, password, colour, safety-question, file, folder, older path
-// and resource forms, all one class under their form names ("frm_DialogText" ...), registered
-// with mdl_Dialog::hRegisterStandIn.
+// (docs/STANDINS.md): the long-text, password, safety-question, file, folder, older path and
+// resource forms, all one class under their form names ("frm_DialogText" ...), registered with
+// mdl_Dialog::hRegisterStandIn.
 //
 // Nothing is drawn. Each form has the members the front sets and reads (its own parameter block
 // CONNECT, vConnect of the file and folder forms, vPW, vBase/vPath/vPattern/vFile, the safety
 // question's WAIT, TEXT, TITLE, CHOICES, Icons, OK, RESULT) and keeps the protocol of the real
-// form: the file, folder and colour forms set CHOICE 2 as they open. SHOW runs what a test set as
-// the user (DialogFrontStandIns::answer); without one the form closes unconfirmed. Every form
-// shown is kept, in order, for the tests to read.
+// form: the file and folder forms set CHOICE 2 as they open. SHOW runs what a test set as the
+// user (DialogFrontStandIns::answer); without one the form closes unconfirmed. Every form shown is
+// kept, in order, for the tests to read.
 #pragma once
 
 #include <cstdint>

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_CmdBarButton.h"
 #include "classlib/ui/cls_Connect.h"
+#include "controls/buttons/ctl_CmdBar.h"
 #include "controls/foundation/ctl_Frame.h"
 #include "controls/foundation/ctl_Seperator.h"
 #include "controls/foundation/frm_ControlsEditors.h"
@@ -196,12 +198,15 @@ TEST_F(Editors, ThePickerAnswersItsBoxesAndTheDialog) {
   EXPECT_TRUE(picker->vOK);
   EXPECT_EQ(picker->vColor, 0x00963200);
 
-  stavik::DialogFrontStandIns::answer([](stavik::frm_DialogFrontStandIn& f) {
-    f.CONNECT()->DIALOG()->COLOR = 0x123456;
-    f.CONNECT()->DIALOG()->CHOICE = 1;
-  });
+  // The last cell opens the dialog library's colour dialog: the user types the colour and confirms.
   forms::TestDriver more;
   more.whenModal("frm_ControlsColor", [&](forms::Form&) { forms::TestDriver::click("frm_ControlsColor.pic_Color(12)"); });
+  more.whenModal("frm_DialogColor", [&](forms::Form& f) {
+    for (const auto& [field, text] : {std::pair{"txt_R", "86"}, std::pair{"txt_G", "52"}, std::pair{"txt_B", "18"}})
+      dynamic_cast<forms::TextBox&>(*f.findControl(field)).setText(text);
+    std::string ok = "OK";
+    dynamic_cast<ctl_CmdBar&>(*f.findControl("ctl_Sidebar")).ClickButton.raise(ok);
+  });
   picker->show(true);
   ASSERT_TRUE(more.finished()) << more.failures();
   EXPECT_TRUE(picker->vOK);

@@ -276,16 +276,6 @@ TEST_F(DialogFront, TwoFieldInputAnswersTwoTrimmedEntriesOrNone) {
   EXPECT_EQ(front->INPUTDOUBLE("Eins", "Zwei", "T", "a", "b")->count(), 0) << "closed without OK";
 }
 
-TEST_F(DialogFront, ColourAnswersTheOldColourUnlessConfirmed) {
-  EXPECT_EQ(front->COLOR("Farbe", 0x123456), 0x123456);
-  EXPECT_EQ(dialogOf("frm_DialogColor")->COLOR, 0x123456);
-  DialogFrontStandIns::answer([](Front& f) {
-    f.CONNECT()->DIALOG()->COLOR = 0xFF;
-    f.CONNECT()->DIALOG()->CHOICE = 1;
-  });
-  EXPECT_EQ(front->QUICKCOLOR("Farbe", 0x123456), 0xFF);
-}
-
 TEST_F(DialogFront, RecentListsUnderTheCallersKey) {
   const std::string key = "Software\\Talvor\\Test\\Recent";
   // "A" is the first stored entry already: no second one.
