@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -185,26 +186,87 @@ std::shared_ptr<T> withNativeSync(std::shared_ptr<T> object, const std::shared_p
 }
 }  // namespace
 
+namespace {
+
+// Every drawing call looks its DC up, and most its pen or brush too; a control's paint makes
+// hundreds of calls on the same few handles, and the shared table takes its lock and walks its map
+// for each. So each thread remembers the objects it looked up last, as weak pointers: a remembered
+// object answers for a handle only while it is alive and its liveHandle still names that handle,
+// which DeleteDC and DeleteObject clear before the table lets the handle go. A handle reused for
+// a new object after the space wraps, a deleted object kept alive by a selection, or one of
+// another kind never matches, and such lookups go to the table as before.
+template <class T>
+class LookupCache {
+ public:
+  std::shared_ptr<T> find(Handle h) {
+    Slot& s = slots_[slotOf(h)];
+    if (s.handle != h) return nullptr;
+    auto o = s.object.lock();
+    if (!o || o->liveHandle.load(std::memory_order_acquire) != h) return nullptr;
+    return o;
+  }
+  void remember(Handle h, const std::shared_ptr<T>& o) {
+    if (o->liveHandle.load(std::memory_order_acquire) != h) return;
+    Slot& s = slots_[slotOf(h)];
+    s.handle = h;
+    s.object = o;
+  }
+
+ private:
+  struct Slot {
+    Handle handle = 0;
+    std::weak_ptr<T> object;
+  };
+  // Handles are 16-byte aligned and handed out in rising order: the bits above the alignment
+  // spread neighbours over the slots.
+  static size_t slotOf(Handle h) { return (static_cast<uint32_t>(h) >> 4) % kSlots; }
+  static constexpr size_t kSlots = 32;
+  Slot slots_[kSlots];
+};
+
+template <class T>
+std::shared_ptr<T> cachedLookup(Handle h) {
+  thread_local LookupCache<T> cache;
+  if (auto o = cache.find(h)) return o;
+  auto o = table().get<T>(h);
+  if (o) cache.remember(h, o);
+  return o;
+}
+
+// Registers a DC and marks it live under its handle.
+HDC registerDC(const std::shared_ptr<DeviceContext>& dc) {
+  dc->handle = table().addShared(dc);
+  dc->liveHandle.store(dc->handle, std::memory_order_release);
+  return dc->handle;
+}
+
+}  // namespace
+
 std::shared_ptr<DeviceContext> dcFrom(HDC h) {
   if (!h) return nullptr;
-  auto dc = table().get<DeviceContext>(h);
+  auto dc = cachedLookup<DeviceContext>(h);
   if (!dc) return nullptr;
   auto bitmap = dc->state.bitmap;
   return withNativeSync(std::move(dc), bitmap);
 }
 
-std::shared_ptr<DeviceContext> dcStateFrom(HDC h) { return h ? table().get<DeviceContext>(h) : nullptr; }
+std::shared_ptr<DeviceContext> dcStateFrom(HDC h) { return h ? cachedLookup<DeviceContext>(h) : nullptr; }
 
 std::shared_ptr<BitmapObject> bitmapFrom(HGDIOBJ h) {
   auto b = objectAs<BitmapObject>(h, OBJ_BITMAP);
   return withNativeSync(b, b);
 }
 
-std::shared_ptr<GdiObject> objectFrom(HGDIOBJ h) { return h ? table().get<GdiObject>(h) : nullptr; }
+std::shared_ptr<GdiObject> objectFrom(HGDIOBJ h) { return h ? cachedLookup<GdiObject>(h) : nullptr; }
 
 std::shared_ptr<IconObject> iconFrom(HICON h) { return h ? table().get<IconObject>(h) : nullptr; }
 
-HGDIOBJ registerObject(std::shared_ptr<GdiObject> object) { return table().addShared(std::move(object)); }
+HGDIOBJ registerObject(std::shared_ptr<GdiObject> object) {
+  GdiObject* raw = object.get();
+  const HGDIOBJ h = table().addShared(std::move(object));
+  if (h != 0) raw->liveHandle.store(h, std::memory_order_release);
+  return h;
+}
 
 HICON registerIcon(std::shared_ptr<IconObject> icon) { return table().addShared(std::move(icon)); }
 
@@ -226,8 +288,7 @@ HDC createSurfaceDC(std::shared_ptr<Surface> surface) {
   initDcState(dc->state);
   dc->surface = std::move(surface);
   dc->memoryDC = false;
-  dc->handle = table().addShared(dc);
-  return dc->handle;
+  return registerDC(dc);
 }
 
 HBITMAP createBitmapFromSurface(std::shared_ptr<Surface> surface, int bitsPixel) {
@@ -284,6 +345,24 @@ Rect DeviceContext::surfaceBounds() const noexcept {
 }
 
 Region DeviceContext::drawable() const {
+  // Mostly every part is a rectangle (a window's client area, no clip region or a box): their
+  // intersection is one box, with no region combined.
+  const bool rectClip = !state.clip || state.clip->isRect() || state.clip->empty();
+  if ((!deviceClip || deviceClip->isRect() || deviceClip->empty()) && rectClip) {
+    Rect box = surfaceBounds();
+    if (deviceClip) box = box.intersect(deviceClip->bounds());
+    if (state.clip) {
+      Rect c = state.clip->bounds();
+      const int64_t l = int64_t{c.left} + deviceOrigin.x, t = int64_t{c.top} + deviceOrigin.y;
+      const int64_t r = int64_t{c.right} + deviceOrigin.x, b = int64_t{c.bottom} + deviceOrigin.y;
+      if (l >= INT32_MIN && r <= INT32_MAX && t >= INT32_MIN && b <= INT32_MAX) {
+        box = box.intersect(Rect{static_cast<int>(l), static_cast<int>(t), static_cast<int>(r), static_cast<int>(b)});
+        return Region(box);
+      }
+    } else {
+      return Region(box);
+    }
+  }
   Region r(surfaceBounds());
   if (deviceClip) r = Region::combine(r, *deviceClip, Region::Op::And);
   if (state.clip) {
@@ -334,8 +413,7 @@ HDC CreateCompatibleDC(HDC hdc) {
   dc->state.bitmapHandle = st.defaultBitmap;
   dc->surface = st.defaultBitmapObject->surface;
   dc->memoryDC = true;
-  dc->handle = table().addShared(dc);
-  return dc->handle;
+  return registerDC(dc);
 }
 
 BOOL DeleteDC(HDC hdc) {
@@ -343,6 +421,7 @@ BOOL DeleteDC(HDC hdc) {
   if (!dc) return FALSE;
   if (dc->state.bitmap && !dc->state.bitmap->stock && dc->state.bitmap->selectedIn == hdc)
     dc->state.bitmap->selectedIn = 0;
+  dc->liveHandle.store(0, std::memory_order_release);
   table().release(hdc);
   return TRUE;
 }
@@ -487,6 +566,7 @@ BOOL DeleteObject(HGDIOBJ obj) {
   if (!o) return FALSE;
   if (o->stock) return TRUE;
   if (o->kind == OBJ_BITMAP && std::static_pointer_cast<BitmapObject>(o)->selectedIn != 0) return FALSE;
+  o->liveHandle.store(0, std::memory_order_release);
   table().release(obj);
   return TRUE;
 }
