@@ -216,7 +216,20 @@ void paintRegionOn(Surface& surface, const Region& clip, const Region& shape, co
   if (clip.isRect() && shape.isRect()) {
     // A box inside a box (lines along an axis, plain fills): painted with no region built.
     const Rect r = shape.bounds().intersect(clip.bounds()).intersect({0, 0, surface.width(), surface.height()});
-    for (int y = r.top; y < r.bottom; ++y) paintRow(surface.row(y) + r.left, nullptr, r.right - r.left, r.left, y, paint);
+    if (r.empty()) return;
+    const int n = r.right - r.left;
+    if (!paint.pattern && paint.rop == 0xF0) {
+      // A solid colour copied: the commonest case by far (one-pixel lines down a column above
+      // all), filled here rather than row by row through the kernels' dispatch.
+      const Pixel c = paint.color;
+      if (n == 1) {
+        for (int y = r.top; y < r.bottom; ++y) surface.row(y)[r.left] = c;
+      } else {
+        for (int y = r.top; y < r.bottom; ++y) std::fill_n(surface.row(y) + r.left, n, c);
+      }
+      return;
+    }
+    for (int y = r.top; y < r.bottom; ++y) paintRow(surface.row(y) + r.left, nullptr, n, r.left, y, paint);
     return;
   }
   const Region area = clip.isRect() ? shape.intersect(clip.bounds()) : Region::combine(shape, clip, Region::Op::And);
