@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 
+#include "platform/HandleCache.h"
 #include "platform/draw/DrawObjects.h"
 #include "platform/draw/Gdi.h"
 
@@ -188,49 +189,9 @@ std::shared_ptr<T> withNativeSync(std::shared_ptr<T> object, const std::shared_p
 
 namespace {
 
-// Every drawing call looks its DC up, and most its pen or brush too; a control's paint makes
-// hundreds of calls on the same few handles, and the shared table takes its lock and walks its map
-// for each. So each thread remembers the objects it looked up last, as weak pointers: a remembered
-// object answers for a handle only while it is alive and its liveHandle still names that handle,
-// which DeleteDC and DeleteObject clear before the table lets the handle go. A handle reused for
-// a new object after the space wraps, a deleted object kept alive by a selection, or one of
-// another kind never matches, and such lookups go to the table as before.
-template <class T>
-class LookupCache {
- public:
-  std::shared_ptr<T> find(Handle h) {
-    Slot& s = slots_[slotOf(h)];
-    if (s.handle != h) return nullptr;
-    auto o = s.object.lock();
-    if (!o || o->liveHandle.load(std::memory_order_acquire) != h) return nullptr;
-    return o;
-  }
-  void remember(Handle h, const std::shared_ptr<T>& o) {
-    if (o->liveHandle.load(std::memory_order_acquire) != h) return;
-    Slot& s = slots_[slotOf(h)];
-    s.handle = h;
-    s.object = o;
-  }
-
- private:
-  struct Slot {
-    Handle handle = 0;
-    std::weak_ptr<T> object;
-  };
-  // Handles are 16-byte aligned and handed out in rising order: the bits above the alignment
-  // spread neighbours over the slots.
-  static size_t slotOf(Handle h) { return (static_cast<uint32_t>(h) >> 4) % kSlots; }
-  static constexpr size_t kSlots = 32;
-  Slot slots_[kSlots];
-};
-
 template <class T>
 std::shared_ptr<T> cachedLookup(Handle h) {
-  thread_local LookupCache<T> cache;
-  if (auto o = cache.find(h)) return o;
-  auto o = table().get<T>(h);
-  if (o) cache.remember(h, o);
-  return o;
+  return HandleCache<T>::lookup(table(), h);
 }
 
 // Registers a DC and marks it live under its handle.
@@ -460,6 +421,17 @@ BOOL RestoreDC(HDC hdc, int savedDC) {
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
   auto dc = dcStateFrom(hdc);
+  if (!dc) return 0;
+  {
+    // Selecting again what is selected (a pen restored after every line) changes nothing and
+    // answers the handle itself, while the selected object still lives under it.
+    const DcState& s = dc->state;
+    auto same = [obj](HGDIOBJ selected, const GdiObject* o) {
+      return obj != 0 && selected == obj && o && o->liveHandle.load(std::memory_order_acquire) == obj;
+    };
+    if (same(s.penHandle, s.pen.get()) || same(s.brushHandle, s.brush.get()) || same(s.fontHandle, s.font.get()))
+      return obj;
+  }
   auto o = objectFrom(obj);
   if (!dc || !o) return 0;
   DcState& s = dc->state;
