@@ -36,11 +36,21 @@ class HandleCache {
   }
 
   // The object registered under h as exactly T, through this thread's cache.
+  // Lookups still come while the thread ends (its windows and DCs are torn down by other
+  // thread-local destructors, which may run after this cache's): from then on they go straight to
+  // the table. The flag is trivially destructible, so it stays readable to the end.
   static std::shared_ptr<T> lookup(HandleTable& table, Handle h) {
-    thread_local HandleCache cache;
-    if (auto o = cache.find(h)) return o;
+    thread_local bool gone = false;
+    struct Holder {
+      HandleCache cache;
+      bool* gone;
+      ~Holder() { *gone = true; }
+    };
+    if (gone) return table.get<T>(h);
+    thread_local Holder holder{{}, &gone};
+    if (auto o = holder.cache.find(h)) return o;
     auto o = table.get<T>(h);
-    cache.remember(h, o);
+    holder.cache.remember(h, o);
     return o;
   }
 
