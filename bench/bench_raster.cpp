@@ -2,7 +2,8 @@
 // a 2x nearest-neighbour stretch, each through the drawing interface (PatBlt, FillRect with a
 // pattern brush, BitBlt, StretchBlt) and, where pixman is built in (ZRV_HAVE_PIXMAN: Debian's
 // libpixman-1-dev), the same operation by pixman on the same memory. The aim is to stay within
-// 1.5 times pixman's time.
+// 1.5 times pixman's time. The many-small-calls cases (BM_SmallFigures, BM_OutlineLines) measure
+// what a call costs beyond its pixels.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -148,6 +149,40 @@ void BM_SmallFigures(benchmark::State& state) {
 }
 BENCHMARK(BM_SmallFigures);
 
+// A control's round outline the way the controls draw it: for each of its four sides the mix
+// mode set, the pen selected, a one-pixel line along an axis and the old pen back, then the corner
+// dots one pixel each. Nearly all of it is call overhead: the DC and pen lookups, the drawable area
+// and the paint of a one-pixel column. The pixman peer fills the same boxes and dots.
+constexpr int kOutlineW = 120, kOutlineH = 24;
+
+void BM_OutlineLines(benchmark::State& state) {
+  BenchSurface s(kWidth, kHeight);
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(90, 90, 90));
+  int i = 0;
+  for (auto _ : state) {
+    const int l = (i * 37) % (kWidth - kOutlineW - 1), t = (i * 53) % (kHeight - kOutlineH - 1);
+    const int r = l + kOutlineW, b = t + kOutlineH;
+    const int sides[4][4] = {{l + 5, t, r - 4, t}, {l + 5, b, r - 4, b}, {l, t + 5, l, b - 4}, {r, t + 5, r, b - 4}};
+    for (const auto& e : sides) {
+      SetROP2(s.dc, R2_COPYPEN);
+      HGDIOBJ old = SelectObject(s.dc, pen);
+      MoveToEx(s.dc, e[0], e[1], nullptr);
+      LineTo(s.dc, e[2], e[3]);
+      SelectObject(s.dc, old);
+    }
+    for (int d = 1; d <= 4; ++d) {
+      SetPixel(s.dc, l + d, t + 5 - d, RGB(90, 90, 90));
+      SetPixel(s.dc, r - d, t + 5 - d, RGB(90, 90, 90));
+      SetPixel(s.dc, l + d, b - 5 + d, RGB(90, 90, 90));
+      SetPixel(s.dc, r - d, b - 5 + d, RGB(90, 90, 90));
+    }
+    ++i;
+  }
+  DeleteObject(pen);
+  state.SetItemsProcessed(state.iterations() * 20);
+}
+BENCHMARK(BM_OutlineLines);
+
 #ifdef ZRV_HAVE_PIXMAN
 
 pixman_image_t* wrap(const BenchSurface& s, int w, int h) {
@@ -209,6 +244,30 @@ void BM_Pixman_StretchBlt2x(benchmark::State& state) {
   setPixels(state, int64_t{kWidth} * kHeight);
 }
 BENCHMARK(BM_Pixman_StretchBlt2x)->Unit(benchmark::kMicrosecond);
+
+void BM_Pixman_OutlineLines(benchmark::State& state) {
+  BenchSurface s(kWidth, kHeight);
+  uint32_t* bits = s.memory();
+  int i = 0;
+  for (auto _ : state) {
+    const int l = (i * 37) % (kWidth - kOutlineW - 1), t = (i * 53) % (kHeight - kOutlineH - 1);
+    const int r = l + kOutlineW, b = t + kOutlineH;
+    pixman_fill(bits, kWidth, 32, l + 5, t, kOutlineW - 9, 1, 0x005A5A5A);
+    pixman_fill(bits, kWidth, 32, l + 5, b, kOutlineW - 9, 1, 0x005A5A5A);
+    pixman_fill(bits, kWidth, 32, l, t + 5, 1, kOutlineH - 9, 0x005A5A5A);
+    pixman_fill(bits, kWidth, 32, r, t + 5, 1, kOutlineH - 9, 0x005A5A5A);
+    for (int d = 1; d <= 4; ++d) {
+      pixman_fill(bits, kWidth, 32, l + d, t + 5 - d, 1, 1, 0x005A5A5A);
+      pixman_fill(bits, kWidth, 32, r - d, t + 5 - d, 1, 1, 0x005A5A5A);
+      pixman_fill(bits, kWidth, 32, l + d, b - 5 + d, 1, 1, 0x005A5A5A);
+      pixman_fill(bits, kWidth, 32, r - d, b - 5 + d, 1, 1, 0x005A5A5A);
+    }
+    benchmark::DoNotOptimize(bits);
+    ++i;
+  }
+  state.SetItemsProcessed(state.iterations() * 20);
+}
+BENCHMARK(BM_Pixman_OutlineLines);
 
 #endif
 

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <string_view>
 
 #include "classlib/system/cls_API.h"
 #include "classlib/system/cls_APISystem.h"
@@ -60,6 +61,13 @@ ObjectRef probe(const ObjectRef& pMe, const std::function<bool(const ObjectRef&)
   return nullptr;
 }
 
+// Whether a late-bound read of member can reach anything on entry. A control without the member
+// answers the read with a raised error, which the walk would catch and pass over; asking the
+// class first passes over it the same way without the cost of raising on every plain control.
+bool hasMember(const ObjectRef& entry, std::string_view member) {
+  return entry && entry->classInfo().member(member) != nullptr;
+}
+
 }  // namespace
 
 ObjectRef hGetMe(const ObjectRef& pMe, const std::string& pID) {
@@ -72,12 +80,16 @@ ObjectRef hGetMe(const ObjectRef& pMe, const std::string& pID) {
     }
     return nullptr;
   }
-  return probe(pMe, [&](const ObjectRef& entry) { return dispatch::get(entry, "CTRLID").toString() == pID; });
+  return probe(pMe, [&](const ObjectRef& entry) {
+    return hasMember(entry, "CTRLID") && dispatch::get(entry, "CTRLID").toString() == pID;
+  });
 }
 
 ObjectRef hGetByType(const ObjectRef& pMe, const std::string& pType) {
   const std::string wanted = upper(pType);
-  return probe(pMe, [&](const ObjectRef& entry) { return upper(dispatch::get(entry, "ctrlType").toString()) == wanted; });
+  return probe(pMe, [&](const ObjectRef& entry) {
+    return hasMember(entry, "ctrlType") && upper(dispatch::get(entry, "ctrlType").toString()) == wanted;
+  });
 }
 
 std::string hAccessKey(std::string_view pText) {

@@ -11,6 +11,7 @@
 // data to the font object slot.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -32,6 +33,9 @@ struct GdiObject {
 
   gdi::UINT kind;      // gdi::OBJ_PEN, OBJ_BRUSH, OBJ_FONT, OBJ_BITMAP, OBJ_REGION (OBJ_EXTPEN for ExtCreatePen)
   bool stock = false;  // stock objects outlive DeleteObject
+  // The handle the object is registered under while it is; 0 once deleted. The lookup cache
+  // trusts a remembered object for a handle only while this still names that handle.
+  std::atomic<Handle> liveHandle{0};
 };
 
 struct PenObject : GdiObject {
@@ -163,6 +167,8 @@ struct DeviceContext {
   gdi::POINT deviceOrigin;
   std::optional<Region> deviceClip;
   Handle handle = 0;
+  // As GdiObject::liveHandle: the handle while the DC is registered, 0 once deleted.
+  std::atomic<Handle> liveHandle{0};
 
   // The bitmap format of the DC: 1 when a monochrome bitmap is selected.
   int bitsPixel() const noexcept { return state.bitmap ? state.bitmap->bitsPixel : 32; }

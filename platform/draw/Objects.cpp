@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
 
+#include "platform/HandleCache.h"
 #include "platform/draw/DrawObjects.h"
 #include "platform/draw/Gdi.h"
 
@@ -187,26 +189,47 @@ std::shared_ptr<T> withNativeSync(std::shared_ptr<T> object, const std::shared_p
 }
 }  // namespace
 
+namespace {
+
+template <class T>
+std::shared_ptr<T> cachedLookup(Handle h) {
+  return HandleCache<T>::lookup(table(), h);
+}
+
+// Registers a DC and marks it live under its handle.
+HDC registerDC(const std::shared_ptr<DeviceContext>& dc) {
+  dc->handle = table().addShared(dc);
+  dc->liveHandle.store(dc->handle, std::memory_order_release);
+  return dc->handle;
+}
+
+}  // namespace
+
 std::shared_ptr<DeviceContext> dcFrom(HDC h) {
   if (!h) return nullptr;
-  auto dc = table().get<DeviceContext>(h);
+  auto dc = cachedLookup<DeviceContext>(h);
   if (!dc) return nullptr;
   auto bitmap = dc->state.bitmap;
   return withNativeSync(std::move(dc), bitmap);
 }
 
-std::shared_ptr<DeviceContext> dcStateFrom(HDC h) { return h ? table().get<DeviceContext>(h) : nullptr; }
+std::shared_ptr<DeviceContext> dcStateFrom(HDC h) { return h ? cachedLookup<DeviceContext>(h) : nullptr; }
 
 std::shared_ptr<BitmapObject> bitmapFrom(HGDIOBJ h) {
   auto b = objectAs<BitmapObject>(h, OBJ_BITMAP);
   return withNativeSync(b, b);
 }
 
-std::shared_ptr<GdiObject> objectFrom(HGDIOBJ h) { return h ? table().get<GdiObject>(h) : nullptr; }
+std::shared_ptr<GdiObject> objectFrom(HGDIOBJ h) { return h ? cachedLookup<GdiObject>(h) : nullptr; }
 
 std::shared_ptr<IconObject> iconFrom(HICON h) { return h ? table().get<IconObject>(h) : nullptr; }
 
-HGDIOBJ registerObject(std::shared_ptr<GdiObject> object) { return table().addShared(std::move(object)); }
+HGDIOBJ registerObject(std::shared_ptr<GdiObject> object) {
+  GdiObject* raw = object.get();
+  const HGDIOBJ h = table().addShared(std::move(object));
+  if (h != 0) raw->liveHandle.store(h, std::memory_order_release);
+  return h;
+}
 
 HICON registerIcon(std::shared_ptr<IconObject> icon) { return table().addShared(std::move(icon)); }
 
@@ -228,8 +251,7 @@ HDC createSurfaceDC(std::shared_ptr<Surface> surface) {
   initDcState(dc->state);
   dc->surface = std::move(surface);
   dc->memoryDC = false;
-  dc->handle = table().addShared(dc);
-  return dc->handle;
+  return registerDC(dc);
 }
 
 HBITMAP createBitmapFromSurface(std::shared_ptr<Surface> surface, int bitsPixel) {
@@ -286,6 +308,24 @@ Rect DeviceContext::surfaceBounds() const noexcept {
 }
 
 Region DeviceContext::drawable() const {
+  // Mostly every part is a rectangle (a window's client area, no clip region or a box): their
+  // intersection is one box, with no region combined.
+  const bool rectClip = !state.clip || state.clip->isRect() || state.clip->empty();
+  if ((!deviceClip || deviceClip->isRect() || deviceClip->empty()) && rectClip) {
+    Rect box = surfaceBounds();
+    if (deviceClip) box = box.intersect(deviceClip->bounds());
+    if (state.clip) {
+      Rect c = state.clip->bounds();
+      const int64_t l = int64_t{c.left} + deviceOrigin.x, t = int64_t{c.top} + deviceOrigin.y;
+      const int64_t r = int64_t{c.right} + deviceOrigin.x, b = int64_t{c.bottom} + deviceOrigin.y;
+      if (l >= INT32_MIN && r <= INT32_MAX && t >= INT32_MIN && b <= INT32_MAX) {
+        box = box.intersect(Rect{static_cast<int>(l), static_cast<int>(t), static_cast<int>(r), static_cast<int>(b)});
+        return Region(box);
+      }
+    } else {
+      return Region(box);
+    }
+  }
   Region r(surfaceBounds());
   if (deviceClip) r = Region::combine(r, *deviceClip, Region::Op::And);
   if (state.clip) {
@@ -336,8 +376,7 @@ HDC CreateCompatibleDC(HDC hdc) {
   dc->state.bitmapHandle = st.defaultBitmap;
   dc->surface = st.defaultBitmapObject->surface;
   dc->memoryDC = true;
-  dc->handle = table().addShared(dc);
-  return dc->handle;
+  return registerDC(dc);
 }
 
 BOOL DeleteDC(HDC hdc) {
@@ -345,6 +384,7 @@ BOOL DeleteDC(HDC hdc) {
   if (!dc) return FALSE;
   if (dc->state.bitmap && !dc->state.bitmap->stock && dc->state.bitmap->selectedIn == hdc)
     dc->state.bitmap->selectedIn = 0;
+  dc->liveHandle.store(0, std::memory_order_release);
   table().release(hdc);
   return TRUE;
 }
@@ -383,6 +423,17 @@ BOOL RestoreDC(HDC hdc, int savedDC) {
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
   auto dc = dcStateFrom(hdc);
+  if (!dc) return 0;
+  {
+    // Selecting again what is selected (a pen restored after every line) changes nothing and
+    // answers the handle itself, while the selected object still lives under it.
+    const DcState& s = dc->state;
+    auto same = [obj](HGDIOBJ selected, const GdiObject* o) {
+      return obj != 0 && selected == obj && o && o->liveHandle.load(std::memory_order_acquire) == obj;
+    };
+    if (same(s.penHandle, s.pen.get()) || same(s.brushHandle, s.brush.get()) || same(s.fontHandle, s.font.get()))
+      return obj;
+  }
   auto o = objectFrom(obj);
   if (!dc || !o) return 0;
   DcState& s = dc->state;
@@ -489,6 +540,7 @@ BOOL DeleteObject(HGDIOBJ obj) {
   if (!o) return FALSE;
   if (o->stock) return TRUE;
   if (o->kind == OBJ_BITMAP && std::static_pointer_cast<BitmapObject>(o)->selectedIn != 0) return FALSE;
+  o->liveHandle.store(0, std::memory_order_release);
   table().release(obj);
   return TRUE;
 }

@@ -212,11 +212,40 @@ void paintRow(Pixel* dst, const Pixel* src, int n, int x, int y, const Paint& pa
   kRopRowsArray[rop](dst, src, pat, n);
 }
 
+namespace {
+
+// A box inside a box (lines along an axis, plain fills): painted with no region built.
+void paintBoxInBox(Surface& surface, const Rect& clip, const Rect& box, const Paint& paint) {
+  const Rect r = box.intersect(clip).intersect({0, 0, surface.width(), surface.height()});
+  if (r.empty()) return;
+  const int n = r.right - r.left;
+  if (!paint.pattern && paint.rop == 0xF0) {
+    // A solid colour copied: the commonest case by far (one-pixel lines down a column above
+    // all), filled here rather than row by row through the kernels' dispatch.
+    const Pixel c = paint.color;
+    if (n == 1) {
+      for (int y = r.top; y < r.bottom; ++y) surface.row(y)[r.left] = c;
+    } else {
+      for (int y = r.top; y < r.bottom; ++y) std::fill_n(surface.row(y) + r.left, n, c);
+    }
+    return;
+  }
+  for (int y = r.top; y < r.bottom; ++y) paintRow(surface.row(y) + r.left, nullptr, n, r.left, y, paint);
+}
+
+}  // namespace
+
+void paintBoxOn(Surface& surface, const Region& clip, const Rect& box, const Paint& paint) {
+  if (clip.isRect()) {
+    paintBoxInBox(surface, clip.bounds(), box, paint);
+    return;
+  }
+  if (!box.empty()) paintRegionOn(surface, clip, Region(box), paint);
+}
+
 void paintRegionOn(Surface& surface, const Region& clip, const Region& shape, const Paint& paint) {
   if (clip.isRect() && shape.isRect()) {
-    // A box inside a box (lines along an axis, plain fills): painted with no region built.
-    const Rect r = shape.bounds().intersect(clip.bounds()).intersect({0, 0, surface.width(), surface.height()});
-    for (int y = r.top; y < r.bottom; ++y) paintRow(surface.row(y) + r.left, nullptr, r.right - r.left, r.left, y, paint);
+    paintBoxInBox(surface, clip.bounds(), shape.bounds(), paint);
     return;
   }
   const Region area = clip.isRect() ? shape.intersect(clip.bounds()) : Region::combine(shape, clip, Region::Op::And);

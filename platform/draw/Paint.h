@@ -62,6 +62,8 @@ void paintRegion(DeviceContext& dc, const Region& shape, const Paint& paint);
 void paintRect(DeviceContext& dc, const Rect& r, const Paint& paint);
 // The same on a bare surface, inside clip.
 void paintRegionOn(Surface& surface, const Region& clip, const Region& shape, const Paint& paint);
+// The same for one box: no region is built when the clip is a box too.
+void paintBoxOn(Surface& surface, const Region& clip, const Rect& box, const Paint& paint);
 
 // One row: dst[0..n) = rop(pattern, src[0..n), dst[0..n)) for the pixels at (x, y) of the
 // surface (the pattern's phase depends on them). src may be null when the operation reads none.

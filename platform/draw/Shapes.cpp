@@ -79,7 +79,7 @@ void strokePoints(ShapeTarget& t, const std::vector<PathPoint>& pts, bool closed
       else if (a.x == b.x && a.y != b.y)
         box = a.y < b.y ? Rect{a.x, a.y, a.x + 1, b.y} : Rect{a.x, b.y + 1, a.x + 1, a.y + 1};
       if (!box.empty()) {
-        paintRegionOn(*dc.surface, t.clip, Region(box.intersect(t.limit)), penPaint(dc));
+        paintBoxOn(*dc.surface, t.clip, box.intersect(t.limit), penPaint(dc));
         return;
       }
     }

@@ -1,6 +1,7 @@
 // Windows: the tree, classes, procedures, messages, positions, showing, activation, focus and
 // capture.
 #include "platform/window/WindowCore.h"
+#include "platform/HandleCache.h"
 #include "platform/window/WindowText.h"
 #include "platform/window/Layered.h"
 #include "platform/window/MessageQueue.h"
@@ -89,6 +90,7 @@ DesktopHolder& desktopHolder() {
     holder->window = w;
     holder->handle = table().addShared(w);
     w->handle = holder->handle;
+    w->liveHandle.store(w->handle, std::memory_order_release);
     return holder;
   }();
   return *d;
@@ -154,7 +156,7 @@ std::vector<HWND> childrenOf(const Window& w) {
 
 std::shared_ptr<Window> window(HWND h) {
   if (h == 0) return nullptr;
-  return table().get<Window>(h);
+  return HandleCache<Window>::lookup(table(), h);
 }
 
 HWND desktop() { return desktopHolder().handle; }
@@ -386,6 +388,7 @@ void finalDestroy(HWND h) {
     forgetPixels(h);
   }
   unlinkChild(w->parent, h);
+  w->liveHandle.store(0, std::memory_order_release);
   table().release(h);
 }
 
@@ -630,6 +633,7 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
   HWND h = HandleTable::instance().addShared(w);
   if (!h) return 0;
   w->handle = h;
+  w->liveHandle.store(h, std::memory_order_release);
   auto holder = window(w->parent);
   if (holder) linkChild(*holder, h, !(style & WS_CHILD));
 

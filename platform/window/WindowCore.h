@@ -2,6 +2,7 @@
 // input (focus, activation, capture, mouse), shared by the files of this folder.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <memory>
@@ -37,6 +38,8 @@ struct WindowClass {
 
 struct Window {
   HWND handle = 0;
+  // The handle while the window is registered, 0 once destroyed (HandleCache trusts it).
+  std::atomic<Handle> liveHandle{0};
   std::shared_ptr<WindowClass> cls;
   std::string text;
   DWORD style = 0;

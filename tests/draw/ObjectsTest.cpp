@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "platform/HandleTable.h"
@@ -68,6 +69,36 @@ TEST(DrawObjects, SelectingAnswersThePreviousObject) {
   EXPECT_EQ(GetObjectType(GetStockObject(BLACK_PEN)), OBJ_PEN);
   DeleteObject(pen);
   DeleteDC(dc);
+}
+
+// Lookups remember recent objects per thread; a remembered object must stop answering for its
+// handle the moment it is deleted, also while a DC keeps it alive, and on other threads.
+TEST(DrawObjects, DeletedHandlesReachNothingAfterRecentUse) {
+  HDC dc = CreateCompatibleDC(0);
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(9, 8, 7));
+  HGDIOBJ old = SelectObject(dc, pen);
+  EXPECT_EQ(SelectObject(dc, pen), pen);  // selected again: answers itself
+  // Deleted while selected: the DC keeps drawing with it, but the handle is gone.
+  EXPECT_EQ(DeleteObject(pen), TRUE);
+  EXPECT_EQ(GetObjectType(pen), 0u);
+  EXPECT_EQ(SelectObject(dc, pen), 0);
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), pen);
+  EXPECT_EQ(SelectObject(dc, old), pen);
+
+  HBRUSH brush = CreateSolidBrush(RGB(1, 1, 1));
+  EXPECT_EQ(GetObjectType(brush), OBJ_BRUSH);  // remembered on this thread
+  std::thread([&] {
+    EXPECT_EQ(GetObjectType(brush), OBJ_BRUSH);  // and on that one
+    EXPECT_EQ(GetObjectType(dc), OBJ_MEMDC);
+    EXPECT_EQ(DeleteObject(brush), TRUE);
+  }).join();
+  EXPECT_EQ(GetObjectType(brush), 0u);
+  EXPECT_EQ(SelectObject(dc, brush), 0);
+
+  EXPECT_EQ(SetPixel(dc, 0, 0, RGB(255, 255, 255)), RGB(255, 255, 255));
+  std::thread([&] { EXPECT_EQ(DeleteDC(dc), TRUE); }).join();
+  EXPECT_EQ(SetPixel(dc, 0, 0, 0), CLR_INVALID);
+  EXPECT_EQ(GetObjectType(dc), 0u);
 }
 
 TEST(DrawObjects, DisplayDcMakesColourBitmaps) {
