@@ -18,6 +18,7 @@
 #include "classlib/ui/DialogFormStandIns.h"
 #include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
+#include "platform/Dispatch.h"
 #include "platform/EventLoop.h"
 #include "platform/Text.h"
 #include "platform/forms/Clipboard.h"
