@@ -1,6 +1,7 @@
 // The archive assembler: its command line, batch and interactive runs through the window with the
-// (stand-in) dialogs, the archive read back with the archive class, failures and exit codes, and
-// the desktop shortcut whose command line rebuilds the archive.
+// dialogs (the folder and file forms stand-ins, the messages and input the dialog library's own),
+// the archive read back with the archive class, failures and exit codes, and the desktop shortcut
+// whose command line rebuilds the archive.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "platform/PathMap.h"
 #include "platform/Registry.h"
 #include "platform/forms/TestDriver.h"
+#include "tests/support/DialogUser.h"
 #include "tests/support/ScratchRegistry.h"
 #include "tests/support/TempFolder.h"
 #include "tests/tools/ToolFiles.h"
@@ -32,6 +34,7 @@ using stavik::DialogFrontStandIns::answer;
 using test::readFile;
 using test::writeFile;
 using Front = stavik::frm_DialogFrontStandIn;
+namespace dialogUser = zrv::test::DialogUser;
 
 TEST(AssemblerCommand, WordsPasswordAndTheDeleteSwitch) {
   struct Case {
@@ -90,6 +93,7 @@ class AssemblerRun : public ::testing::Test {
  protected:
   void SetUp() override {
     stavik::DialogFrontStandIns::reset();
+    dialogUser::reset();
     fs::create_directories(folder.path() / "src" / "sub" / "deep");
     fs::create_directories(folder.path() / "desktop");
     tree = {{"a.txt", "alpha"},
@@ -109,6 +113,7 @@ class AssemblerRun : public ::testing::Test {
   void TearDown() override {
     unload();
     stavik::DialogFrontStandIns::reset();
+    dialogUser::reset();
   }
 
   std::string win(const std::string& relative) const { return path::toWindows((folder.path() / relative).string()); }
@@ -151,23 +156,17 @@ class AssemblerRun : public ::testing::Test {
 
   static std::vector<std::pair<std::string, std::string>> messages() {
     std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& f : stavik::DialogFrontStandIns::shown())
-      if (f->name() == "frm_DialogMessage") out.emplace_back(f->CONNECT()->TEXT()->TEXT, f->CONNECT()->DIALOG()->TITLE);
+    for (const auto& f : dialogUser::shown())
+      if (f.name == "frm_DialogMessage") out.emplace_back(f.block->TEXT()->TEXT, f.block->DIALOG()->TITLE);
     return out;
   }
 
-  static void confirmWith(const std::string& text) {
-    answer([text](Front& f) {
-      f.CONNECT()->TEXT()->ENTERED = text;
-      f.CONNECT()->DIALOG()->CHOICE = 1;
-    });
-  }
+  // The input forms and the questions are the dialog library's own, answered as the user would.
+  static void confirmWith(const std::string& text) { dialogUser::enter(text); }
   static void choose(const std::string& entry) {
     answer([entry](Front& f) { f.choose(entry); });
   }
-  static void reply(int32_t choice) {
-    answer([choice](Front& f) { f.CONNECT()->DIALOG()->CHOICE = choice; });
-  }
+  static void reply(int32_t choice) { dialogUser::choose(choice); }
 
   std::map<std::string, std::string> tree;
   Ref<frm_Main> form;
@@ -199,6 +198,7 @@ TEST_F(AssemblerRun, ABatchPacksTheTreeUnderRelativeNames) {
 TEST_F(AssemblerRun, UsageMessageForOneAndFiveWords) {
   for (const std::string& command : {std::string("\"") + win("src") + "\"", std::string("a b c d e")}) {
     stavik::DialogFrontStandIns::reset();
+    dialogUser::reset();
     EXPECT_EQ(run(command), 1);
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0].first,
@@ -340,13 +340,16 @@ TEST_F(AssemblerRun, TheShortcutRebuildsTheArchiveAfterThePasswordQuestion) {
   // The shortcut's command line: the password asked, the archive rebuilt.
   writeFile(folder.path() / "src" / "new.txt", "neu");
   stavik::DialogFrontStandIns::reset();
+  dialogUser::reset();
   confirmWith("geheim");
   EXPECT_EQ(run(link->arguments), 0);
   auto rebuilt = entries(arc, "geheim");
   EXPECT_EQ(rebuilt.size(), 5u);
   EXPECT_EQ(rebuilt["new.txt"], "neu");
-  ASSERT_EQ(stavik::DialogFrontStandIns::shown().size(), 1u);
-  EXPECT_EQ(stavik::DialogFrontStandIns::shown()[0]->CONNECT()->DIALOG()->TITLE, "Passwort?");
+  EXPECT_TRUE(stavik::DialogFrontStandIns::shown().empty());
+  ASSERT_EQ(dialogUser::shown().size(), 1u);
+  EXPECT_EQ(dialogUser::shown()[0].name, "frm_DialogInput");
+  EXPECT_EQ(dialogUser::shown()[0].block->DIALOG()->TITLE, "Passwort?");
 }
 
 TEST_F(AssemblerRun, ClosingTheWindowAsksAndAConfirmedCloseStopsAfterTheFile) {

@@ -1,7 +1,7 @@
 // The designer program through its windows: the start with the file type and the command line,
 // the main window's fields, file and member commands, the member dialog, and the three outputs.
-// The dialog front's messages and text window are the stand-in forms; the file questions are
-// answered through the designer's asker.
+// The dialog front's messages are the dialog library's forms, answered by the headless user; its
+// text window is the stand-in form; the file questions are answered through the designer's asker.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,6 +24,7 @@
 #include "platform/Registry.h"
 #include "platform/forms/Clipboard.h"
 #include "platform/forms/TestDriver.h"
+#include "tests/support/DialogUser.h"
 #include "tests/tools/ToolFiles.h"
 #include "tests/tools/designer/GeneratorDesigns.h"
 #include "tools/designer/ClassSource.h"
@@ -34,6 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace front = stavik::DialogFrontStandIns;
+namespace user = zrv::test::DialogUser;
 using zrv::test::readFile;
 using zrv::test::writeFile;
 
@@ -48,6 +50,7 @@ class DesignerWindow : public DesignerTest {
  protected:
   void SetUp() override {
     front::reset();
+  user::reset();
     designer().askFile = [this](const FileQuestion& q) {
       asked.push_back(q);
       if (answers.empty()) return std::string();
@@ -62,6 +65,7 @@ class DesignerWindow : public DesignerTest {
       form->unloadForm();
     }
     front::reset();
+  user::reset();
   }
 
   std::string win(const std::string& name) { return path::toWindows(folder_.file(name)); }
@@ -92,8 +96,8 @@ class DesignerWindow : public DesignerTest {
   // The message forms shown: text and title.
   static std::vector<std::pair<std::string, std::string>> messages() {
     std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& f : front::shown())
-      if (f->name() == "frm_DialogMessage") out.emplace_back(f->CONNECT()->TEXT()->TEXT, f->CONNECT()->DIALOG()->TITLE);
+    for (const auto& f : user::shown())
+      if (f.name == "frm_DialogMessage") out.emplace_back(f.block->TEXT()->TEXT, f.block->DIALOG()->TITLE);
     return out;
   }
 
@@ -220,6 +224,7 @@ TEST_F(DesignerWindow, TheDesktopToolsKnowTheType) {
 TEST_F(DesignerWindow, HelpOnTheCommandLineShowsTheSyntaxAndEnds) {
   for (const char* command : {"/?", "-?"}) {
     front::reset();
+  user::reset();
     start(command);
     EXPECT_EQ(code, 0) << command;
     EXPECT_FALSE(form->Visible());
@@ -391,7 +396,7 @@ TEST_F(DesignerWindow, TheGuardBeforeNewOpenAndClosing) {
   designer().vChanged = true;
 
   // No: nothing happens.
-  front::answerMessages(7);
+  user::answerMessages(7);
   form->hFileNew();
   form->hFileOpen();
   EXPECT_EQ(designer().design(), d);
@@ -403,7 +408,7 @@ TEST_F(DesignerWindow, TheGuardBeforeNewOpenAndClosing) {
   for (const auto& m : messages()) EXPECT_EQ(m, std::make_pair(std::string(kLoseChanges), std::string("Sure?")));
 
   // Yes: a new design keeps project, author and copyright, nothing else.
-  front::answerMessages(6);
+  user::answerMessages(6);
   form->hFileNew();
   EXPECT_NE(designer().design(), d);
   EXPECT_EQ(designer().design()->PROJECT, "Shop");
@@ -490,6 +495,7 @@ TEST_F(DesignerWindow, MembersAddedEditedAndRemovedThroughTheDialog) {
 
   // Edit and remove need a selected row.
   front::reset();
+  user::reset();
   form->hMemberEdit();
   form->hMemberRemove();
   ASSERT_EQ(messages().size(), 2u);
@@ -506,10 +512,10 @@ TEST_F(DesignerWindow, MembersAddedEditedAndRemovedThroughTheDialog) {
 
   // Removing: No keeps it; Yes removes it and the tags are renumbered.
   form->lst_Members().setSelectedItem(form->lst_Members().ListItemsObject()->Item(Variant(2)));
-  front::answerMessages(7);
+  user::answerMessages(7);
   form->hMemberRemove();
   EXPECT_EQ(list->COUNT(), 3);
-  front::answerMessages(6);
+  user::answerMessages(6);
   designer().vChanged = false;
   form->hMemberRemove();
   EXPECT_TRUE(designer().vChanged);
@@ -580,7 +586,8 @@ TEST_F(DesignerWindow, TheMemberDialogsFlagRulesAndButtons) {
   // Help stays open.
   dialog->hButton("Help");
   EXPECT_TRUE(dialog->loaded());
-  EXPECT_EQ(front::shown().back()->name(), "frm_DialogMessage");
+  ASSERT_FALSE(user::shown().empty());
+  EXPECT_EQ(user::shown().back().name, "frm_DialogMessage");
   EXPECT_NE(messages().back().first.find("Eigenschaften des Mitglieds"), std::string::npos);
   // OK stores the texts untrimmed and a freely typed type.
   designer().vChanged = false;
@@ -661,6 +668,7 @@ TEST_F(DesignerWindow, ClipboardAndViewCarryTheTextWithoutAttributes) {
   EXPECT_EQ(forms::Clipboard::instance()->GetText(), expected);
   EXPECT_EQ(expected.substr(0, 2), "'\x80");
   EXPECT_TRUE(front::shown().empty());
+  EXPECT_TRUE(user::shown().empty());
 
   // "Ansehen": onto the clipboard and into the text window titled with the class name.
   forms::Clipboard::instance()->Clear();

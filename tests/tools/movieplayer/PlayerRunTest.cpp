@@ -1,6 +1,7 @@
-// The movie player's run through its window on the headless screen: the command line, the (stand-in)
-// dialogs, the full-screen window, the picture changes, the pointer glide with the clock set by the
-// test, the question that ends the show, and the sound through SDL's disk driver.
+// The movie player's run through its window on the headless screen: the command line, the dialogs
+// (the open dialog a stand-in, the messages the dialog library's own), the full-screen window, the
+// picture changes, the pointer glide with the clock set by the test, the question that ends the
+// show, and the sound through SDL's disk driver.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "platform/devices/Audio.h"
 #include "platform/forms/TestDriver.h"
 #include "platform/window/User.h"
+#include "tests/support/DialogUser.h"
 #include "tests/support/ScratchRegistry.h"
 #include "tests/support/TempFolder.h"
 #include "tests/tools/ToolFiles.h"
@@ -36,6 +38,7 @@ using stavik::DialogFrontStandIns::answer;
 using test::writeFile;
 using Front = stavik::frm_DialogFrontStandIn;
 using Positions = std::vector<std::pair<int32_t, int32_t>>;
+namespace dialogUser = zrv::test::DialogUser;
 
 const std::string& audioOutput() {
   static const std::string path =
@@ -53,6 +56,7 @@ class PlayerRun : public ::testing::Test {
  protected:
   void SetUp() override {
     stavik::DialogFrontStandIns::reset();
+    dialogUser::reset();
     writeFile(folder.path() / "a.bmp", test::bitmap(64, 48, 0x3060C0));
     writeFile(folder.path() / "b.bmp", test::bitmap(32, 32, 0xE0A020));
     clock::setSource({{}, [this] { return ticks; }});
@@ -61,6 +65,7 @@ class PlayerRun : public ::testing::Test {
     clock::resetSource();
     user::setMonitorLayout({});
     stavik::DialogFrontStandIns::reset();
+    dialogUser::reset();
   }
 
   static void screen(int32_t width, int32_t height) {
@@ -99,8 +104,8 @@ class PlayerRun : public ::testing::Test {
   // The messages shown, text and title.
   static std::vector<std::pair<std::string, std::string>> messages() {
     std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& f : stavik::DialogFrontStandIns::shown())
-      if (f->name() == "frm_DialogMessage") out.emplace_back(f->CONNECT()->TEXT()->TEXT, f->CONNECT()->DIALOG()->TITLE);
+    for (const auto& f : dialogUser::shown())
+      if (f.name == "frm_DialogMessage") out.emplace_back(f.block->TEXT()->TEXT, f.block->DIALOG()->TITLE);
     return out;
   }
 
@@ -118,6 +123,7 @@ TEST_F(PlayerRun, TheCommandLineNamesOneScript) {
 
   for (const char* help : {"HELP", "/help", "/?", "?"}) {
     stavik::DialogFrontStandIns::reset();
+    dialogUser::reset();
     EXPECT_EQ(run(help), 0) << help;
     ASSERT_EQ(messages().size(), 1u) << help;
     EXPECT_EQ(messages()[0].second, "Talvor Movie Player");
@@ -126,6 +132,7 @@ TEST_F(PlayerRun, TheCommandLineNamesOneScript) {
   }
 
   stavik::DialogFrontStandIns::reset();
+  dialogUser::reset();
   EXPECT_EQ(run("\"" + host("gone.zrv-mov") + "\""), 1);
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_EQ(messages()[0].first, "Es konnte keine Filmedatei gefunden werden! Talvor Simple Player wird beendet.");
@@ -221,7 +228,7 @@ TEST_F(PlayerRun, PicturesChangeOnlyOnANewNameAndAFailedLoadKeepsTheOld) {
 TEST_F(PlayerRun, AClickOrAKeyAsksAndYesEndsTheShow) {
   const std::string show = script("SIMPLE a.bmp n 2\r\nSIMPLE b.bmp n 2\r\n");
   // No: the show goes on and the question's time counts to the step.
-  stavik::DialogFrontStandIns::answerMessages(7);
+  dialogUser::answerMessages(7);
   int moves = 0;
   EXPECT_EQ(run(show,
                 [&](form_Main&, int32_t, int32_t) {
@@ -234,6 +241,7 @@ TEST_F(PlayerRun, AClickOrAKeyAsksAndYesEndsTheShow) {
 
   // Yes, on a click: the second step never comes.
   stavik::DialogFrontStandIns::reset();
+  dialogUser::reset();
   moves = 0;
   EXPECT_EQ(run(show,
                 [&](form_Main&, int32_t, int32_t) {
@@ -245,6 +253,7 @@ TEST_F(PlayerRun, AClickOrAKeyAsksAndYesEndsTheShow) {
 
   // Yes, on a key that gives a character.
   stavik::DialogFrontStandIns::reset();
+  dialogUser::reset();
   moves = 0;
   EXPECT_EQ(run(show,
                 [&](form_Main&, int32_t, int32_t) {

@@ -100,7 +100,7 @@ TEST_F(StartTest, TheStepsRunInTheirFixedOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
-    stavik::DialogFrontStandIns::reset();
+    resetDialogs();
     fs::remove(host("out.xml"));
     tagFile("a b.zrv-udt");
     start(c.command);
@@ -133,7 +133,7 @@ TEST_F(StartTest, MessagesOfTheStepsThatEndTheProgram) {
       {"/XMLFOLDER " + file, "F\xFCr /XMLFOLDER m\xFCssen Sie einen entsprechenden Ordner angeben!"},
   };
   for (const auto& c : cases) {
-    stavik::DialogFrontStandIns::reset();
+    resetDialogs();
     testing::internal::CaptureStderr();
     start(c.command);
     const std::string err = testing::internal::GetCapturedStderr();
@@ -147,7 +147,7 @@ TEST_F(StartTest, MessagesOfTheStepsThatEndTheProgram) {
   auto t = sampleTag();
   t->RELATEDEXE = win("gone.exe");
   ASSERT_TRUE(t->SAVE(win("e.zrv-udt")));
-  stavik::DialogFrontStandIns::reset();
+  resetDialogs();
   start("/LOAD /EXE " + quoted(host("e.zrv-udt")));
   EXPECT_EQ(messages(), std::vector<std::string>{"Die EXE/DLL-Datei konnte nicht eingelesen werden."});
   EXPECT_EQ(exitCode, 1);
@@ -155,7 +155,7 @@ TEST_F(StartTest, MessagesOfTheStepsThatEndTheProgram) {
   t->RELATEDEXE.clear();
   t->RELATEDXML = win("no-such-folder\\out.xml");
   ASSERT_TRUE(t->SAVE(win("x.zrv-udt")));
-  stavik::DialogFrontStandIns::reset();
+  resetDialogs();
   start("/LOAD /EXPORTXML " + quoted(host("x.zrv-udt")));
   EXPECT_EQ(messages(), std::vector<std::string>{"Die Datei konnte nicht als XML gespeichert werden!"});
   EXPECT_EQ(exitCode, 1);
@@ -191,7 +191,7 @@ TEST_F(StartTest, HelpEndsAfterTheLoadAndShowsTheText) {
   EXPECT_EQ(s[0].text, helpText());
   EXPECT_EQ(field("txt_Build"), "5");  // /BUILD comes after the help
   // The menu item shows the same.
-  stavik::DialogFrontStandIns::reset();
+  resetDialogs();
   start();
   form->mnu_HelpCmdLine_Click();
   ASSERT_EQ(shown().size(), 1u);
@@ -221,7 +221,7 @@ TEST_F(StartTest, QuitOnANewTagAsksForANameAndNeverAsksAboutChanges) {
   EXPECT_EQ(shown().size(), 1u);
 
   // A name chosen: saved there.
-  stavik::DialogFrontStandIns::reset();
+  resetDialogs();
   chooseFile(win("new.zrv-udt"));
   start("/NEEDCORE /QUIT");
   auto stored = make<stavik::cls_AppUpdateTag>();

@@ -3,6 +3,7 @@
 // folder export.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "classlib/app/cls_Core.h"
@@ -111,7 +112,7 @@ TEST_F(FilesTest, NewOpenSaveAndSaveAs) {
   // New asks first: Yes with the Save As dialog cancelled keeps the tag.
   form->txt("txt_Name").setText("Again");
   form->vFile.clear();
-  stavik::DialogFrontStandIns::reset();
+  resetDialogs();
   answerMessage(6);
   cancelDialog();
   form->mnu_FileNew_Click();
@@ -139,7 +140,7 @@ TEST_F(FilesTest, NewOpenSaveAndSaveAs) {
   form->mnu_FileSaveAs_Click();
   EXPECT_EQ(zrv::test::readFile(host("b.ini")), form->vTag->iniText());
   // A name the tag cannot be saved under: the message, the file name kept.
-  stavik::DialogFrontStandIns::reset();
+  resetDialogs();
   form->txt("txt_Name").setText("x");
   chooseFile(win("b.txt"));
   form->mnu_FileSaveAs_Click();
@@ -149,7 +150,7 @@ TEST_F(FilesTest, NewOpenSaveAndSaveAs) {
 
   // Open of a damaged file: the message, and the window takes it for a new tag.
   zrv::test::writeFile(host("bad.zrv-udt"), "damaged");
-  stavik::DialogFrontStandIns::reset();
+  resetDialogs();
   answerMessage(7);
   chooseFile(win("bad.zrv-udt"));
   form->mnu_FileOpen_Click();
@@ -167,11 +168,11 @@ TEST_F(FilesTest, TheUpdateTestAndTheAboutNote) {
   EXPECT_EQ(messages(), std::vector<std::string>{"Update wird ausgef\xFChrt"});
   EXPECT_EQ(form->vTag->NAME, "Tested");
   stavik::UpdateDialogStandIn::reset();
-  stavik::DialogFrontStandIns::reset();
+  resetDialogs();
   form->mnu_ExtraUpdate_Click();
   EXPECT_EQ(messages(), std::vector<std::string>{"Update abgebrochen / nicht n\xF6tig"});
 
-  stavik::DialogFrontStandIns::reset();
+  resetDialogs();
   form->vAboutText = "Notiz";
   form->mnu_HelpAbout_Click();
   ASSERT_EQ(shown().size(), 1u);
@@ -206,7 +207,7 @@ TEST_F(FilesTest, TheImportAndExportDialogs) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
-    stavik::DialogFrontStandIns::reset();
+    resetDialogs();
     const std::string before = form->vTag->XMLDATA();
     std::vector<std::string> filter;
     std::string preset, extension;
@@ -226,9 +227,9 @@ TEST_F(FilesTest, TheImportAndExportDialogs) {
     EXPECT_EQ(field("txt_Name"), "Sample Tool");
     EXPECT_EQ(field("txt_RelatedXML"), "C:\\tags\\sample.xml");
     // A choice goes into the dialog's own recent list.
-    stavik::DialogFrontStandIns::reset();
+    resetDialogs();
     chooseFile(win("never.zrv-udt"));
-    answer([](Front&) {});  // a message that may follow
+    // A message that may follow closes with its first button.
     form->hTagToForm(sampleTag(), false, true);
     (form.get()->*c.command)();
     auto list = stavik::mdl_Global::hReg()->READ()->COLLECTION(ID_RegKey_User, std::string(kToolKey) + "\\" + c.key);
@@ -290,7 +291,7 @@ TEST_F(FilesTest, ImportsFillTheFields) {
   form->mnu_ImportInterface_Click();
   EXPECT_EQ(field("txt_NeedInterface"), "91");
   EXPECT_EQ(field("txt_RelatedInterface"), win("iface.xml"));
-  stavik::DialogFrontStandIns::reset();
+  resetDialogs();
   chooseFile(win("pkg.zip"));
   form->mnu_ImportInterface_Click();
   EXPECT_EQ(messages(), std::vector<std::string>{"Die ausgew\xE4hlte Datei enth\xE4lt keinen g\xFCltigen Update Tag!"});
@@ -322,14 +323,14 @@ TEST_F(FilesTest, ExportsWriteTheTagsTextsByteForByte) {
   EXPECT_EQ(field("txt_RelatedXML"), win("out.xml"));
   EXPECT_EQ(messages(), std::vector<std::string>{"XML-Datei '" + win("out.xml") + "' wurde erfolgreich gespeichert!"});
   // Any extension gets the XML text.
-  stavik::DialogFrontStandIns::reset();
+  resetDialogs();
   chooseFile(win("out.txt"));
   form->mnu_ExportXML_Click();
   expected->RELATEDXML = win("out.txt");
   EXPECT_EQ(zrv::test::readFile(host("out.txt")), expected->XMLDATA());
 
   // INI export: the INI lines; to ".xml" the XML text; an unknown extension writes nothing.
-  stavik::DialogFrontStandIns::reset();
+  resetDialogs();
   chooseFile(win("out.ini"));
   form->mnu_ExportINI_Click();
   EXPECT_EQ(zrv::test::readFile(host("out.ini")), expected->iniText());
@@ -337,7 +338,7 @@ TEST_F(FilesTest, ExportsWriteTheTagsTextsByteForByte) {
   chooseFile(win("ini.xml"));
   form->mnu_ExportINI_Click();
   EXPECT_EQ(zrv::test::readFile(host("ini.xml")), expected->XMLDATA());
-  stavik::DialogFrontStandIns::reset();
+  resetDialogs();
   chooseFile(win("out.dat"));
   form->mnu_ExportINI_Click();
   EXPECT_FALSE(fs::exists(host("out.dat")));
@@ -372,6 +373,15 @@ TEST_F(FolderExport, EveryProgramOfTheTreeGetsItsXmlFile) {
   fs::create_directories(host("tags"));
   start();
   showTemplate(win("tags\\main.xml"));
+  // The progress window unloads at the end: its bar is read while it shows.
+  forms::TestDriver driver;
+  double barReached = -1;
+  driver.when(
+      [&] {
+        barReached = std::max(barReached, progressValue());
+        return barReached >= 3;
+      },
+      [] {});
   form->hXMLFolder(win("tree") + "\\", true);
 
   const auto setup = written(host("tags/main_tool.xml"));
@@ -394,9 +404,9 @@ TEST_F(FolderExport, EveryProgramOfTheTreeGetsItsXmlFile) {
   EXPECT_EQ(field("txt_Ident"), "MYAPP");
   EXPECT_EQ(field("txt_Name"), "Sample Tool");
   EXPECT_TRUE(form->vChanged);
-  auto process = stavik::DialogFormStandIns::lastProcessWindow();
-  ASSERT_TRUE(process);
-  EXPECT_EQ(process->bar()->ValueCur(), 3);
+  ASSERT_TRUE(dialogUser::lastWindow("frm_DialogProcess"));
+  EXPECT_TRUE(driver.finished()) << driver.failures();
+  EXPECT_EQ(barReached, 3);
 }
 
 TEST_F(FolderExport, CollisionsUnreadableFilesAndTheSummary) {
@@ -418,7 +428,7 @@ TEST_F(FolderExport, CollisionsUnreadableFilesAndTheSummary) {
   EXPECT_TRUE(first == 1 || first == 2);
 
   // An output that cannot be written.
-  stavik::DialogFrontStandIns::reset();
+  resetDialogs();
   fs::remove_all(host("tree"));
   program("tree/one.exe", "1.0.0");
   showTemplate(win("missing-folder\\main.xml"));
@@ -448,11 +458,8 @@ TEST_F(FolderExport, AbortEndsTheLoopAndKeepsWhatWasWritten) {
   showTemplate(win("tags\\t.xml"));
   forms::TestDriver driver;
   driver.when(
-      [] {
-        auto p = stavik::DialogFormStandIns::lastProcessWindow();
-        return p && p->bar()->ValueCur() >= 2;
-      },
-      [] { stavik::DialogFormStandIns::lastProcessWindow()->pressAbort(); });
+      [] { return progressValue() >= 2; },
+      [] { dialogUser::pressAbort(dynamic_cast<forms::Form&>(*dialogUser::lastWindow("frm_DialogProcess"))); });
   form->hXMLFolder(win("tree") + "\\", true);
   EXPECT_TRUE(driver.finished()) << driver.failures();
   int files = 0;

@@ -1,5 +1,6 @@
-// The update-tag editor's test fixture: one window started with a command line, the stand-in
-// dialogs it showed, program files that carry a version block, tag files in each form.
+// The update-tag editor's test fixture: one window started with a command line, the dialogs it
+// showed (the file and text forms stand-ins, the messages and the progress window the dialog
+// library's own), program files that carry a version block, tag files in each form.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,10 +15,13 @@
 #include "classlib/ui/DialogFormStandIns.h"
 #include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
+#include "platform/Dispatch.h"
 #include "platform/PathMap.h"
 #include "platform/Text.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/TestDriver.h"
 #include "tests/classlib/system/VersionFixtures.h"
+#include "tests/support/DialogUser.h"
 #include "tests/support/ScratchRegistry.h"
 #include "tests/support/TempFolder.h"
 #include "tests/tools/ToolFiles.h"
@@ -28,6 +32,7 @@ namespace zrv::prelton::test {
 namespace fs = std::filesystem;
 using Front = stavik::frm_DialogFrontStandIn;
 using stavik::DialogFrontStandIns::answer;
+namespace dialogUser = zrv::test::DialogUser;
 
 // One dialog the editor showed: its form, text and title.
 struct Shown {
@@ -39,7 +44,7 @@ struct Shown {
 class TagEditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    stavik::DialogFrontStandIns::reset();
+    resetDialogs();
     stavik::DialogFormStandIns::reset();
   }
   void TearDown() override {
@@ -48,7 +53,7 @@ class TagEditorTest : public ::testing::Test {
       form->unloadForm();
     }
     form.reset();
-    stavik::DialogFrontStandIns::reset();
+    resetDialogs();
     stavik::DialogFormStandIns::reset();
   }
 
@@ -115,14 +120,46 @@ class TagEditorTest : public ::testing::Test {
     forms::TestDriver::click("frm_AppMain." + button);
   }
 
-  // Every dialog shown since the last reset, in order.
+  // Forgets the dialogs shown and the answers queued, of the stand-ins and of the dialog library's
+  // forms; from here on each of the library's forms notes how many stand-ins came before it, so
+  // that shown() keeps the order in which the user saw them.
+  static void resetDialogs() {
+    stavik::DialogFrontStandIns::reset();
+    dialogUser::reset();
+    standInsBefore().clear();
+    dialogUser::watch([](forms::Form&) { standInsBefore().push_back(stavik::DialogFrontStandIns::shown().size()); });
+  }
+  static std::vector<size_t>& standInsBefore() {
+    static std::vector<size_t> counts;
+    return counts;
+  }
+  // Every dialog shown modally since the last reset, in order.
   static std::vector<Shown> shown() {
     std::vector<Shown> out;
-    for (const auto& f : stavik::DialogFrontStandIns::shown()) {
-      auto block = f->block();
-      out.push_back({f->name(), block->TEXT()->TEXT, block->DIALOG()->TITLE});
+    const auto& standIns = stavik::DialogFrontStandIns::shown();
+    const auto& libraryForms = dialogUser::shown();
+    size_t next = 0;
+    auto standInsUpTo = [&](size_t count) {
+      for (; next < count && next < standIns.size(); ++next) {
+        auto block = standIns[next]->block();
+        out.push_back({standIns[next]->name(), block->TEXT()->TEXT, block->DIALOG()->TITLE});
+      }
+    };
+    for (size_t i = 0; i < libraryForms.size(); ++i) {
+      standInsUpTo(i < standInsBefore().size() ? standInsBefore()[i] : 0);
+      const auto& f = libraryForms[i];
+      out.push_back({f.name, f.block ? f.block->TEXT()->TEXT : std::string(),
+                     f.block ? f.block->DIALOG()->TITLE : std::string()});
     }
+    standInsUpTo(standIns.size());
     return out;
+  }
+  // The bar of the progress window while it shows; -1 when none shows (reading a control of the
+  // unloaded window would load it again, with its bar at 0).
+  static double progressValue() {
+    const ObjectRef w = dialogUser::lastWindow("frm_DialogProcess");
+    if (!w || !dynamic_cast<forms::Form&>(*w).loaded()) return -1;
+    return dispatch::get(dispatch::get(w, "bar").toObject(), "ValueCur").toDouble();
   }
   // The texts of the messages shown (message and long-text forms).
   static std::vector<std::string> messages() {
@@ -132,9 +169,7 @@ class TagEditorTest : public ::testing::Test {
     return out;
   }
   // The user answers the next message with this button (6 Yes, 7 No, 2 Cancel).
-  static void answerMessage(int32_t button) {
-    answer([button](Front& f) { f.CONNECT()->DIALOG()->CHOICE = button; });
-  }
+  static void answerMessage(int32_t button) { dialogUser::choose(button); }
   static void chooseFile(const std::string& file) {
     answer([file](Front& f) { f.choose(file); });
   }

@@ -199,7 +199,7 @@ TEST_F(BuildFormula, TheFourVariablesAreReplacedAndTheResultRounded) {
       {"9", "0", "0", "MAJOR * 999999999", "33", "Die Formel ist ung\xFCltig: Overflow"},
   };
   for (const auto& c : cases) {
-    stavik::DialogFrontStandIns::reset();
+    resetDialogs();
     form->txt("txt_Build").setText("33");
     form->txt("txt_Major").setText(c.major);
     form->txt("txt_Minor").setText(c.minor);
@@ -269,7 +269,7 @@ TEST_F(TagEditorTest, AddressButtonsOpenOnlyWebAndMailAddresses) {
   zrv::test::writeFile(host("evil.sh"), "#!/bin/sh\ntouch '" + log + "'\n");
   fs::permissions(host("evil.sh"), fs::perms::owner_all);
   for (const std::string& text : {win("evil.sh"), std::string("file:///etc/passwd"), std::string("http:")}) {
-    stavik::DialogFrontStandIns::reset();
+    resetDialogs();
     form->txt("txt_UpdateURL").setText(text);
     press("but_UpdateURL");
     ASSERT_EQ(messages().size(), 1u) << text;
@@ -301,7 +301,7 @@ TEST_F(TagEditorTest, TheInterfaceRequirementComesFromTheRememberedInterfaceTag)
       {win("iface.zrv-udt"), "77", ""},
   };
   for (const auto& c : cases) {
-    stavik::DialogFrontStandIns::reset();
+    resetDialogs();
     // The remembered source counts, not the field's text.
     form->txt("txt_RelatedInterface").setText("C:\\typed\\only.zrv-udt");
     form->vTag->RELATEDINTERFACE = c.source;

@@ -20,6 +20,7 @@
 #include "platform/Registry.h"
 #include "platform/SystemFolders.h"
 #include "platform/forms/TestDriver.h"
+#include "tests/support/DialogUser.h"
 #include "tests/support/ScratchRegistry.h"
 #include "tests/support/TempFolder.h"
 #include "tests/tools/ToolFiles.h"
@@ -29,6 +30,7 @@ namespace zrv::sorvek {
 namespace {
 
 namespace fs = std::filesystem;
+namespace dialogUser = zrv::test::DialogUser;
 
 fs::path binFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
@@ -43,6 +45,7 @@ class Viewer : public ::testing::Test {
  protected:
   void SetUp() override {
     stavik::DialogFrontStandIns::reset();
+    dialogUser::reset();
     stavik::UpdateDialogStandIn::reset();
     fs::create_directories(folder.path() / "system");
     fs::create_directories(folder.path() / "core");
@@ -60,6 +63,7 @@ class Viewer : public ::testing::Test {
     if (form && form->loaded()) form->unloadForm();
     folders::setHost(SpecialFolder::System, "");
     stavik::DialogFrontStandIns::reset();
+    dialogUser::reset();
     stavik::UpdateDialogStandIn::reset();
   }
 
@@ -172,9 +176,11 @@ TEST_F(Viewer, CommandBarOkAndHelp) {
   ASSERT_NE(bar, nullptr);
   std::string help = "dialog.help();";
   bar->EXECUTE.raise(help);
-  auto shown = stavik::DialogFrontStandIns::shown();
+  EXPECT_TRUE(stavik::DialogFrontStandIns::shown().empty());
+  const auto& shown = dialogUser::shown();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NE(shown[0]->CONNECT()->TEXT()->TEXT.find("der einzelnen Module."), std::string::npos);
+  EXPECT_EQ(shown[0].name, "frm_DialogMessage");
+  EXPECT_NE(shown[0].block->TEXT()->TEXT.find("der einzelnen Module."), std::string::npos);
   std::string other = "DIALOG.ABORT();";
   bar->EXECUTE.raise(other);
   EXPECT_EQ(ended, -1);
