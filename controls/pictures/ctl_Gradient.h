@@ -34,10 +34,12 @@ class ctl_Gradient : public ControlContract {
   double ANGLE() const { return angle_; }
   void letANGLE(double pValue);
 
+ protected:
   // The library's queue calls it through tmp_Callback: "D" and "DRAWALL" repaint, every other
   // topic is ignored; the answer is Empty.
   Variant CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant& pData1, const Variant& pData2,
                    const ObjectRef& pDataObjet) override;
+ public:
 
   void UserControl_Initialize() override;
   void UserControl_ReadProperties(forms::PropertyBagRef& PropBag) override;

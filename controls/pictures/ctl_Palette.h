@@ -86,8 +86,10 @@ class ctl_Palette : public ControlContract {
   // True while a paint runs (tests reach in through the palette's colours).
   bool busy() const { return busy_; }
 
+ protected:
   Variant CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant& pData1, const Variant& pData2,
                    const ObjectRef& pDataObjet) override;
+ public:
 
   void UserControl_Initialize() override;
   void UserControl_InitProperties() override;

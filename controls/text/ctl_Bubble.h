@@ -73,8 +73,10 @@ class ctl_Bubble : public ChromeControl {
 
   Event<> DBLCLICK;
 
+ protected:
   Variant CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant& pData1, const Variant& pData2,
                    const ObjectRef& pDataObjet) override;
+ public:
   void UserControl_Initialize() override;
   void UserControl_InitProperties() override;
   void UserControl_ReadProperties(forms::PropertyBagRef& PropBag) override;

@@ -68,8 +68,10 @@ class ctl_Console : public ChromeControl {
 
   Event<std::string> ConInput;
 
+ protected:
   Variant CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant& pData1, const Variant& pData2,
                    const ObjectRef& pDataObjet) override;
+ public:
   void UserControl_Initialize() override;
   void UserControl_InitProperties() override;
   void UserControl_ReadProperties(forms::PropertyBagRef& PropBag) override;

@@ -24,8 +24,10 @@ class ctl_Input : public ChromeControl {
   void hDrawAll();
   void hBlinkCursor();
 
+ protected:
   Variant CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant& pData1, const Variant& pData2,
                    const ObjectRef& pDataObjet) override;
+ public:
   void UserControl_Initialize() override;
   void UserControl_Paint() override;
   void UserControl_Show() override;

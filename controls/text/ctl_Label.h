@@ -68,9 +68,11 @@ class ctl_Label : public ChromeControl {
 
   Event<> DBLCLICK;
 
+ protected:
   // "D" and "DRAWALL": draw, then size to the text; Empty for every topic.
   Variant CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant& pData1, const Variant& pData2,
                    const ObjectRef& pDataObjet) override;
+ public:
 
   void UserControl_Initialize() override;
   void UserControl_ReadProperties(forms::PropertyBagRef& PropBag) override;

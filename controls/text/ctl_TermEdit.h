@@ -95,8 +95,10 @@ class ctl_TermEdit : public ChromeControl {
   Event<int32_t, int32_t, int32_t, int32_t, int32_t> MOUSEUP;
   Event<int32_t, int32_t, int32_t, int32_t, int32_t> MOUSEMOVE;
 
+ protected:
   Variant CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant& pData1, const Variant& pData2,
                    const ObjectRef& pDataObjet) override;
+ public:
   void UserControl_Initialize() override;
   void UserControl_ReadProperties(forms::PropertyBagRef& PropBag) override;
   void UserControl_WriteProperties(forms::PropertyBagRef& PropBag) override;

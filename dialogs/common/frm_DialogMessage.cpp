@@ -248,7 +248,11 @@ void frm_DialogMessage::Form_Load() {
       [&] {
         if (!iconGiven) return;
         forms::Image& img = img_Icon();
-        if (img.Height() - img.Top() > lab_Description().Height()) lab_Description().setHeight(img.Height() - img.Top());
+        if (img.Height() - img.Top() <= lab_Description().Height()) return;
+        // The label sizes itself to its text whenever it draws: it keeps the icon's height only
+        // once it stops sizing itself.
+        dispatch::let(label, "AUTOSIZE", Variant(false));
+        lab_Description().setHeight(img.Height() - img.Top());
       },
       // 8. The client height the text needs.
       [&] { h = 2 * pan_Holder().Top() + lab_Description().Top() + lab_Description().Height() + pixelsY(16); },

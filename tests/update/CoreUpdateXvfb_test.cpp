@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
+#include "platform/Dispatch.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/TestDriver.h"
 #include "platform/window/Backend.h"
+#include "tests/support/DialogUser.h"
 #include "tests/support/ScratchRegistry.h"
 #include "tests/support/Xvfb.h"
 #include "update/cls_CoreUpdate.h"
@@ -63,7 +66,6 @@ int updateWindowScenario() {
 // Runs in the child: ERRORMSG of an attended service run, the user answering the question whether
 // to try again later with Yes and with No.
 int attendedServiceScenario() {
-  namespace front = stavik::DialogFrontStandIns;
   if (!user::useBackend("sdl")) {
     std::fprintf(stderr, "attended service: the SDL back end did not start\n");
     return 1;
@@ -90,20 +92,27 @@ int attendedServiceScenario() {
          1},
     };
     for (const Case& c : cases) {
-      front::reset();
       ended = -1;
-      front::answer([](stavik::frm_DialogFrontStandIn&) {});  // the error message, confirmed
-      front::answer([&c](stavik::frm_DialogFrontStandIn& f) { f.CONNECT()->DIALOG()->CHOICE = c.choice; });
-      core->ERRORMSG("kaputt");
+      // The real message boxes on the display, answered through the driver: the error message
+      // confirmed, the question with the case's answer, the closing note confirmed.
       std::vector<std::string> texts;
-      for (const auto& f : front::shown()) texts.push_back(f->CONNECT()->TEXT()->TEXT);
+      forms::TestDriver driver;
+      const auto answerWith = [&texts](forms::Form& f, int32_t code) {
+        const auto block = std::dynamic_pointer_cast<stavik::cls_Connect>(dispatch::get(f.self(), "CONNECT").toObject());
+        texts.push_back(block ? block->TEXT()->TEXT : std::string("?"));
+        if (code == 0) forms::TestDriver::click(f.Name() + ".but_Sel(0)");
+        else test::DialogUser::chooseMessage(f, code);
+      };
+      driver.whenModal("frm_DialogMessage", [&](forms::Form& f) { answerWith(f, 0); });
+      driver.whenModal("frm_DialogMessage", [&](forms::Form& f) { answerWith(f, c.choice); });
+      driver.whenModal("frm_DialogMessage", [&](forms::Form& f) { answerWith(f, 0); });
+      core->ERRORMSG("kaputt");
       if (texts != c.texts || ended != c.ended) {
         std::fprintf(stderr, "attended service, answer %d: %zu dialogs, exit code %d\n", c.choice, texts.size(), ended);
         for (const std::string& t : texts) std::fprintf(stderr, "  %s\n", t.c_str());
         ++failures;
       }
     }
-    front::reset();
   }
   user::useBackend("headless");
   return failures == 0 ? 0 : 1;
