@@ -155,30 +155,10 @@ void ctl_Button::letDesign(int32_t pValue) {
   redraw();
 }
 
-void ctl_Button::setPICTUREICONPIC(const ObjectRef& pValue) {
-  dropIconCache(face_);
-  pictureIconPic_ = pValue;
-  if (pValue) pictureIcon_.clear();
-  changed("PictureIconPic");
-}
-void ctl_Button::setPictureBackPic(const ObjectRef& pValue) {
-  dropIconCache(face_);
-  pictureBackPic_ = pValue;
-  if (pValue) pictureBack_.clear();
-  changed("PictureBackPic");
-}
-void ctl_Button::letPICTUREICON(const std::string& pValue) {
-  dropIconCache(face_);
-  pictureIcon_ = pValue;
-  if (!pValue.empty()) pictureIconPic_ = nullptr;
-  changed("PictureIcon");
-}
-void ctl_Button::letPictureBack(const std::string& pValue) {
-  dropIconCache(face_);
-  pictureBack_ = pValue;
-  if (!pValue.empty()) pictureBackPic_ = nullptr;
-  changed("PictureBack");
-}
+void ctl_Button::setPICTUREICONPIC(const ObjectRef& pValue) { changed(pictures_.setIconPic(face_, pValue)); }
+void ctl_Button::setPictureBackPic(const ObjectRef& pValue) { changed(pictures_.setBackPic(face_, pValue)); }
+void ctl_Button::letPICTUREICON(const std::string& pValue) { changed(pictures_.letIcon(face_, pValue)); }
+void ctl_Button::letPictureBack(const std::string& pValue) { changed(pictures_.letBack(face_, pValue)); }
 
 void ctl_Button::setDropMenu(const Ref<stavik::cls_Menu>& pValue) {
   dropMenu_ = pValue;
@@ -334,10 +314,10 @@ void ctl_Button::readBag(forms::PropertyBagRef& bag) {
   read("BorderColorBrightness2", 0, [&](const Variant& v) { brightness2_ = v.toLong(); });
   read("TextBorderColor", Control::BackColor(), [&](const Variant& v) { textBorderColor_ = v.toLong(); });
   read("Text", "Noname", [&](const Variant& v) { text_ = v.toString(); });
-  read("PictureBackPic", Variant(ObjectRef()), [&](const Variant& v) { pictureBackPic_ = picture(v); });
-  read("PictureIconPic", Variant(ObjectRef()), [&](const Variant& v) { pictureIconPic_ = picture(v); });
-  read("PictureBack", std::string(), [&](const Variant& v) { pictureBack_ = v.toString(); });
-  read("PictureIcon", std::string(), [&](const Variant& v) { pictureIcon_ = v.toString(); });
+  read("PictureBackPic", Variant(ObjectRef()), [&](const Variant& v) { pictures_.BackPic = picture(v); });
+  read("PictureIconPic", Variant(ObjectRef()), [&](const Variant& v) { pictures_.IconPic = picture(v); });
+  read("PictureBack", std::string(), [&](const Variant& v) { pictures_.Back = v.toString(); });
+  read("PictureIcon", std::string(), [&](const Variant& v) { pictures_.Icon = v.toString(); });
   read("PicturePos", 0, [&](const Variant& v) { picturePos_ = v.toLong(); });
   read("PictureCache", false, [&](const Variant& v) { pictureCache_ = v.toBool(); });
   read("TextAlign", 1, [&](const Variant& v) { textAlign_ = v.toLong(); });
@@ -394,10 +374,10 @@ void ctl_Button::writeBag(forms::PropertyBagRef& bag) {
   bag.WriteProperty("Text", text_);
   bag.WriteProperty("BorderColorBrightness", brightness_);
   bag.WriteProperty("BorderColorBrightness2", brightness2_);
-  bag.WriteProperty("PictureBack", pictureBack_);
-  bag.WriteProperty("PictureIcon", pictureIcon_);
-  bag.WriteProperty("PictureBackPic", Variant(pictureBackPic_));
-  bag.WriteProperty("PictureIconPic", Variant(pictureIconPic_));
+  bag.WriteProperty("PictureBack", pictures_.Back);
+  bag.WriteProperty("PictureIcon", pictures_.Icon);
+  bag.WriteProperty("PictureBackPic", Variant(pictures_.BackPic));
+  bag.WriteProperty("PictureIconPic", Variant(pictures_.IconPic));
   bag.WriteProperty("PictureFactor", pictureFactor_);
   bag.WriteProperty("PicturePos", picturePos_);
   bag.WriteProperty("PictureCache", pictureCache_);
@@ -457,8 +437,8 @@ void ctl_Button::UserControl_InitProperties() {
   textColor_ = ForeColor();
   textBorderColor_ = 0;
   text_ = "&OK";
-  pictureIcon_ = kBtnOkIcon;
-  pictureBack_.clear();
+  pictures_.Icon = kBtnOkIcon;
+  pictures_.Back.clear();
   backColor_ = btnSystemColor(5);
   backStyleValue_ = 0;
   borderStyle_ = 70;
@@ -522,10 +502,10 @@ void ctl_Button::drawFace() {
     s.BackStyle = backStyleValue_;
     s.DropButton = dropButton_;
     s.DropSeperate = dropSeperate_;
-    s.PictureIcon = pictureIcon_;
-    s.PictureIconPic = pictureIconPic_;
-    s.PictureBack = pictureBack_;
-    s.PictureBackPic = pictureBackPic_;
+    s.PictureIcon = pictures_.Icon;
+    s.PictureIconPic = pictures_.IconPic;
+    s.PictureBack = pictures_.Back;
+    s.PictureBackPic = pictures_.BackPic;
     s.PicturePos = picturePos_;
     s.PictureFactor = pictureFactor_;
     s.PictureCache = mdl_Tools::hMemoryMB() >= 120 ? true : pictureCache_;

@@ -173,30 +173,10 @@ void ctl_Frame::letFrameExpandHeight(int32_t pValue) {
   changed("FrameExpandHeight");
 }
 
-void ctl_Frame::setPICTUREICONPIC(const ObjectRef& pValue) {
-  dropIconCache(title_);
-  pictureIconPic_ = pValue;
-  if (pValue) pictureIcon_.clear();
-  changed("PictureIconPic");
-}
-void ctl_Frame::setPictureBackPic(const ObjectRef& pValue) {
-  dropIconCache(title_);
-  pictureBackPic_ = pValue;
-  if (pValue) pictureBack_.clear();
-  changed("PictureBackPic");
-}
-void ctl_Frame::letPICTUREICON(const std::string& pValue) {
-  dropIconCache(title_);
-  pictureIcon_ = pValue;
-  if (!pValue.empty()) pictureIconPic_ = nullptr;
-  changed("PictureIcon");
-}
-void ctl_Frame::letPictureBack(const std::string& pValue) {
-  dropIconCache(title_);
-  pictureBack_ = pValue;
-  if (!pValue.empty()) pictureBackPic_ = nullptr;
-  changed("PictureBack");
-}
+void ctl_Frame::setPICTUREICONPIC(const ObjectRef& pValue) { changed(pictures_.setIconPic(title_, pValue)); }
+void ctl_Frame::setPictureBackPic(const ObjectRef& pValue) { changed(pictures_.setBackPic(title_, pValue)); }
+void ctl_Frame::letPICTUREICON(const std::string& pValue) { changed(pictures_.letIcon(title_, pValue)); }
+void ctl_Frame::letPictureBack(const std::string& pValue) { changed(pictures_.letBack(title_, pValue)); }
 
 void ctl_Frame::setDropMenu(const Ref<stavik::cls_Menu>& pValue) {
   dropMenu_ = pValue;
@@ -319,10 +299,10 @@ void ctl_Frame::readBag(forms::PropertyBagRef& bag) {
   read("BorderColor", surfaceBack, [&](const Variant& v) { borderColor_ = v.toLong(); });
   read("TextBorderColor", surfaceBack, [&](const Variant& v) { textBorderColor_ = v.toLong(); });
   read("Text", "Noname", [&](const Variant& v) { text_ = v.toString(); });
-  read("PictureBackPic", Variant(ObjectRef()), [&](const Variant& v) { pictureBackPic_ = picture(v); });
-  read("PictureIconPic", Variant(ObjectRef()), [&](const Variant& v) { pictureIconPic_ = picture(v); });
-  read("PictureBack", std::string(), [&](const Variant& v) { pictureBack_ = v.toString(); });
-  read("PictureIcon", std::string(), [&](const Variant& v) { pictureIcon_ = v.toString(); });
+  read("PictureBackPic", Variant(ObjectRef()), [&](const Variant& v) { pictures_.BackPic = picture(v); });
+  read("PictureIconPic", Variant(ObjectRef()), [&](const Variant& v) { pictures_.IconPic = picture(v); });
+  read("PictureBack", std::string(), [&](const Variant& v) { pictures_.Back = v.toString(); });
+  read("PictureIcon", std::string(), [&](const Variant& v) { pictures_.Icon = v.toString(); });
   read("PicturePos", 0, [&](const Variant& v) { picturePos_ = v.toLong(); });
   read("PictureCache", false, [&](const Variant& v) { pictureCache_ = v.toBool(); });
   read("TextAlign", 0, [&](const Variant& v) { textAlign_ = v.toLong(); });
@@ -373,10 +353,10 @@ void ctl_Frame::writeBag(forms::PropertyBagRef& bag) {
   bag.WriteProperty("TextBorderColor", textBorderColor_);
   bag.WriteProperty("TextBorder", textBorder_);
   bag.WriteProperty("Text", text_);
-  bag.WriteProperty("PictureBack", pictureBack_);
-  bag.WriteProperty("PictureIcon", pictureIcon_);
-  bag.WriteProperty("PictureBackPic", Variant(pictureBackPic_));
-  bag.WriteProperty("PictureIconPic", Variant(pictureIconPic_));
+  bag.WriteProperty("PictureBack", pictures_.Back);
+  bag.WriteProperty("PictureIcon", pictures_.Icon);
+  bag.WriteProperty("PictureBackPic", Variant(pictures_.BackPic));
+  bag.WriteProperty("PictureIconPic", Variant(pictures_.IconPic));
   bag.WriteProperty("PictureFactor", pictureFactor_);
   bag.WriteProperty("PicturePos", picturePos_);
   bag.WriteProperty("PictureCache", pictureCache_);
@@ -424,16 +404,16 @@ void ctl_Frame::UserControl_InitProperties() {
   storeEnabled(true);
   expanded_ = true;
   expandHeight_ = 0;
-  pictureIconPic_ = nullptr;
-  pictureBackPic_ = nullptr;
+  pictures_.IconPic = nullptr;
+  pictures_.BackPic = nullptr;
   dropButton_ = false;
   pictureFactor_ = 1;
   pictureCache_ = false;
   picturePos_ = 0;
   textBorderColor_ = 0;
   text_ = "Frame Title";
-  pictureIcon_ = kFrameNewIcon;
-  pictureBack_.clear();
+  pictures_.Icon = kFrameNewIcon;
+  pictures_.Back.clear();
   frameMode_ = ID_FrameMode_Titlebar;
   frameStyle_ = ID_FrameStyle_Core;
   textBorder_ = false;
@@ -475,7 +455,7 @@ void ctl_Frame::drawFace() {
   const double tppX = frameTwipsPerPixelX();
   const double tppY = frameTwipsPerPixelY();
   if (frameMode_ != ID_FrameMode_Expandable) expanded_ = true;
-  titleHeight_ = titleHeightFor(pictureIcon_);
+  titleHeight_ = titleHeightFor(pictures_.Icon);
   if (frameMode_ != ID_FrameMode_OnlyFrame) guardedStep([&] { layoutHeight(); });
   const int32_t widthPx = frameRoundEven(Width() / tppX);
   const int32_t heightPx = frameRoundEven(Height() / tppY);
@@ -512,11 +492,11 @@ void ctl_Frame::drawTitle(int32_t widthPx, int32_t titlePx, int32_t heightPx) {
   s.DropSeperate = false;
   s.Enabled = ENABLED();
   s.RamSensitive = RamSensitive();
-  s.PictureBack = pictureBack_;
-  s.PictureBackPic = pictureBackPic_;
+  s.PictureBack = pictures_.Back;
+  s.PictureBackPic = pictures_.BackPic;
   s.PictureFactor = pictureFactor_;
-  s.PictureIcon = pictureIcon_;
-  s.PictureIconPic = pictureIconPic_;
+  s.PictureIcon = pictures_.Icon;
+  s.PictureIconPic = pictures_.IconPic;
   s.PicturePos = picturePos_;
   s.Text = text_;
   s.TextAlign = textAlign_;
@@ -587,8 +567,8 @@ void ctl_Frame::drawTitle(int32_t widthPx, int32_t titlePx, int32_t heightPx) {
     }
     s.Text = text_;
     s.DropButton = modeTwo;
-    s.PictureIcon = pictureIcon_;
-    s.PictureIconPic = pictureIconPic_;
+    s.PictureIcon = pictures_.Icon;
+    s.PictureIconPic = pictures_.IconPic;
     r.Height = titlePx;
     s.BorderStyle = kFrameBorderNone;
     s.BorderFill = kFrameFillTransparent;

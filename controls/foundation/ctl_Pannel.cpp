@@ -137,30 +137,10 @@ void ctl_Pannel::letBorderPressed(bool pValue) {
   changed("BorderPressed");
 }
 
-void ctl_Pannel::setPICTUREICONPIC(const ObjectRef& pValue) {
-  dropIconCache(face_);
-  pictureIconPic_ = pValue;
-  if (pValue) pictureIcon_.clear();
-  changed("PictureIconPic");
-}
-void ctl_Pannel::setPictureBackPic(const ObjectRef& pValue) {
-  dropIconCache(face_);
-  pictureBackPic_ = pValue;
-  if (pValue) pictureBack_.clear();
-  changed("PictureBackPic");
-}
-void ctl_Pannel::letPICTUREICON(const std::string& pValue) {
-  dropIconCache(face_);
-  pictureIcon_ = pValue;
-  if (!pValue.empty()) pictureIconPic_ = nullptr;
-  changed("PictureIcon");
-}
-void ctl_Pannel::letPictureBack(const std::string& pValue) {
-  dropIconCache(face_);
-  pictureBack_ = pValue;
-  if (!pValue.empty()) pictureBackPic_ = nullptr;
-  changed("PictureBack");
-}
+void ctl_Pannel::setPICTUREICONPIC(const ObjectRef& pValue) { changed(pictures_.setIconPic(face_, pValue)); }
+void ctl_Pannel::setPictureBackPic(const ObjectRef& pValue) { changed(pictures_.setBackPic(face_, pValue)); }
+void ctl_Pannel::letPICTUREICON(const std::string& pValue) { changed(pictures_.letIcon(face_, pValue)); }
+void ctl_Pannel::letPictureBack(const std::string& pValue) { changed(pictures_.letBack(face_, pValue)); }
 
 Ref<draw::StdFont> ctl_Pannel::font() {
   if (!font_) font_ = make<draw::StdFont>();
@@ -282,10 +262,10 @@ void ctl_Pannel::readBag(forms::PropertyBagRef& bag) {
   read("BorderColorBrightness2", 0, [&](const Variant& v) { brightness2_ = v.toLong(); });
   read("BorderFill", 0, [&](const Variant& v) { borderFill_ = v.toLong(); });
   read("BorderFillAngle", 0.0, [&](const Variant& v) { borderFillAngle_ = v.toDouble(); });
-  read("PictureBackPic", Variant(ObjectRef()), [&](const Variant& v) { pictureBackPic_ = picture(v); });
-  read("PictureIconPic", Variant(ObjectRef()), [&](const Variant& v) { pictureIconPic_ = picture(v); });
-  read("PictureBack", std::string(), [&](const Variant& v) { pictureBack_ = v.toString(); });
-  read("PictureIcon", std::string(), [&](const Variant& v) { pictureIcon_ = v.toString(); });
+  read("PictureBackPic", Variant(ObjectRef()), [&](const Variant& v) { pictures_.BackPic = picture(v); });
+  read("PictureIconPic", Variant(ObjectRef()), [&](const Variant& v) { pictures_.IconPic = picture(v); });
+  read("PictureBack", std::string(), [&](const Variant& v) { pictures_.Back = v.toString(); });
+  read("PictureIcon", std::string(), [&](const Variant& v) { pictures_.Icon = v.toString(); });
   read("PicturePos", 0, [&](const Variant& v) { picturePos_ = v.toLong(); });
   read("PictureCache", false, [&](const Variant& v) { pictureCache_ = v.toBool(); });
   present("Script", [&](const Variant& v) { storeScript(v.toString()); });
@@ -335,10 +315,10 @@ void ctl_Pannel::writeBag(forms::PropertyBagRef& bag) {
   bag.WriteProperty("Text", text_);
   bag.WriteProperty("Font", Variant(ObjectRef(font())));
   bag.WriteProperty("TextAlign", textAlign_);
-  bag.WriteProperty("PictureBack", pictureBack_);
-  bag.WriteProperty("PictureIcon", pictureIcon_);
-  bag.WriteProperty("PictureBackPic", Variant(pictureBackPic_));
-  bag.WriteProperty("PictureIconPic", Variant(pictureIconPic_));
+  bag.WriteProperty("PictureBack", pictures_.Back);
+  bag.WriteProperty("PictureIcon", pictures_.Icon);
+  bag.WriteProperty("PictureBackPic", Variant(pictures_.BackPic));
+  bag.WriteProperty("PictureIconPic", Variant(pictures_.IconPic));
   bag.WriteProperty("PictureFactor", pictureFactor_);
   bag.WriteProperty("PicturePos", picturePos_);
   bag.WriteProperty("PictureCache", pictureCache_);
@@ -376,7 +356,7 @@ void ctl_Pannel::UserControl_Initialize() {
 
 void ctl_Pannel::UserControl_InitProperties() {
   text_ = "Pannel";
-  pictureIcon_.clear();
+  pictures_.Icon.clear();
   textBorderColor_ = 0;
   textBorder_ = false;
   textColor_ = ForeColor();
@@ -421,12 +401,12 @@ void ctl_Pannel::drawFace() {
     s.DropButton = false;
     s.DropSeperate = false;
     s.Enabled = ENABLED();
-    s.PictureBack = pictureBack_;
-    s.PictureBackPic = pictureBackPic_;
+    s.PictureBack = pictures_.Back;
+    s.PictureBackPic = pictures_.BackPic;
     s.PictureCache = mdl_Tools::hMemoryMB() >= 120 ? true : pictureCache_;
     s.PictureFactor = pictureFactor_;
-    s.PictureIcon = pictureIcon_;
-    s.PictureIconPic = pictureIconPic_;
+    s.PictureIcon = pictures_.Icon;
+    s.PictureIconPic = pictures_.IconPic;
     s.PicturePos = picturePos_;
     s.RamSensitive = RamSensitive();
     s.Text = text_;
