@@ -130,10 +130,7 @@ void ctl_Button::letDesignReset(bool pValue) {
   letBorderFill(5);
 }
 
-void ctl_Button::letDesignButton(int32_t pValue) {
-  designButton_ = pValue;
-  changed("DesignButton");
-}
+void ctl_Button::letDesignButton(int32_t pValue) { letFaceProperty(designButton_, pValue, "DesignButton"); }
 
 void ctl_Button::letDesign(int32_t pValue) {
   // The preset fills only what is unset: every let puts the preset's fields back to unset first.
@@ -176,10 +173,7 @@ void ctl_Button::letDropSeperate(bool pValue) {
   changed("DropSeperate");
   if (pValue) letDropButton(true);
 }
-void ctl_Button::letDropButton(bool pValue) {
-  dropButton_ = pValue;
-  changed("DropButton");
-}
+void ctl_Button::letDropButton(bool pValue) { letFaceProperty(dropButton_, pValue, "DropButton"); }
 
 Ref<draw::StdFont> ctl_Button::font() {
   if (!font_) font_ = tahomaControlFont(false);
@@ -196,29 +190,13 @@ void ctl_Button::letFONT(const Variant& pValue) {
 }
 Variant ctl_Button::FONT() const { raise(394, "ctl_Button.FONT", "Property is write-only"); }
 
-void ctl_Button::letPictureFactor(double pValue) {
-  pictureFactor_ = pValue;
-  changed("PictureFactor");
-}
-void ctl_Button::letPictureCache(bool pValue) {
-  pictureCache_ = pValue;
-  changed("PictureCache");
-}
-void ctl_Button::letPicturePos(int32_t pValue) {
-  picturePos_ = pValue;
-  changed("PicturePos");
-}
-void ctl_Button::letTEXTALIGN(int32_t pValue) {
-  textAlign_ = pValue;
-  changed("TextAlign");
-}
-void ctl_Button::letTEXTCOLOR(int32_t pValue) {
-  textColor_ = pValue;
-  changed("TextColor");
-}
+void ctl_Button::letPictureFactor(double pValue) { letFaceProperty(pictureFactor_, pValue, "PictureFactor"); }
+void ctl_Button::letPictureCache(bool pValue) { letFaceProperty(pictureCache_, pValue, "PictureCache"); }
+void ctl_Button::letPicturePos(int32_t pValue) { letFaceProperty(picturePos_, pValue, "PicturePos"); }
+void ctl_Button::letTEXTALIGN(int32_t pValue) { letFaceProperty(textAlign_, pValue, "TextAlign"); }
+void ctl_Button::letTEXTCOLOR(int32_t pValue) { letFaceProperty(textColor_, pValue, "TextColor"); }
 void ctl_Button::letTEXTBORDERCOLOR(int32_t pValue) {
-  textBorderColor_ = pValue;
-  changed("TextBorderColor");
+  letFaceProperty(textBorderColor_, pValue, "TextBorderColor");
 }
 void ctl_Button::letTEXT(const std::string& pValue) {
   text_ = pValue;  // the access key stays the one read with the design
@@ -228,52 +206,29 @@ void ctl_Button::letBackColor(int32_t pValue) {
   backColor_ = pValue;
   redraw();
 }
-void ctl_Button::letBACKSTYLE(int32_t pValue) {
-  backStyleValue_ = pValue;
-  changed("BackStyle");
-}
-void ctl_Button::letBORDERSTYLE(int32_t pValue) {
-  borderStyle_ = pValue;
-  changed("BorderStyle");
-}
-void ctl_Button::letBorderFill(int32_t pValue) {
-  borderFill_ = pValue;
-  changed("BorderFill");
-}
+void ctl_Button::letBACKSTYLE(int32_t pValue) { letFaceProperty(backStyleValue_, pValue, "BackStyle"); }
+void ctl_Button::letBORDERSTYLE(int32_t pValue) { letFaceProperty(borderStyle_, pValue, "BorderStyle"); }
+void ctl_Button::letBorderFill(int32_t pValue) { letFaceProperty(borderFill_, pValue, "BorderFill"); }
 void ctl_Button::letBorderFillAngle(double pValue) {
-  borderFillAngle_ = pValue;
-  changed("BorderFillAngle");
+  letFaceProperty(borderFillAngle_, pValue, "BorderFillAngle");
 }
-void ctl_Button::letBorderShadow(bool pValue) {
-  borderShadow_ = pValue;
-  changed("BorderShadow");
-}
+void ctl_Button::letBorderShadow(bool pValue) { letFaceProperty(borderShadow_, pValue, "BorderShadow"); }
 void ctl_Button::letBorderColorBrightness(int32_t pValue) {
   brightness_ = pValue;
   redraw();
   PropertyChanged("BorderColorBrightness");
 }
 void ctl_Button::letBorderColorBrightness2(int32_t pValue) {
-  brightness2_ = pValue;
-  changed("BorderColorBrightness2");
+  letFaceProperty(brightness2_, pValue, "BorderColorBrightness2");
 }
 void ctl_Button::letBorderColor(int32_t pValue) {
   borderColor_ = pValue;
   redraw();
   PropertyChanged("BorderColor");
 }
-void ctl_Button::letBorderColor2(int32_t pValue) {
-  borderColor2_ = pValue;
-  changed("BorderColor2");
-}
-void ctl_Button::letBorderStatic(bool pValue) {
-  borderStatic_ = pValue;
-  changed("BorderStatic");
-}
-void ctl_Button::letTEXTBORDER(bool pValue) {
-  textBorder_ = pValue;
-  changed("TextBorder");
-}
+void ctl_Button::letBorderColor2(int32_t pValue) { letFaceProperty(borderColor2_, pValue, "BorderColor2"); }
+void ctl_Button::letBorderStatic(bool pValue) { letFaceProperty(borderStatic_, pValue, "BorderStatic"); }
+void ctl_Button::letTEXTBORDER(bool pValue) { letFaceProperty(textBorder_, pValue, "TextBorder"); }
 
 // ---- the design ---------------------------------------------------------------------------------
 

@@ -110,10 +110,7 @@ void ctl_TitleBar::letDropMenu(const Ref<stavik::cls_Menu>& pValue) {
   dropMenu_ = copy;
   PropertyChanged("DropMenu");
 }
-void ctl_TitleBar::letDropButton(bool pValue) {
-  dropButton_ = pValue;
-  changed("DropButton");
-}
+void ctl_TitleBar::letDropButton(bool pValue) { letFaceProperty(dropButton_, pValue, "DropButton"); }
 
 Ref<draw::StdFont> ctl_TitleBar::font() {
   if (!font_) font_ = titleBarFont();
@@ -130,54 +127,23 @@ void ctl_TitleBar::letFONT(const Variant& pValue) {
 }
 Variant ctl_TitleBar::FONT() const { raise(394, "ctl_TitleBar.FONT", "Property is write-only"); }
 
-void ctl_TitleBar::letPictureFactor(double pValue) {
-  pictureFactor_ = pValue;
-  changed("PictureFactor");
-}
-void ctl_TitleBar::letPictureCache(bool pValue) {
-  pictureCache_ = pValue;
-  changed("PictureCache");
-}
-void ctl_TitleBar::letPicturePos(int32_t pValue) {
-  picturePos_ = pValue;
-  changed("PicturePos");
-}
-void ctl_TitleBar::letTEXTALIGN(int32_t pValue) {
-  textAlign_ = pValue;
-  changed("TextAlign");
-}
-void ctl_TitleBar::letTEXTCOLOR(int32_t pValue) {
-  textColor_ = pValue;
-  changed("TextColor");
-}
+void ctl_TitleBar::letPictureFactor(double pValue) { letFaceProperty(pictureFactor_, pValue, "PictureFactor"); }
+void ctl_TitleBar::letPictureCache(bool pValue) { letFaceProperty(pictureCache_, pValue, "PictureCache"); }
+void ctl_TitleBar::letPicturePos(int32_t pValue) { letFaceProperty(picturePos_, pValue, "PicturePos"); }
+void ctl_TitleBar::letTEXTALIGN(int32_t pValue) { letFaceProperty(textAlign_, pValue, "TextAlign"); }
+void ctl_TitleBar::letTEXTCOLOR(int32_t pValue) { letFaceProperty(textColor_, pValue, "TextColor"); }
 void ctl_TitleBar::letTEXTBORDERCOLOR(int32_t pValue) {
-  textBorderColor_ = pValue;
-  changed("TextBorderColor");
+  letFaceProperty(textBorderColor_, pValue, "TextBorderColor");
 }
 void ctl_TitleBar::letTEXT(const std::string& pValue) {
   text_ = pValue;  // the access key stays the one read with the design
   changed("Text");
 }
-void ctl_TitleBar::letBackColor(int32_t pValue) {
-  backColor_ = pValue;
-  changed("BackColor");
-}
-void ctl_TitleBar::letBorderSize(int32_t pValue) {
-  borderSize_ = pValue;
-  changed("BorderSize");
-}
-void ctl_TitleBar::letBORDERSTYLE(int32_t pValue) {
-  borderStyle_ = pValue;
-  changed("BorderStyle");
-}
-void ctl_TitleBar::letBorderColor(int32_t pValue) {
-  borderColor_ = pValue;
-  changed("BorderColor");
-}
-void ctl_TitleBar::letTEXTBORDER(bool pValue) {
-  textBorder_ = pValue;
-  changed("TextBorder");
-}
+void ctl_TitleBar::letBackColor(int32_t pValue) { letFaceProperty(backColor_, pValue, "BackColor"); }
+void ctl_TitleBar::letBorderSize(int32_t pValue) { letFaceProperty(borderSize_, pValue, "BorderSize"); }
+void ctl_TitleBar::letBORDERSTYLE(int32_t pValue) { letFaceProperty(borderStyle_, pValue, "BorderStyle"); }
+void ctl_TitleBar::letBorderColor(int32_t pValue) { letFaceProperty(borderColor_, pValue, "BorderColor"); }
+void ctl_TitleBar::letTEXTBORDER(bool pValue) { letFaceProperty(textBorder_, pValue, "TextBorder"); }
 
 // ---- the design ---------------------------------------------------------------------------------
 

@@ -148,29 +148,15 @@ Ref<stavik::cls_Propertylist> ctl_Frame::MORE() {
 }
 void ctl_Frame::setMORE(const Ref<stavik::cls_Propertylist>& pValue) { more_ = pValue; }
 
-void ctl_Frame::letBackColor(int32_t pValue) {
-  backColor_ = pValue;
-  changed("BackColor");
-}
-void ctl_Frame::letBorderColor(int32_t pValue) {
-  borderColor_ = pValue;
-  changed("BorderColor");
-}
+void ctl_Frame::letBackColor(int32_t pValue) { letFaceProperty(backColor_, pValue, "BackColor"); }
+void ctl_Frame::letBorderColor(int32_t pValue) { letFaceProperty(borderColor_, pValue, "BorderColor"); }
 void ctl_Frame::letFrameAutoSpacing(int32_t pValue) {
-  autoSpacing_ = pValue;
-  changed("FrameAutoSpacing");
+  letFaceProperty(autoSpacing_, pValue, "FrameAutoSpacing");
 }
-void ctl_Frame::letFrameAutoArrange(bool pValue) {
-  autoArrange_ = pValue;
-  changed("FrameAutoArrange");
-}
-void ctl_Frame::letFrameExpanded(bool pValue) {
-  expanded_ = pValue;
-  changed("FrameExpanded");
-}
+void ctl_Frame::letFrameAutoArrange(bool pValue) { letFaceProperty(autoArrange_, pValue, "FrameAutoArrange"); }
+void ctl_Frame::letFrameExpanded(bool pValue) { letFaceProperty(expanded_, pValue, "FrameExpanded"); }
 void ctl_Frame::letFrameExpandHeight(int32_t pValue) {
-  expandHeight_ = pValue;
-  changed("FrameExpandHeight");
+  letFaceProperty(expandHeight_, pValue, "FrameExpandHeight");
 }
 
 void ctl_Frame::setPICTUREICONPIC(const ObjectRef& pValue) { changed(pictures_.setIconPic(title_, pValue)); }
@@ -191,10 +177,7 @@ void ctl_Frame::letDropMenu(const Ref<stavik::cls_Menu>& pValue) {
   dropMenu_ = copy;
   PropertyChanged("DropMenu");
 }
-void ctl_Frame::letDropButton(bool pValue) {
-  dropButton_ = pValue;
-  changed("DropButton");
-}
+void ctl_Frame::letDropButton(bool pValue) { letFaceProperty(dropButton_, pValue, "DropButton"); }
 
 Ref<draw::StdFont> ctl_Frame::font() {
   if (!font_) font_ = tahomaControlFont(true);
@@ -211,42 +194,17 @@ void ctl_Frame::letFONT(const Variant& pValue) {
 }
 Variant ctl_Frame::FONT() const { raise(394, "ctl_Frame.FONT", "Property is write-only"); }
 
-void ctl_Frame::letPictureFactor(double pValue) {
-  pictureFactor_ = pValue;
-  changed("PictureFactor");
-}
-void ctl_Frame::letPictureCache(bool pValue) {
-  pictureCache_ = pValue;
-  changed("PictureCache");
-}
-void ctl_Frame::letPicturePos(int32_t pValue) {
-  picturePos_ = pValue;
-  changed("PicturePos");
-}
-void ctl_Frame::letTEXTALIGN(int32_t pValue) {
-  textAlign_ = pValue;
-  changed("TextAlign");
-}
-void ctl_Frame::letTEXTCOLOR(int32_t pValue) {
-  textColor_ = pValue;
-  changed("TextColor");
-}
-void ctl_Frame::letFrameColor(int32_t pValue) {
-  frameColor_ = pValue;
-  changed("FrameColor");
-}
+void ctl_Frame::letPictureFactor(double pValue) { letFaceProperty(pictureFactor_, pValue, "PictureFactor"); }
+void ctl_Frame::letPictureCache(bool pValue) { letFaceProperty(pictureCache_, pValue, "PictureCache"); }
+void ctl_Frame::letPicturePos(int32_t pValue) { letFaceProperty(picturePos_, pValue, "PicturePos"); }
+void ctl_Frame::letTEXTALIGN(int32_t pValue) { letFaceProperty(textAlign_, pValue, "TextAlign"); }
+void ctl_Frame::letTEXTCOLOR(int32_t pValue) { letFaceProperty(textColor_, pValue, "TextColor"); }
+void ctl_Frame::letFrameColor(int32_t pValue) { letFaceProperty(frameColor_, pValue, "FrameColor"); }
 void ctl_Frame::letTEXTBORDERCOLOR(int32_t pValue) {
-  textBorderColor_ = pValue;
-  changed("TextBorderColor");
+  letFaceProperty(textBorderColor_, pValue, "TextBorderColor");
 }
-void ctl_Frame::letTEXT(const std::string& pValue) {
-  text_ = pValue;
-  changed("Text");
-}
-void ctl_Frame::letFrameMode(int32_t pValue) {
-  frameMode_ = pValue;
-  changed("FrameMode");
-}
+void ctl_Frame::letTEXT(const std::string& pValue) { letFaceProperty(text_, pValue, "Text"); }
+void ctl_Frame::letFrameMode(int32_t pValue) { letFaceProperty(frameMode_, pValue, "FrameMode"); }
 void ctl_Frame::letFrameStyle(int32_t pValue) {
   frameStyle_ = pValue;
   if (pValue == ID_FrameStyle_Core) {
@@ -257,10 +215,7 @@ void ctl_Frame::letFrameStyle(int32_t pValue) {
   }
   changed("FrameStyle");
 }
-void ctl_Frame::letTEXTBORDER(bool pValue) {
-  textBorder_ = pValue;
-  changed("TextBorder");
-}
+void ctl_Frame::letTEXTBORDER(bool pValue) { letFaceProperty(textBorder_, pValue, "TextBorder"); }
 
 void ctl_Frame::letDesignReset(bool pValue) {
   if (!pValue) return;
