@@ -130,10 +130,7 @@ void ctl_Button::letDesignReset(bool pValue) {
   letBorderFill(5);
 }
 
-void ctl_Button::letDesignButton(int32_t pValue) {
-  designButton_ = pValue;
-  changed("DesignButton");
-}
+void ctl_Button::letDesignButton(int32_t pValue) { letFaceProperty(designButton_, pValue, "DesignButton"); }
 
 void ctl_Button::letDesign(int32_t pValue) {
   // The preset fills only what is unset: every let puts the preset's fields back to unset first.
@@ -155,30 +152,10 @@ void ctl_Button::letDesign(int32_t pValue) {
   redraw();
 }
 
-void ctl_Button::setPICTUREICONPIC(const ObjectRef& pValue) {
-  dropIconCache(face_);
-  pictureIconPic_ = pValue;
-  if (pValue) pictureIcon_.clear();
-  changed("PictureIconPic");
-}
-void ctl_Button::setPictureBackPic(const ObjectRef& pValue) {
-  dropIconCache(face_);
-  pictureBackPic_ = pValue;
-  if (pValue) pictureBack_.clear();
-  changed("PictureBackPic");
-}
-void ctl_Button::letPICTUREICON(const std::string& pValue) {
-  dropIconCache(face_);
-  pictureIcon_ = pValue;
-  if (!pValue.empty()) pictureIconPic_ = nullptr;
-  changed("PictureIcon");
-}
-void ctl_Button::letPictureBack(const std::string& pValue) {
-  dropIconCache(face_);
-  pictureBack_ = pValue;
-  if (!pValue.empty()) pictureBackPic_ = nullptr;
-  changed("PictureBack");
-}
+void ctl_Button::setPICTUREICONPIC(const ObjectRef& pValue) { changed(pictures_.setIconPic(face_, pValue)); }
+void ctl_Button::setPictureBackPic(const ObjectRef& pValue) { changed(pictures_.setBackPic(face_, pValue)); }
+void ctl_Button::letPICTUREICON(const std::string& pValue) { changed(pictures_.letIcon(face_, pValue)); }
+void ctl_Button::letPictureBack(const std::string& pValue) { changed(pictures_.letBack(face_, pValue)); }
 
 void ctl_Button::setDropMenu(const Ref<stavik::cls_Menu>& pValue) {
   dropMenu_ = pValue;
@@ -196,10 +173,7 @@ void ctl_Button::letDropSeperate(bool pValue) {
   changed("DropSeperate");
   if (pValue) letDropButton(true);
 }
-void ctl_Button::letDropButton(bool pValue) {
-  dropButton_ = pValue;
-  changed("DropButton");
-}
+void ctl_Button::letDropButton(bool pValue) { letFaceProperty(dropButton_, pValue, "DropButton"); }
 
 Ref<draw::StdFont> ctl_Button::font() {
   if (!font_) font_ = tahomaControlFont(false);
@@ -216,29 +190,13 @@ void ctl_Button::letFONT(const Variant& pValue) {
 }
 Variant ctl_Button::FONT() const { raise(394, "ctl_Button.FONT", "Property is write-only"); }
 
-void ctl_Button::letPictureFactor(double pValue) {
-  pictureFactor_ = pValue;
-  changed("PictureFactor");
-}
-void ctl_Button::letPictureCache(bool pValue) {
-  pictureCache_ = pValue;
-  changed("PictureCache");
-}
-void ctl_Button::letPicturePos(int32_t pValue) {
-  picturePos_ = pValue;
-  changed("PicturePos");
-}
-void ctl_Button::letTEXTALIGN(int32_t pValue) {
-  textAlign_ = pValue;
-  changed("TextAlign");
-}
-void ctl_Button::letTEXTCOLOR(int32_t pValue) {
-  textColor_ = pValue;
-  changed("TextColor");
-}
+void ctl_Button::letPictureFactor(double pValue) { letFaceProperty(pictureFactor_, pValue, "PictureFactor"); }
+void ctl_Button::letPictureCache(bool pValue) { letFaceProperty(pictureCache_, pValue, "PictureCache"); }
+void ctl_Button::letPicturePos(int32_t pValue) { letFaceProperty(picturePos_, pValue, "PicturePos"); }
+void ctl_Button::letTEXTALIGN(int32_t pValue) { letFaceProperty(textAlign_, pValue, "TextAlign"); }
+void ctl_Button::letTEXTCOLOR(int32_t pValue) { letFaceProperty(textColor_, pValue, "TextColor"); }
 void ctl_Button::letTEXTBORDERCOLOR(int32_t pValue) {
-  textBorderColor_ = pValue;
-  changed("TextBorderColor");
+  letFaceProperty(textBorderColor_, pValue, "TextBorderColor");
 }
 void ctl_Button::letTEXT(const std::string& pValue) {
   text_ = pValue;  // the access key stays the one read with the design
@@ -248,52 +206,29 @@ void ctl_Button::letBackColor(int32_t pValue) {
   backColor_ = pValue;
   redraw();
 }
-void ctl_Button::letBACKSTYLE(int32_t pValue) {
-  backStyleValue_ = pValue;
-  changed("BackStyle");
-}
-void ctl_Button::letBORDERSTYLE(int32_t pValue) {
-  borderStyle_ = pValue;
-  changed("BorderStyle");
-}
-void ctl_Button::letBorderFill(int32_t pValue) {
-  borderFill_ = pValue;
-  changed("BorderFill");
-}
+void ctl_Button::letBACKSTYLE(int32_t pValue) { letFaceProperty(backStyleValue_, pValue, "BackStyle"); }
+void ctl_Button::letBORDERSTYLE(int32_t pValue) { letFaceProperty(borderStyle_, pValue, "BorderStyle"); }
+void ctl_Button::letBorderFill(int32_t pValue) { letFaceProperty(borderFill_, pValue, "BorderFill"); }
 void ctl_Button::letBorderFillAngle(double pValue) {
-  borderFillAngle_ = pValue;
-  changed("BorderFillAngle");
+  letFaceProperty(borderFillAngle_, pValue, "BorderFillAngle");
 }
-void ctl_Button::letBorderShadow(bool pValue) {
-  borderShadow_ = pValue;
-  changed("BorderShadow");
-}
+void ctl_Button::letBorderShadow(bool pValue) { letFaceProperty(borderShadow_, pValue, "BorderShadow"); }
 void ctl_Button::letBorderColorBrightness(int32_t pValue) {
   brightness_ = pValue;
   redraw();
   PropertyChanged("BorderColorBrightness");
 }
 void ctl_Button::letBorderColorBrightness2(int32_t pValue) {
-  brightness2_ = pValue;
-  changed("BorderColorBrightness2");
+  letFaceProperty(brightness2_, pValue, "BorderColorBrightness2");
 }
 void ctl_Button::letBorderColor(int32_t pValue) {
   borderColor_ = pValue;
   redraw();
   PropertyChanged("BorderColor");
 }
-void ctl_Button::letBorderColor2(int32_t pValue) {
-  borderColor2_ = pValue;
-  changed("BorderColor2");
-}
-void ctl_Button::letBorderStatic(bool pValue) {
-  borderStatic_ = pValue;
-  changed("BorderStatic");
-}
-void ctl_Button::letTEXTBORDER(bool pValue) {
-  textBorder_ = pValue;
-  changed("TextBorder");
-}
+void ctl_Button::letBorderColor2(int32_t pValue) { letFaceProperty(borderColor2_, pValue, "BorderColor2"); }
+void ctl_Button::letBorderStatic(bool pValue) { letFaceProperty(borderStatic_, pValue, "BorderStatic"); }
+void ctl_Button::letTEXTBORDER(bool pValue) { letFaceProperty(textBorder_, pValue, "TextBorder"); }
 
 // ---- the design ---------------------------------------------------------------------------------
 
@@ -334,10 +269,10 @@ void ctl_Button::readBag(forms::PropertyBagRef& bag) {
   read("BorderColorBrightness2", 0, [&](const Variant& v) { brightness2_ = v.toLong(); });
   read("TextBorderColor", Control::BackColor(), [&](const Variant& v) { textBorderColor_ = v.toLong(); });
   read("Text", "Noname", [&](const Variant& v) { text_ = v.toString(); });
-  read("PictureBackPic", Variant(ObjectRef()), [&](const Variant& v) { pictureBackPic_ = picture(v); });
-  read("PictureIconPic", Variant(ObjectRef()), [&](const Variant& v) { pictureIconPic_ = picture(v); });
-  read("PictureBack", std::string(), [&](const Variant& v) { pictureBack_ = v.toString(); });
-  read("PictureIcon", std::string(), [&](const Variant& v) { pictureIcon_ = v.toString(); });
+  read("PictureBackPic", Variant(ObjectRef()), [&](const Variant& v) { pictures_.BackPic = picture(v); });
+  read("PictureIconPic", Variant(ObjectRef()), [&](const Variant& v) { pictures_.IconPic = picture(v); });
+  read("PictureBack", std::string(), [&](const Variant& v) { pictures_.Back = v.toString(); });
+  read("PictureIcon", std::string(), [&](const Variant& v) { pictures_.Icon = v.toString(); });
   read("PicturePos", 0, [&](const Variant& v) { picturePos_ = v.toLong(); });
   read("PictureCache", false, [&](const Variant& v) { pictureCache_ = v.toBool(); });
   read("TextAlign", 1, [&](const Variant& v) { textAlign_ = v.toLong(); });
@@ -394,10 +329,10 @@ void ctl_Button::writeBag(forms::PropertyBagRef& bag) {
   bag.WriteProperty("Text", text_);
   bag.WriteProperty("BorderColorBrightness", brightness_);
   bag.WriteProperty("BorderColorBrightness2", brightness2_);
-  bag.WriteProperty("PictureBack", pictureBack_);
-  bag.WriteProperty("PictureIcon", pictureIcon_);
-  bag.WriteProperty("PictureBackPic", Variant(pictureBackPic_));
-  bag.WriteProperty("PictureIconPic", Variant(pictureIconPic_));
+  bag.WriteProperty("PictureBack", pictures_.Back);
+  bag.WriteProperty("PictureIcon", pictures_.Icon);
+  bag.WriteProperty("PictureBackPic", Variant(pictures_.BackPic));
+  bag.WriteProperty("PictureIconPic", Variant(pictures_.IconPic));
   bag.WriteProperty("PictureFactor", pictureFactor_);
   bag.WriteProperty("PicturePos", picturePos_);
   bag.WriteProperty("PictureCache", pictureCache_);
@@ -457,8 +392,8 @@ void ctl_Button::UserControl_InitProperties() {
   textColor_ = ForeColor();
   textBorderColor_ = 0;
   text_ = "&OK";
-  pictureIcon_ = kBtnOkIcon;
-  pictureBack_.clear();
+  pictures_.Icon = kBtnOkIcon;
+  pictures_.Back.clear();
   backColor_ = btnSystemColor(5);
   backStyleValue_ = 0;
   borderStyle_ = 70;
@@ -522,10 +457,10 @@ void ctl_Button::drawFace() {
     s.BackStyle = backStyleValue_;
     s.DropButton = dropButton_;
     s.DropSeperate = dropSeperate_;
-    s.PictureIcon = pictureIcon_;
-    s.PictureIconPic = pictureIconPic_;
-    s.PictureBack = pictureBack_;
-    s.PictureBackPic = pictureBackPic_;
+    s.PictureIcon = pictures_.Icon;
+    s.PictureIconPic = pictures_.IconPic;
+    s.PictureBack = pictures_.Back;
+    s.PictureBackPic = pictures_.BackPic;
     s.PicturePos = picturePos_;
     s.PictureFactor = pictureFactor_;
     s.PictureCache = mdl_Tools::hMemoryMB() >= 120 ? true : pictureCache_;

@@ -72,9 +72,9 @@ class ctl_Button : public ControlContract {
   void letDesignButton(int32_t pValue);
   int32_t Design() const { return design_; }
   void letDesign(int32_t pValue);
-  ObjectRef PICTUREICONPIC() const { return pictureIconPic_; }
+  ObjectRef PICTUREICONPIC() const { return pictures_.IconPic; }
   void setPICTUREICONPIC(const ObjectRef& pValue);
-  ObjectRef PictureBackPic() const { return pictureBackPic_; }
+  ObjectRef PictureBackPic() const { return pictures_.BackPic; }
   void setPictureBackPic(const ObjectRef& pValue);
   Ref<stavik::cls_Menu> DropMenu() const { return dropMenu_; }
   void setDropMenu(const Ref<stavik::cls_Menu>& pValue);
@@ -102,9 +102,9 @@ class ctl_Button : public ControlContract {
   void letTEXTBORDERCOLOR(int32_t pValue);
   std::string TEXT() const { return text_; }
   void letTEXT(const std::string& pValue);
-  std::string PICTUREICON() const { return pictureIcon_; }
+  std::string PICTUREICON() const { return pictures_.Icon; }
   void letPICTUREICON(const std::string& pValue);
-  std::string PictureBack() const { return pictureBack_; }
+  std::string PictureBack() const { return pictures_.Back; }
   void letPictureBack(const std::string& pValue);
   // "BackColor": the colour of the surroundings.
   int32_t BackColorValue() const { return backColor_; }
@@ -204,8 +204,7 @@ class ctl_Button : public ControlContract {
   Ref<stavik::cls_Propertylist> more_;
   int32_t designButton_ = 0;
   int32_t design_ = 0;
-  ObjectRef pictureIconPic_;
-  ObjectRef pictureBackPic_;
+  FacePictures pictures_;
   Ref<stavik::cls_Menu> dropMenu_;
   bool dropSeperate_ = false;
   bool dropButton_ = false;
@@ -217,8 +216,6 @@ class ctl_Button : public ControlContract {
   int32_t textColor_ = 0;
   int32_t textBorderColor_ = 0;
   std::string text_;
-  std::string pictureIcon_;
-  std::string pictureBack_;
   int32_t backColor_ = 0;
   int32_t backStyleValue_ = 0;
   int32_t borderStyle_ = 0;

@@ -95,30 +95,10 @@ void ctl_TitleBar::changed(const char* name) {
   redraw();
 }
 
-void ctl_TitleBar::setPICTUREICONPIC(const ObjectRef& pValue) {
-  dropIconCache(face_);
-  pictureIconPic_ = pValue;
-  if (pValue) pictureIcon_.clear();
-  changed("PictureIconPic");
-}
-void ctl_TitleBar::setPictureBackPic(const ObjectRef& pValue) {
-  dropIconCache(face_);
-  pictureBackPic_ = pValue;
-  if (pValue) pictureBack_.clear();
-  changed("PictureBackPic");
-}
-void ctl_TitleBar::letPICTUREICON(const std::string& pValue) {
-  dropIconCache(face_);
-  pictureIcon_ = pValue;
-  if (!pValue.empty()) pictureIconPic_ = nullptr;
-  changed("PictureIcon");
-}
-void ctl_TitleBar::letPictureBack(const std::string& pValue) {
-  dropIconCache(face_);
-  pictureBack_ = pValue;
-  if (!pValue.empty()) pictureBackPic_ = nullptr;
-  changed("PictureBack");
-}
+void ctl_TitleBar::setPICTUREICONPIC(const ObjectRef& pValue) { changed(pictures_.setIconPic(face_, pValue)); }
+void ctl_TitleBar::setPictureBackPic(const ObjectRef& pValue) { changed(pictures_.setBackPic(face_, pValue)); }
+void ctl_TitleBar::letPICTUREICON(const std::string& pValue) { changed(pictures_.letIcon(face_, pValue)); }
+void ctl_TitleBar::letPictureBack(const std::string& pValue) { changed(pictures_.letBack(face_, pValue)); }
 
 void ctl_TitleBar::setDropMenu(const Ref<stavik::cls_Menu>& pValue) {
   dropMenu_ = pValue;
@@ -130,10 +110,7 @@ void ctl_TitleBar::letDropMenu(const Ref<stavik::cls_Menu>& pValue) {
   dropMenu_ = copy;
   PropertyChanged("DropMenu");
 }
-void ctl_TitleBar::letDropButton(bool pValue) {
-  dropButton_ = pValue;
-  changed("DropButton");
-}
+void ctl_TitleBar::letDropButton(bool pValue) { letFaceProperty(dropButton_, pValue, "DropButton"); }
 
 Ref<draw::StdFont> ctl_TitleBar::font() {
   if (!font_) font_ = titleBarFont();
@@ -150,54 +127,23 @@ void ctl_TitleBar::letFONT(const Variant& pValue) {
 }
 Variant ctl_TitleBar::FONT() const { raise(394, "ctl_TitleBar.FONT", "Property is write-only"); }
 
-void ctl_TitleBar::letPictureFactor(double pValue) {
-  pictureFactor_ = pValue;
-  changed("PictureFactor");
-}
-void ctl_TitleBar::letPictureCache(bool pValue) {
-  pictureCache_ = pValue;
-  changed("PictureCache");
-}
-void ctl_TitleBar::letPicturePos(int32_t pValue) {
-  picturePos_ = pValue;
-  changed("PicturePos");
-}
-void ctl_TitleBar::letTEXTALIGN(int32_t pValue) {
-  textAlign_ = pValue;
-  changed("TextAlign");
-}
-void ctl_TitleBar::letTEXTCOLOR(int32_t pValue) {
-  textColor_ = pValue;
-  changed("TextColor");
-}
+void ctl_TitleBar::letPictureFactor(double pValue) { letFaceProperty(pictureFactor_, pValue, "PictureFactor"); }
+void ctl_TitleBar::letPictureCache(bool pValue) { letFaceProperty(pictureCache_, pValue, "PictureCache"); }
+void ctl_TitleBar::letPicturePos(int32_t pValue) { letFaceProperty(picturePos_, pValue, "PicturePos"); }
+void ctl_TitleBar::letTEXTALIGN(int32_t pValue) { letFaceProperty(textAlign_, pValue, "TextAlign"); }
+void ctl_TitleBar::letTEXTCOLOR(int32_t pValue) { letFaceProperty(textColor_, pValue, "TextColor"); }
 void ctl_TitleBar::letTEXTBORDERCOLOR(int32_t pValue) {
-  textBorderColor_ = pValue;
-  changed("TextBorderColor");
+  letFaceProperty(textBorderColor_, pValue, "TextBorderColor");
 }
 void ctl_TitleBar::letTEXT(const std::string& pValue) {
   text_ = pValue;  // the access key stays the one read with the design
   changed("Text");
 }
-void ctl_TitleBar::letBackColor(int32_t pValue) {
-  backColor_ = pValue;
-  changed("BackColor");
-}
-void ctl_TitleBar::letBorderSize(int32_t pValue) {
-  borderSize_ = pValue;
-  changed("BorderSize");
-}
-void ctl_TitleBar::letBORDERSTYLE(int32_t pValue) {
-  borderStyle_ = pValue;
-  changed("BorderStyle");
-}
-void ctl_TitleBar::letBorderColor(int32_t pValue) {
-  borderColor_ = pValue;
-  changed("BorderColor");
-}
-void ctl_TitleBar::letTEXTBORDER(bool pValue) {
-  textBorder_ = pValue;
-  changed("TextBorder");
-}
+void ctl_TitleBar::letBackColor(int32_t pValue) { letFaceProperty(backColor_, pValue, "BackColor"); }
+void ctl_TitleBar::letBorderSize(int32_t pValue) { letFaceProperty(borderSize_, pValue, "BorderSize"); }
+void ctl_TitleBar::letBORDERSTYLE(int32_t pValue) { letFaceProperty(borderStyle_, pValue, "BorderStyle"); }
+void ctl_TitleBar::letBorderColor(int32_t pValue) { letFaceProperty(borderColor_, pValue, "BorderColor"); }
+void ctl_TitleBar::letTEXTBORDER(bool pValue) { letFaceProperty(textBorder_, pValue, "TextBorder"); }
 
 // ---- the design ---------------------------------------------------------------------------------
 
@@ -218,10 +164,10 @@ void ctl_TitleBar::readBag(forms::PropertyBagRef& bag) {
   read("BorderColor", surfaceBack, [&](const Variant& v) { borderColor_ = v.toLong(); });
   read("TextBorderColor", surfaceBack, [&](const Variant& v) { textBorderColor_ = v.toLong(); });
   read("Text", "Noname", [&](const Variant& v) { text_ = v.toString(); });
-  read("PictureBackPic", Variant(ObjectRef()), [&](const Variant& v) { pictureBackPic_ = picture(v); });
-  read("PictureIconPic", Variant(ObjectRef()), [&](const Variant& v) { pictureIconPic_ = picture(v); });
-  read("PictureBack", std::string(), [&](const Variant& v) { pictureBack_ = v.toString(); });
-  read("PictureIcon", std::string(), [&](const Variant& v) { pictureIcon_ = v.toString(); });
+  read("PictureBackPic", Variant(ObjectRef()), [&](const Variant& v) { pictures_.BackPic = picture(v); });
+  read("PictureIconPic", Variant(ObjectRef()), [&](const Variant& v) { pictures_.IconPic = picture(v); });
+  read("PictureBack", std::string(), [&](const Variant& v) { pictures_.Back = v.toString(); });
+  read("PictureIcon", std::string(), [&](const Variant& v) { pictures_.Icon = v.toString(); });
   read("PicturePos", 0, [&](const Variant& v) { picturePos_ = v.toLong(); });
   read("PictureCache", false, [&](const Variant& v) { pictureCache_ = v.toBool(); });
   read("TextAlign", 0, [&](const Variant& v) { textAlign_ = v.toLong(); });
@@ -266,10 +212,10 @@ void ctl_TitleBar::writeBag(forms::PropertyBagRef& bag) {
   bag.WriteProperty("TextBorderColor", textBorderColor_);
   bag.WriteProperty("TextBorder", textBorder_);
   bag.WriteProperty("Text", text_);
-  bag.WriteProperty("PictureBack", pictureBack_);
-  bag.WriteProperty("PictureIcon", pictureIcon_);
-  bag.WriteProperty("PictureBackPic", Variant(pictureBackPic_));
-  bag.WriteProperty("PictureIconPic", Variant(pictureIconPic_));
+  bag.WriteProperty("PictureBack", pictures_.Back);
+  bag.WriteProperty("PictureIcon", pictures_.Icon);
+  bag.WriteProperty("PictureBackPic", Variant(pictures_.BackPic));
+  bag.WriteProperty("PictureIconPic", Variant(pictures_.IconPic));
   bag.WriteProperty("PictureFactor", pictureFactor_);
   bag.WriteProperty("PicturePos", picturePos_);
   bag.WriteProperty("PictureCache", pictureCache_);
@@ -310,7 +256,7 @@ void ctl_TitleBar::UserControl_Initialize() {
 
 void ctl_TitleBar::UserControl_InitProperties() {
   text_ = "&OK";
-  pictureIcon_ = kTbOkIcon;
+  pictures_.Icon = kTbOkIcon;
   textBorderColor_ = 0;
   textBorder_ = false;
   backColor_ = kTbButtonFace;
@@ -338,7 +284,7 @@ int32_t ctl_TitleBar::wantedHeight() const {
     base = 495;
   } else if (borderSize_ == ID_TBSize_Medium) {
     base = 375;
-  } else if (borderSize_ == ID_TBSize_Auto && upper(pictureIcon_).find("ICO\\32") != std::string::npos) {
+  } else if (borderSize_ == ID_TBSize_Auto && upper(pictures_.Icon).find("ICO\\32") != std::string::npos) {
     base = 495;
   }
   return static_cast<int32_t>(std::nearbyint(base + twipsPerPixelY()));
@@ -384,12 +330,12 @@ void ctl_TitleBar::drawFace() {
     s.BorderShadow = true;
     s.DropButton = dropButton_;
     s.DropSeperate = false;
-    s.PictureIcon = pictureIcon_;
-    s.PictureIconPic = pictureIconPic_;
+    s.PictureIcon = pictures_.Icon;
+    s.PictureIconPic = pictures_.IconPic;
     s.PictureFactor = pictureFactor_;
     s.PicturePos = picturePos_;
-    s.PictureBack = pictureBack_;
-    s.PictureBackPic = pictureBackPic_;
+    s.PictureBack = pictures_.Back;
+    s.PictureBackPic = pictures_.BackPic;
     s.PictureCache = pictureCache_ || mdl_Tools::hMemoryMB() >= 120;
     s.Text = text_;
     s.TextAlign = textAlign_;

@@ -53,9 +53,9 @@ class ctl_TitleBar : public ChromeControl {
   // ---- properties -----------------------------------------------------------------------------
   Ref<stavik::cls_Propertylist> MORE() const { return more_; }
   void setMORE(const Ref<stavik::cls_Propertylist>& pValue) { more_ = pValue; }
-  ObjectRef PICTUREICONPIC() const { return pictureIconPic_; }
+  ObjectRef PICTUREICONPIC() const { return pictures_.IconPic; }
   void setPICTUREICONPIC(const ObjectRef& pValue);
-  ObjectRef PictureBackPic() const { return pictureBackPic_; }
+  ObjectRef PictureBackPic() const { return pictures_.BackPic; }
   void setPictureBackPic(const ObjectRef& pValue);
   Ref<stavik::cls_Menu> DropMenu() const { return dropMenu_; }
   void setDropMenu(const Ref<stavik::cls_Menu>& pValue);
@@ -83,9 +83,9 @@ class ctl_TitleBar : public ChromeControl {
   void letTEXTBORDERCOLOR(int32_t pValue);
   std::string TEXT() const { return text_; }
   void letTEXT(const std::string& pValue);
-  std::string PICTUREICON() const { return pictureIcon_; }
+  std::string PICTUREICON() const { return pictures_.Icon; }
   void letPICTUREICON(const std::string& pValue);
-  std::string PictureBack() const { return pictureBack_; }
+  std::string PictureBack() const { return pictures_.Back; }
   void letPictureBack(const std::string& pValue);
   int32_t BackColorValue() const { return backColor_; }
   void letBackColor(int32_t pValue);
@@ -166,8 +166,7 @@ class ctl_TitleBar : public ChromeControl {
   FaceRecord face_;
   std::vector<LinkArea> links_;
   Ref<stavik::cls_Propertylist> more_;
-  ObjectRef pictureIconPic_;
-  ObjectRef pictureBackPic_;
+  FacePictures pictures_;
   Ref<stavik::cls_Menu> dropMenu_;
   bool dropButton_ = false;
   Ref<draw::StdFont> font_;
@@ -178,8 +177,6 @@ class ctl_TitleBar : public ChromeControl {
   int32_t textColor_ = 0;
   int32_t textBorderColor_ = 0;
   std::string text_;
-  std::string pictureIcon_;
-  std::string pictureBack_;
   int32_t backColor_ = 0;
   int32_t borderSize_ = 0;
   int32_t borderStyle_ = 0;

@@ -103,6 +103,13 @@ class ControlContract : public forms::UserControl, public stavik::tmp_Callback {
   void storeEnabled(bool value) { enabled_ = value; }
   void storeRamSensitive(bool value) { ramSensitive_ = value; }
   void storeAllRefresh(bool value) { allRefresh_ = value; }
+  // The plain let of a face property: stores the value, reports the key, then redraws.
+  template <class T>
+  void letFaceProperty(T& field, const T& value, const char* key) {
+    field = value;
+    PropertyChanged(key);
+    redraw();
+  }
 
   // Draws the face; runs inside redraw with a device context at hand.
   virtual void drawFace() {}

@@ -100,4 +100,39 @@ inline void dropIconCache(FaceRecord& face) {
   }
 }
 
+// A face's two pictures, the icon and the background, each given either as a library resource
+// path or as a picture object. Giving one form of a picture clears the other, and every change
+// lets go of the cached icon; each setter returns the key the control reports and redraws for.
+struct FacePictures {
+  std::string Icon;
+  ObjectRef IconPic;
+  std::string Back;
+  ObjectRef BackPic;
+
+  const char* setIconPic(FaceRecord& face, const ObjectRef& pValue) {
+    dropIconCache(face);
+    IconPic = pValue;
+    if (pValue) Icon.clear();
+    return "PictureIconPic";
+  }
+  const char* setBackPic(FaceRecord& face, const ObjectRef& pValue) {
+    dropIconCache(face);
+    BackPic = pValue;
+    if (pValue) Back.clear();
+    return "PictureBackPic";
+  }
+  const char* letIcon(FaceRecord& face, const std::string& pValue) {
+    dropIconCache(face);
+    Icon = pValue;
+    if (!pValue.empty()) IconPic = nullptr;
+    return "PictureIcon";
+  }
+  const char* letBack(FaceRecord& face, const std::string& pValue) {
+    dropIconCache(face);
+    Back = pValue;
+    if (!pValue.empty()) BackPic = nullptr;
+    return "PictureBack";
+  }
+};
+
 }  // namespace zrv::kavrin

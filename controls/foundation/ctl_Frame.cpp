@@ -148,55 +148,21 @@ Ref<stavik::cls_Propertylist> ctl_Frame::MORE() {
 }
 void ctl_Frame::setMORE(const Ref<stavik::cls_Propertylist>& pValue) { more_ = pValue; }
 
-void ctl_Frame::letBackColor(int32_t pValue) {
-  backColor_ = pValue;
-  changed("BackColor");
-}
-void ctl_Frame::letBorderColor(int32_t pValue) {
-  borderColor_ = pValue;
-  changed("BorderColor");
-}
+void ctl_Frame::letBackColor(int32_t pValue) { letFaceProperty(backColor_, pValue, "BackColor"); }
+void ctl_Frame::letBorderColor(int32_t pValue) { letFaceProperty(borderColor_, pValue, "BorderColor"); }
 void ctl_Frame::letFrameAutoSpacing(int32_t pValue) {
-  autoSpacing_ = pValue;
-  changed("FrameAutoSpacing");
+  letFaceProperty(autoSpacing_, pValue, "FrameAutoSpacing");
 }
-void ctl_Frame::letFrameAutoArrange(bool pValue) {
-  autoArrange_ = pValue;
-  changed("FrameAutoArrange");
-}
-void ctl_Frame::letFrameExpanded(bool pValue) {
-  expanded_ = pValue;
-  changed("FrameExpanded");
-}
+void ctl_Frame::letFrameAutoArrange(bool pValue) { letFaceProperty(autoArrange_, pValue, "FrameAutoArrange"); }
+void ctl_Frame::letFrameExpanded(bool pValue) { letFaceProperty(expanded_, pValue, "FrameExpanded"); }
 void ctl_Frame::letFrameExpandHeight(int32_t pValue) {
-  expandHeight_ = pValue;
-  changed("FrameExpandHeight");
+  letFaceProperty(expandHeight_, pValue, "FrameExpandHeight");
 }
 
-void ctl_Frame::setPICTUREICONPIC(const ObjectRef& pValue) {
-  dropIconCache(title_);
-  pictureIconPic_ = pValue;
-  if (pValue) pictureIcon_.clear();
-  changed("PictureIconPic");
-}
-void ctl_Frame::setPictureBackPic(const ObjectRef& pValue) {
-  dropIconCache(title_);
-  pictureBackPic_ = pValue;
-  if (pValue) pictureBack_.clear();
-  changed("PictureBackPic");
-}
-void ctl_Frame::letPICTUREICON(const std::string& pValue) {
-  dropIconCache(title_);
-  pictureIcon_ = pValue;
-  if (!pValue.empty()) pictureIconPic_ = nullptr;
-  changed("PictureIcon");
-}
-void ctl_Frame::letPictureBack(const std::string& pValue) {
-  dropIconCache(title_);
-  pictureBack_ = pValue;
-  if (!pValue.empty()) pictureBackPic_ = nullptr;
-  changed("PictureBack");
-}
+void ctl_Frame::setPICTUREICONPIC(const ObjectRef& pValue) { changed(pictures_.setIconPic(title_, pValue)); }
+void ctl_Frame::setPictureBackPic(const ObjectRef& pValue) { changed(pictures_.setBackPic(title_, pValue)); }
+void ctl_Frame::letPICTUREICON(const std::string& pValue) { changed(pictures_.letIcon(title_, pValue)); }
+void ctl_Frame::letPictureBack(const std::string& pValue) { changed(pictures_.letBack(title_, pValue)); }
 
 void ctl_Frame::setDropMenu(const Ref<stavik::cls_Menu>& pValue) {
   dropMenu_ = pValue;
@@ -211,10 +177,7 @@ void ctl_Frame::letDropMenu(const Ref<stavik::cls_Menu>& pValue) {
   dropMenu_ = copy;
   PropertyChanged("DropMenu");
 }
-void ctl_Frame::letDropButton(bool pValue) {
-  dropButton_ = pValue;
-  changed("DropButton");
-}
+void ctl_Frame::letDropButton(bool pValue) { letFaceProperty(dropButton_, pValue, "DropButton"); }
 
 Ref<draw::StdFont> ctl_Frame::font() {
   if (!font_) font_ = tahomaControlFont(true);
@@ -231,42 +194,17 @@ void ctl_Frame::letFONT(const Variant& pValue) {
 }
 Variant ctl_Frame::FONT() const { raise(394, "ctl_Frame.FONT", "Property is write-only"); }
 
-void ctl_Frame::letPictureFactor(double pValue) {
-  pictureFactor_ = pValue;
-  changed("PictureFactor");
-}
-void ctl_Frame::letPictureCache(bool pValue) {
-  pictureCache_ = pValue;
-  changed("PictureCache");
-}
-void ctl_Frame::letPicturePos(int32_t pValue) {
-  picturePos_ = pValue;
-  changed("PicturePos");
-}
-void ctl_Frame::letTEXTALIGN(int32_t pValue) {
-  textAlign_ = pValue;
-  changed("TextAlign");
-}
-void ctl_Frame::letTEXTCOLOR(int32_t pValue) {
-  textColor_ = pValue;
-  changed("TextColor");
-}
-void ctl_Frame::letFrameColor(int32_t pValue) {
-  frameColor_ = pValue;
-  changed("FrameColor");
-}
+void ctl_Frame::letPictureFactor(double pValue) { letFaceProperty(pictureFactor_, pValue, "PictureFactor"); }
+void ctl_Frame::letPictureCache(bool pValue) { letFaceProperty(pictureCache_, pValue, "PictureCache"); }
+void ctl_Frame::letPicturePos(int32_t pValue) { letFaceProperty(picturePos_, pValue, "PicturePos"); }
+void ctl_Frame::letTEXTALIGN(int32_t pValue) { letFaceProperty(textAlign_, pValue, "TextAlign"); }
+void ctl_Frame::letTEXTCOLOR(int32_t pValue) { letFaceProperty(textColor_, pValue, "TextColor"); }
+void ctl_Frame::letFrameColor(int32_t pValue) { letFaceProperty(frameColor_, pValue, "FrameColor"); }
 void ctl_Frame::letTEXTBORDERCOLOR(int32_t pValue) {
-  textBorderColor_ = pValue;
-  changed("TextBorderColor");
+  letFaceProperty(textBorderColor_, pValue, "TextBorderColor");
 }
-void ctl_Frame::letTEXT(const std::string& pValue) {
-  text_ = pValue;
-  changed("Text");
-}
-void ctl_Frame::letFrameMode(int32_t pValue) {
-  frameMode_ = pValue;
-  changed("FrameMode");
-}
+void ctl_Frame::letTEXT(const std::string& pValue) { letFaceProperty(text_, pValue, "Text"); }
+void ctl_Frame::letFrameMode(int32_t pValue) { letFaceProperty(frameMode_, pValue, "FrameMode"); }
 void ctl_Frame::letFrameStyle(int32_t pValue) {
   frameStyle_ = pValue;
   if (pValue == ID_FrameStyle_Core) {
@@ -277,10 +215,7 @@ void ctl_Frame::letFrameStyle(int32_t pValue) {
   }
   changed("FrameStyle");
 }
-void ctl_Frame::letTEXTBORDER(bool pValue) {
-  textBorder_ = pValue;
-  changed("TextBorder");
-}
+void ctl_Frame::letTEXTBORDER(bool pValue) { letFaceProperty(textBorder_, pValue, "TextBorder"); }
 
 void ctl_Frame::letDesignReset(bool pValue) {
   if (!pValue) return;
@@ -319,10 +254,10 @@ void ctl_Frame::readBag(forms::PropertyBagRef& bag) {
   read("BorderColor", surfaceBack, [&](const Variant& v) { borderColor_ = v.toLong(); });
   read("TextBorderColor", surfaceBack, [&](const Variant& v) { textBorderColor_ = v.toLong(); });
   read("Text", "Noname", [&](const Variant& v) { text_ = v.toString(); });
-  read("PictureBackPic", Variant(ObjectRef()), [&](const Variant& v) { pictureBackPic_ = picture(v); });
-  read("PictureIconPic", Variant(ObjectRef()), [&](const Variant& v) { pictureIconPic_ = picture(v); });
-  read("PictureBack", std::string(), [&](const Variant& v) { pictureBack_ = v.toString(); });
-  read("PictureIcon", std::string(), [&](const Variant& v) { pictureIcon_ = v.toString(); });
+  read("PictureBackPic", Variant(ObjectRef()), [&](const Variant& v) { pictures_.BackPic = picture(v); });
+  read("PictureIconPic", Variant(ObjectRef()), [&](const Variant& v) { pictures_.IconPic = picture(v); });
+  read("PictureBack", std::string(), [&](const Variant& v) { pictures_.Back = v.toString(); });
+  read("PictureIcon", std::string(), [&](const Variant& v) { pictures_.Icon = v.toString(); });
   read("PicturePos", 0, [&](const Variant& v) { picturePos_ = v.toLong(); });
   read("PictureCache", false, [&](const Variant& v) { pictureCache_ = v.toBool(); });
   read("TextAlign", 0, [&](const Variant& v) { textAlign_ = v.toLong(); });
@@ -373,10 +308,10 @@ void ctl_Frame::writeBag(forms::PropertyBagRef& bag) {
   bag.WriteProperty("TextBorderColor", textBorderColor_);
   bag.WriteProperty("TextBorder", textBorder_);
   bag.WriteProperty("Text", text_);
-  bag.WriteProperty("PictureBack", pictureBack_);
-  bag.WriteProperty("PictureIcon", pictureIcon_);
-  bag.WriteProperty("PictureBackPic", Variant(pictureBackPic_));
-  bag.WriteProperty("PictureIconPic", Variant(pictureIconPic_));
+  bag.WriteProperty("PictureBack", pictures_.Back);
+  bag.WriteProperty("PictureIcon", pictures_.Icon);
+  bag.WriteProperty("PictureBackPic", Variant(pictures_.BackPic));
+  bag.WriteProperty("PictureIconPic", Variant(pictures_.IconPic));
   bag.WriteProperty("PictureFactor", pictureFactor_);
   bag.WriteProperty("PicturePos", picturePos_);
   bag.WriteProperty("PictureCache", pictureCache_);
@@ -424,16 +359,16 @@ void ctl_Frame::UserControl_InitProperties() {
   storeEnabled(true);
   expanded_ = true;
   expandHeight_ = 0;
-  pictureIconPic_ = nullptr;
-  pictureBackPic_ = nullptr;
+  pictures_.IconPic = nullptr;
+  pictures_.BackPic = nullptr;
   dropButton_ = false;
   pictureFactor_ = 1;
   pictureCache_ = false;
   picturePos_ = 0;
   textBorderColor_ = 0;
   text_ = "Frame Title";
-  pictureIcon_ = kFrameNewIcon;
-  pictureBack_.clear();
+  pictures_.Icon = kFrameNewIcon;
+  pictures_.Back.clear();
   frameMode_ = ID_FrameMode_Titlebar;
   frameStyle_ = ID_FrameStyle_Core;
   textBorder_ = false;
@@ -475,7 +410,7 @@ void ctl_Frame::drawFace() {
   const double tppX = frameTwipsPerPixelX();
   const double tppY = frameTwipsPerPixelY();
   if (frameMode_ != ID_FrameMode_Expandable) expanded_ = true;
-  titleHeight_ = titleHeightFor(pictureIcon_);
+  titleHeight_ = titleHeightFor(pictures_.Icon);
   if (frameMode_ != ID_FrameMode_OnlyFrame) guardedStep([&] { layoutHeight(); });
   const int32_t widthPx = frameRoundEven(Width() / tppX);
   const int32_t heightPx = frameRoundEven(Height() / tppY);
@@ -512,11 +447,11 @@ void ctl_Frame::drawTitle(int32_t widthPx, int32_t titlePx, int32_t heightPx) {
   s.DropSeperate = false;
   s.Enabled = ENABLED();
   s.RamSensitive = RamSensitive();
-  s.PictureBack = pictureBack_;
-  s.PictureBackPic = pictureBackPic_;
+  s.PictureBack = pictures_.Back;
+  s.PictureBackPic = pictures_.BackPic;
   s.PictureFactor = pictureFactor_;
-  s.PictureIcon = pictureIcon_;
-  s.PictureIconPic = pictureIconPic_;
+  s.PictureIcon = pictures_.Icon;
+  s.PictureIconPic = pictures_.IconPic;
   s.PicturePos = picturePos_;
   s.Text = text_;
   s.TextAlign = textAlign_;
@@ -587,8 +522,8 @@ void ctl_Frame::drawTitle(int32_t widthPx, int32_t titlePx, int32_t heightPx) {
     }
     s.Text = text_;
     s.DropButton = modeTwo;
-    s.PictureIcon = pictureIcon_;
-    s.PictureIconPic = pictureIconPic_;
+    s.PictureIcon = pictures_.Icon;
+    s.PictureIconPic = pictures_.IconPic;
     r.Height = titlePx;
     s.BorderStyle = kFrameBorderNone;
     s.BorderFill = kFrameFillTransparent;

@@ -62,9 +62,9 @@ class ctl_Frame : public ControlContract {
   void letFrameExpanded(bool pValue);
   int32_t FrameExpandHeight() const { return expandHeight_; }
   void letFrameExpandHeight(int32_t pValue);
-  ObjectRef PICTUREICONPIC() const { return pictureIconPic_; }
+  ObjectRef PICTUREICONPIC() const { return pictures_.IconPic; }
   void setPICTUREICONPIC(const ObjectRef& pValue);
-  ObjectRef PictureBackPic() const { return pictureBackPic_; }
+  ObjectRef PictureBackPic() const { return pictures_.BackPic; }
   void setPictureBackPic(const ObjectRef& pValue);
   Ref<stavik::cls_Menu> DropMenu() const { return dropMenu_; }
   // Keeps the given menu.
@@ -95,9 +95,9 @@ class ctl_Frame : public ControlContract {
   void letTEXTBORDERCOLOR(int32_t pValue);
   std::string TEXT() const { return text_; }
   void letTEXT(const std::string& pValue);
-  std::string PICTUREICON() const { return pictureIcon_; }
+  std::string PICTUREICON() const { return pictures_.Icon; }
   void letPICTUREICON(const std::string& pValue);
-  std::string PictureBack() const { return pictureBack_; }
+  std::string PictureBack() const { return pictures_.Back; }
   void letPictureBack(const std::string& pValue);
   int32_t FrameMode() const { return frameMode_; }
   void letFrameMode(int32_t pValue);
@@ -187,8 +187,7 @@ class ctl_Frame : public ControlContract {
   Ref<stavik::cls_Propertylist> more_;
   Ref<stavik::cls_Menu> dropMenu_;
   Ref<draw::StdFont> font_;
-  ObjectRef pictureIconPic_;
-  ObjectRef pictureBackPic_;
+  FacePictures pictures_;
   int32_t backColor_ = 0;
   int32_t borderColor_ = 0;
   int32_t autoSpacing_ = 0;
@@ -204,8 +203,6 @@ class ctl_Frame : public ControlContract {
   int32_t frameColor_ = 0;
   int32_t textBorderColor_ = 0;
   std::string text_;
-  std::string pictureIcon_;
-  std::string pictureBack_;
   int32_t frameMode_ = 0;
   int32_t frameStyle_ = 0;
   bool textBorder_ = false;

@@ -121,46 +121,16 @@ Ref<stavik::cls_Propertylist> ctl_Pannel::MORE() {
 void ctl_Pannel::setMORE(const Ref<stavik::cls_Propertylist>& pValue) { more_ = pValue; }
 
 void ctl_Pannel::letMouseOverEffect(bool pValue) {
-  mouseOverEffect_ = pValue;
-  changed("MouseOverEffect");
+  letFaceProperty(mouseOverEffect_, pValue, "MouseOverEffect");
 }
-void ctl_Pannel::letMouseHand(bool pValue) {
-  mouseHand_ = pValue;
-  changed("MouseHand");
-}
-void ctl_Pannel::letBorderFocus(bool pValue) {
-  borderFocus_ = pValue;
-  changed("BorderFocus");
-}
-void ctl_Pannel::letBorderPressed(bool pValue) {
-  borderPressed_ = pValue;
-  changed("BorderPressed");
-}
+void ctl_Pannel::letMouseHand(bool pValue) { letFaceProperty(mouseHand_, pValue, "MouseHand"); }
+void ctl_Pannel::letBorderFocus(bool pValue) { letFaceProperty(borderFocus_, pValue, "BorderFocus"); }
+void ctl_Pannel::letBorderPressed(bool pValue) { letFaceProperty(borderPressed_, pValue, "BorderPressed"); }
 
-void ctl_Pannel::setPICTUREICONPIC(const ObjectRef& pValue) {
-  dropIconCache(face_);
-  pictureIconPic_ = pValue;
-  if (pValue) pictureIcon_.clear();
-  changed("PictureIconPic");
-}
-void ctl_Pannel::setPictureBackPic(const ObjectRef& pValue) {
-  dropIconCache(face_);
-  pictureBackPic_ = pValue;
-  if (pValue) pictureBack_.clear();
-  changed("PictureBackPic");
-}
-void ctl_Pannel::letPICTUREICON(const std::string& pValue) {
-  dropIconCache(face_);
-  pictureIcon_ = pValue;
-  if (!pValue.empty()) pictureIconPic_ = nullptr;
-  changed("PictureIcon");
-}
-void ctl_Pannel::letPictureBack(const std::string& pValue) {
-  dropIconCache(face_);
-  pictureBack_ = pValue;
-  if (!pValue.empty()) pictureBackPic_ = nullptr;
-  changed("PictureBack");
-}
+void ctl_Pannel::setPICTUREICONPIC(const ObjectRef& pValue) { changed(pictures_.setIconPic(face_, pValue)); }
+void ctl_Pannel::setPictureBackPic(const ObjectRef& pValue) { changed(pictures_.setBackPic(face_, pValue)); }
+void ctl_Pannel::letPICTUREICON(const std::string& pValue) { changed(pictures_.letIcon(face_, pValue)); }
+void ctl_Pannel::letPictureBack(const std::string& pValue) { changed(pictures_.letBack(face_, pValue)); }
 
 Ref<draw::StdFont> ctl_Pannel::font() {
   if (!font_) font_ = make<draw::StdFont>();
@@ -176,78 +146,35 @@ void ctl_Pannel::letFONT(const Variant& pValue) {
   changed("Font");
 }
 
-void ctl_Pannel::letPictureFactor(double pValue) {
-  pictureFactor_ = pValue;
-  changed("PictureFactor");
-}
-void ctl_Pannel::letPictureCache(bool pValue) {
-  pictureCache_ = pValue;
-  changed("PictureCache");
-}
-void ctl_Pannel::letBorderFill(int32_t pValue) {
-  borderFill_ = pValue;
-  changed("BorderFill");
-}
+void ctl_Pannel::letPictureFactor(double pValue) { letFaceProperty(pictureFactor_, pValue, "PictureFactor"); }
+void ctl_Pannel::letPictureCache(bool pValue) { letFaceProperty(pictureCache_, pValue, "PictureCache"); }
+void ctl_Pannel::letBorderFill(int32_t pValue) { letFaceProperty(borderFill_, pValue, "BorderFill"); }
 void ctl_Pannel::letBorderFillAngle(double pValue) {
-  borderFillAngle_ = pValue;
-  changed("BorderFillAngle");
+  letFaceProperty(borderFillAngle_, pValue, "BorderFillAngle");
 }
-void ctl_Pannel::letPicturePos(int32_t pValue) {
-  picturePos_ = pValue;
-  changed("PicturePos");
-}
-void ctl_Pannel::letTEXTALIGN(int32_t pValue) {
-  textAlign_ = pValue;
-  changed("TextAlign");
-}
-void ctl_Pannel::letTEXTCOLOR(int32_t pValue) {
-  textColor_ = pValue;
-  changed("TextColor");
-}
+void ctl_Pannel::letPicturePos(int32_t pValue) { letFaceProperty(picturePos_, pValue, "PicturePos"); }
+void ctl_Pannel::letTEXTALIGN(int32_t pValue) { letFaceProperty(textAlign_, pValue, "TextAlign"); }
+void ctl_Pannel::letTEXTCOLOR(int32_t pValue) { letFaceProperty(textColor_, pValue, "TextColor"); }
 void ctl_Pannel::letTEXTBORDERCOLOR(int32_t pValue) {
-  textBorderColor_ = pValue;
-  changed("TextBorderColor");
+  letFaceProperty(textBorderColor_, pValue, "TextBorderColor");
 }
 void ctl_Pannel::letTEXT(const std::string& pValue) {
   text_ = pValue;  // the access key stays the one read with the design
   changed("Text");
 }
-void ctl_Pannel::letBackColor(int32_t pValue) {
-  backColor_ = pValue;
-  changed("BackColor");
-}
-void ctl_Pannel::letBORDERSTYLE(int32_t pValue) {
-  borderStyle_ = pValue;
-  changed("BorderStyle");
-}
-void ctl_Pannel::letBorderShadow(bool pValue) {
-  borderShadow_ = pValue;
-  changed("BorderShadow");
-}
+void ctl_Pannel::letBackColor(int32_t pValue) { letFaceProperty(backColor_, pValue, "BackColor"); }
+void ctl_Pannel::letBORDERSTYLE(int32_t pValue) { letFaceProperty(borderStyle_, pValue, "BorderStyle"); }
+void ctl_Pannel::letBorderShadow(bool pValue) { letFaceProperty(borderShadow_, pValue, "BorderShadow"); }
 void ctl_Pannel::letBorderColorBrightness(int32_t pValue) {
-  brightness_ = pValue;
-  changed("BorderColorBrightness");
+  letFaceProperty(brightness_, pValue, "BorderColorBrightness");
 }
 void ctl_Pannel::letBorderColorBrightness2(int32_t pValue) {
-  brightness2_ = pValue;
-  changed("BorderColorBrightness2");
+  letFaceProperty(brightness2_, pValue, "BorderColorBrightness2");
 }
-void ctl_Pannel::letBorderColor(int32_t pValue) {
-  borderColor_ = pValue;
-  changed("BorderColor");
-}
-void ctl_Pannel::letBorderColor2(int32_t pValue) {
-  borderColor2_ = pValue;
-  changed("BorderColor2");
-}
-void ctl_Pannel::letBorderStatic(bool pValue) {
-  borderStatic_ = pValue;
-  changed("BorderStatic");
-}
-void ctl_Pannel::letTEXTBORDER(bool pValue) {
-  textBorder_ = pValue;
-  changed("TextBorder");
-}
+void ctl_Pannel::letBorderColor(int32_t pValue) { letFaceProperty(borderColor_, pValue, "BorderColor"); }
+void ctl_Pannel::letBorderColor2(int32_t pValue) { letFaceProperty(borderColor2_, pValue, "BorderColor2"); }
+void ctl_Pannel::letBorderStatic(bool pValue) { letFaceProperty(borderStatic_, pValue, "BorderStatic"); }
+void ctl_Pannel::letTEXTBORDER(bool pValue) { letFaceProperty(textBorder_, pValue, "TextBorder"); }
 
 // ---- the design ---------------------------------------------------------------------------------
 
@@ -282,10 +209,10 @@ void ctl_Pannel::readBag(forms::PropertyBagRef& bag) {
   read("BorderColorBrightness2", 0, [&](const Variant& v) { brightness2_ = v.toLong(); });
   read("BorderFill", 0, [&](const Variant& v) { borderFill_ = v.toLong(); });
   read("BorderFillAngle", 0.0, [&](const Variant& v) { borderFillAngle_ = v.toDouble(); });
-  read("PictureBackPic", Variant(ObjectRef()), [&](const Variant& v) { pictureBackPic_ = picture(v); });
-  read("PictureIconPic", Variant(ObjectRef()), [&](const Variant& v) { pictureIconPic_ = picture(v); });
-  read("PictureBack", std::string(), [&](const Variant& v) { pictureBack_ = v.toString(); });
-  read("PictureIcon", std::string(), [&](const Variant& v) { pictureIcon_ = v.toString(); });
+  read("PictureBackPic", Variant(ObjectRef()), [&](const Variant& v) { pictures_.BackPic = picture(v); });
+  read("PictureIconPic", Variant(ObjectRef()), [&](const Variant& v) { pictures_.IconPic = picture(v); });
+  read("PictureBack", std::string(), [&](const Variant& v) { pictures_.Back = v.toString(); });
+  read("PictureIcon", std::string(), [&](const Variant& v) { pictures_.Icon = v.toString(); });
   read("PicturePos", 0, [&](const Variant& v) { picturePos_ = v.toLong(); });
   read("PictureCache", false, [&](const Variant& v) { pictureCache_ = v.toBool(); });
   present("Script", [&](const Variant& v) { storeScript(v.toString()); });
@@ -335,10 +262,10 @@ void ctl_Pannel::writeBag(forms::PropertyBagRef& bag) {
   bag.WriteProperty("Text", text_);
   bag.WriteProperty("Font", Variant(ObjectRef(font())));
   bag.WriteProperty("TextAlign", textAlign_);
-  bag.WriteProperty("PictureBack", pictureBack_);
-  bag.WriteProperty("PictureIcon", pictureIcon_);
-  bag.WriteProperty("PictureBackPic", Variant(pictureBackPic_));
-  bag.WriteProperty("PictureIconPic", Variant(pictureIconPic_));
+  bag.WriteProperty("PictureBack", pictures_.Back);
+  bag.WriteProperty("PictureIcon", pictures_.Icon);
+  bag.WriteProperty("PictureBackPic", Variant(pictures_.BackPic));
+  bag.WriteProperty("PictureIconPic", Variant(pictures_.IconPic));
   bag.WriteProperty("PictureFactor", pictureFactor_);
   bag.WriteProperty("PicturePos", picturePos_);
   bag.WriteProperty("PictureCache", pictureCache_);
@@ -376,7 +303,7 @@ void ctl_Pannel::UserControl_Initialize() {
 
 void ctl_Pannel::UserControl_InitProperties() {
   text_ = "Pannel";
-  pictureIcon_.clear();
+  pictures_.Icon.clear();
   textBorderColor_ = 0;
   textBorder_ = false;
   textColor_ = ForeColor();
@@ -421,12 +348,12 @@ void ctl_Pannel::drawFace() {
     s.DropButton = false;
     s.DropSeperate = false;
     s.Enabled = ENABLED();
-    s.PictureBack = pictureBack_;
-    s.PictureBackPic = pictureBackPic_;
+    s.PictureBack = pictures_.Back;
+    s.PictureBackPic = pictures_.BackPic;
     s.PictureCache = mdl_Tools::hMemoryMB() >= 120 ? true : pictureCache_;
     s.PictureFactor = pictureFactor_;
-    s.PictureIcon = pictureIcon_;
-    s.PictureIconPic = pictureIconPic_;
+    s.PictureIcon = pictures_.Icon;
+    s.PictureIconPic = pictures_.IconPic;
     s.PicturePos = picturePos_;
     s.RamSensitive = RamSensitive();
     s.Text = text_;

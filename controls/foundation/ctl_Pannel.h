@@ -48,9 +48,9 @@ class ctl_Pannel : public ControlContract {
   void letBorderFocus(bool pValue);
   bool BorderPressed() const { return borderPressed_; }
   void letBorderPressed(bool pValue);
-  ObjectRef PICTUREICONPIC() const { return pictureIconPic_; }
+  ObjectRef PICTUREICONPIC() const { return pictures_.IconPic; }
   void setPICTUREICONPIC(const ObjectRef& pValue);
-  ObjectRef PictureBackPic() const { return pictureBackPic_; }
+  ObjectRef PictureBackPic() const { return pictures_.BackPic; }
   void setPictureBackPic(const ObjectRef& pValue);
   // A new platform font when there is none.
   ObjectRef TEXTFONT();
@@ -77,9 +77,9 @@ class ctl_Pannel : public ControlContract {
   void letTEXTBORDERCOLOR(int32_t pValue);
   std::string TEXT() const { return text_; }
   void letTEXT(const std::string& pValue);
-  std::string PICTUREICON() const { return pictureIcon_; }
+  std::string PICTUREICON() const { return pictures_.Icon; }
   void letPICTUREICON(const std::string& pValue);
-  std::string PictureBack() const { return pictureBack_; }
+  std::string PictureBack() const { return pictures_.Back; }
   void letPictureBack(const std::string& pValue);
   // "BackColor": the colour of the surroundings (the surface's own back colour is the face's).
   int32_t BackColorValue() const { return backColor_; }
@@ -159,8 +159,7 @@ class ctl_Pannel : public ControlContract {
   bool mouseHand_ = false;
   bool borderFocus_ = false;
   bool borderPressed_ = false;
-  ObjectRef pictureIconPic_;
-  ObjectRef pictureBackPic_;
+  FacePictures pictures_;
   Ref<draw::StdFont> font_;
   double pictureFactor_ = 0;
   bool pictureCache_ = false;
@@ -171,8 +170,6 @@ class ctl_Pannel : public ControlContract {
   int32_t textColor_ = 0;
   int32_t textBorderColor_ = 0;
   std::string text_;
-  std::string pictureIcon_;
-  std::string pictureBack_;
   int32_t backColor_ = 0;
   int32_t borderStyle_ = 0;
   bool borderShadow_ = false;
