@@ -10,6 +10,7 @@
 
 #include "classlib/data/PropertyBag.h"
 #include "classlib/system/cls_SharedEvents.h"
+#include "controls/foundation/ControlContract.h"
 #include "controls/pictures/ctl_Gradient.h"
 #include "platform/forms/Form.h"
 #include "tests/controls/PictureFixture.h"
@@ -127,12 +128,12 @@ TEST_F(Gradient, APaintBeforeTheWindowWaitsOnTheQueue) {
   g->UserControl_Paint();
   g->letANGLE(45);
   EXPECT_EQ(events->count(), before + 1) << "one entry for any number of requests";
-  EXPECT_TRUE(g->CALLBACK(nullptr, "OTHER", Variant(0), Variant(0), nullptr).isEmpty());
+  EXPECT_TRUE(static_cast<ControlContract&>(*g).CALLBACK(nullptr, "OTHER", Variant(0), Variant(0), nullptr).isEmpty());
   tick();
   // On a form: the topic "D" repaints.
   auto& placed = place({{"COLOR1", 0x0000FF}, {"COLOR2", 0x0000FF}});
   placed.Cls();
-  EXPECT_TRUE(placed.CALLBACK(nullptr, "D", Variant(0), Variant(0), nullptr).isEmpty());
+  EXPECT_TRUE(static_cast<ControlContract&>(placed).CALLBACK(nullptr, "D", Variant(0), Variant(0), nullptr).isEmpty());
   EXPECT_EQ(at(placed, 10, 10), 0x0000FFu);
 }
 
