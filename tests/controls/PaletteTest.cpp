@@ -11,6 +11,7 @@
 #include "classlib/resources/cls_GraphicsPalette.h"
 #include "classlib/system/cls_APISystem.h"
 #include "classlib/system/cls_SharedEvents.h"
+#include "controls/foundation/ControlContract.h"
 #include "controls/pictures/ctl_Palette.h"
 #include "platform/forms/Form.h"
 #include "tests/controls/PictureFixture.h"
@@ -309,7 +310,7 @@ TEST_F(PaletteGrid, APaintWithoutAWindowWaitsOnTheQueue) {
   p->UserControl_Paint();
   p->letColorWidth(10);
   EXPECT_EQ(events->count(), before + 1);
-  EXPECT_TRUE(p->CALLBACK(nullptr, "OTHER", Variant(0), Variant(0), nullptr).isEmpty());
+  EXPECT_TRUE(static_cast<ControlContract&>(*p).CALLBACK(nullptr, "OTHER", Variant(0), Variant(0), nullptr).isEmpty());
   tick();
 }
 
