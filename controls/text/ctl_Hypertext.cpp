@@ -169,6 +169,8 @@ void ctl_Hypertext::load() {
   switch (source_) {
     case ID_HyperSource_Direct:
       if (data_.empty()) return;
+      // The file's pages go with CLEAR: the same name through SOURCE 1 loads it again.
+      loaded_.clear();
       chromeStep([&] { engine_->CLEAR(); });
       chromeStep([&] { engine_->INCLUDE(data_); });
       layout();
@@ -191,6 +193,7 @@ void ctl_Hypertext::load() {
       return;
     }
     case ID_HyperSource_Resource: {
+      loaded_.clear();
       chromeStep([&] { engine_->CLEAR(); });
       std::string text;
       chromeStep([&] {

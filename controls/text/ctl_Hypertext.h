@@ -7,8 +7,9 @@
 // The pages come from one of three sources (SOURCE): the hypertext source text itself (0), a
 // hypertext file, source or compiled, loaded with the engine's LOAD (1), or the name of a text
 // resource of the resource library (2). Setting Data loads it by the current source; a file is
-// loaded only when its name differs from the last file loaded successfully, and a load that fails
-// raises ERROR with the engine's message and the file name, so setting the same name again
+// loaded only when its name differs from the last file loaded successfully (a load by another
+// source replaces the file's pages, so the name then counts as loaded no more), and a load that
+// fails raises ERROR with the engine's message and the file name, so setting the same name again
 // retries.
 //
 // Link commands that start with "NAV." (any case, blanks trimmed) are the control's own: it runs

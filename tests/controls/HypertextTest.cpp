@@ -197,6 +197,12 @@ TEST_F(HypertextTest, AFileLoadsOnceAndAFailedLoadIsRaisedAndRetried) {
   EXPECT_EQ(v.HYPERTEXT()->ID(), "mitte");
   v.letPAGE("ende");
   EXPECT_EQ(v.HYPERTEXT()->ID(), "ende");
+  // Another source replaces the file's pages; back at source 1 the same name loads again.
+  v.letSOURCE(ID_HyperSource_Direct);
+  EXPECT_EQ(v.loadedFile(), "");
+  v.letSOURCE(ID_HyperSource_File);
+  EXPECT_EQ(v.loadedFile(), path);
+  EXPECT_EQ(v.HYPERTEXT()->ID(), "ende");
 
   const std::string later = (temp.path() / "spaeter.tht").string();
   v.letData(later);
