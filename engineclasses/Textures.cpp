@@ -32,14 +32,17 @@ stavik::cls_GraphicsBitmap& framePacker() {
   return *tool;
 }
 
+// An empty picture (what a frame without a picture gives as BITMAP) packs as no picture: its
+// package would come back as a picture of no pixels, which no image can be made of.
 std::string framePackage(const ObjectRef& pPicture) {
-  if (!pPicture) return {};
+  if (!pPicture || dispatch::get(pPicture, "Handle").toLong() == 0) return {};
   return framePacker().PACK(pPicture).toString();
 }
 
 // The picture's size in pixels as pic_Scale converts its HIMETRIC size, each side rounded.
+// A package that holds an empty picture counts as one that holds none.
 void framePixelSize(const ObjectRef& pPicture, const ObjectRef& pBox, int32_t& w, int32_t& h) {
-  if (!pPicture) raise(err::ObjectNotSet);
+  if (!pPicture || dispatch::get(pPicture, "Handle").toLong() == 0) raise(err::ObjectNotSet);
   const double hw = dispatch::get(pPicture, "Width").toDouble();
   const double hh = dispatch::get(pPicture, "Height").toDouble();
   const double pw = dispatch::invoke(pBox, "ScaleX", hw, kFrameHimetric, kFramePixels).toDouble();
