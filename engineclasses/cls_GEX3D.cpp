@@ -42,7 +42,7 @@ int32_t x3dTruth(bool b) { return b ? -1 : 0; }
 ZRV_CLASS(cls_GEX3D, kLibrary, ClassKind::Creatable, "") {
   using C = cls_GEX3D;
   const auto d = [](const char* name) { return opt(name, -1); };
-  c.propSet("RESOURCE", &C::getRESOURCE, &C::setRESOURCE);
+  c.field("RESOURCE", &C::RESOURCE);
   c.get("x", &C::x);
   c.get("y", &C::y);
   c.method("CREATE", &C::CREATE, {"pWidth", "pHeight"});

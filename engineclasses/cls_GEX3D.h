@@ -34,8 +34,6 @@ class cls_GEX3D : public Object {
 
   Ref<cls_GERes> RESOURCE;
 
-  Ref<cls_GERes> getRESOURCE() { return RESOURCE; }
-  void setRESOURCE(const Ref<cls_GERes>& pValue) { RESOURCE = pValue; }
   int32_t x();
   int32_t y();
   void CREATE(int32_t pWidth, int32_t pHeight);
