@@ -33,7 +33,7 @@ namespace {
 
 // The form as designed: the command bar at the right, the status strip at the bottom, the group
 // frame template and the invisible templates of the kinds that need a design-time style.
-constexpr const char* kDesign = R"(ZRVFORM 1
+constexpr const char* kUniDesign = R"(ZRVFORM 1
 Begin Form frm_DialogUniversal
   Caption = "Universaldialog"
   BorderStyle = 3
@@ -103,38 +103,38 @@ Begin Form frm_DialogUniversal
 End
 )";
 
-constexpr int32_t kWhite = 16777215;
-constexpr int32_t kFrameBorder = 14935011;  // &HE3E3E3
-constexpr int32_t kSystemWindow = static_cast<int32_t>(0x80000005u);
-constexpr const char* kFrameIcon = "Ico\\20\\Computer\\Signs\\OK.ico";
-constexpr const char* kBuildTail = ". Dadurch kann es Probleme bei der Darstellung oder Eingabe kommen";
+constexpr int32_t kUniWhite = 16777215;
+constexpr int32_t kUniFrameBorder = 14935011;  // &HE3E3E3
+constexpr int32_t kUniSystemWindow = static_cast<int32_t>(0x80000005u);
+constexpr const char* kUniFrameIcon = "Ico\\20\\Computer\\Signs\\OK.ico";
+constexpr const char* kUniBuildTail = ". Dadurch kann es Probleme bei der Darstellung oder Eingabe kommen";
 
 [[maybe_unused]] const bool kUniversalRegistered =
     (registerForm("frm_DialogUniversal", [] { return ObjectRef(make<frm_DialogUniversal>()); }), true);
 
-using FailureHook = std::function<bool(const std::string&, const std::string&)>;
-FailureHook& failureHook() {
-  thread_local ThreadObject<FailureHook> hook;
+using UniFailureHook = std::function<bool(const std::string&, const std::string&)>;
+UniFailureHook& uniFailureHook() {
+  thread_local ThreadObject<UniFailureHook> hook;
   return *hook;
 }
-void injected(const std::string& item, const std::string& step) {
-  if (failureHook() && failureHook()(item, step)) raise(err::InvalidCall, "injected failure: " + step);
+void uniInjected(const std::string& item, const std::string& step) {
+  if (uniFailureHook() && uniFailureHook()(item, step)) raise(err::InvalidCall, "injected failure: " + step);
 }
 
-std::string captionLabel(const std::string& caption) {
+std::string uniCaptionLabel(const std::string& caption) {
   const size_t bar = caption.find('|');
   return bar == std::string::npos ? caption : caption.substr(0, bar);
 }
 
-std::string errorDescription(const std::exception& e) {
+std::string uniErrorDescription(const std::exception& e) {
   if (const auto* z = dynamic_cast<const Error*>(&e)) return z->description();
   return e.what();
 }
 
-int32_t toTwips(double pixels, double twipsPerPixel) { return static_cast<int32_t>(std::lround(pixels * twipsPerPixel)); }
+int32_t uniToTwips(double pixels, double twipsPerPixel) { return static_cast<int32_t>(std::lround(pixels * twipsPerPixel)); }
 
 // A control created inside the frame by class name.
-forms::Control& addedControl(kavrin::ctl_Frame& frame, const char* cls, const std::string& name) {
+forms::Control& uniAddedControl(kavrin::ctl_Frame& frame, const char* cls, const std::string& name) {
   const auto c = std::dynamic_pointer_cast<forms::Control>(frame.ControlsAdd(cls, name));
   if (!c) raise(err::ObjectNotSet, name);
   return *c;
@@ -198,12 +198,12 @@ ZRV_CLASS(frm_DialogUniversal, "ZRV_Gorvan", ClassKind::NotCreatable, "") {
   c.field("vOK", &frm_DialogUniversal::vOK);
 }
 
-frm_DialogUniversal::frm_DialogUniversal() : DialogForm(kDesign) {}
+frm_DialogUniversal::frm_DialogUniversal() : DialogForm(kUniDesign) {}
 
-std::string_view frm_DialogUniversal::designText() { return kDesign; }
+std::string_view frm_DialogUniversal::designText() { return kUniDesign; }
 
 void frm_DialogUniversal::injectFailure(std::function<bool(const std::string&, const std::string&)> pFails) {
-  failureHook() = std::move(pFails);
+  uniFailureHook() = std::move(pFails);
 }
 
 Ref<cls_DialogUniversal> frm_DialogUniversal::vDialog() {
@@ -234,12 +234,12 @@ std::string frm_DialogUniversal::title() {
 
 void frm_DialogUniversal::buildStep(const char* pStep, const std::function<void()>& pStepBody) {
   try {
-    injected(lastItem_, pStep);
+    uniInjected(lastItem_, pStep);
     pStepBody();
   } catch (const std::exception& e) {
     std::string text = "Beim Aufbau des Dialogs " + title();
     text += itemFetched_ ? " ist ein Fehler im Element " + lastItem_ + " aufgetreten: " : " ist ein Fehler aufgetreten: ";
-    text += errorDescription(e) + kBuildTail;
+    text += uniErrorDescription(e) + kUniBuildTail;
     try {
       mdl_CoreDevWrapper::hDialog()->ERRMSG(text, "", nullptr, nullptr);
     } catch (const std::exception&) {
@@ -269,10 +269,10 @@ void frm_DialogUniversal::Form_Load() {
         dispatch::let(font, "Size", Variant(8.25));
         dispatch::let(font, "Bold", Variant(true));
         t.setTEXTFONT(font);
-        t.letBackColor(kWhite);
-        t.letBorderColor(kFrameBorder);
-        t.letFrameColor(kSystemWindow);
-        t.letPICTUREICON(kFrameIcon);
+        t.letBackColor(kUniWhite);
+        t.letBorderColor(kUniFrameBorder);
+        t.letFrameColor(kUniSystemWindow);
+        t.letPICTUREICON(kUniFrameIcon);
         t.letTEXT("Frame Title");
       },
       [&] {
@@ -347,7 +347,7 @@ void frm_DialogUniversal::build() {
       if (pass == 1) {
         buildStep("measure group", [&] {
           forms::Control::setFontBold(true);
-          const auto w = static_cast<int32_t>(TextWidth(captionLabel(group->CAPTION)));
+          const auto w = static_cast<int32_t>(TextWidth(uniCaptionLabel(group->CAPTION)));
           forms::Control::setFontBold(false);
           if (w + 8 * l.marginX > l.groupWidth) l.groupWidth = w + 8 * l.marginX;
           if (group->Width > l.groupWidth) l.groupWidth = group->Width;
@@ -378,7 +378,7 @@ void frm_DialogUniversal::build() {
         if (pass == 1) {
           buildStep("measure item", [&] {
             forms::Control::setFontBold(false);
-            const auto w = static_cast<int32_t>(TextWidth(captionLabel(item->CAPTION)));
+            const auto w = static_cast<int32_t>(TextWidth(uniCaptionLabel(item->CAPTION)));
             if (w > l.labelWidth) l.labelWidth = w;
             if (l.wanted > l.fieldWidth) l.fieldWidth = l.wanted;
             if (l.fieldWidth + l.labelWidth + 5 * l.marginX > l.groupWidth)
@@ -424,13 +424,13 @@ void frm_DialogUniversal::buildItem(Layout& l, int pass, kavrin::ctl_Frame* fram
   const bool build = pass == 2 && frame != nullptr;
   const int32_t labelLeft = 2 * l.marginX;
   const int32_t controlLeft = 2 * l.marginX + l.labelWidth + l.marginX;
-  const int32_t lengthTwips = toTwips(item.LENGTH, l.tppX);
+  const int32_t lengthTwips = uniToTwips(item.LENGTH, l.tppX);
 
   // The caption label, for every kind but the separator.
   if (build && kind != stavik::ID_DialogItem_Seperator) {
     forms::Label* label = nullptr;
     buildStep("caption", [&] {
-      label = &dynamic_cast<forms::Label&>(addedControl(*frame, "Label", "Caption_" + base));
+      label = &dynamic_cast<forms::Label&>(uniAddedControl(*frame, "Label", "Caption_" + base));
     });
     if (label != nullptr) {
       buildStep("Visible", [&] { label->setVisible(true); });
@@ -438,7 +438,7 @@ void frm_DialogUniversal::buildItem(Layout& l, int pass, kavrin::ctl_Frame* fram
       buildStep("Top", [&] { label->setTop(static_cast<float>(l.rowTop)); });
       buildStep("Width", [&] { label->setWidth(static_cast<float>(l.labelWidth)); });
       buildStep("Height", [&] { label->setHeight(static_cast<float>(l.rowHeight)); });
-      buildStep("Caption", [&] { label->setCaption(captionLabel(item.CAPTION)); });
+      buildStep("Caption", [&] { label->setCaption(uniCaptionLabel(item.CAPTION)); });
       buildStep("FontBold", [&] { label->setFontBold(false); });
       buildStep("Tag", [&] { label->setTag("caption_" + tag); });
     }
@@ -448,7 +448,7 @@ void frm_DialogUniversal::buildItem(Layout& l, int pass, kavrin::ctl_Frame* fram
   int32_t advance = 0;
   const int32_t minimum = 5 * l.marginX;
   auto raiseHeight = [&] {
-    if (toTwips(item.Height, l.tppX) < l.rowHeight) item.Height = static_cast<int32_t>(std::lround(l.rowHeight / l.tppX));
+    if (uniToTwips(item.Height, l.tppX) < l.rowHeight) item.Height = static_cast<int32_t>(std::lround(l.rowHeight / l.tppX));
   };
   switch (kind) {
     case stavik::ID_DialogItem_Label: advance = l.rowHeight + l.marginX; break;
@@ -470,7 +470,7 @@ void frm_DialogUniversal::buildItem(Layout& l, int pass, kavrin::ctl_Frame* fram
     case stavik::ID_DialogItem_Checklist:
       l.wanted = std::max(lengthTwips, minimum);
       raiseHeight();
-      advance = toTwips(item.Height, l.tppX) + l.marginX;
+      advance = uniToTwips(item.Height, l.tppX) + l.marginX;
       break;
     case stavik::ID_DialogItem_Boolean:
       l.wanted = 20 * l.marginX;
@@ -510,7 +510,7 @@ void frm_DialogUniversal::buildItem(Layout& l, int pass, kavrin::ctl_Frame* fram
     };
     auto created = [&](const char* cls, const std::string& name) -> forms::Control* {
       forms::Control* c = nullptr;
-      buildStep("control", [&] { c = &addedControl(*frame, cls, name); });
+      buildStep("control", [&] { c = &uniAddedControl(*frame, cls, name); });
       return c;
     };
     auto loaded = [&](const char* array) -> forms::Control* {
@@ -557,7 +557,7 @@ void frm_DialogUniversal::buildItem(Layout& l, int pass, kavrin::ctl_Frame* fram
         });
         if (auto* t = dynamic_cast<forms::TextBox*>(loaded(array))) {
           common(*t, true);
-          buildStep("Height", [&] { t->setHeight(static_cast<float>(toTwips(item.Height, l.tppX))); });
+          buildStep("Height", [&] { t->setHeight(static_cast<float>(uniToTwips(item.Height, l.tppX))); });
           buildStep("Text", [&] { t->setText(item.CONTENT.toString()); });
           buildStep("FontBold", [&] { t->setFontBold(false); });
           buildStep("Tag", [&] { t->setTag(tag); });
@@ -663,7 +663,7 @@ void frm_DialogUniversal::buildItem(Layout& l, int pass, kavrin::ctl_Frame* fram
       case stavik::ID_DialogItem_Listbox:
         if (auto* b = dynamic_cast<forms::ListBox*>(loaded("dyn_Listbox"))) {
           common(*b, true);
-          buildStep("Height", [&] { b->setHeight(static_cast<float>(toTwips(item.Height, l.tppX))); });
+          buildStep("Height", [&] { b->setHeight(static_cast<float>(uniToTwips(item.Height, l.tppX))); });
           buildStep("AddItem", [&] {
             const std::vector<std::string> parts = hUniversalParts(item.CAPTION);
             for (size_t k = 1; k < parts.size(); ++k) b->AddItem(parts[k], Variant::missing());
@@ -681,7 +681,7 @@ void frm_DialogUniversal::buildItem(Layout& l, int pass, kavrin::ctl_Frame* fram
       case stavik::ID_DialogItem_Checklist:
         if (auto* v = dynamic_cast<forms::ListView*>(loaded("dyn_Checklist"))) {
           common(*v, true);
-          buildStep("Height", [&] { v->setHeight(static_cast<float>(toTwips(item.Height, l.tppX))); });
+          buildStep("Height", [&] { v->setHeight(static_cast<float>(uniToTwips(item.Height, l.tppX))); });
           buildStep("ListItems", [&] {
             const std::vector<std::string> parts = hUniversalParts(item.CAPTION);
             const auto chosen = make<stavik::cls_Collection>();
@@ -749,7 +749,7 @@ void frm_DialogUniversal::answerPass() {
     std::string text = "Beim Verarbeiten der Eingaben des Dialogs " + title();
     text += taken ? " ist ein Fehler im Element " + (item ? item->NAME() : std::string()) + " aufgetreten: "
                   : " ist ein Fehler aufgetreten: ";
-    text += description + kBuildTail;
+    text += description + kUniBuildTail;
     try {
       mdl_CoreDevWrapper::hDialog()->ERRMSG(text, "", nullptr, nullptr);
     } catch (const std::exception&) {
@@ -757,7 +757,7 @@ void frm_DialogUniversal::answerPass() {
   };
   // The first empty required field: its message, the focus on its control, the pass ends.
   auto required = [&](forms::Control* c) {
-    mdl_CoreDevWrapper::hDialog()->ERRMSG("Sie m\xFCssen das Feld '" + captionLabel(item->CAPTION) + "' ausf\xFCllen!", "",
+    mdl_CoreDevWrapper::hDialog()->ERRMSG("Sie m\xFCssen das Feld '" + uniCaptionLabel(item->CAPTION) + "' ausf\xFCllen!", "",
                                           nullptr, nullptr);
     if (c != nullptr) c->SetFocus();
   };
@@ -775,7 +775,7 @@ void frm_DialogUniversal::answerPass() {
         if (!item) continue;
         const int32_t kind = item->SORT;
         const std::string tag = std::to_string(n);
-        injected(item->NAME(), "read");
+        uniInjected(item->NAME(), "read");
         auto valueControl = [&]() -> forms::Control& {
           forms::Control* c = hFindByTag(*this, tag);
           if (c == nullptr) raise(err::ObjectNotSet, "no control for " + item->NAME());
@@ -843,7 +843,7 @@ void frm_DialogUniversal::answerPass() {
       }
     }
   } catch (const std::exception& e) {
-    return fail(errorDescription(e));
+    return fail(uniErrorDescription(e));
   }
   vOK = true;
   unloadForm(forms::vbFormCode);
