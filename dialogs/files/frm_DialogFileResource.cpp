@@ -138,13 +138,13 @@ constexpr int32_t kPickCurrentUser = static_cast<int32_t>(0x80000001u);
     (registerForm("frm_DialogFileResource", [] { return ObjectRef(make<frm_DialogFileResource>()); }), true);
 
 // The filter menu: caption, command, patterns, icon; an empty caption is a separator.
-struct pickFilter {
+struct PickFilter {
   const char* caption;
   const char* command;
   const char* patterns;
   const char* icon;
 };
-constexpr pickFilter kPickFilters[] = {
+constexpr PickFilter kPickFilters[] = {
     {"Alle", "FILTER.ALL", "*.*", "Ico\\32\\Computer\\Files\\New.ico"},
     {"", "", "", ""},
     {"Audio", "FILTER.WAV", "*.wav", "Ico\\32\\Computer\\Files\\wav.ico"},
@@ -166,7 +166,7 @@ std::string pickEntry(const std::string& caption, const std::string& command, co
   return caption + "|" + command + "|-1|-1|0|" + icon;
 }
 
-// A menu from its entries (texts, and submenus after the pickEntry they belong to).
+// A menu from its entries (texts, and submenus after the entry they belong to).
 Ref<stavik::cls_Menu> pickBuildMenu(const std::vector<Variant>& entries) {
   Array a(VarType::Variant, 0, static_cast<int32_t>(entries.size()) - 1);
   for (size_t i = 0; i < entries.size(); ++i) a.set(static_cast<int32_t>(i), entries[i]);
@@ -269,8 +269,8 @@ void frm_DialogFileResource::Form_Load() {
     but_Favorites().letDropButton(true);
   });
   pickQuietly([&] {
-    but_Filter().letTEXT("pickFilter");
-    but_Filter().letPICTUREICON("Ico\\16\\Computer\\Signs\\pickFilter.ico");
+    but_Filter().letTEXT("Filter");
+    but_Filter().letPICTUREICON("Ico\\16\\Computer\\Signs\\Filter.ico");
     but_Filter().letDropButton(true);
   });
   pickQuietly([&] {
@@ -312,14 +312,20 @@ void frm_DialogFileResource::loadOwnFolders() {
   // Read whole, whatever its length: the list must survive the next unload uncut.
   const stavik::mdl_Registry::OpenKey key(stavik::mdl_Registry::hOpenKeyRead(kPickCurrentUser, kOwnFoldersKey));
   if (!key) return;
-  std::string package = stavik::mdl_Registry::hQueryText(key.get(), kOwnFoldersValue, INT32_MAX).value_or("");
-  if (package.empty()) return;
+  ownFolders_ = hOwnFoldersOf(stavik::mdl_Registry::hQueryText(key.get(), kOwnFoldersValue, INT32_MAX).value_or(""));
+}
+
+Ref<cls_Collection> hOwnFoldersOf(const std::string& pStored) {
+  auto folders = make<cls_Collection>();
+  if (pStored.empty()) return folders;
   try {
-    ownFolders_->DATA()->letPACKAGE(package);
+    std::string package = pStored;
+    folders->DATA()->letPACKAGE(package);
   } catch (const std::exception&) {
     // A value that does not unpack gives no own folders.
-    ownFolders_ = make<cls_Collection>();
+    folders = make<cls_Collection>();
   }
+  return folders;
 }
 
 void frm_DialogFileResource::Form_Unload(int16_t& /*Cancel*/) {
@@ -536,7 +542,7 @@ void frm_DialogFileResource::hBuildFavoritesMenu() {
 
 void frm_DialogFileResource::buildFilterAndViewMenus() {
   std::vector<Variant> filters;
-  for (const pickFilter& f : kPickFilters)
+  for (const PickFilter& f : kPickFilters)
     filters.push_back(Variant(*f.caption == 0 ? std::string("-") : pickEntry(f.caption, f.command, f.icon)));
   pickQuietly([&] { but_Filter().letDropMenu(pickBuildMenu(filters)); });
   pickQuietly([&] {
@@ -560,7 +566,7 @@ void frm_DialogFileResource::command(const std::string& pCommand) {
       }
       return hBuildFavoritesMenu();
     }
-    for (const pickFilter& f : kPickFilters)
+    for (const PickFilter& f : kPickFilters)
       if (*f.command != 0 && c == f.command && c != "FILTER.OWN") return hSetPattern(f.patterns);
     if (c == "FILTER.OWN") {
       const std::string answer = mdl_CoreDevWrapper::hDialog()->INPBOX("Geben Sie den gew\xFCnschten Suchfilter ein:",

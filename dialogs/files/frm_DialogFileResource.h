@@ -41,6 +41,9 @@ namespace zrv::gorvan {
 // A name as the picker shows it: the first character upper-cased and the rest lower-cased; one
 // character or none upper-cased whole.
 std::string hCapitalize(const std::string& pText);
+// The own folders a stored value holds (the package text of a string list); none for an empty
+// value or one that does not unpack.
+Ref<stavik::cls_Collection> hOwnFoldersOf(const std::string& pStored);
 
 class frm_DialogFileResource : public DialogForm {
   ZRV_OBJECT(frm_DialogFileResource)
