@@ -45,10 +45,6 @@ class ctl_Editor : public ChromeControl {
   std::string TextRTF() const;
   void letTextRTF(const std::string& pValue);
 
-  // "D" and "DRAWALL" run the layout; the result is Empty.
-  Variant CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant& pData1, const Variant& pData2,
-                   const ObjectRef& pDataObjet) override;
-
   void UserControl_Initialize() override;
   void UserControl_ReadProperties(forms::PropertyBagRef& PropBag) override;
   void UserControl_WriteProperties(forms::PropertyBagRef& PropBag) override;
@@ -68,6 +64,9 @@ class ctl_Editor : public ChromeControl {
   const std::string& lastPicture() const { return lastPicture_; }
 
  protected:
+  // "D" and "DRAWALL" run the layout; the result is Empty.
+  Variant CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant& pData1, const Variant& pData2,
+                   const ObjectRef& pDataObjet) override;
   void windowCreated() override;
 
  private:
