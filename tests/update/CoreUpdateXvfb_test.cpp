@@ -17,6 +17,7 @@
 #include "tests/support/DialogUser.h"
 #include "tests/support/ScratchRegistry.h"
 #include "tests/support/Xvfb.h"
+#include "tests/update/ServiceMarker.h"
 #include "update/cls_CoreUpdate.h"
 #include "update/frm_DialogUpdate.h"
 
@@ -77,7 +78,7 @@ int attendedServiceScenario() {
     int ended = -1;
     core->onEnd = [&](int32_t code) { ended = code; };
     core->trace = [](const std::string&) {};
-    core->SERVICE->standInIsService(true);
+    markAsService(*core, true);
     const std::string later = "Wollen Sie es sp\xE4ter erneut versuchen?";
     struct Case {
       int32_t choice;
