@@ -178,19 +178,18 @@ std::vector<std::string> sharedEnvironment() {
   std::vector<std::string> out;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
     const std::string_view entry(*e);
-    if (entry.starts_with("ZRV_REGISTRY_") || entry.starts_with("ZRV_CORE_ROOT=")) out.emplace_back(entry);
+    if (entry.starts_with("ZRV_REGISTRY_") || entry.starts_with("ZRV_CORE_ROOT=") ||
+        entry.starts_with("ZRV_SERVICE_RUNTIME="))
+      out.emplace_back(entry);
   }
   return out;
 }
 
 std::string runtimeFolder() {
-  std::string folder;
-  if (::geteuid() == 0)
-    folder = "/run/zrv-services";
-  else if (const std::string runtime = envOr("XDG_RUNTIME_DIR"); !runtime.empty())
-    folder = runtime + "/zrv-services";
-  else
-    folder = "/tmp/zrv-services-" + std::to_string(::geteuid());
+  std::string folder = envOr("ZRV_SERVICE_RUNTIME");
+  if (folder.empty() && ::geteuid() == 0) folder = "/run/zrv-services";
+  if (folder.empty() && !envOr("XDG_RUNTIME_DIR").empty()) folder = envOr("XDG_RUNTIME_DIR") + "/zrv-services";
+  if (folder.empty()) folder = "/tmp/zrv-services-" + std::to_string(::geteuid());
   ::mkdir(folder.c_str(), 0700);
   struct stat st {};
   if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return {};

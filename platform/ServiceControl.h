@@ -14,7 +14,8 @@
 // (/run/systemd/system exists) and systemctl is found, else plain.
 //
 // Both talk to the running service through its control socket: a Unix socket in a private
-// runtime folder (0700; $XDG_RUNTIME_DIR/zrv-services, /run/zrv-services for root), accepting
+// runtime folder (0700; ZRV_SERVICE_RUNTIME when set, else /run/zrv-services for root and
+// $XDG_RUNTIME_DIR/zrv-services, else /tmp/zrv-services-<uid>, for everybody else), accepting
 // peers of the same user or root only. The hosted process (ServiceHost) owns it; it answers the
 // state and takes the controls stop, pause, continue, interrogate and the user codes 128-255.
 //
@@ -72,8 +73,8 @@ struct ServiceConfig {
   std::vector<std::string> environment;
 };
 
-// The variables of this process that a service it installs must share: every ZRV_REGISTRY_* and
-// ZRV_CORE_ROOT that is set.
+// The variables of this process that a service it installs must share: every ZRV_REGISTRY_*,
+// ZRV_CORE_ROOT and ZRV_SERVICE_RUNTIME that is set.
 std::vector<std::string> sharedEnvironment();
 
 class ServiceManager {

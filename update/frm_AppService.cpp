@@ -39,9 +39,9 @@ void frm_AppService::connectControl(forms::Control& control) {
 }
 
 bool frm_AppService::runOnce() {
-  if (check) return check();
   Ref<cls_CoreUpdate> core = hCoreUpdate();
   try {
+    if (check) return check();
     core->CHECK(false);
   } catch (const Error& e) {
     // What the run passes on goes to the error policy, which lets the service retry.
