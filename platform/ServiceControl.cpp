@@ -100,7 +100,16 @@ pid_t readPid(const std::string& name) {
   return static_cast<pid_t>(pid);
 }
 
-bool alive(pid_t pid) { return pid > 1 && (::kill(pid, 0) == 0 || errno == EPERM); }
+// A process that ended but was not reaped yet (its parent is gone and the machine's first process
+// does not reap) counts as ended.
+bool alive(pid_t pid) {
+  if (pid <= 1 || (::kill(pid, 0) != 0 && errno != EPERM)) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
+}
 
 // Tells systemd (when it started us with a notification socket) how the service stands.
 void notifySystemd(const char* state) {
