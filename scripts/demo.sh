@@ -11,10 +11,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tree=${1:-build/release}
+# Only the last demonstration is kept.
+rm -rf "$tree"/demo-*
 scratch=$(mktemp -d "$(cd "$tree" && pwd)/demo-XXXXXX")
 export ZRV_REGISTRY_DIR="$scratch/registry"
 unset ZRV_REGISTRY_USER ZRV_REGISTRY_MACHINE ZRV_DRIVER_SCRIPT
 export ZRV_DISPLAY=headless
+# The dialogs answer in German ("Ja"), as the driver scripts expect.
+export ZRV_LOCALE=de-DE
 # The sanitizers' leak report of a checked tree says nothing about the demonstration.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 
