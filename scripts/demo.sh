@@ -53,7 +53,6 @@ printf 'click frm_AppMain.but_Go\nbutton OK\n' > "$scratch/second.script"
 echo "== update from $update"
 ZRV_DRIVER_SCRIPT="$scratch/first.script" "$core/ZRV_Pellor"
 echo "== installed in $core"
-ls -l "$core" | grep -v -e '^total' -e ' lib.*\.so$' -e ' Resource$' -e ' fonts$' || true
-ls -l "$core"/libZRV_Demo.so "$core/Resource"
+ls -l "$core" "$core/Resource"
 echo "== a second run"
 ZRV_DRIVER_SCRIPT="$scratch/second.script" "$core/ZRV_Pellor"
