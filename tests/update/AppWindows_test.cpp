@@ -77,6 +77,13 @@ std::vector<std::string> messageTexts() {
   return texts;
 }
 
+// The picture of a form once the loop has painted it.
+void snapshotOf(const char* form, const std::string& file) {
+  for (int i = 0; i < 10; ++i) EventLoop::current().yield();
+  ASSERT_TRUE(TestDriver::snapshot(form, file));
+  std::cout << form << ": " << file << "\n";
+}
+
 std::string screenshot(const std::string& name) {
   fs::create_directories(ZRV_UPDATE_SCREENSHOTS);
   return (fs::path(ZRV_UPDATE_SCREENSHOTS) / name).string();
@@ -124,8 +131,7 @@ TEST_F(AppWindows, MainWindowOpensWithTheStoredChoices) {
     EXPECT_TRUE(w->opt_Service(0).Value());
     EXPECT_EQ(w->but_Go().Caption(), "&Ausf\xFChren");
     EXPECT_TRUE(w->but_Go().Default());
-    ASSERT_TRUE(TestDriver::snapshot("frm_AppMain", screenshot("update-main-window-headless.png")));
-    std::cout << "main window: " << screenshot("update-main-window-headless.png") << "\n";
+    snapshotOf("frm_AppMain", screenshot("update-main-window-headless.png"));
     w->unloadForm();
   }
   UpdateSettings::letRunService(true);
@@ -223,8 +229,7 @@ TEST_F(AppWindows, SetupDialogStatesAndButtons) {
     return out;
   };
   EXPECT_EQ(enabled(), "100000");
-  ASSERT_TRUE(TestDriver::snapshot("frm_AppServiceSetup", screenshot("update-service-setup-headless.png")));
-  std::cout << "set-up dialog: " << screenshot("update-service-setup-headless.png") << "\n";
+  snapshotOf("frm_AppServiceSetup", screenshot("update-service-setup-headless.png"));
 
   const struct {
     int32_t state;
