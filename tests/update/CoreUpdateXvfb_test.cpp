@@ -132,12 +132,12 @@ int programWindowsScenario() {
   {
     test::ScratchRegistry registry;
     auto main = make<frm_AppMain>();
-    main->show(false);
     auto setup = make<frm_AppServiceSetup>();
-    setup->show(false);
-    test::presentFor(500);
+    // One at a time: the server's picture is of the screen, where the dialog would cover the window.
     for (const auto& [form, name] : {std::pair<forms::Form*, const char*>{main.get(), "update-main-window-sdl.png"},
                                      {setup.get(), "update-service-setup-sdl.png"}}) {
+      form->show(false);
+      test::presentFor(500);
       const std::string png = (fs::path(ZRV_UPDATE_SCREENSHOTS) / name).string();
       if (!test::pictureFromServer(form->window(), png)) {
         std::fprintf(stderr, "no picture of %s\n", name);
@@ -145,6 +145,7 @@ int programWindowsScenario() {
       } else {
         std::cout << "program window on Xvfb: " << png << std::endl;
       }
+      form->hide();
     }
     setup->unloadForm();
     main->unloadForm();
