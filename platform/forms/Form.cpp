@@ -311,7 +311,12 @@ Control& Form::loadElement(std::string_view name, int16_t index) {
     if (model == nullptr || c->index_ < model->index_) model = c.get();
   }
   if (model == nullptr) raise(err::ElementNotExist, name);
-  Ref<Control> c = createControl(model->typeName());
+  // A library's control (a user control) is made by its library's name, as the description
+  // named it; the platform's own by their class name.
+  const std::string& progId = model->classInfo().progId();
+  Ref<Control> c = !isControlClass(model->typeName()) && progId.find('.') != std::string::npos
+                       ? createControl(progId)
+                       : createControl(model->typeName());
   Control& e = placeControl(c, model->container_, model->name_, index, false);
   // A new element copies the model's properties: every property with a getter and a letter.
   for (const MemberInfo& m : model->classInfo().members()) {
@@ -319,12 +324,13 @@ Control& Form::loadElement(std::string_view name, int16_t index) {
         equalsNoCase(m.name, "TabIndex") || equalsNoCase(m.name, "Index") ||
         equalsNoCase(m.name, "Name"))
       continue;
-    Variant v = dispatch::get(model->self(), m.name);
     e.designing_ = true;
     try {
+      Variant v = dispatch::get(model->self(), m.name);
       dispatch::let(e.self(), m.name, v);
     } catch (const Error&) {
-      // a property the model answers but the copy refuses (such as one that depends on others)
+      // a property the model answers but the copy refuses (such as one that depends on others),
+      // or one a library's control answers only at design time
     }
     e.designing_ = false;
   }
