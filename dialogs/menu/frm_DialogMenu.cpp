@@ -7,7 +7,6 @@
 #include "classlib/menus/cls_Menu.h"
 #include "classlib/menus/cls_MenuTool.h"
 #include "classlib/menus/cls_Mouse.h"
-#include "classlib/menus/frm_ResourceMenu.h"
 #include "classlib/resources/cls_Resource.h"
 #include "classlib/system/cls_API.h"
 #include "classlib/system/cls_APIGUI.h"
@@ -17,6 +16,7 @@
 #include "controls/foundation/mdl_Colors.h"
 #include "dialogs/cls_CoreDialog.h"
 #include "dialogs/common/mdl_CoreDevWrapper.h"
+#include "dialogs/menu/frm_ResourceControls.h"
 #include "dialogs/menu/mdl_DrawButton.h"
 #include "platform/Dispatch.h"
 #include "platform/draw/PictureObject.h"
@@ -274,7 +274,9 @@ void frm_DialogMenu::Form_Load() {
         step([&] {
           const auto* pic = dynamic_cast<const draw::StdPicture*>(e->ICONPIC.get());
           if (pic == nullptr || pic->Width() != pic->Height()) return;
-          forms::ImageList& list = stavik::frm_ResourceMenu::current()->icons(0);
+          // The library's own conversion list: the menu resource form's lists cache the icons of
+          // every menu of the thread, and this list is cleared after each use.
+          forms::ImageList& list = frm_ResourceControls::current()->img_Convert();
           list.clear();
           Ref<forms::ListImage> image = list.add(Variant(), Variant(), e->ICONPIC);
           picture = image->ExtractIcon();
