@@ -59,6 +59,9 @@ class frm_ResourceControls : public forms::Form {
   static constexpr int32_t kClockHeight = 134;
   forms::PictureBox& pic_Splash() { return control<forms::PictureBox>("pic_Splash"); }
   forms::PictureBox& pic_Clock() { return control<forms::PictureBox>("pic_Clock"); }
+  // Where a window's icon is flattened onto magenta before a tab keeps a copy of it (auto-sizing,
+  // persistent drawing, no border).
+  forms::PictureBox& pic_Icon2Pic() { return control<forms::PictureBox>("pic_Icon2Pic"); }
 
  private:
   void Form_Load() override;
