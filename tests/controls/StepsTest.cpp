@@ -3,16 +3,50 @@
 // array and the title control, and its design in the property bag.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "classlib/ui/cls_CmdBarButton.h"
 #include "controls/text/ctl_Steps.h"
+#include "controls/text/pag_Steps.h"
 #include "platform/Dispatch.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/ListView.h"
+#include "platform/forms/PropertyPage.h"
+#include "platform/forms/TestDriver.h"
 #include "tests/controls/ControlFixture.h"
 
 namespace zrv::kavrin::test {
+
+// The category editor as the page uses it: the entry in vButton, a modal Show, vOK. What the
+// "user" does in it is set by the test.
+class ScriptedCategoryEditor : public Object {
+  ZRV_OBJECT(ScriptedCategoryEditor)
+ public:
+  static std::function<bool(stavik::cls_CmdBarButton&)>& user() {
+    static std::function<bool(stavik::cls_CmdBarButton&)> f;
+    return f;
+  }
+  ObjectRef vButton() const { return button_; }
+  void setvButton(const ObjectRef& v) { button_ = v; }
+  bool vOK() const { return ok_; }
+  void Show(const Variant& /*Modal*/) {
+    auto* b = dynamic_cast<stavik::cls_CmdBarButton*>(button_.get());
+    ok_ = b != nullptr && user() && user()(*b);
+  }
+
+ private:
+  ObjectRef button_;
+  bool ok_ = false;
+};
+
+ZRV_CLASS(ScriptedCategoryEditor, "ZRV_KavrinTest", ClassKind::Creatable, "") {
+  c.propSet("vButton", &ScriptedCategoryEditor::vButton, &ScriptedCategoryEditor::setvButton);
+  c.get("vOK", &ScriptedCategoryEditor::vOK);
+  c.method("Show", &ScriptedCategoryEditor::Show, {"Modal"});
+}
+
 namespace {
 
 // A wizard form: the side bar, three pages and a title control; the pages start at 2000, 200.
@@ -278,6 +312,105 @@ TEST_F(Steps, TheDesignRoundTripsAndCarriesTheFilledInIcons) {
   EXPECT_EQ(old->CatWidth(), 0);
   EXPECT_EQ(old->CatHeight(), 0);
   EXPECT_EQ(old->CatTabHeight(), 55);
+}
+
+class StepsPage : public ControlTest {
+ protected:
+  void SetUp() override {
+    ControlTest::SetUp();
+    pag_Steps::editorClass() = "ZRV_KavrinTest.ScriptedCategoryEditor";
+    form = make<forms::Form>(design({}));
+    form->show();
+    for (const char* name : {"catA", "catB"}) {
+      auto& b = dynamic_cast<ctl_Steps&>(form->addControl("ZRV_Kavrin.ctl_Steps", name));
+      b.setVisible(true);
+    }
+  }
+  void TearDown() override {
+    pag_Steps::editorClass() = "ZRV_Kavrin.frm_ControlsCat";
+    ScriptedCategoryEditor::user() = nullptr;
+    host = nullptr;
+    ControlTest::TearDown();
+  }
+  void openPage() {
+    host = forms::showPropertyPages({bar("catA").self(), bar("catB").self()});
+    page = &dynamic_cast<pag_Steps&>(host->page(0));
+  }
+  ctl_Steps& bar(const char* name) { return form->control<ctl_Steps>(name); }
+  std::vector<std::string> texts() {
+    std::vector<std::string> out;
+    auto items = page->listView().ListItemsObject();
+    for (int32_t i = 1; i <= items->Count(); ++i) out.push_back(items->Item(Variant(i))->Text());
+    return out;
+  }
+  int32_t selected() {
+    ObjectRef s = page->listView().SelectedItem();
+    return s ? dynamic_cast<forms::ListItem&>(*s).Index() : 0;
+  }
+  void select(int32_t i) { page->listView().setSelectedItem(page->listView().ListItemsObject()->Item(Variant(i))); }
+
+  Ref<forms::Form> form;
+  Ref<forms::PropertyPageHost> host;
+  pag_Steps* page = nullptr;
+};
+
+TEST_F(StepsPage, EditsStayOnTheCopyUntilApplyReachesEverySelectedBar) {
+  auto& a = bar("catA");
+  a.Categories()->CREATE("DESKTOP:\\", "Desktop", "Ico\\20\\Computer\\Signs\\Ok.ico");
+  a.Categories()->CREATE("", "Zwei");
+  a.Categories()->CREATE("", "Drei");
+  a.CatUpdate();
+  openPage();
+  EXPECT_EQ(inputsOverHeader(*host, *page), std::vector<std::string>{});
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Desktop", "Zwei", "Drei"}));
+  EXPECT_EQ(page->listView().ListItemsObject()->Item(Variant(1))->SubItems(1), "DESKTOP:\\") << "keys show";
+  EXPECT_FALSE(page->Changed());
+
+  select(2);
+  page->downClicked();
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Desktop", "Drei", "Zwei"}));
+  EXPECT_EQ(selected(), 3) << "the moved entry stays selected";
+  EXPECT_TRUE(page->Changed());
+
+  ScriptedCategoryEditor::user() = [](stavik::cls_CmdBarButton& b) {
+    b.TEXT = "Vier";
+    return false;
+  };
+  page->addClicked();
+  EXPECT_EQ(texts().size(), 3u) << "a cancelled editor adds nothing";
+  ScriptedCategoryEditor::user() = [](stavik::cls_CmdBarButton& b) {
+    b.TEXT = "Vier";
+    return true;
+  };
+  page->addClicked();
+  page->separatorClicked();
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Desktop", "Drei", "Zwei", "Vier", "-"}));
+  const auto sep = page->workingList()->ITEM(Variant(5), true);
+  EXPECT_FALSE(sep->ENABLED) << "a separator is disabled";
+  EXPECT_EQ(page->listView().ListItemsObject()->Item(Variant(5))->Icon().toLong(), 0) << "and has no icon";
+  EXPECT_EQ(page->workingList()->ITEM(Variant(4), true)->ID(), "") << "added entries have no key";
+  EXPECT_EQ(a.Categories()->count(), 3) << "the bars wait for the apply";
+
+  host->apply();
+  for (const char* name : {"catA", "catB"}) {
+    auto& b = bar(name);
+    ASSERT_EQ(b.Categories()->count(), 5) << name;
+    EXPECT_EQ(b.Categories()->ITEM(Variant(2), true)->TEXT, "Drei") << name;
+    EXPECT_EQ(b.pairs().size(), 6u) << name << ": rebuilt";
+  }
+}
+
+TEST_F(StepsPage, TheRowButtonsSayWhenNoRowIsSelected) {
+  openPage();
+  EXPECT_TRUE(texts().empty());
+  for (void (pag_Steps::*action)() : {&pag_Steps::upClicked, &pag_Steps::downClicked, &pag_Steps::editClicked,
+                                      &pag_Steps::deleteClicked}) {
+    forms::TestDriver d;
+    d.answerMsgBox(1);
+    (page->*action)();
+    EXPECT_TRUE(d.finished()) << d.failures();
+  }
+  EXPECT_FALSE(page->Changed());
 }
 
 }  // namespace
