@@ -6,11 +6,13 @@
 #include "controls/Library.h"
 #include "controls/foundation/PageTools.h"
 #include "controls/foundation/StepGuard.h"
+#include "controls/foundation/frm_ControlsEditors.h"
 #include "controls/foundation/mdl_GlobalExtern.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dispatch.h"
 #include "platform/Error.h"
 #include "platform/EventLoop.h"
+#include "platform/Text.h"
 #include "platform/forms/ImageList.h"
 #include "platform/forms/ListView.h"
 
@@ -168,7 +170,12 @@ int32_t pag_Steps::selectedEntry() {
 bool pag_Steps::edit(const Ref<stavik::cls_CmdBarButton>& pEntry) {
   bool ok = false;
   guardedStep([&] {
-    const ObjectRef editor = ClassRegistry::instance().create(editorClass());
+    // The library's editor is its thread's one instance (not made by name); another class named
+    // here is made anew.
+    const ObjectRef editor = equalsNoCase(editorClass(), "ZRV_Kavrin.frm_ControlsCat")
+                                 ? ObjectRef(frm_ControlsCat::current())
+                                 : ClassRegistry::instance().create(editorClass());
+    guardedStep([&] { dispatch::let(editor, "vOK", Variant(false)); });
     dispatch::set(editor, "vButton", ObjectRef(pEntry));
     dispatch::invoke(editor, "Show", Variant(int16_t{1}));
     ok = dispatch::get(editor, "vOK").toBool();
