@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/Error.h"
+#include "platform/EventLoop.h"
 #include "platform/forms/Form.h"
 
 namespace zrv::kavrin {
@@ -48,8 +49,9 @@ ZRV_CLASS(cls_MDITabsChildren, kLibrary, ClassKind::Creatable, "") {
 cls_MDITabsChild::~cls_MDITabsChild() { events_.clear(); }
 
 void cls_MDITabsChild::stamp() {
-  // Whole seconds: windows activated within one second tie.
-  const double seconds = std::floor(clock::now().serial * 86400.0 + 1e-6);
+  // Whole seconds: windows activated within one second tie. A serial date holds a second only
+  // to a few microseconds, so a time just under a whole second counts as that second.
+  const double seconds = std::floor(clock::now().serial * 86400.0 + 1e-3);
   LASTACTIVATED = Date{seconds / 86400.0};
 }
 
@@ -75,11 +77,16 @@ void cls_MDITabsChild::setWINDOW(const ObjectRef& pValue) {
     if (auto e = me.lock()) e->stamp();
   }));
   events_.emplace_back(dispatch::connect(pValue, "Unload", [me](std::span<Variant>) {
-    if (auto e = me.lock()) {
-      e->INACTIVE = true;
-      e->setWINDOW(nullptr);
-      e->redrawParent();
-    }
+    auto e = me.lock();
+    if (!e) return;
+    e->INACTIVE = true;
+    e->setWINDOW(nullptr);
+    // The owner redraws once the window is gone: while its Unload runs it is still in the
+    // window tree and the form list, and would be taken for a new window.
+    std::weak_ptr<Object> owner = e->parent_;
+    EventLoop::current().post([owner] {
+      if (ObjectRef p = owner.lock()) guardedStep([&] { dispatch::invoke(p, "REDRAW"); });
+    });
   }));
 }
 
