@@ -466,6 +466,8 @@ void ctl_MDITabs::drawFace() {
           st.BackStyle = 1;
           st.BorderShadow = st.BorderStatic = true;
           st.BorderFocus = st.MouseHand = false;
+          // The cross shows no icon (the tab's path would otherwise stay in the record).
+          st.PictureIcon.clear();
           st.PictureIconPic = nullptr;
           mdl_DrawButton::hDrawFace(dc, s, face_, false, false, false, faceLinks_);
           painted_.push_back({links_[n + 1].Target, faceLeft, top + 4, faceWidth, height - 8});

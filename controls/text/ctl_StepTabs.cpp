@@ -351,8 +351,9 @@ void ctl_StepTabs::drawFace() {
       guardedStep([&] {
         const Variant pic = dispatch::get(row.Icon, "PICTUREICONPIC");
         const Variant picture = pic.isObject() && pic.toObject() ? pic : dispatch::get(row.Icon, "PICTUREICON");
-        mdl_Draw::hDrawPicture(dc, s, static_cast<int32_t>(std::lround(row.IconBox.Left / px)),
-                               static_cast<int32_t>(std::lround(row.IconBox.Top / py)), picture, 1, 4, false, 0, 0);
+        s.setScaleMode(kStepTabsTwips);
+        mdl_Draw::hDrawPicture(dc, s, static_cast<int32_t>(std::lround(row.IconBox.Left)),
+                               static_cast<int32_t>(std::lround(row.IconBox.Top)), picture, 1, 4, false, 0, 0);
       });
     if (!row.CaptionBox.Visible) continue;
     guardedStep([&] {
