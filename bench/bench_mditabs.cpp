@@ -40,8 +40,10 @@ struct Strip {
   ctl_MDITabs* tabs = nullptr;
 };
 
-Strip& strip() {
-  static Strip s = [] {
+// Made for each benchmark and unloaded after it: forms live in the thread's tables, which go
+// before static objects would.
+Strip makeStrip() {
+  {
     Strip st;
     st.frame = make<forms::MDIForm>(std::string(R"(ZRVFORM 1
 Begin MDIForm frmBenchTabs
@@ -67,20 +69,27 @@ End
       st.tabs->CHILDREN()->CHILDINDEX(i)->ICON = "Ico\\20\\Computer\\Signs\\OK.ico";
     for (int i = 0; i < 10; ++i) EventLoop::current().yield();
     return st;
-  }();
-  return s;
+  }
+}
+
+void dropStrip(Strip& s) {
+  s.tabs = nullptr;
+  s.frame->unloadForm();
+  s.docs.clear();
+  s.frame = nullptr;
 }
 
 void BM_MdiTabsRedraw30(benchmark::State& state) {
-  Strip& s = strip();
+  Strip s = makeStrip();
   for (auto _ : state) s.tabs->REDRAW();
   state.counters["faces"] = static_cast<double>(s.tabs->painted().size());
+  dropStrip(s);
 }
 BENCHMARK(BM_MdiTabsRedraw30)->Iterations(zrv::benchSize(1000, 5))->Unit(benchmark::kMicrosecond);
 
 // The same faces at the same places and in the same order, straight through the face renderer.
 void BM_FaceRendererSixtyFaces(benchmark::State& state) {
-  Strip& s = strip();
+  Strip s = makeStrip();
   s.tabs->REDRAW();
   const auto placed = s.tabs->painted();
   ctl_MDITabs& c = *s.tabs;
@@ -116,6 +125,7 @@ void BM_FaceRendererSixtyFaces(benchmark::State& state) {
       mdl_DrawButton::hDrawFace(dc, surface, face, false, false, false, links);
     }
   }
+  dropStrip(s);
 }
 BENCHMARK(BM_FaceRendererSixtyFaces)->Iterations(zrv::benchSize(1000, 5))->Unit(benchmark::kMicrosecond);
 
