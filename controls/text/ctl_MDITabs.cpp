@@ -91,6 +91,7 @@ void ctl_MDITabs::UserControl_Initialize() {
 
 void ctl_MDITabs::UserControl_Terminate() {
   parentResize_.disconnect();
+  stripActivate_.disconnect();
   mdiParent_.reset();
   global_ = nullptr;
 }
@@ -121,6 +122,13 @@ void ctl_MDITabs::setMDIPARENT(const ObjectRef& pValue) {
   if (mdi == nullptr) raise(err::TypeMismatch, "ctl_MDITabs.MDIPARENT", "The tabs belong to an MDI form");
   mdiParent_ = pValue;
   parentResize_ = mdi->Resize.connect([this] { UPDATE(); });
+  // On a strip window the strip hears that window's activation: the focus goes back to the
+  // document activated last.
+  stripActivate_.disconnect();
+  guardedStep([&] {
+    forms::Form* own = form();
+    if (own != nullptr && own != mdi) stripActivate_ = own->Activate.connect([this] { REDRAW(); });
+  });
   UPDATE();
 }
 

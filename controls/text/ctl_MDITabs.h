@@ -103,6 +103,7 @@ class ctl_MDITabs : public ChromeControl {
   std::vector<Painted> painted_;
   int32_t paints_ = 0;
   ScopedConnection parentResize_;
+  ScopedConnection stripActivate_;
   ScopedConnection dragOver_;
 };
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "classlib/resources/cls_Resource.h"
 #include "classlib/ui/cls_StepTab.h"
+#include "controls/foundation/mdl_GlobalExtern.h"
 #include "controls/text/cls_MDITabsChildren.h"
 #include "controls/text/ctl_MDITabs.h"
 #include "platform/Clock.h"
@@ -93,8 +95,12 @@ TEST_F(MdiTabEntries, FreeSlotsAreSkippedAndReused) {
   list = make<cls_MDITabsChildren>();
 
   std::vector<Ref<forms::Form>> forms{plain("docOne"), plain("docTwo"), plain("docThree")};
+  const ObjectRef icon = mdl_GlobalExtern::hResource()->ITEM("Ico\\32\\Computer\\Signs\\OK.ico", 0, true, true).toObject();
+  forms[1]->setIcon(icon);
   for (auto& f : forms) list->Create(f->self());
   ASSERT_EQ(list->COUNT(), 3);
+  ASSERT_TRUE(list->slot(2)->ICONPIC) << "the window's icon is copied";
+  EXPECT_FALSE(same(list->slot(2)->ICONPIC, icon)) << "into a picture of its own";
   EXPECT_EQ(list->slot(2)->CAPTION, "docTwo");
   EXPECT_EQ(list->slot(2)->NAME, "docTwo");
   EXPECT_EQ(list->slot(2)->hwnd, forms[1]->hWnd());
@@ -417,8 +423,6 @@ TEST_F(MdiTabsStrip, ActivatingTheStripWindowGoesBackToTheLastDocument) {
   frame->activateChild(a.get());
   pump();
   frame->activateChild(strip.get());
-  pump();
-  t.REDRAW();
   pump();
   clock::resetSource();
   EXPECT_EQ(activeName(), "docA");
