@@ -29,7 +29,6 @@ constexpr const char* kStepTabsHand = "Cur\\Hand Up.ico";
 constexpr double kStepTabsRowHeight = 495;  // the highlight's height as designed, in twips
 constexpr int32_t kStepTabsShadow = 0x404040;
 constexpr int32_t kStepTabsWindow = 5;        // system colour: the highlight's fill
-constexpr int32_t kStepTabsButtonShadow = 16;  // system colour: the strip's background
 constexpr int32_t kStepTabsHighlightText = 14;
 constexpr int16_t kStepTabsTwips = 1;
 
