@@ -12,6 +12,7 @@
 #include "controls/text/pag_Steps.h"
 #include "platform/Dispatch.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/ListControls.h"
 #include "platform/forms/ListView.h"
 #include "platform/forms/PropertyPage.h"
 #include "platform/forms/TestDriver.h"
@@ -411,6 +412,27 @@ TEST_F(StepsPage, TheRowButtonsSayWhenNoRowIsSelected) {
     EXPECT_TRUE(d.finished()) << d.failures();
   }
   EXPECT_FALSE(page->Changed());
+}
+
+TEST_F(StepsPage, TheLibrarysCategoryEditorEditsTheEntry) {
+  pag_Steps::editorClass() = "ZRV_Kavrin.frm_ControlsCat";
+  openPage();
+  forms::TestDriver d;
+  d.whenModal("frm_ControlsCat", [](forms::Form& editor) {
+    editor.control<forms::ComboBox>("txt_Text").setText("Neu");
+    forms::TestDriver::click(std::string(editor.Name()) + ".but_OK");
+  });
+  page->addClicked();
+  EXPECT_TRUE(d.finished()) << d.failures();
+  EXPECT_EQ(texts(), std::vector<std::string>{"Neu"});
+  select(1);
+  d.whenModal("frm_ControlsCat", [](forms::Form& editor) {
+    editor.control<forms::ComboBox>("txt_Text").setText("Anders");
+    forms::TestDriver::click(std::string(editor.Name()) + ".but_Cancel");
+  });
+  page->editClicked();
+  EXPECT_TRUE(d.finished()) << d.failures();
+  EXPECT_EQ(texts(), std::vector<std::string>{"Neu"}) << "a cancelled edit leaves the entry";
 }
 
 }  // namespace
