@@ -169,6 +169,17 @@ Begin Form frm_ResourceControls
     Left = 6000
     Top = 5880
   End
+  Begin PictureBox pic_Icon2Pic
+    Visible = False
+    ScaleMode = 3
+    AutoRedraw = True
+    AutoSize = True
+    BorderStyle = 0
+    BackColor = &H00FF00FF&
+    TabStop = False
+    Left = 8400
+    Top = 5880
+  End
 End
 )";
 

@@ -61,6 +61,9 @@ class frm_ResourceControls : public forms::Form {
   static constexpr int32_t kClockHeight = 134;
   forms::PictureBox& pic_Splash() { return control<forms::PictureBox>("pic_Splash"); }
   forms::PictureBox& pic_Clock() { return control<forms::PictureBox>("pic_Clock"); }
+  // Where a window's icon is flattened onto magenta before a tab keeps a copy of it (auto-sizing,
+  // persistent drawing, no border).
+  forms::PictureBox& pic_Icon2Pic() { return control<forms::PictureBox>("pic_Icon2Pic"); }
 
   // The hypertext viewer's right-button menu ("&Zur\xFC" "ck", "&Vor", a separator, "&Index",
   // "&Verlauf"): the item chosen leaves its navigation command ("NAV.BACK", "NAV.NEXT",
