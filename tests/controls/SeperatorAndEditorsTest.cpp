@@ -190,6 +190,12 @@ TEST_F(Editors, TheCategoryEditorGreysOnlyTheSelectedIcon) {
 TEST_F(Editors, ThePickerAnswersItsBoxesAndTheDialog) {
   NativeLibrary::open("ZRV_Gorvan");
   auto picker = frm_ControlsColor::current();
+  // The picker closes itself once the pointer is off it: the user's pointer starts on it.
+  auto pointerOnPicker = [&picker] {
+    picker->loadForm();
+    user::input::mouseMove(static_cast<int>(picker->Left() / 15) + 20, static_cast<int>(picker->Top() / 15) + 20);
+  };
+  pointerOnPicker();
   forms::TestDriver d;
   d.whenModal("frm_ControlsColor", [&](forms::Form&) { forms::TestDriver::click("frm_ControlsColor.pic_Color(5)"); });
   picker->show(true);
@@ -206,6 +212,7 @@ TEST_F(Editors, ThePickerAnswersItsBoxesAndTheDialog) {
     std::string ok = "OK";
     dynamic_cast<ctl_CmdBar&>(*f.findControl("ctl_Sidebar")).ClickButton.raise(ok);
   });
+  pointerOnPicker();
   picker->show(true);
   ASSERT_TRUE(more.finished()) << more.failures();
   EXPECT_TRUE(picker->vOK);

@@ -181,7 +181,7 @@ TEST(Vectors, ReadsAHandMadeRecordWithOlderVectors) {
 TEST(Vectors, LoadsFromAnInternetName) {
   etest::Scratch scratch;
   ASSERT_TRUE(five()->SAVE(scratch.path("remote.dat")));
-  etest::LocalHttpServer server(std::filesystem::path(scratch.path("remote.dat")).parent_path().string());
+  zrv::test::LocalHttpServer server(std::filesystem::path(scratch.path("remote.dat")).parent_path().string());
   ASSERT_GT(server.port(), 0) << "python3 could not start the server";
   auto c = make<cls_GEVectors>();
   ASSERT_TRUE(c->LOAD("http://127.0.0.1:" + std::to_string(server.port()) + "/remote.dat"));
