@@ -194,6 +194,15 @@ std::vector<std::vector<ScaleTap>> scaleTaps(int from, int to) {
 
 }  // namespace
 
+namespace {
+// std::lround of a channel value (never negative), without the call into libm that the scaling
+// loop otherwise spends an eighth of its time in: the same halves-up result, computed exactly.
+inline uint32_t roundChannel(double v) {
+  const auto whole = static_cast<uint32_t>(v);
+  return whole + (v - static_cast<double>(whole) >= 0.5 ? 1u : 0u);
+}
+}  // namespace
+
 Image scaleImage(const Image& source, int width, int height) {
   Image out;
   if (source.empty() || width <= 0 || height <= 0 ||
@@ -223,10 +232,10 @@ Image scaleImage(const Image& source, int width, int height) {
         }
       uint32_t px = 0;
       if (sa > 0) {
-        const auto a = static_cast<uint32_t>(std::lround(sa / sw));
-        const auto r = static_cast<uint32_t>(std::lround(sr / sa));
-        const auto g = static_cast<uint32_t>(std::lround(sg / sa));
-        const auto b = static_cast<uint32_t>(std::lround(sb / sa));
+        const auto a = roundChannel(sa / sw);
+        const auto r = roundChannel(sr / sa);
+        const auto g = roundChannel(sg / sa);
+        const auto b = roundChannel(sb / sa);
         px = (std::min(a, 255u) << 24) | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
       }
       const uint32_t a = px >> 24;

@@ -70,7 +70,12 @@ int32_t ListImage::Index() const {
 
 void ListImage::setKey(const std::string& value) {
   if (value == key_) return;
-  if (Ref<ImageList> list = owner_.get()) keyed::checkNewKey(list->images_, value);
+  Ref<ImageList> list = owner_.get();
+  if (list && !value.empty() && list->byKey_.count(value) > 0) raise(err::KeyNotUnique);
+  if (list) {
+    if (!key_.empty()) list->byKey_.erase(key_);
+    if (!value.empty()) list->byKey_[value] = this;
+  }
   key_ = value;
 }
 
@@ -123,6 +128,7 @@ ImageList::~ImageList() {
 void ImageList::forgetImages() {
   for (const Ref<ListImage>& i : images_) i->owner_.reset();
   images_.clear();
+  byKey_.clear();
 }
 
 void ImageList::setImageWidth(int16_t value) { setSize(value, height_); }
@@ -153,17 +159,31 @@ ObjectRef ImageList::ListImagesObject() {
   return collection_;
 }
 
-int32_t ImageList::positionOfKey(const std::string& key) const { return keyed::positionOfKey(images_, key); }
+int32_t ImageList::positionOfKey(const std::string& key) const {
+  const auto it = key.empty() ? byKey_.end() : byKey_.find(key);
+  return it == byKey_.end() ? 0 : keyed::positionOfElement(images_, it->second);
+}
 
-int32_t ImageList::positionOf(const Variant& index) const { return keyed::positionOf(images_, index); }
+int32_t ImageList::positionOf(const Variant& index) const {
+  if (index.isString()) {
+    const int32_t p = positionOfKey(index.toString());
+    if (p == 0) raise(err::ElementNotFound);
+    return p;
+  }
+  return keyed::positionOf(images_, index);
+}
 
 Ref<ListImage> ImageList::image(const Variant& index) const {
+  if (index.isString()) {
+    if (Ref<ListImage> i = find(index.toString())) return i;
+    raise(err::ElementNotFound);
+  }
   return images_[static_cast<size_t>(positionOf(index) - 1)];
 }
 
 Ref<ListImage> ImageList::find(const std::string& key) const {
-  const int32_t p = positionOfKey(key);
-  return p > 0 ? images_[static_cast<size_t>(p - 1)] : nullptr;
+  const auto it = key.empty() ? byKey_.end() : byKey_.find(key);
+  return it == byKey_.end() ? nullptr : it->second->selfAs<ListImage>();
 }
 
 draw::Image ImageList::imageOf(const draw::Picture& picture) const {
@@ -195,7 +215,7 @@ draw::Image ImageList::imageOf(const draw::Picture& picture) const {
 
 Ref<ListImage> ImageList::add(const Variant& index, const Variant& key, const ObjectRef& picture) {
   const std::string k = key.isMissing() || key.isEmpty() ? std::string() : key.toString();
-  if (positionOfKey(k) > 0) raise(err::KeyNotUnique);
+  if (!k.empty() && byKey_.count(k) > 0) raise(err::KeyNotUnique);
   int32_t at = count() + 1;
   if (!index.isMissing() && !index.isEmpty()) {
     at = index.toLong();
@@ -218,13 +238,16 @@ Ref<ListImage> ImageList::add(const Variant& index, const Variant& key, const Ob
   entry->key_ = k;
   entry->picture_ = picture;
   images_.insert(images_.begin() + (at - 1), entry);
+  if (!k.empty()) byKey_[k] = entry.get();
   return entry;
 }
 
 void ImageList::remove(const Variant& index) {
   const int32_t p = positionOf(index);
   gdi::ImageList_Remove(list_, p - 1);
-  images_[static_cast<size_t>(p - 1)]->owner_.reset();
+  ListImage& gone = *images_[static_cast<size_t>(p - 1)];
+  if (!gone.key_.empty()) byKey_.erase(gone.key_);
+  gone.owner_.reset();
   images_.erase(images_.begin() + (p - 1));
 }
 

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/draw/ImageList.h"
@@ -152,6 +153,9 @@ class ImageList : public Control {
   uint32_t maskColor_ = 0x00C0C0C0u;
   bool useMaskColor_ = true;
   std::vector<Ref<ListImage>> images_;
+  // The images by key (exact), so that filling a list of thousands keeps each add and lookup
+  // constant; positions still come from images_.
+  std::unordered_map<std::string, ListImage*> byKey_;
   Ref<ListImages> collection_;
 };
 
