@@ -324,7 +324,10 @@ void frm_RightSystem::connectMenu(forms::Control& pControl) {
   const std::string& name = pControl.Name();
   for (const Command& c : commands) {
     if (name == c.name) {
-      handle(pControl.Click, [this, run = c.run] { (this->*run)(); });
+      handle(pControl.Click, [this, run = c.run] {
+        (this->*run)();
+        ++vCommandsDone;
+      });
       return;
     }
   }
@@ -339,12 +342,18 @@ void frm_RightSystem::connectMenu(forms::Control& pControl) {
   };
   for (const NewCommand& n : news) {
     if (name == n.name) {
-      handle(pControl.Click, [this, sort = n.sort] { elementNew(sort); });
+      handle(pControl.Click, [this, sort = n.sort] {
+        elementNew(sort);
+        ++vCommandsDone;
+      });
       return;
     }
   }
-  if (name == "mnu_OptionsRights") handle(pControl.Click, [this] { optionsRights(false); });
-  else if (name == "mnu_OptionsSettings") handle(pControl.Click, [this] { optionsRights(true); });
+  if (name == "mnu_OptionsRights" || name == "mnu_OptionsSettings")
+    handle(pControl.Click, [this, settings = name == "mnu_OptionsSettings"] {
+      optionsRights(settings);
+      ++vCommandsDone;
+    });
 }
 
 void frm_RightSystem::connectTree(forms::TreeView& pTree) {

@@ -79,6 +79,9 @@ class frm_RightSystem : public RightsTreeForm {
   int32_t dragKind() const { return vDragKind; }
   int32_t dropAction() const { return vDropAction; }
   const std::string& dropTarget() const { return vDropTarget; }
+  // How many menu commands have run to their end (a chosen item's command runs after the menu
+  // closes).
+  int32_t commandsDone() const { return vCommandsDone; }
   // The keys of the selected list entries, in list order.
   std::vector<std::string> selectedElements();
 
@@ -124,6 +127,7 @@ class frm_RightSystem : public RightsTreeForm {
   float vSplitStartX = 0;
   float vSplitStartPos = 0;
   bool vEdited = false;
+  int32_t vCommandsDone = 0;
   bool vChangedAtLoad = false;
 
   bool vDragging = false;
