@@ -50,9 +50,8 @@ struct RightsBuilder {
     return ids[name] = u->ID();
   }
   std::string group(const std::string& name, const std::string& in, const std::vector<std::string>& members = {}) {
-    std::string list;
-    for (const std::string& m : members) list += (list.empty() ? "" : ";") + ids.at(m);
-    auto g = rs->GROUPS()->CREATE(ids.at(in), name, "", list);
+    auto g = rs->GROUPS()->CREATE(ids.at(in), name, "", "");
+    for (const std::string& m : members) g->MEMBERS()->add(ids.at(m));
     return ids[name] = g->ID();
   }
   const std::string& id(const std::string& name) const { return ids.at(name); }
@@ -89,11 +88,13 @@ class RightsWindowTest : public DialogTest {
       d.when([] { return true; }, std::move(pStep));
     }
     // Chooses the menu item ("mnu_Container.mnu_ContainerNew") and waits until its command ran.
-    void command(const std::string& pPath) {
+    // pDuring queues the steps that answer the windows the command opens (a chooser).
+    void command(const std::string& pPath, const std::function<void()>& pDuring = nullptr) {
       then([this, pPath] {
         done = f->commandsDone();
         d.chooseMenu("frm_RightSystem." + pPath);
       });
+      if (pDuring) pDuring();
       d.when([this] { return f->commandsDone() > done; }, [] {}, 600);
     }
     // Right-clicks the node or entry and chooses the context menu's item.
@@ -125,6 +126,8 @@ class RightsWindowTest : public DialogTest {
     Session s;
     s.f = make<frm_RightSystem>();
     s.f->setvRS(pRS);
+    // Loaded first, so that the steps can name its menus as they are queued.
+    s.f->loadForm();
     s.waitSettled();
     pScript(s);
     s.then([f = s.f] {
