@@ -200,6 +200,8 @@ TEST_F(RightSystemDragDrop, APictureOfADragOverABoldNode) {
     s.clickNode(b.id("Vertrieb"));
     drag(s, {Source::Entry, b.id("anna"), Target::Escape, b.id("Archiv")}, [&] {
       EXPECT_TRUE(s.f->trv_Container().findKey(b.id("Archiv"))->Bold());
+      s.f->trv_Container().Refresh();
+      pump();
       picture(*s.f, "rights-window-drag.png");
     });
   });

@@ -176,7 +176,7 @@ class RightsWindowTest : public DialogTest {
   static std::vector<std::string> messages() {
     std::vector<std::string> out;
     for (const auto& s : people::shown())
-      if (s.name != "frm_RightSystem") out.push_back(s.name + ": " + (s.block ? s.block->TEXT()->TEXT : ""));
+      if (s.name.rfind("frm_Dialog", 0) == 0) out.push_back(s.name + ": " + (s.block ? s.block->TEXT()->TEXT : ""));
     return out;
   }
 
