@@ -206,7 +206,7 @@ TEST_F(Choosers, PicturesOfBothChoosers) {
   select->vTitle = "Container verschieben nach...";
   select->vDefault = b.id("Technik");
   inChooser(*select, [&](forms::TestDriver& d) {
-    d.when([] { return true; }, [&] { picture(*select, "rights-container-chooser.png"); });
+    d.when([] { return true; }, [&] { shot(*select, "rights-container-chooser"); });
   });
   auto choose = make<frm_RSSelection>();
   choose->setvRS(b.rs);
@@ -214,7 +214,7 @@ TEST_F(Choosers, PicturesOfBothChoosers) {
     d.when([] { return true; }, [&] { rwu::clickNode("frm_RSSelection", b.id("Vertrieb")); });
     d.when([] { return true; }, [&] {
       rwu::clickEntry("frm_RSSelection", b.id("anna"));
-      picture(*choose, "rights-element-chooser.png");
+      shot(*choose, "rights-element-chooser");
     });
   });
 }

@@ -202,7 +202,7 @@ TEST_F(RightSystemDragDrop, APictureOfADragOverABoldNode) {
       EXPECT_TRUE(s.f->trv_Container().findKey(b.id("Archiv"))->Bold());
       s.f->trv_Container().Refresh();
       pump();
-      picture(*s.f, "rights-window-drag.png");
+      shot(*s.f, "rights-window-drag");
     });
   });
 }

@@ -89,12 +89,16 @@ TEST_F(RightsForms, PicturesOfTheWindowWithBothIconSizesAndAContextMenu) {
     s.clickNode(b.id("Firma"));
     s.clickNode(b.id("Vertrieb"));
     s.clickEntry(b.id("anna"));
-    s.then([&] { picture(*s.f, "rights-window-report.png"); });
+    s.then([&] { shot(*s.f, "rights-window-report"); });
     s.then([&] {
       s.f->lst_Element().setView(forms::lvwIcon);
-      picture(*s.f, "rights-window-icons.png");
+      s.f->lst_Element().Refresh();
+      pump();
+      shot(*s.f, "rights-window-icons");
       s.f->lst_Element().setView(forms::lvwSmallIcon);
-      picture(*s.f, "rights-window-small-icons.png");
+      s.f->lst_Element().Refresh();
+      pump();
+      shot(*s.f, "rights-window-small-icons");
       s.f->lst_Element().setView(forms::lvwReport);
     });
     // The list's context menu, its Eigenschaften item the bold default.
@@ -111,7 +115,7 @@ TEST_F(RightsForms, PicturesOfTheWindowWithBothIconSizesAndAContextMenu) {
       defaultItem = text;
       const auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "pictures";
       std::filesystem::create_directories(dir);
-      EXPECT_TRUE(user::saveScreenPng((dir / "rights-window-context-menu.png").string()));
+      EXPECT_TRUE(user::saveScreenPng((dir / (user::backend().name() == "headless" ? "rights-window-context-menu.png" : "rights-window-context-menu-sdl.png")).string()));
       user::input::pressKey(user::VK_ESCAPE);
     });
     s.then([&] { EXPECT_EQ(defaultItem, "&Eigenschaften"); });

@@ -22,6 +22,7 @@
 #include "platform/forms/ListView.h"
 #include "platform/forms/TestDriver.h"
 #include "platform/forms/TreeView.h"
+#include "platform/window/Backend.h"
 #include "tests/dialogs/common/DialogFixture.h"
 #include "tests/support/DialogUser.h"
 #include "tests/support/RightsWindowUser.h"
@@ -178,6 +179,13 @@ class RightsWindowTest : public DialogTest {
     for (const auto& s : people::shown())
       if (s.name.rfind("frm_Dialog", 0) == 0) out.push_back(s.name + ": " + (s.block ? s.block->TEXT()->TEXT : ""));
     return out;
+  }
+
+  // A picture of the form, named after the display it was taken on ("-sdl" beside the headless one).
+  static void shot(forms::Form& pForm, const std::string& pName) {
+    pump();
+    const std::string display = user::backend().name();
+    picture(pForm, display == "headless" ? pName + ".png" : pName + "-" + display + ".png");
   }
 
   // The rights system saved and loaded again.
