@@ -8,6 +8,7 @@
 #include "controls/chrome/ctl_TitleBar.h"
 #include "dialogs/cls_CoreDialog.h"
 #include "dialogs/common/mdl_CoreDevWrapper.h"
+#include "platform/forms/SimpleControls.h"
 #include "platform/forms/TreeView.h"
 
 namespace zrv::gorvan {

@@ -189,6 +189,8 @@ Ref<stavik::cls_RightSystem> frm_RightSystem::vRS() {
   return vRS_;
 }
 
+ObjectRef frm_RightSystem::vRSObject() { return vRS(); }
+
 void frm_RightSystem::setvRS(const ObjectRef& pValue) {
   vRS_ = std::dynamic_pointer_cast<stavik::cls_RightSystem>(pValue);
   if (pValue && !vRS_) raise(err::TypeMismatch, "vRS");

@@ -49,7 +49,7 @@ class frm_RightSystem : public RightsTreeForm {
 
   // The rights system shown; a new, empty one when the caller set none.
   Ref<stavik::cls_RightSystem> vRS();
-  ObjectRef vRSObject() { return ObjectRef(vRS()); }
+  ObjectRef vRSObject();
   void setvRS(const ObjectRef& pValue);
 
   forms::ListView& lst_Element();

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/forms/ListView.h"
@@ -22,12 +24,20 @@ inline forms::ListView* list(const std::string& pForm) {
   return dynamic_cast<forms::ListView*>(forms::TestDriver::find(pForm + ".lst_Element"));
 }
 
-// Whether the window is the innermost modal one and its selection timer has run.
+// A condition that waits for a timer: the driver asks it once per loop turn, and an optimised
+// build turns the loop far faster than a 10 ms timer runs out, so a false answer lets a little
+// time pass first.
+inline bool waited(bool pHolds) {
+  if (!pHolds) std::this_thread::sleep_for(std::chrono::microseconds(500));
+  return pHolds;
+}
+
+// Whether the window is shown modally and its selection timer has run.
 inline bool settled(const std::string& pForm) {
   forms::Form* f = forms::TestDriver::form(pForm);
-  if (f == nullptr || !f->loaded() || !f->shownModally() || !f->Visible()) return false;
+  if (f == nullptr || !f->loaded() || !f->shownModally() || !f->Visible()) return waited(false);
   auto* timer = dynamic_cast<forms::Timer*>(forms::TestDriver::find(pForm + ".tmr_ContainerSel"));
-  return timer != nullptr && !timer->Enabled();
+  return waited(timer != nullptr && !timer->Enabled());
 }
 
 // A click on the node's label.

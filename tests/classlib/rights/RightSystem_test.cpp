@@ -595,8 +595,8 @@ TEST(RightSystem, EditShowsTheAdministrationWindowOnTheRootItself) {
   d.when([] { return test::RightsWindowUser::settled("frm_RightSystem"); },
          [&] { seen = dispatch::get(ObjectRef(forms::TestDriver::form("frm_RightSystem")->self()), "vRS").toObject(); });
   d.when([] { return true; }, [&] { d.chooseMenu("frm_RightSystem.mnu_Options.mnu_OptionsRights"); });
-  d.when([] { return RightsFormStandIns::lastForm() != nullptr; }, [] { forms::TestDriver::keys("{ESC}"); });
-  d.when([] { return forms::TestDriver::form("frm_RightSystem") == nullptr; }, [] {});
+  d.when([] { return test::RightsWindowUser::waited(RightsFormStandIns::lastForm() != nullptr); }, [] { forms::TestDriver::keys("{ESC}"); });
+  d.when([] { return test::RightsWindowUser::waited(forms::TestDriver::form("frm_RightSystem") == nullptr); }, [] {});
   dispatch::invoke(rs, "EDIT");
   EXPECT_TRUE(d.finished()) << d.failures();
   EXPECT_EQ(d.failures(), "");

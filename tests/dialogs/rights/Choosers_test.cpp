@@ -26,7 +26,7 @@ class Choosers : public RightsWindowTest {
     d.when([] { return true; }, [&f] {
       if (f.loaded()) rwu::press('a');
     });
-    d.when([&f] { return !f.loaded(); }, [] {});
+    d.when([&f] { return rwu::waited(!f.loaded()); }, [] {});
     f.SHOW(Variant(int16_t{1}), Variant::missing());
     d.run(100);
     EXPECT_TRUE(d.finished()) << d.failures();
@@ -183,7 +183,7 @@ TEST_F(Choosers, AnEmptyRightsSystemHidesTheListAndTheBrowseOperationsAnswerNoth
     EXPECT_FALSE(rwu::list("frm_RSSelection")->Visible());
     rwu::press('o');
   });
-  d.when([] { return forms::TestDriver::form("frm_DialogMessage") == nullptr; }, [] { rwu::press('a'); });
+  d.when([] { return rwu::waited(forms::TestDriver::form("frm_DialogMessage") == nullptr); }, [] { rwu::press('a'); });
   rwu::cancel(d, "frm_RSSelection");
   rwu::cancel(d, "frm_RSSelection");
   EXPECT_EQ(rs->BROWSE(true)->count(), 0);

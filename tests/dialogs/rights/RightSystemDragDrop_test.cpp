@@ -91,7 +91,7 @@ class RightSystemDragDrop : public RightsWindowTest {
       if (d.modifier != 0) user::input::keyUp(d.modifier);
     });
     // A container's move rebuilds the tree 10 ms after the drag.
-    s.d.when([&s] { return !forms::drag::active() && !s.f->tmr_ContainerUpdate().Enabled() && rwu::settled("frm_RightSystem"); },
+    s.d.when([&s] { return rwu::waited(!forms::drag::active() && !s.f->tmr_ContainerUpdate().Enabled()) && rwu::settled("frm_RightSystem"); },
              [] {});
   }
 };
@@ -201,7 +201,6 @@ TEST_F(RightSystemDragDrop, APictureOfADragOverABoldNode) {
     drag(s, {Source::Entry, b.id("anna"), Target::Escape, b.id("Archiv")}, [&] {
       EXPECT_TRUE(s.f->trv_Container().findKey(b.id("Archiv"))->Bold());
       s.f->trv_Container().Refresh();
-      pump();
       shot(*s.f, "rights-window-drag");
     });
   });

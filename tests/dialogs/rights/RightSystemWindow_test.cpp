@@ -249,14 +249,14 @@ TEST_F(RightSystemWindow, EnterOpensTheSelectedElementEvenFromTheTreeAndEscapeCl
       s.f->trv_Container().SetFocus();
       forms::TestDriver::keys("{ENTER}");
     });
-    s.d.when([] { return stavik::RightsFormStandIns::lastForm() != nullptr; }, [&] {
+    s.d.when([] { return rwu::waited(stavik::RightsFormStandIns::lastForm() != nullptr); }, [&] {
       auto form = stavik::RightsFormStandIns::lastForm();
       EXPECT_EQ(form->formName, "frm_RSGroupProperties");
       EXPECT_EQ(form->vRegister.toLong(), 2) << "the members' tab";
     });
     s.clickEntry(b.id("anna"));
     s.then([&] { forms::TestDriver::doubleClick("frm_RightSystem.lst_Element"); });
-    s.d.when([] { return stavik::RightsFormStandIns::lastForm()->formName == "frm_RSUserProperties"; }, [] {});
+    s.d.when([] { return rwu::waited(stavik::RightsFormStandIns::lastForm()->formName == "frm_RSUserProperties"); }, [] {});
   });
 }
 

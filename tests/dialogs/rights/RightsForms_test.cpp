@@ -93,17 +93,15 @@ TEST_F(RightsForms, PicturesOfTheWindowWithBothIconSizesAndAContextMenu) {
     s.then([&] {
       s.f->lst_Element().setView(forms::lvwIcon);
       s.f->lst_Element().Refresh();
-      pump();
       shot(*s.f, "rights-window-icons");
       s.f->lst_Element().setView(forms::lvwSmallIcon);
       s.f->lst_Element().Refresh();
-      pump();
       shot(*s.f, "rights-window-small-icons");
       s.f->lst_Element().setView(forms::lvwReport);
     });
     // The list's context menu, its Eigenschaften item the bold default.
     s.then([&] { rwu::clickEntry("frm_RightSystem", b.id("bert"), 1); });
-    s.d.when([] { return user::FindWindowA("#32768", nullptr) != 0; }, [&] {
+    s.d.when([] { return rwu::waited(user::FindWindowA("#32768", nullptr) != 0); }, [&] {
       const user::HMENU menu = s.f->menu("mnu_Element").popupHandle();
       const user::UINT at = user::GetMenuDefaultItem(menu, 1, 0);
       char text[64] = {};

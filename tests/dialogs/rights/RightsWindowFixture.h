@@ -96,7 +96,9 @@ class RightsWindowTest : public DialogTest {
         d.chooseMenu("frm_RightSystem." + pPath);
       });
       if (pDuring) pDuring();
-      d.when([this] { return f->commandsDone() > done; }, [] {}, 600);
+      d.when([this] { return rwu::waited(f->commandsDone() > done); }, [] {}, 600);
+      // A command that rebuilt the tree selects its node 10 ms later.
+      waitSettled();
     }
     // Right-clicks the node or entry and chooses the context menu's item.
     void contextCommand(bool pOnTree, const std::string& pKey, const std::string& pPath) {
@@ -107,7 +109,9 @@ class RightsWindowTest : public DialogTest {
       });
       // The right button's release opens the menu; its loop runs this step.
       d.choosePopupEntry("frm_RightSystem." + pPath);
-      d.when([this] { return f->commandsDone() > done; }, [] {}, 600);
+      d.when([this] { return rwu::waited(f->commandsDone() > done); }, [] {}, 600);
+      // A command that rebuilt the tree selects its node 10 ms later.
+      waitSettled();
     }
     void clickNode(const std::string& pKey) {
       then([pKey] { rwu::clickNode("frm_RightSystem", pKey); });
@@ -134,7 +138,7 @@ class RightsWindowTest : public DialogTest {
     s.then([f = s.f] {
       if (f->loaded()) forms::TestDriver::keys("{ESC}");
     });
-    s.d.when([f = s.f] { return !f->loaded(); }, [] {});
+    s.d.when([f = s.f] { return rwu::waited(!f->loaded()); }, [] {});
     s.f->SHOW(Variant(int16_t{1}), Variant::missing());
     s.d.run(100);
     EXPECT_TRUE(s.d.finished()) << s.d.failures();
@@ -183,7 +187,8 @@ class RightsWindowTest : public DialogTest {
 
   // A picture of the form, named after the display it was taken on ("-sdl" beside the headless one).
   static void shot(forms::Form& pForm, const std::string& pName) {
-    pump();
+    // Painted now; a pump here would let the driver run the next steps inside this one.
+    pForm.Refresh();
     const std::string display = user::backend().name();
     picture(pForm, display == "headless" ? pName + ".png" : pName + "-" + display + ".png");
   }
