@@ -68,6 +68,7 @@ TEST_F(RightSystemCommands, TheRoadOfOneRequestConfirmedAndAborted) {
       EXPECT_EQ(form->formName, "frm_RSUserProperties");
       EXPECT_TRUE(same(form->vRS, b.rs));
       EXPECT_EQ(listText(s.f->lst_Element()), "ANNA|ANNA;*NEUER BENUTZER|NEUER BENUTZER") << "selected";
+      EXPECT_EQ(state(*reloaded(b.rs)), "Firma | ANNA@Firma;NEUER BENUTZER@Firma");
       stavik::RightsFormStandIns::setAnswer(false);
     });
     s.command("mnu_Element.mnu_ElementNew.mnu_ElementNewGroup");
@@ -128,6 +129,7 @@ TEST_F(RightSystemCommands, NewContainersFromAPathRenameMoveAndProperties) {
     s.then([&] {
       EXPECT_EQ(treeText(s.f->trv_Container()), "+a(+b(c))");
       EXPECT_EQ(s.f->trv_Container().selectedNode()->Text(), "c");
+      EXPECT_EQ(state(*reloaded(rs)), "a;b<a;c<b | ");
       people::enter("  ");
     });
     s.command("mnu_Container.mnu_ContainerNew");
@@ -136,7 +138,10 @@ TEST_F(RightSystemCommands, NewContainersFromAPathRenameMoveAndProperties) {
       people::enter("  Neu C ");
     });
     s.command("mnu_Container.mnu_ContainerRename");
-    s.then([&] { EXPECT_EQ(treeText(s.f->trv_Container()), "+a(+b(Neu C))"); });
+    s.then([&] {
+      EXPECT_EQ(treeText(s.f->trv_Container()), "+a(+b(Neu C))");
+      EXPECT_EQ(state(*reloaded(rs)), "a;b<a;Neu C<b | ");
+    });
     // Moved to the top level's first container, a.
     s.command("mnu_Container.mnu_ContainerMove", [&] {
       s.d.when([] { return rwu::settled("frm_RSContainerSelect"); },

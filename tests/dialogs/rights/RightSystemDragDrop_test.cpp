@@ -75,7 +75,11 @@ class RightSystemDragDrop : public RightsWindowTest {
           break;
       }
     });
-    if (pOverTarget) s.then(pOverTarget);
+    // A turn of the loop between the move and the look, so that the tree has painted the drop node.
+    if (pOverTarget) {
+      s.then([] {});
+      s.then(pOverTarget);
+    }
     s.then([d] {
       if (d.to == Target::Escape) {
         user::input::keyDown(user::VK_ESCAPE);
