@@ -183,3 +183,94 @@ filetype pak '#B08A10'
 filetype c '#3050A0'
 filetype txt '#505050'
 ls -l "$folders16" "$signs16" "$files32"
+
+# The rights windows' pictures: 24-bit bitmaps on a magenta ground that their image lists make
+# transparent (Pic/Rights/20 for the container, element, user and special lists, Pic/Rights/16 for
+# the rights list), and the 32-pixel icons their questions show (Name, Delete).
+rights20=resources/library/Core/Pic/Rights/20
+rights16=resources/library/Core/Pic/Rights/16
+mkdir -p "$rights20" "$rights16"
+bitmap() {  # bitmap <png> <size> <file>: alpha cut at a half, magenta behind, 24 bits
+  convert "$1" -resize "$2x$2" -channel A -threshold 50% +channel -background '#FF00FF' -flatten \
+    -type TrueColor BMP3:"$3"
+}
+person() {  # person <shirt> <out.png>: head and shoulders
+  convert -size 128x128 xc:none -fill '#F0C8A0' -stroke '#805030' -strokewidth 5 -draw 'circle 64,38 64,10' \
+    -fill "$1" -draw 'roundrectangle 20,72 108,124 30,30' "$2"
+}
+person '#2050B0' "$work/male.png"
+person '#C03070' "$work/female.png"
+convert "$work/female.png" -fill '#704020' -stroke none -draw 'polygon 34,30 44,8 84,8 94,30 90,56 38,56' \
+  -fill '#F0C8A0' -stroke '#805030' -strokewidth 5 -draw 'circle 64,38 64,16' "$work/female.png"
+convert -size 128x128 xc:none -fill '#F0C8A0' -stroke '#805030' -strokewidth 5 -draw 'circle 40,40 40,16' \
+  -draw 'circle 88,40 88,16' -fill '#2E9E3E' -draw 'roundrectangle 6,70 74,124 24,24' \
+  -fill '#2050B0' -draw 'roundrectangle 54,70 122,124 24,24' "$work/group.png"
+cp "$work/male.png" "$work/user.png"
+cp "$work/group.png" "$work/users.png"
+convert -size 128x128 xc:none -fill '#A0A0A0' -stroke '#404040' -strokewidth 6 -draw 'rectangle 14,14 114,84' \
+  -fill '#2E6ED8' -draw 'rectangle 26,26 102,72' -fill '#808080' -draw 'rectangle 40,96 88,118' \
+  "$work/workstation.png"
+convert "$work/workstation.png" -fill '#F8F8F8' -draw 'rectangle 26,26 102,72' "$work/desktop.png"
+convert -size 128x128 xc:none -fill '#2E9E3E' -stroke '#145A1E' -strokewidth 6 -draw 'circle 64,64 64,10' \
+  -fill none -stroke '#D8F0D8' -strokewidth 5 -draw 'ellipse 64,64 24,54 0,360' -draw 'line 10,64 118,64' \
+  -draw 'line 20,38 108,38 line 20,90 108,90' "$work/internet.png"
+convert -size 128x128 xc:none -fill '#A0A0A0' -stroke '#404040' -strokewidth 6 -draw 'rectangle 8,10 58,56' \
+  -draw 'rectangle 70,10 120,56' -draw 'rectangle 40,76 88,118' -fill none -stroke '#2050B0' -strokewidth 8 \
+  -draw 'line 33,56 64,76 line 95,56 64,76' "$work/nethood.png"
+convert -size 128x128 xc:none -fill white -stroke '#404040' -strokewidth 5 -draw 'rectangle 20,6 108,122' \
+  -fill none -stroke '#2E9E3E' -strokewidth 10 -draw 'polyline 30,36 40,46 56,26 polyline 30,74 40,84 56,64' \
+  -stroke '#404040' -strokewidth 6 -draw 'line 66,36 98,36 line 66,74 98,74 line 66,104 98,104' "$work/checklist.png"
+convert -size 128x128 xc:none -fill '#B0B8C8' -stroke '#404858' -strokewidth 6 -draw 'rectangle 14,20 70,122' \
+  -draw 'rectangle 70,54 114,122' -fill '#F8E070' -stroke none \
+  -draw 'rectangle 26,34 38,46 rectangle 46,34 58,46 rectangle 26,62 38,74 rectangle 46,62 58,74 rectangle 82,70 102,82' \
+  "$work/company.png"
+convert -size 128x128 xc:none -fill none -stroke '#606060' -strokewidth 14 -draw 'arc 34,8 94,68 180,360' \
+  -fill '#E8B830' -stroke '#8A6410' -strokewidth 6 -draw 'roundrectangle 18,50 110,122 10,10' \
+  -fill '#404040' -stroke none -draw 'circle 64,80 64,70' -draw 'rectangle 60,80 68,104' "$work/lock.png"
+disc '#2E9E3E' '#145A1E' "$work/okdisc.png" -fill none -stroke white -strokewidth 16 -draw 'polyline 34,66 56,88 96,42'
+convert -size 128x128 xc:none -fill '#909090' -stroke '#404040' -strokewidth 6 \
+  -draw 'polygon 26,30 102,30 92,122 36,122' -draw 'rectangle 16,18 112,30' -draw 'rectangle 50,6 78,18' \
+  -draw 'line 50,44 52,108 line 64,44 64,108 line 78,44 76,108' "$work/trash.png"
+convert -size 128x128 xc:none -fill '#8090A8' -stroke '#303848' -strokewidth 6 -draw 'circle 64,64 64,14' \
+  -fill none -stroke '#8090A8' -strokewidth 20 -draw 'line 64,0 64,128 line 0,64 128,64 line 18,18 110,110 line 110,18 18,110' \
+  -fill white -stroke '#303848' -strokewidth 6 -draw 'circle 64,64 64,46' "$work/options.png"
+convert -size 128x128 xc:none -fill white -stroke '#404040' -strokewidth 5 -draw 'rectangle 34,6 94,50' \
+  -fill '#A0A0A0' -draw 'roundrectangle 8,44 120,100 8,8' -fill white -draw 'rectangle 34,84 94,122' \
+  "$work/printer.png"
+convert -size 128x128 xc:none -fill '#2050B0' -stroke '#0B2F6E' -strokewidth 6 -draw 'rectangle 10,10 118,118' \
+  -fill white -draw 'rectangle 30,10 98,54' -fill '#404040' -draw 'rectangle 38,80 90,118' "$work/save.png"
+convert -size 128x128 xc:none -fill '#E8F0FF' -stroke '#2050A0' -strokewidth 10 -draw 'circle 52,52 52,14' \
+  -stroke '#604020' -strokewidth 18 -draw 'stroke-linecap round line 82,82 116,116' "$work/searchglass.png"
+convert -size 128x128 xc:none -fill '#E8B830' -stroke '#8A6410' -strokewidth 5 \
+  -draw 'polygon 8,30 50,30 60,42 120,42 120,112 8,112' -fill '#F6D465' -draw 'polygon 8,54 120,54 120,112 8,112' \
+  "$work/folder.png"
+convert -size 128x128 xc:none -fill '#70A040' -stroke '#304818' -strokewidth 6 \
+  -draw 'polygon 20,40 64,16 108,40 108,92 64,116 20,92' -fill '#90C060' -draw 'polygon 20,40 64,64 108,40 64,16' \
+  -draw 'line 64,64 64,116' "$work/module.png"
+convert -size 128x128 xc:none -fill '#8090A8' -stroke '#303848' -strokewidth 6 -draw 'circle 64,64 64,16' \
+  -fill none -stroke '#8090A8' -strokewidth 18 -draw 'line 64,4 64,124 line 4,64 124,64 line 22,22 106,106 line 106,22 22,106' \
+  -fill '#F8E070' -stroke '#303848' -strokewidth 6 -draw 'circle 64,64 64,40' "$work/service.png"
+convert -size 128x128 xc:none -fill '#404858' -stroke '#101820' -strokewidth 6 -draw 'rectangle 30,6 98,122' \
+  -fill '#60E060' -stroke none -draw 'rectangle 42,20 86,28 rectangle 42,38 86,46' -fill '#E04040' \
+  -draw 'circle 64,96 64,88' "$work/system.png"
+for k in folder workstation nethood user users checklist company internet lock trash options printer save desktop \
+    group male female module system service; do
+  bitmap "$work/$k.png" 20 "$rights20/$k.bmp"
+done
+bitmap "$work/okdisc.png" 20 "$rights20/ok.bmp"
+bitmap "$work/searchglass.png" 20 "$rights20/search.bmp"
+# The rights list: a set right (a green tick), an unset one (a red cross), one inherited (a grey
+# arrow down), and a folder of rights.
+disc '#2E9E3E' '#145A1E' "$work/set.png" -fill none -stroke white -strokewidth 16 -draw 'polyline 34,66 56,88 96,42'
+disc '#C01818' '#600000' "$work/unset.png" -stroke white -strokewidth 18 \
+  -draw 'stroke-linecap round line 42,42 86,86 line 86,42 42,86'
+disc '#8A8A8A' '#404040' "$work/inherit.png" -fill white -draw 'polygon 50,28 78,28 78,64 96,64 64,100 32,64 50,64'
+for k in set unset inherit folder; do bitmap "$work/$k.png" 16 "$rights16/$k.bmp"; done
+# The questions' icons: a name tag, and a sheet with a red cross for deleting.
+convert -size 128x128 xc:none -fill '#F8F0D0' -stroke '#806020' -strokewidth 6 \
+  -draw 'roundrectangle 6,30 122,98 14,14' -fill '#C01818' -stroke none -draw 'roundrectangle 6,30 122,50 14,14' \
+  -fill '#404040' -draw 'rectangle 22,64 106,72 rectangle 22,80 84,86' "$work/name.png"
+sheet "$work/delete.png" -stroke '#C01818' -strokewidth 16 -draw 'stroke-linecap round line 44,50 88,94 line 88,50 44,94'
+icon "$work/name.png" 32 "$signs/Name.ico"
+icon "$work/delete.png" 32 "$signs/Delete.ico"
+ls -l "$rights20" "$rights16"

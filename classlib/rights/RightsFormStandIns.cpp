@@ -2,7 +2,6 @@
 #include "classlib/rights/RightsFormStandIns.h"
 
 #include "classlib/Library.h"
-#include "classlib/data/cls_Collection.h"
 #include "classlib/data/int_Data.h"
 #include "classlib/tools/mdl_Dialog.h"
 #include "platform/ThreadExit.h"
@@ -17,15 +16,9 @@ ZRV_CLASS(frm_RSStandIn, kLibrary, ClassKind::NotCreatable, "") {
   c.field("vValid", &C::vValid);
   c.field("vTimes", &C::vTimes);
   c.field("vRS", &C::vRS);
-  c.field("vMulti", &C::vMulti);
-  c.field("vSelectType", &C::vSelectType);
-  c.field("vIDs", &C::vIDs);
   c.field("vRegister", &C::vRegister);
   c.field("vGroup", &C::vGroup);
   c.field("vContainer", &C::vContainer);
-  c.field("vContainers", &C::vContainers);
-  c.field("vDefault", &C::vDefault);
-  c.field("vTitle", &C::vTitle);
   c.field("vUser", &C::vUser);
   c.method("SHOW", &C::SHOW, {opt("pModal")});
   c.method("UNLOAD", &C::UNLOAD);
@@ -36,7 +29,6 @@ namespace {
 struct RightsFormSteering {
   std::function<void(frm_RSStandIn&)> action;
   bool ok = true;
-  std::vector<std::string> ids;
   Ref<frm_RSStandIn> last;
   std::vector<Ref<frm_RSStandIn>> made;
 };
@@ -54,30 +46,24 @@ ObjectRef makeRightsForm() {
   return form;
 }
 
-constexpr char kSystemForm[] = "frm_RightSystem";
-constexpr char kSelectionForm[] = "frm_RSSelection";
 constexpr char kRightsForm[] = "frm_RSRights";
 constexpr char kRightsViewForm[] = "frm_RSRightsView";
 constexpr char kValidForm[] = "frm_RSValid";
 constexpr char kGroupForm[] = "frm_RSGroupProperties";
 constexpr char kGroupRenameForm[] = "frm_RSGroupRename";
 constexpr char kContainerForm[] = "frm_RSContainerProperties";
-constexpr char kContainerSelectForm[] = "frm_RSContainerSelect";
 constexpr char kUserForm[] = "frm_RSUserProperties";
 constexpr char kUserCloneForm[] = "frm_RSUserClone";
 constexpr char kModuleForm[] = "frm_RSModuleProperties";
 constexpr char kUserRenameForm[] = "frm_RSUserRename";
 
 const bool rightsFormsRegistered =
-    (mdl_Dialog::hRegisterStandIn(kSystemForm, &makeRightsForm<kSystemForm>),
-     mdl_Dialog::hRegisterStandIn(kSelectionForm, &makeRightsForm<kSelectionForm>),
-     mdl_Dialog::hRegisterStandIn(kRightsForm, &makeRightsForm<kRightsForm>),
+    (mdl_Dialog::hRegisterStandIn(kRightsForm, &makeRightsForm<kRightsForm>),
      mdl_Dialog::hRegisterStandIn(kRightsViewForm, &makeRightsForm<kRightsViewForm>),
      mdl_Dialog::hRegisterStandIn(kValidForm, &makeRightsForm<kValidForm>),
      mdl_Dialog::hRegisterStandIn(kGroupForm, &makeRightsForm<kGroupForm>),
      mdl_Dialog::hRegisterStandIn(kGroupRenameForm, &makeRightsForm<kGroupRenameForm>),
      mdl_Dialog::hRegisterStandIn(kContainerForm, &makeRightsForm<kContainerForm>),
-     mdl_Dialog::hRegisterStandIn(kContainerSelectForm, &makeRightsForm<kContainerSelectForm>),
      mdl_Dialog::hRegisterStandIn(kUserForm, &makeRightsForm<kUserForm>),
      mdl_Dialog::hRegisterStandIn(kUserCloneForm, &makeRightsForm<kUserCloneForm>),
      mdl_Dialog::hRegisterStandIn(kModuleForm, &makeRightsForm<kModuleForm>),
@@ -108,17 +94,11 @@ void frm_RSStandIn::SHOW(const Variant& pModal) {
   if (steer.action) steer.action(*this);
   vOK = Variant(steer.ok);
   if (kept && !steer.ok) edited->DATA()->COPY(kept);
-  if (steer.ok && !vIDs && (formName == kSelectionForm || formName == kContainerSelectForm)) {
-    auto ids = make<cls_Collection>();
-    for (const std::string& id : steer.ids) ids->add(id);
-    vIDs = ids;
-  }
 }
 
 namespace RightsFormStandIns {
 void setUserAction(std::function<void(frm_RSStandIn&)> action) { rightsSteering().action = std::move(action); }
 void setAnswer(bool ok) { rightsSteering().ok = ok; }
-void setIDs(std::vector<std::string> ids) { rightsSteering().ids = std::move(ids); }
 Ref<frm_RSStandIn> lastForm() { return rightsSteering().last; }
 std::vector<Ref<frm_RSStandIn>> forms() { return rightsSteering().made; }
 void reset() { rightsSteering() = RightsFormSteering(); }

@@ -1,15 +1,14 @@
 // STAND-INS of the rights windows of the dialog library, registered with the dialog bridge under
-// their form names (docs/STANDINS.md): the administration window "frm_RightSystem", the chooser
-// of accounts and groups "frm_RSSelection", "frm_RSRights" (edit right sets against a catalogue),
+// their form names (docs/STANDINS.md): "frm_RSRights" (edit right sets against a catalogue),
 // "frm_RSRightsView" (show them), "frm_RSValid" (validity periods), the group windows
-// "frm_RSGroupProperties" and "frm_RSGroupRename", the container windows
-// "frm_RSContainerProperties" and "frm_RSContainerSelect", and the account editors
-// "frm_RSUserProperties", "frm_RSUserClone", "frm_RSModuleProperties" and "frm_RSUserRename".
+// "frm_RSGroupProperties" and "frm_RSGroupRename", the container window
+// "frm_RSContainerProperties", and the account editors "frm_RSUserProperties", "frm_RSUserClone",
+// "frm_RSModuleProperties" and "frm_RSUserRename".
 // The weekly log-on grid's editor has no stand-in yet (vTimes waits for the grid editor).
 //
 // Each form records the members set on it and its SHOW; a test steers what the "user" does
-// (RightsFormStandIns::setUserAction), whether the form closes with OK (setAnswer, True unless
-// set) and which IDs a chooser hands back in vIDs on OK (setIDs). The windows that edit an object
+// (RightsFormStandIns::setUserAction) and whether the form closes with OK (setAnswer, True unless
+// set). The windows that edit an object
 // in place (right sets, a group, a container, an account) keep a copy of it when they open and put
 // it back when the user cancels, as the real windows do; the validity editor keeps none.
 #pragma once
@@ -31,18 +30,12 @@ class frm_RSStandIn : public Object {
   ObjectRef vRights;
   ObjectRef vValid;
   ObjectRef vTimes;
-  // The right system, the chooser's settings and its answer.
+  // The right system the account and group windows work in.
   ObjectRef vRS;
-  Variant vMulti;
-  Variant vSelectType;
-  ObjectRef vIDs;
   // The group, container and account windows.
   Variant vRegister;
   ObjectRef vGroup;
   ObjectRef vContainer;
-  ObjectRef vContainers;
-  Variant vDefault;
-  Variant vTitle;
   ObjectRef vUser;
   void SHOW(const Variant& pModal = Variant::missing());
   void UNLOAD() { steps.push_back("UNLOAD"); }
@@ -56,8 +49,6 @@ namespace RightsFormStandIns {
 void setUserAction(std::function<void(frm_RSStandIn&)> action);
 // Whether the user confirms (vOK after SHOW).
 void setAnswer(bool ok);
-// The IDs a chooser ("frm_RSSelection", "frm_RSContainerSelect") puts into vIDs when confirmed.
-void setIDs(std::vector<std::string> ids);
 // The form shown last, every form made since the last reset, and reset of the steering.
 Ref<frm_RSStandIn> lastForm();
 std::vector<Ref<frm_RSStandIn>> forms();

@@ -10,6 +10,9 @@
 #include "classlib/Library.h"
 #include "classlib/data/mdl_ObjectServer.h"
 #include "classlib/rights/RightsFormStandIns.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/TestDriver.h"
+#include "tests/support/RightsWindowUser.h"
 #include "classlib/rights/cls_RSContainers.h"
 #include "classlib/rights/cls_RSGroups.h"
 #include "classlib/rights/cls_RSUsers.h"
@@ -235,19 +238,37 @@ TEST(Containers, WipeOutFindsItsContainerByExactIdOrByPosition) {
 TEST(Containers, TheChooserAndThePropertiesWindowWithoutARightSystem) {
   auto tree = treeOf({"A:a", "B<A:b"});
   RightsFormStandIns::reset();
-  RightsFormStandIns::setIDs({"B", "A"});
-  EXPECT_EQ(tree->BROWSE(), "B");
-  auto form = RightsFormStandIns::lastForm();
-  EXPECT_EQ(form->formName, "frm_RSContainerSelect");
-  EXPECT_EQ(form->vTitle.toString(), "Ziel-Container w\xE4hlen");
-  EXPECT_EQ(form->vDefault.toString(), "");
-  EXPECT_TRUE(same(form->vContainers, tree));
-  EXPECT_EQ(form->steps, (std::vector<std::string>{"SHOW 1", "UNLOAD"}));
-
-  RightsFormStandIns::setAnswer(false);
-  EXPECT_EQ(tree->BROWSE("Title", "A"), "");
-  EXPECT_EQ(RightsFormStandIns::lastForm()->vTitle.toString(), "Title");
-  EXPECT_EQ(RightsFormStandIns::lastForm()->vDefault.toString(), "A");
+  forms::resetFormsForTests();
+  struct Case {
+    std::string title, preselect, click;
+    bool ok;
+    std::string caption, preselected, answer;
+  };
+  const Case cases[] = {
+      {"", "", "B", true, "Ziel-Container w\xE4hlen", "A", "B"},
+      {"Title", "B", "", true, "Title", "B", "B"},
+      {"Title", "NOPE", "", true, "Title", "A", "A"},
+      {"Title", "A", "", false, "Title", "A", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title + "/" + c.preselect);
+    forms::TestDriver d;
+    std::string caption, preselected;
+    d.when([] { return test::RightsWindowUser::settled("frm_RSContainerSelect"); },
+           [&] {
+             caption = forms::TestDriver::form("frm_RSContainerSelect")->Caption();
+             if (forms::Node* n = test::RightsWindowUser::tree("frm_RSContainerSelect")->selectedNode())
+               preselected = n->Key();
+           });
+    if (c.ok) test::RightsWindowUser::chooseContainer(d, c.click);
+    else test::RightsWindowUser::cancel(d, "frm_RSContainerSelect");
+    EXPECT_EQ(c.title.empty() ? tree->BROWSE() : tree->BROWSE(c.title, c.preselect), c.answer);
+    EXPECT_TRUE(d.finished()) << d.failures();
+    EXPECT_EQ(caption, c.caption);
+    EXPECT_EQ(preselected, c.preselected);
+    EXPECT_EQ(forms::TestDriver::form("frm_RSContainerSelect"), nullptr) << "unloaded";
+  }
+  forms::resetFormsForTests();
 
   // The properties window edits in place and puts a cancelled container back.
   auto c = tree->ITEM(Variant("B"), false);

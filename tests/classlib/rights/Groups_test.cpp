@@ -15,11 +15,15 @@
 #include "classlib/Library.h"
 #include "classlib/data/mdl_ObjectServer.h"
 #include "classlib/rights/RightsFormStandIns.h"
+#include "classlib/rights/cls_RSContainers.h"
 #include "classlib/rights/cls_RSGroups.h"
 #include "classlib/rights/cls_RSUsers.h"
 #include "classlib/rights/cls_RightSystem.h"
 #include "platform/ClassRegistry.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/TestDriver.h"
 #include "tests/support/MemoryStream.h"
+#include "tests/support/RightsWindowUser.h"
 #include "tests/support/TempFolder.h"
 
 namespace zrv::stavik {
@@ -509,15 +513,28 @@ TEST_F(GroupsInARightSystem, TheWindowsAndWhichOperationsMarkTheRightSystemChang
 }
 
 TEST_F(GroupsInARightSystem, BrowseAnswersTheFirstChosenIdOrNothing) {
-  RightsFormStandIns::setIDs({"U7", "G2"});
-  EXPECT_EQ(rs->GROUPS()->BROWSE(), "U7");
-  auto form = RightsFormStandIns::lastForm();
-  EXPECT_EQ(form->formName, "frm_RSSelection");
-  EXPECT_EQ(form->vSelectType.toString(), "GROUP");
-  EXPECT_FALSE(form->vMulti.toBool());
-  EXPECT_TRUE(same(form->vRS, rs));
-  RightsFormStandIns::setAnswer(false);
-  EXPECT_EQ(rs->GROUPS()->BROWSE(), "");
+  forms::resetFormsForTests();
+  rs->CONTAINERS()->add(make<cls_RSContainer>(), Variant("ID={K};"));
+  auto g = rs->GROUPS()->CREATE("ID={K};", "Team");
+  rs->USERS()->CREATE("ID={K};", "anna", "pw");
+  {
+    forms::TestDriver d;
+    test::RightsWindowUser::chooseElements(d, {g->ID()});
+    EXPECT_EQ(rs->GROUPS()->BROWSE(), g->ID());
+    EXPECT_TRUE(d.finished()) << d.failures();
+  }
+  {
+    // Only groups are offered; cancelled, nothing is answered.
+    forms::TestDriver d;
+    size_t listed = 0;
+    d.when([] { return test::RightsWindowUser::settled("frm_RSSelection"); },
+           [&] { listed = static_cast<size_t>(test::RightsWindowUser::list("frm_RSSelection")->count()); });
+    test::RightsWindowUser::cancel(d, "frm_RSSelection");
+    EXPECT_EQ(rs->GROUPS()->BROWSE(), "");
+    EXPECT_TRUE(d.finished()) << d.failures();
+    EXPECT_EQ(listed, 1u);
+  }
+  forms::resetFormsForTests();
 }
 
 TEST_F(GroupsInARightSystem, RemovingAnAccountOrAGroupCleansEveryMemberList) {

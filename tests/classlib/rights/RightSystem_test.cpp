@@ -23,7 +23,10 @@
 #include "platform/ClassRegistry.h"
 #include "platform/Dispatch.h"
 #include "platform/Error.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/TestDriver.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/RightsWindowUser.h"
 #include "tests/support/TempFolder.h"
 
 namespace zrv::stavik {
@@ -565,25 +568,48 @@ TEST(RightSystem, FilesWithMembershipAndParentCyclesLoadAndEveryOperationEnds) {
   EXPECT_TRUE(rs->SAVE(dir.file("after.dat"), "pw"));
 }
 
+// A rights system whose containers, users and groups carry the rights system's own IDs, so that
+// the windows list them.
+Ref<cls_RightSystem> windowSystem() {
+  auto rs = make<cls_RightSystem>();
+  rs->CONTAINERS()->add(containerWith("ID={K1};", "Company", ""));
+  rs->USERS()->add(userWith("ID={U1};", "anna"));
+  rs->USERS()->add(userWith("ID={U2};", "bert"));
+  for (int32_t i = 1; i <= 2; ++i) rs->USERS()->ITEM(Variant(i), true)->CONTAINER = "ID={K1};";
+  auto g = groupWith("ID={G1};", {"ID={U1};"});
+  g->CONTAINER = "ID={K1};";
+  rs->GROUPS()->add(g);
+  return rs;
+}
+
 TEST(RightSystem, EditShowsTheAdministrationWindowOnTheRootItself) {
+  forms::resetFormsForTests();
   RightsFormStandIns::reset();
-  auto rs = sampleSystem();
+  auto rs = windowSystem();
   ObjectRef seen;
   RightsFormStandIns::setUserAction([&](frm_RSStandIn& form) {
-    seen = form.vRS;
-    dispatch::let(form.vRS, "CHANGED", Variant(true));  // the window marks its edits
-    std::dynamic_pointer_cast<cls_RightSystem>(form.vRS)->RIGHTS()->CREATE("NEW", "n\\", "New");
+    std::dynamic_pointer_cast<cls_RSRights>(form.vRights)->CREATE("NEW", "n\\", "New");
   });
   rs->letCHANGED(false);
+  forms::TestDriver d;
+  d.when([] { return test::RightsWindowUser::settled("frm_RightSystem"); },
+         [&] { seen = dispatch::get(ObjectRef(forms::TestDriver::form("frm_RightSystem")->self()), "vRS").toObject(); });
+  d.when([] { return true; }, [&] { d.chooseMenu("frm_RightSystem.mnu_Options.mnu_OptionsRights"); });
+  d.when([] { return test::RightsWindowUser::waited(RightsFormStandIns::lastForm() != nullptr); }, [] { forms::TestDriver::keys("{ESC}"); });
+  d.when([] { return test::RightsWindowUser::waited(forms::TestDriver::form("frm_RightSystem") == nullptr); }, [] {});
   dispatch::invoke(rs, "EDIT");
-  auto form = RightsFormStandIns::lastForm();
-  ASSERT_NE(form, nullptr);
-  EXPECT_EQ(form->formName, "frm_RightSystem");
-  EXPECT_EQ(form->steps, std::vector<std::string>{"SHOW 1"});
+  EXPECT_TRUE(d.finished()) << d.failures();
+  EXPECT_EQ(d.failures(), "");
   EXPECT_TRUE(same(seen, rs->self()));
+  ASSERT_NE(RightsFormStandIns::lastForm(), nullptr);
+  EXPECT_EQ(RightsFormStandIns::lastForm()->formName, "frm_RSRights");
+  EXPECT_TRUE(same(RightsFormStandIns::lastForm()->vRights, rs->RIGHTS()));
+  EXPECT_TRUE(same(RightsFormStandIns::lastForm()->vRightSets, rs->RIGHTSDEF()));
   EXPECT_TRUE(rs->RIGHTS()->EXISTS(Variant("NEW")));
   EXPECT_TRUE(rs->CHANGED());
+  EXPECT_EQ(forms::TestDriver::form("frm_RightSystem"), nullptr) << "Escape closes the window";
   RightsFormStandIns::reset();
+  forms::resetFormsForTests();
 }
 
 TEST(RightSystem, BrowseGivesTheChosenIdsOrAnEmptyCollection) {
@@ -594,48 +620,24 @@ TEST(RightSystem, BrowseGivesTheChosenIdsOrAnEmptyCollection) {
     std::string expected;
   };
   const Case cases[] = {
-      {true, true, {"U1", "G1"}, "U1,G1"},
-      {true, false, {"U2"}, "U2"},
-      {false, true, {"U1"}, ""},
+      {true, true, {"ID={U1};", "ID={G1};"}, "ID={U1};,ID={G1};"},
+      {true, false, {"ID={U2};"}, "ID={U2};"},
+      {false, true, {}, ""},
   };
-  auto rs = sampleSystem();
+  auto rs = windowSystem();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    RightsFormStandIns::reset();
-    RightsFormStandIns::setAnswer(c.ok);
-    RightsFormStandIns::setIDs(c.ids);
-    std::string preset;
-    RightsFormStandIns::setUserAction([&](frm_RSStandIn& form) {
-      preset = form.vOK.toString() + "|" + form.vSelectType.toString() + "|" + form.vMulti.toString() + "|" +
-               (same(form.vRS, rs->self()) ? "rs" : "?");
-    });
+    forms::resetFormsForTests();
+    forms::TestDriver d;
+    if (c.ok) test::RightsWindowUser::chooseElements(d, c.ids);
+    else test::RightsWindowUser::cancel(d, "frm_RSSelection");
     Variant got = c.multi ? dispatch::invoke(rs, "BROWSE", true) : dispatch::invoke(rs, "BROWSE");
+    EXPECT_TRUE(d.finished()) << d.failures();
     auto ids = std::dynamic_pointer_cast<cls_Collection>(got.objectRef());
     ASSERT_NE(ids, nullptr) << "a collection also when cancelled";
     EXPECT_EQ(ids->LIST("", ",", ""), c.expected);
-    EXPECT_EQ(preset, std::string("False||") + (c.multi ? "True" : "False") + "|rs");
-    EXPECT_EQ(RightsFormStandIns::lastForm()->formName, "frm_RSSelection");
-    // The result is a copy: the window's list stays its own.
-    if (c.ok) EXPECT_FALSE(same(ids, RightsFormStandIns::lastForm()->vIDs));
   }
-  RightsFormStandIns::reset();
-}
-
-// When the dialog library gives no window, the bridge shows its message and the error of the
-// first member assignment reaches the caller.
-TEST(RightSystem, EditAndBrowseWithoutTheirWindowRaise) {
-  test::MessageBoxRecorder boxes;
-  auto rs = make<cls_RightSystem>();
-  for (const char* name : {"frm_RightSystem", "frm_RSSelection"}) {
-    SCOPED_TRACE(name);
-    const mdl_Dialog::StandInMaker maker = mdl_Dialog::standInMaker(name);
-    ASSERT_NE(maker, nullptr);
-    mdl_Dialog::hRegisterStandIn(name, [] { return ObjectRef(); });
-    EXPECT_THROW(std::string(name) == "frm_RightSystem" ? rs->EDIT() : (void)rs->BROWSE(), Error);
-    mdl_Dialog::hRegisterStandIn(name, maker);
-    EXPECT_FALSE(boxes.boxes.empty());
-    boxes.boxes.clear();
-  }
+  forms::resetFormsForTests();
 }
 
 // The collections' edits reach the root's CHANGED through their link back.

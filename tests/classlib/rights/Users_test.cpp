@@ -19,6 +19,12 @@
 #include "classlib/data/cls_File.h"
 #include "classlib/data/mdl_ObjectServer.h"
 #include "classlib/rights/RightsFormStandIns.h"
+#include "classlib/rights/cls_RSContainers.h"
+#include "classlib/rights/cls_RSGroups.h"
+#include "classlib/rights/cls_RightSystem.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/TestDriver.h"
+#include "tests/support/RightsWindowUser.h"
 #include "classlib/rights/cls_RSGroups.h"
 #include "classlib/rights/cls_RSUsers.h"
 #include "classlib/rights/cls_RightSystem.h"
@@ -739,19 +745,29 @@ TEST_F(RightsForms, BrowseAsksTheChooserForOneUser) {
   }
   EXPECT_EQ(RightsFormStandIns::lastForm(), nullptr) << "nothing shown";
 
-  Rooted rs;
-  RightsFormStandIns::setAnswer(false);
-  RightsFormStandIns::setIDs({"ID={A};"});
-  EXPECT_EQ(rs.users->BROWSE(), "");
-  auto form = RightsFormStandIns::lastForm();
-  ASSERT_NE(form, nullptr);
-  EXPECT_EQ(form->formName, "frm_RSSelection");
-  EXPECT_FALSE(form->vMulti.toBool());
-  EXPECT_EQ(form->vSelectType.toString(), "USER");
-  EXPECT_EQ(form->vRS, rs.root);
-  RightsFormStandIns::setAnswer(true);
-  RightsFormStandIns::setIDs({"ID={A};", "ID={B};"});
-  EXPECT_EQ(rs.users->BROWSE(), "ID={A};");
+  forms::resetFormsForTests();
+  auto root = make<cls_RightSystem>();
+  auto users = root->USERS();
+  root->CONTAINERS()->add(make<cls_RSContainer>(), Variant("ID={K};"));
+  auto anna = users->CREATE("ID={K};", "anna", "pw");
+  users->CREATE("ID={K};", "bert", "pw");
+  root->GROUPS()->CREATE("ID={K};", "Team");
+  {
+    // Only accounts are offered; cancelled, nothing is answered.
+    forms::TestDriver d;
+    size_t listed = 0;
+    d.when([] { return test::RightsWindowUser::settled("frm_RSSelection"); },
+           [&] { listed = static_cast<size_t>(test::RightsWindowUser::list("frm_RSSelection")->count()); });
+    test::RightsWindowUser::cancel(d, "frm_RSSelection");
+    EXPECT_EQ(users->BROWSE(), "");
+    EXPECT_TRUE(d.finished()) << d.failures();
+    EXPECT_EQ(listed, 2u);
+  }
+  forms::TestDriver d;
+  test::RightsWindowUser::chooseElements(d, {anna->ID()});
+  EXPECT_EQ(users->BROWSE(), anna->ID());
+  EXPECT_TRUE(d.finished()) << d.failures();
+  forms::resetFormsForTests();
 }
 
 TEST_F(RightsForms, InsideARightSystemTheListReadsAndMarksItsRoot) {

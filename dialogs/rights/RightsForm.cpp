@@ -1,0 +1,55 @@
+#include "dialogs/rights/RightsForm.h"
+
+#include "controls/buttons/ctl_CmdBar.h"
+
+namespace zrv::gorvan {
+
+ZRV_CLASS(RightsForm, "ZRV_Gorvan", ClassKind::NotCreatable, "") { declareDialogFormMembers(c); }
+
+RightsForm::RightsForm(std::string_view designText) : DialogForm(designText) {}
+
+void RightsForm::finish() {
+  closing_ = true;
+  unloadForm(forms::vbFormCode);
+}
+
+void RightsForm::abortCommand() {
+  abortResult();
+  finish();
+}
+
+void RightsForm::runCommand(std::string_view pScript) {
+  if (isCommand(pScript, "DIALOG.OK();")) okCommand();
+  else if (isCommand(pScript, "DIALOG.ABORT();")) abortCommand();
+}
+
+void RightsForm::Form_Load() {
+  closing_ = false;
+  rightsLoad();
+}
+
+void RightsForm::Form_Unload(int16_t& Cancel) {
+  if (Cancel != 0 || closing_) return;
+  closing_ = true;
+  abortResult();
+}
+
+void RightsForm::cancelUnanswered() { abortCommand(); }
+
+void RightsForm::connectCommands(kavrin::ctl_CmdBar& pBar) {
+  handle(pBar.EXECUTE, [this](std::string& pScript) { runCommand(pScript); });
+}
+
+void RightsForm::sidebarButtons(kavrin::ctl_CmdBar& pBar) {
+  steps({[&] {
+    pBar.letbutOk(true);
+    pBar.letbutAbort(true);
+    pBar.letbutHelp(true);
+    pBar.letbutPrev(false);
+    pBar.letbutNext(false);
+    pBar.letStyle(kavrin::ID_CmdBar_Sidebar);
+    pBar.letFixedSize(true);
+  }});
+}
+
+}  // namespace zrv::gorvan

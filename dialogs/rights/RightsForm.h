@@ -1,0 +1,62 @@
+// The base of the rights windows: the closing mark and the command bar's commands.
+//
+// A window that ends itself (its OK or abort command) sets its result, then the closing mark, and
+// unloads (finish). A window unloaded while the mark is unset (close box, Escape, the system, a
+// headless run nobody answers) takes the abort road first: abortResult runs before the unload goes
+// on, so closing a window always answers as its abort command does.
+//
+// The command bar (ctl_CmdBar) sends "DIALOG.OK();", "DIALOG.ABORT();" or "DIALOG.HELP();" through
+// EXECUTE; connectCommands routes them, upper-cased, to okCommand and abortCommand; any other text
+// (help included) does nothing.
+//
+// The windows work on the rights objects their caller hands them, in place; none saves anything,
+// and none checks an administrator's right: the caller checks it before opening a window and
+// before saving what the window changed.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "dialogs/common/DialogForm.h"
+
+namespace zrv::kavrin {
+class ctl_CmdBar;
+}
+
+namespace zrv::gorvan {
+
+class RightsForm : public DialogForm {
+  ZRV_OBJECT(RightsForm)
+ public:
+  explicit RightsForm(std::string_view designText);
+
+  // Whether the window is ending by its own command.
+  bool closing() const { return closing_; }
+  // Sets the closing mark and unloads.
+  void finish();
+
+  // The commands; the defaults: OK does nothing, abort sets the abort result and finishes.
+  virtual void okCommand() {}
+  virtual void abortCommand();
+  // The result of the abort road (vOK False and the like).
+  virtual void abortResult() {}
+  // Routes a command string as the command bar sends it.
+  void runCommand(std::string_view pScript);
+
+  void Form_Load() override;
+  void Form_Unload(int16_t& Cancel) override;
+  void cancelUnanswered() override;
+
+ protected:
+  // What a window loads; the base has cleared the closing mark.
+  virtual void rightsLoad() {}
+  // Connects the bar's EXECUTE to runCommand.
+  void connectCommands(kavrin::ctl_CmdBar& pBar);
+  // The bar as the choosers show it: vertical OK, Abbruch, Hilfe at the right.
+  static void sidebarButtons(kavrin::ctl_CmdBar& pBar);
+
+ private:
+  bool closing_ = false;
+};
+
+}  // namespace zrv::gorvan

@@ -1,0 +1,124 @@
+// The rights forms as the factory makes them: each description reads and writes back to the same
+// text, the factory answers the real forms under their names, a rights system whose windows the
+// library cannot give raises to the caller, and pictures of the window with both icon sizes and a
+// context menu.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "classlib/tools/mdl_Dialog.h"
+#include "dialogs/cls_CoreDialog.h"
+#include "dialogs/rights/frm_RSContainerSelect.h"
+#include "dialogs/rights/frm_RSSelection.h"
+#include "dialogs/rights/frm_ResourceRightsystem.h"
+#include "platform/Error.h"
+#include "platform/forms/FormDescription.h"
+#include "platform/forms/Menu.h"
+#include "platform/window/User.h"
+#include "tests/dialogs/rights/RightsWindowFixture.h"
+#include "tests/support/MessageBoxRecorder.h"
+
+namespace zrv::gorvan::test {
+namespace {
+
+class RightsForms : public RightsWindowTest {};
+
+TEST_F(RightsForms, EachDescriptionRoundTripsToTheSameText) {
+  const std::pair<const char*, const char*> designs[] = {
+      {"frm_RightSystem", frm_RightSystem::design()},
+      {"frm_RSContainerSelect", frm_RSContainerSelect::design()},
+      {"frm_RSSelection", frm_RSSelection::design()},
+      {"frm_ResourceRightsystem", frm_ResourceRightsystem::design()},
+  };
+  for (const auto& [name, text] : designs) {
+    SCOPED_TRACE(name);
+    // The writer ends its lines with CR LF.
+    std::string crlf;
+    for (const char* c = text; *c != 0; ++c) crlf += *c == '\n' ? std::string("\r\n") : std::string(1, *c);
+    const std::string written = forms::writeFormDescription(forms::readFormDescription(text));
+    EXPECT_EQ(written, crlf);
+    EXPECT_EQ(forms::writeFormDescription(forms::readFormDescription(written)), written);
+  }
+}
+
+TEST_F(RightsForms, TheFactoryMakesTheRealFormsAndTheirLoadHasNoProblems) {
+  auto factory = make<cls_CoreDialog>();
+  for (const char* name : {"frm_RightSystem", "frm_RSContainerSelect", "frm_RSSelection"}) {
+    SCOPED_TRACE(name);
+    Variant made = factory->Create(name);
+    ASSERT_TRUE(made.isObject());
+    auto* form = dynamic_cast<RightsTreeForm*>(made.objectRef().get());
+    ASSERT_NE(form, nullptr) << "the library's own form, not a stand-in";
+    form->loadForm();
+    EXPECT_TRUE(form->loadProblems().empty()) << form->loadProblems().front();
+    form->unloadForm();
+  }
+}
+
+// When the library gives no window, the bridge shows its message and the error of the first
+// member assignment reaches the caller.
+TEST_F(RightsForms, EditAndBrowseWithoutTheirWindowRaise) {
+  auto rs = make<stavik::cls_RightSystem>();
+  zrv::test::MessageBoxRecorder boxes;
+  for (const char* name : {"frm_RightSystem", "frm_RSSelection"}) {
+    SCOPED_TRACE(name);
+    const FormMaker maker = formMaker(name);
+    ASSERT_NE(maker, nullptr);
+    registerForm(name, [] { return ObjectRef(); });
+    EXPECT_THROW(std::string(name) == "frm_RightSystem" ? rs->EDIT() : (void)rs->BROWSE(), Error);
+    registerForm(name, maker);
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    boxes.boxes.clear();
+  }
+}
+
+TEST_F(RightsForms, PicturesOfTheWindowWithBothIconSizesAndAContextMenu) {
+  RightsBuilder b;
+  b.container("Firma", "", "company");
+  b.container("Vertrieb", "Firma", "users");
+  b.container("Technik", "Firma", "options");
+  b.container("Archiv", "", "save");
+  b.user("anna", "Vertrieb", 0, "pw", "female");
+  b.user("bert", "Vertrieb");
+  b.user("SYSTEM", "Vertrieb", 3, "pw", "system");
+  b.user("dienst", "Vertrieb", 1, "pw", "service");
+  b.group("Team", "Vertrieb", {"anna", "bert"});
+  std::string defaultItem;
+  inWindow(b.rs, [&](Session& s) {
+    s.clickNode(b.id("Firma"));
+    s.clickNode(b.id("Vertrieb"));
+    s.clickEntry(b.id("anna"));
+    s.then([&] { shot(*s.f, "rights-window-report"); });
+    s.then([&] {
+      s.f->lst_Element().setView(forms::lvwIcon);
+      s.f->lst_Element().Refresh();
+      shot(*s.f, "rights-window-icons");
+      s.f->lst_Element().setView(forms::lvwSmallIcon);
+      s.f->lst_Element().Refresh();
+      shot(*s.f, "rights-window-small-icons");
+      s.f->lst_Element().setView(forms::lvwReport);
+    });
+    // The list's context menu, its Eigenschaften item the bold default.
+    s.then([&] { rwu::clickEntry("frm_RightSystem", b.id("bert"), 1); });
+    s.d.when([] { return rwu::waited(user::FindWindowA("#32768", nullptr) != 0); }, [&] {
+      const user::HMENU menu = s.f->menu("mnu_Element").popupHandle();
+      const user::UINT at = user::GetMenuDefaultItem(menu, 1, 0);
+      char text[64] = {};
+      user::MENUITEMINFOA mi{};
+      mi.fMask = user::MIIM_TYPE;
+      mi.dwTypeData = text;
+      mi.cch = sizeof text - 1;
+      user::GetMenuItemInfoA(menu, at, 1, &mi);
+      defaultItem = text;
+      const auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "pictures";
+      std::filesystem::create_directories(dir);
+      EXPECT_TRUE(user::saveScreenPng((dir / (user::backend().name() == "headless" ? "rights-window-context-menu.png" : "rights-window-context-menu-sdl.png")).string()));
+      user::input::pressKey(user::VK_ESCAPE);
+    });
+    s.then([&] { EXPECT_EQ(defaultItem, "&Eigenschaften"); });
+  });
+}
+
+}  // namespace
+}  // namespace zrv::gorvan::test
