@@ -252,11 +252,10 @@ void cls_Script::giveBackFrame(Ref<cls_Script>&& frame) {
   } else {
     scriptLetGo(frame->locals_);
   }
+  // The statements, parameters and library stay for the next call of the same body (runFrame
+  // checks them); what belongs to the call goes.
   frame->globals_.reset();
-  frame->parameters_.reset();
-  frame->code_.reset();
   frame->control_.reset();
-  frame->library_.reset();
   frame->parent_.reset();
   frames_.push_back(std::move(frame));
 }
@@ -282,6 +281,11 @@ bool cls_Script::keepParameterVariables() {
   for (const ObjectRef& o : vars) {
     auto* v = static_cast<cls_ScriptVar*>(o.get());
     ++v->revision_;
+    // Numbers and texts own nothing that could own further scripts: they go at once.
+    if (!v->plain_.isObject() && !v->plain_.isArray()) {
+      v->plain_ = Variant();
+      continue;
+    }
     Variant gone = std::move(v->plain_);
     v->plain_ = Variant();
     releaseLater(std::move(gone));
