@@ -15,18 +15,28 @@ namespace {
 // starts from the deepest statement, at sanitizer frame sizes.
 constexpr size_t kScriptStackMargin = 512 * 1024;
 
+uintptr_t scriptStackLowEndOnce() {
+  pthread_attr_t attr;
+  uintptr_t result = 0;
+  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+    void* addr = nullptr;
+    size_t size = 0;
+    if (pthread_attr_getstack(&attr, &addr, &size) == 0) result = reinterpret_cast<uintptr_t>(addr);
+    pthread_attr_destroy(&attr);
+  }
+  // 1 stands for "no bound known": never below it.
+  return result == 0 ? 1 : result;
+}
+
+// Plain thread values without a constructor, so that reading them needs no first-use check.
+ZRV_SCRIPT_THREAD_STATE thread_local uintptr_t tStackLowEnd = 0;
+ZRV_SCRIPT_THREAD_STATE thread_local int tCalls = 0;
+ZRV_SCRIPT_THREAD_STATE thread_local int tNesting = 0;
+
 uintptr_t scriptStackLowEnd() {
-  thread_local uintptr_t low = [] {
-    pthread_attr_t attr;
-    uintptr_t result = 0;
-    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-      void* addr = nullptr;
-      size_t size = 0;
-      if (pthread_attr_getstack(&attr, &addr, &size) == 0) result = reinterpret_cast<uintptr_t>(addr);
-      pthread_attr_destroy(&attr);
-    }
-    return result;
-  }();
+  uintptr_t low = tStackLowEnd;
+  if (low == 0) [[unlikely]]
+    tStackLowEnd = low = scriptStackLowEndOnce();
   return low;
 }
 
@@ -34,20 +44,14 @@ uintptr_t scriptStackLowEnd() {
 
 bool stackLow() {
   const uintptr_t low = scriptStackLowEnd();
-  if (low == 0) return false;
+  if (low == 1) return false;
   const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   return here < low + kScriptStackMargin;
 }
 
-int& calls() {
-  thread_local int n = 0;
-  return n;
-}
+int& calls() { return tCalls; }
 
-int& nesting() {
-  thread_local int n = 0;
-  return n;
-}
+int& nesting() { return tNesting; }
 
 void require(const Guard& g) {
   if (!g.ok()) raise(28, "SCRIPT", "Scripts nest too deeply.");

@@ -6,6 +6,11 @@
 
 #include <cstdint>
 
+// The interpreter's per-thread state is read at every statement. The libraries are loaded with the
+// program (or early, by name), so their few bytes of thread state can sit in the static block and
+// be read without a call into the loader.
+#define ZRV_SCRIPT_THREAD_STATE __attribute__((tls_model("initial-exec")))
+
 namespace zrv::stavik::scriptdepth {
 
 // Procedure calls deeper than this fail.

@@ -1119,11 +1119,16 @@ Variant cls_Script::callProcedure(const Ref<cls_Script>& body, std::span<Variant
 Variant cls_Script::runFrame(const Ref<cls_Script>& s, const Ref<cls_Script>& body, std::span<Variant> args) {
   s->depth_ = body->DEPTH();
   if (!s->locals_) s->locals_ = make<cls_ScriptVarspace>();  // a kept frame's space is empty
-  s->code_ = body->CODE();
+  // A kept frame of this body still holds its statements, parameters and library (the body holds
+  // them as well, so the frame keeps nothing alive that the body would not).
+  if (!body->code_) body->code_ = make<cls_ScriptVarspace>();
+  if (s->code_ != body->code_) s->code_ = body->code_;
   s->globals_ = body->globals_;
-  s->library_ = body->LIBRARY();
+  if (!body->library_) body->library_ = mdl_Global::vLibManager();
+  if (s->library_ != body->library_) s->library_ = body->library_;
   s->parent_ = body->parent_;
-  s->parameters_ = body->PARAMETERS();
+  if (!body->parameters_) body->parameters_ = make<cls_ScriptVarspace>();
+  if (s->parameters_ != body->parameters_) s->parameters_ = body->parameters_;
   if (s->locals_->count() != 0 && s->refillParameterVariables(args)) return s->execute(s, true);
   Ref<cls_ScriptVarspace> declared = s->parameters_;
   for (int32_t j = 1; j <= declared->count(); ++j) {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "classlib/Library.h"
@@ -68,7 +69,7 @@ struct ScriptCurrent {
   cls_ScriptCurrent* holder = nullptr;
   const cls_Script* address = nullptr;
 };
-thread_local ScriptCurrent tCurrent;
+ZRV_SCRIPT_THREAD_STATE thread_local ScriptCurrent tCurrent;
 
 cls_ScriptCurrent& currentHolder() {
   if (!tCurrent.holder) Services::get<cls_ScriptCurrent>("SCRIPT.CURRENT");  // registers itself
@@ -251,11 +252,10 @@ void cls_Script::giveBackFrame(Ref<cls_Script>&& frame) {
   } else {
     scriptLetGo(frame->locals_);
   }
+  // The statements, parameters and library stay for the next call of the same body (runFrame
+  // checks them); what belongs to the call goes.
   frame->globals_.reset();
-  frame->parameters_.reset();
-  frame->code_.reset();
   frame->control_.reset();
-  frame->library_.reset();
   frame->parent_.reset();
   frames_.push_back(std::move(frame));
 }
@@ -281,6 +281,11 @@ bool cls_Script::keepParameterVariables() {
   for (const ObjectRef& o : vars) {
     auto* v = static_cast<cls_ScriptVar*>(o.get());
     ++v->revision_;
+    // Numbers and texts own nothing that could own further scripts: they go at once.
+    if (!v->plain_.isObject() && !v->plain_.isArray()) {
+      v->plain_ = Variant();
+      continue;
+    }
     Variant gone = std::move(v->plain_);
     v->plain_ = Variant();
     releaseLater(std::move(gone));
@@ -311,10 +316,23 @@ bool cls_Script::refillParameterVariables(std::span<Variant> args) {
 
 namespace {
 
+// Names in scripts are short: comparing them here costs less than the library's compare, whose
+// call is most of the work for a one- or two-letter name.
+inline bool scriptSameName(const std::string& a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* p = a.data();
+  const char* q = b.data();
+  if (n > 16) return std::memcmp(p, q, n) == 0;
+  for (size_t i = 0; i < n; ++i)
+    if (p[i] != q[i]) return false;
+  return true;
+}
+
 cls_ScriptVar* scriptSpaceFind(const cls_ScriptVarspace& space, std::string_view name) {
   for (const ObjectRef& o : space.vars()) {
     auto* v = static_cast<cls_ScriptVar*>(o.get());
-    if (v && v->name() == name) return v;
+    if (v && scriptSameName(v->name(), name)) return v;
   }
   return nullptr;
 }
