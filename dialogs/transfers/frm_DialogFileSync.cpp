@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "classlib/app/cls_Time.h"
+#include "classlib/data/PropertyBag.h"
 #include "classlib/system/cls_FileTool.h"
 #include "classlib/tools/mdl_Dialog.h"
 #include "classlib/ui/cls_ControlToolsListview.h"
@@ -11,7 +12,6 @@
 #include "controls/buttons/ctl_CmdBar.h"
 #include "controls/buttons/ctl_Percent.h"
 #include "controls/chrome/ctl_Header.h"
-#include "controls/chrome/ctl_StatusBar.h"
 #include "controls/foundation/ctl_Frame.h"
 #include "controls/foundation/ctl_Pannel.h"
 #include "dialogs/cls_CoreDialog.h"
@@ -65,6 +65,19 @@ std::string box(const std::string& indent, const std::string& kind, const std::s
   return indent + "Begin " + kind + " " + name + "\n" + indent + "  Left = " + std::to_string(left) + "\n" + indent +
          "  Top = " + std::to_string(top) + "\n" + indent + "  Width = " + std::to_string(width) + "\n" + indent +
          "  Height = " + std::to_string(height) + "\n" + extra + inner + indent + "End\n";
+}
+
+// A user control's settings as its design carries them, read once as the window loads.
+std::string bag(const std::string& pIndent, std::initializer_list<std::pair<const char*, Variant>> pSettings) {
+  stavik::PropertyBag b;
+  for (const auto& [name, value] : pSettings) b.WriteProperty(name, value);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = pIndent + "  PropertyBag = bytes(";
+  for (unsigned char ch : b.contents()) {
+    out += kHex[ch >> 4];
+    out += kHex[ch & 15];
+  }
+  return out + ")\n";
 }
 
 std::string quoted(const std::string& pText) {
@@ -131,7 +144,9 @@ std::string hSyncWindowDesign(const SyncWindowProfile& pProfile) {
   for (int i = 0; i < kTaskCount; ++i) {
     const int top = 480 + 840 * i;
     const std::string idx = "(" + std::to_string(i) + ")";
-    tasks += box(in, "ZRV_Kavrin.ctl_Pannel", "pan_Task" + idx, 180, top, 795, 735);
+    tasks += box(in, "ZRV_Kavrin.ctl_Pannel", "pan_Task" + idx, 180, top, 795, 735,
+                 bag(in, {{"Text", Variant(std::string())},
+                          {"PictureIcon", Variant(std::string(pProfile.tasks[static_cast<size_t>(i)].icon))}}));
     tasks += box(in, "Label", "lab_Task" + idx, 1080, top, 2700, 195,
                  "      Caption = " + quoted(pProfile.tasks[static_cast<size_t>(i)].title) + "\n" + plain +
                      "      Font = font(\"Tahoma\", 8.25, 700, False, False, False, 0)\n      AutoSize = True\n");
@@ -145,7 +160,12 @@ std::string hSyncWindowDesign(const SyncWindowProfile& pProfile) {
     const int top = 480 + 240 * i;
     bars += box(in, "Label", std::string("lab_Progress") + std::to_string(i + 1), 120, top, 1095, 195,
                 "      Caption = " + quoted(labels[i]) + "\n" + plain);
-    bars += box(in, "ZRV_Kavrin.ctl_Percent", kBars[i], 1260, top, 5295, 195);
+    bars += box(in, "ZRV_Kavrin.ctl_Percent", kBars[i], 1260, top, 5295, 195,
+                bag(in, {{"ValueMin", Variant(0.0)},
+                         {"ValueMax", Variant(100.0)},
+                         {"ValueCur", Variant(0.0)},
+                         {"ValueColor", Variant(kBarValueColor)},
+                         {"BorderWidth", Variant(int32_t{5})}}));
   }
   std::string log = in + "Begin ListView lst_Log\n" + in + "  Left = 120\n" + in + "  Top = 420\n" + in +
                     "  Width = 6435\n" + in + "  Height = 2295\n" + in + "  View = 3\n" + in + "  FullRowSelect = True\n" +
@@ -163,12 +183,27 @@ std::string hSyncWindowDesign(const SyncWindowProfile& pProfile) {
                   "  StartUpPosition = 2\n  BackColor = &H80000005&\n"
                   "  Font = font(\"Tahoma\", 8.25, 400, False, False, False, 0)\n  Width = 11040\n  Height = 7770\n"
                   "  Begin ZRV_Kavrin.ctl_Header ctl_Header1\n    Align = 1\n    Height = 1155\n  End\n"
-                  "  Begin ZRV_Kavrin.ctl_CmdBar bar_Buttons\n    Align = 2\n    Height = 615\n  End\n"
-                  "  Begin ZRV_Kavrin.ctl_StatusBar ctl_StatusBar1\n    Align = 2\n    Height = 120\n  End\n";
-  d += box("  ", "ZRV_Kavrin.ctl_Frame", "ctl_Frame1", 120, 1260, 3975, 5655, {}, tasks);
-  d += box("  ", "ZRV_Kavrin.ctl_Frame", "ctl_Frame2", 4260, 1260, 6675, 1335, {}, bars);
-  d += box("  ", "ZRV_Kavrin.ctl_Frame", "ctl_Frame3", 4260, 2700, 6675, 2835, {}, log);
-  d += box("  ", "ZRV_Kavrin.ctl_Frame", "ctl_Frame4", 4260, 5640, 6675, 1275, {}, errors);
+                  "  Begin ZRV_Kavrin.ctl_CmdBar bar_Buttons\n    Align = 2\n    Height = 615\n" +
+                  bag("  ", {{"ButOK", Variant(false)},
+                             {"ButAbort", Variant(true)},
+                             {"ButHelp", Variant(false)},
+                             {"ButPrev", Variant(false)},
+                             {"ButNext", Variant(false)},
+                             {"Orientation", Variant(int32_t{kavrin::ID_CmdBar_Bottom})},
+                             {"FixedSize", Variant(true)}}) +
+                  "  End\n  Begin ZRV_Kavrin.ctl_StatusBar ctl_StatusBar1\n    Align = 2\n    Height = 120\n" +
+                  bag("  ", {{"Text", Variant(std::string())}}) + "  End\n";
+  const std::string* inner[] = {&tasks, &bars, &log, &errors};
+  const int places[4][4] = {{120, 1260, 3975, 5655}, {4260, 1260, 6675, 1335}, {4260, 2700, 6675, 2835},
+                            {4260, 5640, 6675, 1275}};
+  for (size_t i = 0; i < 4; ++i)
+    d += box("  ", "ZRV_Kavrin.ctl_Frame", kFrames[i].name, places[i][0], places[i][1], places[i][2], places[i][3],
+             bag("  ", {{"Text", Variant(std::string(kFrames[i].title))},
+                        {"PictureIcon", Variant(std::string(kFrames[i].icon))},
+                        {"FrameMode", Variant(int32_t{kavrin::ID_FrameMode_Titlebar})},
+                        {"FrameStyle", Variant(int32_t{kavrin::ID_FrameStyle_Core})},
+                        {"BackColor", Variant(kWhite)}}),
+             *inner[i]);
   d += "  Begin Timer tmr_Unload\n    Interval = 100\n    Enabled = False\n  End\nEnd\n";
   return d;
 }
@@ -228,54 +263,6 @@ void frm_DialogFileSync::connectControl(forms::Control& pControl) {
   } else if (name == "tmr_Unload") {
     if (auto* timer = dynamic_cast<forms::Timer*>(&pControl)) handle(timer->Tick, [this] { timerTick(); });
   }
-}
-
-void frm_DialogFileSync::Form_Load() {
-  steps({
-      // What the description cannot carry: the frames' looks, the task panels' icons, the bars'
-      // faces, the command bar with its abort button alone and the strip without text.
-      [&] {
-        for (const FrameLook& look : kFrames) {
-          auto& f = control<kavrin::ctl_Frame>(look.name);
-          steps({[&] { f.letTEXT(look.title); }, [&] { f.letPICTUREICON(look.icon); },
-                 [&] { f.letFrameMode(kavrin::ID_FrameMode_Titlebar); },
-                 [&] { f.letFrameStyle(kavrin::ID_FrameStyle_Core); }, [&] { f.letBackColor(kWhite); },
-                 [&] {
-                   const ObjectRef font = f.TEXTFONT();
-                   dispatch::let(font, "Name", Variant(std::string("Tahoma")));
-                   dispatch::let(font, "Size", Variant(8.25));
-                   dispatch::let(font, "Bold", Variant(true));
-                   f.setTEXTFONT(font);
-                 }});
-        }
-      },
-      [&] {
-        for (int16_t i = 0; i < kTaskCount; ++i) {
-          kavrin::ctl_Pannel& p = pan_Task(i);
-          steps({[&] { p.letTEXT(""); }, [&] { p.letPICTUREICON(profile_.tasks[static_cast<size_t>(i)].icon); },
-                 [&] { p.letBorderPressed(false); }});
-        }
-      },
-      [&] {
-        for (const char* name : kBars) {
-          auto& b = control<kavrin::ctl_Percent>(name);
-          steps({[&] { b.letValueMin(0); }, [&] { b.letValueMax(100); }, [&] { b.letValueCur(0); },
-                 [&] { b.letValueColor(kBarValueColor); }, [&] { b.letBorderWidth(5); }});
-        }
-      },
-      [&] {
-        kavrin::ctl_CmdBar& b = bar_Buttons();
-        b.letbutOk(false);
-        b.letbutHelp(false);
-        b.letbutPrev(false);
-        b.letbutNext(false);
-        b.letbutAbort(true);
-        b.letStyle(kavrin::ID_CmdBar_Bottom);
-        b.letFixedSize(true);
-      },
-      [&] { control<kavrin::ctl_StatusBar>("ctl_StatusBar1").letTEXT(""); },
-      [&] { tmr_Unload().setEnabled(false); },
-  });
 }
 
 void frm_DialogFileSync::showWindow(const Variant& Modal, const Variant& OwnerForm) {

@@ -115,7 +115,6 @@ class frm_DialogFileSync : public DialogForm {
   ObjectRef lst_LogObject();
   ObjectRef lst_ErrorsObject();
 
-  void Form_Load() override;
   void Form_Paint() override;
   void Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode) override;
   void connectControl(forms::Control& pControl) override;

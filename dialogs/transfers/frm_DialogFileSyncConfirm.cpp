@@ -2,13 +2,12 @@
 
 #include <exception>
 
+#include "classlib/data/PropertyBag.h"
 #include "classlib/data/cls_Collection.h"
 #include "classlib/ui/cls_ControlToolsListview.h"
 #include "classlib/ui/cls_Dialog.h"
 #include "controls/buttons/ctl_CmdBar.h"
-#include "controls/chrome/ctl_StatusBar.h"
 #include "controls/foundation/ctl_Frame.h"
-#include "controls/pictures/ctl_Image.h"
 #include "dialogs/cls_CoreDialog.h"
 #include "dialogs/common/mdl_CoreDevWrapper.h"
 #include "platform/Dispatch.h"
@@ -47,6 +46,27 @@ constexpr ActionList kWrittenBack[] = {
     {&F::vRemoteDelete, "DR", ""},  {&F::vLocalMake, "MKL", ""},     {&F::vRemoteMake, "MMR", ""},
     {&F::vUploads, "UP", ""},       {&F::vDownloads, "DOWN", ""},
 };
+
+// A user control's settings as its design carries them, read once as the window loads.
+std::string confirmBag(const std::string& pIndent, std::initializer_list<std::pair<const char*, Variant>> pSettings) {
+  stavik::PropertyBag b;
+  for (const auto& [name, value] : pSettings) b.WriteProperty(name, value);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = pIndent + "  PropertyBag = bytes(";
+  for (unsigned char ch : b.contents()) {
+    out += kHex[ch >> 4];
+    out += kHex[ch & 15];
+  }
+  return out + ")\n";
+}
+
+std::string confirmFrameBag(const char* pTitle, const char* pIcon) {
+  return confirmBag("  ", {{"Text", Variant(std::string(pTitle))},
+                           {"PictureIcon", Variant(std::string(pIcon))},
+                           {"FrameMode", Variant(int32_t{kavrin::ID_FrameMode_Titlebar})},
+                           {"FrameStyle", Variant(int32_t{kavrin::ID_FrameStyle_Core})},
+                           {"BackColor", Variant(kConfirmFrameBack)}});
+}
 
 std::string confirmQuoted(const std::string& pText) {
   std::string out = "\"";
@@ -93,18 +113,30 @@ std::string hSyncConfirmDesign(const SyncConfirmProfile& pProfile) {
          "\n  Caption = \"Geplante Aktionen best\xE4tigen\"\n  BorderStyle = 3\n  MinButton = False\n"
          "  MaxButton = False\n  ShowInTaskbar = False\n  StartUpPosition = 1\n  BackColor = &H80000005&\n"
          "  Font = font(\"Tahoma\", 8.25, 400, False, False, False, 0)\n  Width = 10050\n  Height = 5460\n"
-         "  Begin ZRV_Kavrin.ctl_StatusBar ctl_StatusBar1\n    Align = 2\n    Height = 120\n  End\n"
-         "  Begin ZRV_Kavrin.ctl_CmdBar bar_Buttons\n    Align = 4\n    Width = 1455\n  End\n"
-         "  Begin ZRV_Kavrin.ctl_Frame ctl_Frame1\n    Left = 120\n    Top = 120\n    Width = 8355\n"
-         "    Height = 1275\n"
+         "  Begin ZRV_Kavrin.ctl_StatusBar ctl_StatusBar1\n    Align = 2\n    Height = 120\n" +
+         confirmBag("  ", {{"Text", Variant(std::string())}}) +
+         "  End\n  Begin ZRV_Kavrin.ctl_CmdBar bar_Buttons\n    Align = 4\n    Width = 1455\n" +
+         confirmBag("  ", {{"ButOK", Variant(true)},
+                           {"ButAbort", Variant(true)},
+                           {"ButHelp", Variant(true)},
+                           {"ButPrev", Variant(false)},
+                           {"ButNext", Variant(false)},
+                           {"Orientation", Variant(int32_t{kavrin::ID_CmdBar_Sidebar})},
+                           {"FixedSize", Variant(true)}}) +
+         "  End\n  Begin ZRV_Kavrin.ctl_Frame ctl_Frame1\n    Left = 120\n    Top = 120\n    Width = 8355\n"
+         "    Height = 1275\n" +
+         confirmFrameBag("Information", "Ico\\20\\Computer\\Signs\\Information.ico") +
          "    Begin ZRV_Kavrin.ctl_Image ctl_Image1\n      Left = 180\n      Top = 480\n      Width = 480\n"
-         "      Height = 480\n    End\n"
+         "      Height = 480\n" +
+         confirmBag("    ", {{"PictureIcon", Variant(std::string(kPicture))}}) +
+         "    End\n"
          "    Begin Label Label1\n      Left = 1020\n      Top = 480\n      Width = 7095\n      Height = 675\n"
          "      Caption = " +
          confirmQuoted(pProfile.explanation) +
          "\n      WordWrap = True\n      BackStyle = 0\n    End\n  End\n"
          "  Begin ZRV_Kavrin.ctl_Frame ctl_Frame3\n    Left = 120\n    Top = 1500\n    Width = 8355\n"
-         "    Height = 3675\n"
+         "    Height = 3675\n" +
+         confirmFrameBag("Geplante Aktionen", "Ico\\20\\Computer\\Signs\\Database.ico") +
          "    Begin ListView lst_Actions\n      Left = 120\n      Top = 420\n      Width = 8055\n      Height = 3075\n"
          "      View = 3\n      Checkboxes = True\n      FullRowSelect = True\n      HideSelection = False\n"
          "      LabelEdit = 1\n"
@@ -144,37 +176,6 @@ void frm_DialogFileSyncConfirm::connectControl(forms::Control& pControl) {
 
 void frm_DialogFileSyncConfirm::Form_Load() {
   steps({
-      // What the description cannot carry: the frames' looks, the picture, the sidebar's buttons.
-      [&] {
-        const std::pair<const char*, const char*> frames[] = {
-            {"ctl_Frame1", "Information"}, {"ctl_Frame3", "Geplante Aktionen"}};
-        const char* icons[] = {"Ico\\20\\Computer\\Signs\\Information.ico", "Ico\\20\\Computer\\Signs\\Database.ico"};
-        for (size_t i = 0; i < 2; ++i) {
-          auto& f = control<kavrin::ctl_Frame>(frames[i].first);
-          steps({[&] { f.letTEXT(frames[i].second); }, [&] { f.letPICTUREICON(icons[i]); },
-                 [&] { f.letFrameMode(kavrin::ID_FrameMode_Titlebar); },
-                 [&] { f.letFrameStyle(kavrin::ID_FrameStyle_Core); }, [&] { f.letBackColor(kConfirmFrameBack); },
-                 [&] {
-                   const ObjectRef font = f.TEXTFONT();
-                   dispatch::let(font, "Name", Variant(std::string("Tahoma")));
-                   dispatch::let(font, "Size", Variant(8.25));
-                   dispatch::let(font, "Bold", Variant(true));
-                   f.setTEXTFONT(font);
-                 }});
-        }
-      },
-      [&] { control<kavrin::ctl_Image>("ctl_Image1").letPICTUREICON(kPicture); },
-      [&] {
-        kavrin::ctl_CmdBar& b = bar_Buttons();
-        b.letbutOk(true);
-        b.letbutAbort(true);
-        b.letbutHelp(true);
-        b.letbutPrev(false);
-        b.letbutNext(false);
-        b.letStyle(kavrin::ID_CmdBar_Sidebar);
-        b.letFixedSize(true);
-      },
-      [&] { control<kavrin::ctl_StatusBar>("ctl_StatusBar1").letTEXT(""); },
       [&] {
         Variant widths[] = {Variant(std::string("40,60"))};
         mdl_CoreDevWrapper::hListView()->HEADERARRANGE(lst_Actions().self(), widths);

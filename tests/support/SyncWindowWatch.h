@@ -33,6 +33,8 @@ class SyncWindowWatch {
     bool subVisible = false;
     double stepCur = 0, stepMax = 0, subCur = 0, subMax = 0;
     bool animated = false;
+    // The abort request as the window closed: its ABORT, or its FTP object's GLOBALABORT.
+    bool abort = false;
     bool closed = false;
   };
 
@@ -126,6 +128,8 @@ class SyncWindowWatch {
     run.subCur = number(sub, "ValueCur");
     run.subMax = number(sub, "ValueMax");
     run.animated = dispatch::get(dispatch::get(self, "ctl_Header1").toObject(), "Animated").toBool();
+    const ObjectRef ftp = dispatch::get(self, "FTP").toObject();
+    run.abort = ftp ? dispatch::get(ftp, "GLOBALABORT").toBool() : dispatch::get(self, "ABORT").toBool();
   }
 
   std::vector<Run> runs_;

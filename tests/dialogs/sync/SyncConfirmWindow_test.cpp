@@ -16,7 +16,7 @@
 #include "platform/forms/ListView.h"
 #include "platform/forms/StdControls.h"
 #include "platform/forms/TestDriver.h"
-#include "tests/dialogs/transfers/SyncWindowFixture.h"
+#include "tests/dialogs/sync/SyncWindowFixture.h"
 
 namespace zrv::gorvan::test {
 namespace {
