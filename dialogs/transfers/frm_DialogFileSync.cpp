@@ -94,6 +94,12 @@ void arrangeColumns(forms::ListView& pList, const char* pPercent) {
   mdl_CoreDevWrapper::hListView()->HEADERARRANGE(pList.self(), widths);
 }
 
+// The window's measures are those of its inside: the frame and caption come on top.
+void syncClientSize(forms::Form& pForm, float pWidth, float pHeight) {
+  pForm.setWidth(pForm.Width() + pWidth - pForm.ScaleWidth());
+  pForm.setHeight(pForm.Height() + pHeight - pForm.ScaleHeight());
+}
+
 template <class Handler>
 void eachStep(Handler&& pHandler) {
   try {
@@ -263,6 +269,10 @@ void frm_DialogFileSync::connectControl(forms::Control& pControl) {
   } else if (name == "tmr_Unload") {
     if (auto* timer = dynamic_cast<forms::Timer*>(&pControl)) handle(timer->Tick, [this] { timerTick(); });
   }
+}
+
+void frm_DialogFileSync::Form_Load() {
+  steps({[&] { syncClientSize(*this, 11040, 7770); }});
 }
 
 void frm_DialogFileSync::showWindow(const Variant& Modal, const Variant& OwnerForm) {

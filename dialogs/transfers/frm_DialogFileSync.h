@@ -16,7 +16,7 @@
 // Headless, the test user is shown the window once, as the work starts; it is never closed
 // unanswered, since it answers itself.
 //
-// Layout (twips): 11040 x 7770, fixed dialog border, centred on the screen; the header band
+// Layout (twips): 11040 x 7770 inside the frame, fixed dialog border, centred on the screen; the header band
 // ctl_Header1 (1155) at the top; the command bar bar_Buttons (615, abort only) at the bottom with
 // the status bar ctl_StatusBar1 (120) above it; the frame ctl_Frame1 "Aufgabenliste" (120, 1260,
 // 3975 x 5655) with the six task rows pan_Task(i), lab_Task(i), lab_TaskDescription(i), 840
@@ -115,6 +115,7 @@ class frm_DialogFileSync : public DialogForm {
   ObjectRef lst_LogObject();
   ObjectRef lst_ErrorsObject();
 
+  void Form_Load() override;
   void Form_Paint() override;
   void Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode) override;
   void connectControl(forms::Control& pControl) override;

@@ -68,6 +68,12 @@ std::string confirmFrameBag(const char* pTitle, const char* pIcon) {
                            {"BackColor", Variant(kConfirmFrameBack)}});
 }
 
+// The window's measures are those of its inside: the frame and caption come on top.
+void confirmClientSize(forms::Form& pForm, float pWidth, float pHeight) {
+  pForm.setWidth(pForm.Width() + pWidth - pForm.ScaleWidth());
+  pForm.setHeight(pForm.Height() + pHeight - pForm.ScaleHeight());
+}
+
 std::string confirmQuoted(const std::string& pText) {
   std::string out = "\"";
   for (char ch : pText) {
@@ -176,6 +182,7 @@ void frm_DialogFileSyncConfirm::connectControl(forms::Control& pControl) {
 
 void frm_DialogFileSyncConfirm::Form_Load() {
   steps({
+      [&] { confirmClientSize(*this, 10050, 5460); },
       [&] {
         Variant widths[] = {Variant(std::string("40,60"))};
         mdl_CoreDevWrapper::hListView()->HEADERARRANGE(lst_Actions().self(), widths);

@@ -11,7 +11,7 @@
 // visited still name the entries their rows were made from) and closes with OK True. Abort and
 // the close box leave the lists untouched and OK False.
 //
-// Layout (twips): 10050 x 5460, fixed dialog border, centred on its owner; the command sidebar
+// Layout (twips): 10050 x 5460 inside the frame, fixed dialog border, centred on its owner; the command sidebar
 // bar_Buttons (1455, OK, abort and help) at the right, the status bar ctl_StatusBar1 (120) at the
 // bottom; the frame ctl_Frame1 "Information" (120, 120, 8355 x 1275) with ctl_Image1 and Label1;
 // the frame ctl_Frame3 "Geplante Aktionen" (120, 1500, 8355 x 3675) with lst_Actions.

@@ -57,6 +57,12 @@ void frm_InternetFTPConsole::connectControl(forms::Control& pControl) {
 
 void frm_InternetFTPConsole::Form_Load() {
   steps({
+      // The inside of the window leaves a margin of 60 round the console.
+      [&] {
+        setWidth(Width() + 7845 + 120 - ScaleWidth());
+        setHeight(Height() + 6945 + 120 - ScaleHeight());
+        con_Terminal().Move(60, Variant(60.0F), Variant(7845.0F), Variant(6945.0F));
+      },
       [&] { setCaption(localText("FTP-Konsole", "FTP console")); },
       [&] {
         kavrin::ctl_Console& c = con_Terminal();

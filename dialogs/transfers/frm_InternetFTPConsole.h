@@ -10,8 +10,9 @@
 // sends one command. The user's close box hides the window and tells the connection
 // (CONSOLEVISIBLE False), which goes on printing into the console; only the connection unloads it.
 //
-// Layout (twips): 7980 x 7095, fixed dialog border, placed where the system puts new windows,
-// caption "FTP-Konsole" or "FTP console"; con_Terminal at 60, 60, 7845 x 6945.
+// Layout (twips): about 7980 x 7095, fixed dialog border, placed where the system puts new windows,
+// caption "FTP-Konsole" or "FTP console"; con_Terminal at 60, 60, 7845 x 6945, the inside of the
+// window sized to leave a margin of 60 on every side.
 #pragma once
 
 #include <string>

@@ -221,7 +221,8 @@ TEST_F(FileSyncWindow, BothProfilesKeepTheirTextsAndTheDescriptionsRoundTrip) {
     ASSERT_NE(w, nullptr) << p->name;
     EXPECT_EQ(w->Caption(), p->caption);
     EXPECT_EQ(w->Name(), p->name);
-    EXPECT_EQ(w->Width(), 11040);
+    EXPECT_EQ(w->ScaleWidth(), 11040);
+    EXPECT_EQ(w->ScaleHeight(), 7770);
     for (int16_t i = 0; i < 6; ++i) {
       EXPECT_EQ(w->lab_Task(i).Caption(), p->tasks[static_cast<size_t>(i)].title);
       EXPECT_EQ(w->lab_TaskDescription(i).Caption(), p->tasks[static_cast<size_t>(i)].description);
@@ -236,26 +237,32 @@ TEST_F(FileSyncWindow, BothProfilesKeepTheirTextsAndTheDescriptionsRoundTrip) {
 }
 
 TEST_F(FileSyncWindow, PicturesAtTheFirstTaskAndDuringTheCopiesWithErrors) {
-  auto w = make<frm_DialogFileSync>();
-  w->show(false);
-  w->SHOWTASK(1);
-  w->LOG("Dateiliste 1 wird erstellt");
-  w->PROGRESS(2, 7);
-  pump();
-  tick();
-  pump();
-  picture(*w, "filesync-task1.png");
-  w->SHOWTASK(5);
-  w->PROGRESS(3, 8);
-  w->bar_ProgressSub().letValueCur(60);
-  for (int i = 1; i <= 12; ++i) w->LOG("Datei " + std::to_string(i) + ".txt kopiert");
-  w->LOGERROR("C:\\Daten\\pipe.dat", "Datei konnte nicht kopiert werden", "\xDC" "bersprungen");
-  w->LOGERROR("C:\\Daten\\alt\\", "Lokaler Ordner konnte nicht gel\xF6scht werden", "\xDC" "bersprungen");
-  pump();
-  tick();
-  pump();
-  picture(*w, "filesync-task5.png");
-  w->unloadForm();
+  for (int i = 1; i <= 12; ++i) put(left() / ("datei" + std::to_string(i) + ".txt"), "x");
+  ASSERT_EQ(::mkfifo((left() / "pipe.dat").c_str(), 0600), 0);
+  // Taken from inside a real run, once the window shows task 1 and once an error row is in.
+  auto taskShown = [](int32_t pTask) {
+    forms::Form* f = forms::TestDriver::form("frm_DialogFileSync");
+    return f != nullptr &&
+           dispatch::get(dispatch::get(f->self(), "bar_ProgressTotal").toObject(), "ValueCur").toLong() == pTask;
+  };
+  forms::TestDriver d;
+  d.when([&] { return taskShown(1); },
+         [&] {
+           pump();
+           picture(*forms::TestDriver::form("frm_DialogFileSync"), "filesync-task1.png");
+         });
+  d.when(
+      [&] {
+        forms::Form* f = forms::TestDriver::form("frm_DialogFileSync");
+        return taskShown(5) && f->control<forms::ListView>("lst_Errors").ListItemsObject()->Count() > 0;
+      },
+      [&] {
+        forms::Form* f = forms::TestDriver::form("frm_DialogFileSync");
+        pump();
+        picture(*f, "filesync-task5.png");
+      });
+  EXPECT_TRUE(sync());
+  EXPECT_TRUE(d.finished()) << d.failures();
 }
 
 }  // namespace

@@ -243,6 +243,9 @@ TEST_F(FtpWindows, TheConsoleDescriptionRoundTripsAndTheConsolesArePictured) {
     tick();
     pump();
     EXPECT_EQ(w->con_Terminal().BackColorValue(), secondary ? 128 : 7233103);
+    // A margin of 60 round the console inside the window.
+    EXPECT_EQ(w->con_Terminal().Left() + w->con_Terminal().Width() + 60, w->ScaleWidth());
+    EXPECT_EQ(w->con_Terminal().Top() + w->con_Terminal().Height() + 60, w->ScaleHeight());
     picture(*w, secondary ? "ftpconsole-secondary.png" : "ftpconsole-primary.png");
     w->unloadForm();
   }

@@ -226,8 +226,8 @@ TEST_F(SyncConfirmWindow, TheDescriptionsRoundTripAndBothWindowsArePictured) {
     w->vUploads->add("C:\\Daten\\Tabelle.xls");
     w->show(false);
     w->lst_Actions().ListItemsObject()->Item(Variant(std::string("UP|2")))->setChecked(false);
-    EXPECT_EQ(w->Width(), 10050);
-    EXPECT_EQ(w->Height(), 5460);
+    EXPECT_EQ(w->ScaleWidth(), 10050);
+    EXPECT_EQ(w->ScaleHeight(), 5460);
     EXPECT_TRUE(w->bar_Buttons().butOk() && w->bar_Buttons().butAbort() && w->bar_Buttons().butHelp());
     EXPECT_EQ(w->control<forms::Label>("Label1").Caption(), p->explanation);
     pump();
