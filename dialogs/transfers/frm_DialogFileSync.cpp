@@ -27,40 +27,40 @@ namespace zrv::gorvan {
 
 namespace {
 
-constexpr int32_t kTaskCount = 6;
-constexpr int32_t kAnswerNo = 7;
-constexpr int32_t kBlack = 0;
-constexpr int32_t kGrey = 0x808080;
-constexpr int32_t kBarValueColor = 7233103;
-constexpr int32_t kWhite = 0xFFFFFF;
-constexpr const char* kAbortQuestion = "Sind Sie sicher, da\xDF Sie die Synchronisation abbrechen wollen?";
+constexpr int32_t kSyncTaskCount = 6;
+constexpr int32_t kSyncAnswerNo = 7;
+constexpr int32_t kSyncBlack = 0;
+constexpr int32_t kSyncGrey = 0x808080;
+constexpr int32_t kSyncBarValueColor = 7233103;
+constexpr int32_t kSyncFrameBack = 0xFFFFFF;
+constexpr const char* kSyncAbortQuestion = "Sind Sie sicher, da\xDF Sie die Synchronisation abbrechen wollen?";
 
-constexpr const char* kSearchFolder = "Ico\\32\\Computer\\Folders\\Open.ico#ico\\32\\overlay\\search.ico";
-constexpr const char* kSearch = "Ico\\32\\Computer\\Signs\\Search.ico";
-constexpr const char* kAbout = "Ico\\32\\Computer\\Signs\\About.ico";
-constexpr const char* kUpdate = "Ico\\32\\Computer\\Signs\\Update.ico";
-constexpr const char* kLog = "Ico\\32\\Abstract\\Time\\Log.ico";
-constexpr const char* kFindChanges = "\xC4nderungen suchen";
-constexpr const char* kFindChangesText = "Unterschiede zwischen den Dateilisten werden analysiert.";
-constexpr const char* kConfirmText = "Sie werden aufgefordert, die geplanten \xC4nderungen zu best\xE4tigen";
-constexpr const char* kSyncText = "Die notwendigen Ma\xDFnahmen zur Synchronisation werden durchgef\xFChrt.";
-constexpr const char* kLogTitle = "Protokoll erstellen";
-constexpr const char* kLogText = "Ein Protokoll wird erstellt um die n\xE4" "chste Sync. zu unterst\xFCtzen.";
+constexpr const char* kSyncIconSearchFolder = "Ico\\32\\Computer\\Folders\\Open.ico#ico\\32\\overlay\\search.ico";
+constexpr const char* kSyncIconSearch = "Ico\\32\\Computer\\Signs\\Search.ico";
+constexpr const char* kSyncIconAbout = "Ico\\32\\Computer\\Signs\\About.ico";
+constexpr const char* kSyncIconUpdate = "Ico\\32\\Computer\\Signs\\Update.ico";
+constexpr const char* kSyncIconLog = "Ico\\32\\Abstract\\Time\\Log.ico";
+constexpr const char* kSyncFindChanges = "\xC4nderungen suchen";
+constexpr const char* kSyncFindChangesText = "Unterschiede zwischen den Dateilisten werden analysiert.";
+constexpr const char* kSyncConfirmText = "Sie werden aufgefordert, die geplanten \xC4nderungen zu best\xE4tigen";
+constexpr const char* kSyncRunText = "Die notwendigen Ma\xDFnahmen zur Synchronisation werden durchgef\xFChrt.";
+constexpr const char* kSyncLogTitle = "Protokoll erstellen";
+constexpr const char* kSyncLogText = "Ein Protokoll wird erstellt um die n\xE4" "chste Sync. zu unterst\xFCtzen.";
 
-struct FrameLook {
+struct SyncFrameLook {
   const char* name;
   const char* title;
   const char* icon;
 };
-constexpr FrameLook kFrames[] = {
+constexpr SyncFrameLook kSyncFrames[] = {
     {"ctl_Frame1", "Aufgabenliste", "Ico\\20\\Writing\\Papers\\Tasklist.ico"},
     {"ctl_Frame2", "Fortschrittsanzeige", "Ico\\20\\Computer\\Signs\\Ignore.ico"},
     {"ctl_Frame3", "Aktuelle Arbeitsschritte", "Ico\\20\\Computer\\Signs\\Database.ico"},
     {"ctl_Frame4", "Aufgetretene Fehler", "Ico\\20\\Computer\\Signs\\Critical.ico"},
 };
-constexpr const char* kBars[] = {"bar_ProgressTotal", "bar_ProgressStep", "bar_ProgressSub"};
+constexpr const char* kSyncBars[] = {"bar_ProgressTotal", "bar_ProgressStep", "bar_ProgressSub"};
 
-std::string box(const std::string& indent, const std::string& kind, const std::string& name, int left, int top,
+std::string syncBox(const std::string& indent, const std::string& kind, const std::string& name, int left, int top,
                 int width, int height, const std::string& extra = {}, const std::string& inner = {}) {
   return indent + "Begin " + kind + " " + name + "\n" + indent + "  Left = " + std::to_string(left) + "\n" + indent +
          "  Top = " + std::to_string(top) + "\n" + indent + "  Width = " + std::to_string(width) + "\n" + indent +
@@ -68,7 +68,7 @@ std::string box(const std::string& indent, const std::string& kind, const std::s
 }
 
 // A user control's settings as its design carries them, read once as the window loads.
-std::string bag(const std::string& pIndent, std::initializer_list<std::pair<const char*, Variant>> pSettings) {
+std::string syncBag(const std::string& pIndent, std::initializer_list<std::pair<const char*, Variant>> pSettings) {
   stavik::PropertyBag b;
   for (const auto& [name, value] : pSettings) b.WriteProperty(name, value);
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -80,7 +80,7 @@ std::string bag(const std::string& pIndent, std::initializer_list<std::pair<cons
   return out + ")\n";
 }
 
-std::string quoted(const std::string& pText) {
+std::string syncQuoted(const std::string& pText) {
   std::string out = "\"";
   for (char ch : pText) {
     if (ch == '"') out += '"';
@@ -89,7 +89,7 @@ std::string quoted(const std::string& pText) {
   return out + "\"";
 }
 
-void arrangeColumns(forms::ListView& pList, const char* pPercent) {
+void syncArrangeColumns(forms::ListView& pList, const char* pPercent) {
   Variant widths[] = {Variant(std::string(pPercent))};
   mdl_CoreDevWrapper::hListView()->HEADERARRANGE(pList.self(), widths);
 }
@@ -101,7 +101,7 @@ void syncClientSize(forms::Form& pForm, float pWidth, float pHeight) {
 }
 
 template <class Handler>
-void eachStep(Handler&& pHandler) {
+void syncStep(Handler&& pHandler) {
   try {
     pHandler();
   } catch (const std::exception&) {
@@ -118,12 +118,12 @@ const SyncWindowProfile kLocalSyncWindow = {
     "frm_DialogFileSync",
     "Lokale Synchronisation",
     {{
-        {"Dateiliste 1 erstellen", "Dateien und Ordner im 1. Pfad werden gesucht und inventarisiert.", kSearchFolder},
-        {"Dateiliste 2 erstellen", "Dateien und Ordner im 2. Pfad werden gesucht und inventarisiert.", kSearchFolder},
-        {kFindChanges, kFindChangesText, kSearch},
-        {"Aktionen bes\xE4tigen", kConfirmText, kAbout},
-        {"Synchronisieren", kSyncText, kUpdate},
-        {kLogTitle, kLogText, kLog},
+        {"Dateiliste 1 erstellen", "Dateien und Ordner im 1. Pfad werden gesucht und inventarisiert.", kSyncIconSearchFolder},
+        {"Dateiliste 2 erstellen", "Dateien und Ordner im 2. Pfad werden gesucht und inventarisiert.", kSyncIconSearchFolder},
+        {kSyncFindChanges, kSyncFindChangesText, kSyncIconSearch},
+        {"Aktionen bes\xE4tigen", kSyncConfirmText, kSyncIconAbout},
+        {"Synchronisieren", kSyncRunText, kSyncIconUpdate},
+        {kSyncLogTitle, kSyncLogText, kSyncIconLog},
     }},
     false,
 };
@@ -132,13 +132,13 @@ const SyncWindowProfile kFtpSyncWindow = {
     "frm_InternetFTPSync",
     "FTP Synchronisation",
     {{
-        {"Dateiliste erstellen", "Lokale Dateien und Ordner werden gesucht und inventarisiert.", kSearchFolder},
+        {"Dateiliste erstellen", "Lokale Dateien und Ordner werden gesucht und inventarisiert.", kSyncIconSearchFolder},
         {"Remotedateiliste erstellen", "Die Dateien und Ordner auf dem FTP-Server werden inventarisiert.",
          "Ico\\32\\Computer\\Internet\\Internet.ico#ico\\32\\overlay\\search.ico"},
-        {kFindChanges, kFindChangesText, kSearch},
-        {"Aktionen best\xE4tigen", kConfirmText, kAbout},
-        {"Synchronisieren", kSyncText, kUpdate},
-        {kLogTitle, kLogText, kLog},
+        {kSyncFindChanges, kSyncFindChangesText, kSyncIconSearch},
+        {"Aktionen best\xE4tigen", kSyncConfirmText, kSyncIconAbout},
+        {"Synchronisieren", kSyncRunText, kSyncIconUpdate},
+        {kSyncLogTitle, kSyncLogText, kSyncIconLog},
     }},
     true,
 };
@@ -147,30 +147,30 @@ std::string hSyncWindowDesign(const SyncWindowProfile& pProfile) {
   const std::string in = "    ";
   const std::string plain = "      BackStyle = 0\n";
   std::string tasks;
-  for (int i = 0; i < kTaskCount; ++i) {
+  for (int i = 0; i < kSyncTaskCount; ++i) {
     const int top = 480 + 840 * i;
     const std::string idx = "(" + std::to_string(i) + ")";
-    tasks += box(in, "ZRV_Kavrin.ctl_Pannel", "pan_Task" + idx, 180, top, 795, 735,
-                 bag(in, {{"Text", Variant(std::string())},
+    tasks += syncBox(in, "ZRV_Kavrin.ctl_Pannel", "pan_Task" + idx, 180, top, 795, 735,
+                 syncBag(in, {{"Text", Variant(std::string())},
                           {"PictureIcon", Variant(std::string(pProfile.tasks[static_cast<size_t>(i)].icon))}}));
-    tasks += box(in, "Label", "lab_Task" + idx, 1080, top, 2700, 195,
-                 "      Caption = " + quoted(pProfile.tasks[static_cast<size_t>(i)].title) + "\n" + plain +
+    tasks += syncBox(in, "Label", "lab_Task" + idx, 1080, top, 2700, 195,
+                 "      Caption = " + syncQuoted(pProfile.tasks[static_cast<size_t>(i)].title) + "\n" + plain +
                      "      Font = font(\"Tahoma\", 8.25, 700, False, False, False, 0)\n      AutoSize = True\n");
-    tasks += box(in, "Label", "lab_TaskDescription" + idx, 1080, top + 240, 2700, 495,
-                 "      Caption = " + quoted(pProfile.tasks[static_cast<size_t>(i)].description) +
+    tasks += syncBox(in, "Label", "lab_TaskDescription" + idx, 1080, top + 240, 2700, 495,
+                 "      Caption = " + syncQuoted(pProfile.tasks[static_cast<size_t>(i)].description) +
                      "\n      WordWrap = True\n" + plain);
   }
   std::string bars;
   const char* labels[] = {"Gesamt:", "Aufgabe:", "Arbeitsschritt:"};
   for (int i = 0; i < 3; ++i) {
     const int top = 480 + 240 * i;
-    bars += box(in, "Label", std::string("lab_Progress") + std::to_string(i + 1), 120, top, 1095, 195,
-                "      Caption = " + quoted(labels[i]) + "\n" + plain);
-    bars += box(in, "ZRV_Kavrin.ctl_Percent", kBars[i], 1260, top, 5295, 195,
-                bag(in, {{"ValueMin", Variant(0.0)},
+    bars += syncBox(in, "Label", std::string("lab_Progress") + std::to_string(i + 1), 120, top, 1095, 195,
+                "      Caption = " + syncQuoted(labels[i]) + "\n" + plain);
+    bars += syncBox(in, "ZRV_Kavrin.ctl_Percent", kSyncBars[i], 1260, top, 5295, 195,
+                syncBag(in, {{"ValueMin", Variant(0.0)},
                          {"ValueMax", Variant(100.0)},
                          {"ValueCur", Variant(0.0)},
-                         {"ValueColor", Variant(kBarValueColor)},
+                         {"ValueColor", Variant(kSyncBarValueColor)},
                          {"BorderWidth", Variant(int32_t{5})}}));
   }
   std::string log = in + "Begin ListView lst_Log\n" + in + "  Left = 120\n" + in + "  Top = 420\n" + in +
@@ -184,13 +184,13 @@ std::string hSyncWindowDesign(const SyncWindowProfile& pProfile) {
                        "  Begin ColumnHeader col_ErrorConcerns\n" + in + "    Text = \"Betroffen\"\n" + in + "  End\n" + in +
                        "  Begin ColumnHeader col_ErrorMessage\n" + in + "    Text = \"Meldung\"\n" + in + "  End\n" + in +
                        "  Begin ColumnHeader col_ErrorAction\n" + in + "    Text = \"Aktion\"\n" + in + "  End\n" + in + "End\n";
-  std::string d = "ZRVFORM 1\nBegin Form " + std::string(pProfile.name) + "\n  Caption = " + quoted(pProfile.caption) +
+  std::string d = "ZRVFORM 1\nBegin Form " + std::string(pProfile.name) + "\n  Caption = " + syncQuoted(pProfile.caption) +
                   "\n  BorderStyle = 3\n  MinButton = False\n  MaxButton = False\n  ShowInTaskbar = False\n"
                   "  StartUpPosition = 2\n  BackColor = &H80000005&\n"
                   "  Font = font(\"Tahoma\", 8.25, 400, False, False, False, 0)\n  Width = 11040\n  Height = 7770\n"
                   "  Begin ZRV_Kavrin.ctl_Header ctl_Header1\n    Align = 1\n    Height = 1155\n  End\n"
                   "  Begin ZRV_Kavrin.ctl_CmdBar bar_Buttons\n    Align = 2\n    Height = 615\n" +
-                  bag("  ", {{"ButOK", Variant(false)},
+                  syncBag("  ", {{"ButOK", Variant(false)},
                              {"ButAbort", Variant(true)},
                              {"ButHelp", Variant(false)},
                              {"ButPrev", Variant(false)},
@@ -198,17 +198,17 @@ std::string hSyncWindowDesign(const SyncWindowProfile& pProfile) {
                              {"Orientation", Variant(int32_t{kavrin::ID_CmdBar_Bottom})},
                              {"FixedSize", Variant(true)}}) +
                   "  End\n  Begin ZRV_Kavrin.ctl_StatusBar ctl_StatusBar1\n    Align = 2\n    Height = 120\n" +
-                  bag("  ", {{"Text", Variant(std::string())}}) + "  End\n";
+                  syncBag("  ", {{"Text", Variant(std::string())}}) + "  End\n";
   const std::string* inner[] = {&tasks, &bars, &log, &errors};
   const int places[4][4] = {{120, 1260, 3975, 5655}, {4260, 1260, 6675, 1335}, {4260, 2700, 6675, 2835},
                             {4260, 5640, 6675, 1275}};
   for (size_t i = 0; i < 4; ++i)
-    d += box("  ", "ZRV_Kavrin.ctl_Frame", kFrames[i].name, places[i][0], places[i][1], places[i][2], places[i][3],
-             bag("  ", {{"Text", Variant(std::string(kFrames[i].title))},
-                        {"PictureIcon", Variant(std::string(kFrames[i].icon))},
+    d += syncBox("  ", "ZRV_Kavrin.ctl_Frame", kSyncFrames[i].name, places[i][0], places[i][1], places[i][2], places[i][3],
+             syncBag("  ", {{"Text", Variant(std::string(kSyncFrames[i].title))},
+                        {"PictureIcon", Variant(std::string(kSyncFrames[i].icon))},
                         {"FrameMode", Variant(int32_t{kavrin::ID_FrameMode_Titlebar})},
                         {"FrameStyle", Variant(int32_t{kavrin::ID_FrameStyle_Core})},
-                        {"BackColor", Variant(kWhite)}}),
+                        {"BackColor", Variant(kSyncFrameBack)}}),
              *inner[i]);
   d += "  Begin Timer tmr_Unload\n    Interval = 100\n    Enabled = False\n  End\nEnd\n";
   return d;
@@ -285,12 +285,12 @@ void frm_DialogFileSync::Form_Paint() {
   vStarted = true;
   // Headless, the test user sees the window once as it opens; it answers nothing there.
   if (user::backend().name() == "headless")
-    if (const auto& user = stavik::mdl_Dialog::headlessUser()) eachStep([&] { user(self()); });
+    if (const auto& user = stavik::mdl_Dialog::headlessUser()) syncStep([&] { user(self()); });
   runWork();
 }
 
 void frm_DialogFileSync::runWork() {
-  steps({[&] { arrangeColumns(lst_Errors(), "20,40,40"); }, [&] { arrangeColumns(lst_Log(), "20,80"); }});
+  steps({[&] { syncArrangeColumns(lst_Errors(), "20,40,40"); }, [&] { syncArrangeColumns(lst_Log(), "20,80"); }});
   // The inner call finds this window open and does the work, reporting into it.
   std::vector<Variant> args{Variant(SYNCLOCALPATH), Variant(SYNCREMOTEPATH), Variant(SYNCBASE), Variant(SYNCOPTIONS)};
   try {
@@ -301,16 +301,16 @@ void frm_DialogFileSync::runWork() {
     // Nothing above the paint could report the failure: it is shown here and counts as False.
     OK = false;
     const std::string text = e.what();
-    eachStep([&] { mdl_CoreDevWrapper::hDialog()->ERRMSG(text); });
+    syncStep([&] { mdl_CoreDevWrapper::hDialog()->ERRMSG(text); });
   }
   finished_ = true;
-  if (loaded()) eachStep([&] { tmr_Unload().setEnabled(true); });
+  if (loaded()) syncStep([&] { tmr_Unload().setEnabled(true); });
 }
 
 void frm_DialogFileSync::timerTick() {
   // Unloaded, the timer goes with the window; a refused or failed unload leaves it on, so the next
   // tick tries again.
-  eachStep([&] { unloadForm(forms::vbFormCode); });
+  syncStep([&] { unloadForm(forms::vbFormCode); });
 }
 
 void frm_DialogFileSync::Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode) {
@@ -332,8 +332,8 @@ bool frm_DialogFileSync::abortRequested() {
 void frm_DialogFileSync::abortCommand() {
   try {
     if (abortRequested()) return;
-    const int32_t answer = mdl_CoreDevWrapper::hDialog()->CONFIRM(kAbortQuestion, "", Variant(std::string()), false);
-    if (answer == kAnswerNo) return;
+    const int32_t answer = mdl_CoreDevWrapper::hDialog()->CONFIRM(kSyncAbortQuestion, "", Variant(std::string()), false);
+    if (answer == kSyncAnswerNo) return;
     if (!profile_.ftp)
       ABORT = true;
     else if (FTP)
@@ -344,13 +344,13 @@ void frm_DialogFileSync::abortCommand() {
 
 void frm_DialogFileSync::SHOWTASK(int32_t pTask) {
   kavrin::ctl_Percent& total = bar_ProgressTotal();
-  if (total.ValueMax() != kTaskCount) total.letValueMax(kTaskCount);
+  if (total.ValueMax() != kSyncTaskCount) total.letValueMax(kSyncTaskCount);
   total.letValueCur(pTask);
-  for (int16_t i = 0; i < kTaskCount; ++i) {
+  for (int16_t i = 0; i < kSyncTaskCount; ++i) {
     const bool current = pTask == i + 1;
     pan_Task(i).letBorderPressed(current);
-    lab_Task(i).setForeColor(current ? kBlack : kGrey);
-    lab_TaskDescription(i).setForeColor(current ? kBlack : kGrey);
+    lab_Task(i).setForeColor(current ? kSyncBlack : kSyncGrey);
+    lab_TaskDescription(i).setForeColor(current ? kSyncBlack : kSyncGrey);
   }
   Refresh();
   EventLoop::current().yield();

@@ -20,31 +20,31 @@ namespace {
 
 constexpr int32_t kConfirmNo = 7;
 constexpr int32_t kConfirmFrameBack = 0xFFFFFF;
-constexpr const char* kNothingChecked = "Sie m\xFCssen zumindest eine Aktion ausf\xFChren lassen!";
-constexpr const char* kPicture = "Ico\\32\\Computer\\Internet\\Internet.ico#ico\\32\\overlay\\info.ico";
+constexpr const char* kConfirmNothingChecked = "Sie m\xFCssen zumindest eine Aktion ausf\xFChren lassen!";
+constexpr const char* kConfirmPicture = "Ico\\32\\Computer\\Internet\\Internet.ico#ico\\32\\overlay\\info.ico";
 
 // The lists as the window shows them: member, code, caption.
-struct ActionList {
+struct ConfirmActionList {
   Ref<stavik::cls_Collection> frm_DialogFileSyncConfirm::*list;
   const char* code;
   const char* caption;
 };
-using F = frm_DialogFileSyncConfirm;
-constexpr ActionList kShown[] = {
-    {&F::vLocalDelete, "DL", "Lokale Datei l\xF6schen"},
-    {&F::vRemoteDelete, "DR", "Remote Datei l\xF6schen"},
-    {&F::vLocalDeltree, "DTL", "Lokalen Ordner l\xF6schen"},
-    {&F::vRemoteDeltree, "DTR", "Remote Ordner l\xF6schen"},
-    {&F::vLocalMake, "MKL", "Lokalen Ordner erstellen"},
-    {&F::vRemoteMake, "MMR", "Remote Ordner erstellen"},
-    {&F::vUploads, "UP", "Datei hochladen"},
-    {&F::vDownloads, "DOWN", "Datei herunterladen"},
+using ConfirmForm = frm_DialogFileSyncConfirm;
+constexpr ConfirmActionList kConfirmShownLists[] = {
+    {&ConfirmForm::vLocalDelete, "DL", "Lokale Datei l\xF6schen"},
+    {&ConfirmForm::vRemoteDelete, "DR", "Remote Datei l\xF6schen"},
+    {&ConfirmForm::vLocalDeltree, "DTL", "Lokalen Ordner l\xF6schen"},
+    {&ConfirmForm::vRemoteDeltree, "DTR", "Remote Ordner l\xF6schen"},
+    {&ConfirmForm::vLocalMake, "MKL", "Lokalen Ordner erstellen"},
+    {&ConfirmForm::vRemoteMake, "MMR", "Remote Ordner erstellen"},
+    {&ConfirmForm::vUploads, "UP", "Datei hochladen"},
+    {&ConfirmForm::vDownloads, "DOWN", "Datei herunterladen"},
 };
 // The order of the write-back: the folder deletions first.
-constexpr ActionList kWrittenBack[] = {
-    {&F::vLocalDeltree, "DTL", ""}, {&F::vRemoteDeltree, "DTR", ""}, {&F::vLocalDelete, "DL", ""},
-    {&F::vRemoteDelete, "DR", ""},  {&F::vLocalMake, "MKL", ""},     {&F::vRemoteMake, "MMR", ""},
-    {&F::vUploads, "UP", ""},       {&F::vDownloads, "DOWN", ""},
+constexpr ConfirmActionList kConfirmWrittenBack[] = {
+    {&ConfirmForm::vLocalDeltree, "DTL", ""}, {&ConfirmForm::vRemoteDeltree, "DTR", ""}, {&ConfirmForm::vLocalDelete, "DL", ""},
+    {&ConfirmForm::vRemoteDelete, "DR", ""},  {&ConfirmForm::vLocalMake, "MKL", ""},     {&ConfirmForm::vRemoteMake, "MMR", ""},
+    {&ConfirmForm::vUploads, "UP", ""},       {&ConfirmForm::vDownloads, "DOWN", ""},
 };
 
 // A user control's settings as its design carries them, read once as the window loads.
@@ -134,7 +134,7 @@ std::string hSyncConfirmDesign(const SyncConfirmProfile& pProfile) {
          confirmFrameBag("Information", "Ico\\20\\Computer\\Signs\\Information.ico") +
          "    Begin ZRV_Kavrin.ctl_Image ctl_Image1\n      Left = 180\n      Top = 480\n      Width = 480\n"
          "      Height = 480\n" +
-         confirmBag("    ", {{"PictureIcon", Variant(std::string(kPicture))}}) +
+         confirmBag("    ", {{"PictureIcon", Variant(std::string(kConfirmPicture))}}) +
          "    End\n"
          "    Begin Label Label1\n      Left = 1020\n      Top = 480\n      Width = 7095\n      Height = 675\n"
          "      Caption = " +
@@ -188,7 +188,7 @@ void frm_DialogFileSyncConfirm::Form_Load() {
         mdl_CoreDevWrapper::hListView()->HEADERARRANGE(lst_Actions().self(), widths);
       },
   });
-  for (const ActionList& l : kShown) vList(this->*l.list, l.code, l.caption);
+  for (const ConfirmActionList& l : kConfirmShownLists) vList(this->*l.list, l.code, l.caption);
 }
 
 void frm_DialogFileSyncConfirm::vList(const Ref<stavik::cls_Collection>& pList, const std::string& pCode,
@@ -234,7 +234,7 @@ void frm_DialogFileSyncConfirm::accept() {
       ++unchecked;
   }
   if (checked == 0) {
-    mdl_CoreDevWrapper::hDialog()->ERRMSG(kNothingChecked, "");
+    mdl_CoreDevWrapper::hDialog()->ERRMSG(kConfirmNothingChecked, "");
     return;
   }
   std::string question = "Wenn Sie fortfahren werden " + std::to_string(checked) + " Aktionen ausgef\xFChrt";
@@ -246,7 +246,7 @@ void frm_DialogFileSyncConfirm::accept() {
   // A window closed while the question was open has no rows left to decide by (touching the list
   // would load it afresh, all checked): the plan stays as it was.
   if (!loaded()) return;
-  for (const ActionList& l : kWrittenBack) vListS(this->*l.list, l.code);
+  for (const ConfirmActionList& l : kConfirmWrittenBack) vListS(this->*l.list, l.code);
   OK = true;
   unloadForm(forms::vbFormCode);
 }

@@ -10,10 +10,10 @@ namespace zrv::gorvan {
 
 namespace {
 
-constexpr int32_t kConsoleText = 0xFFFFFF;
-constexpr int32_t kConsoleBack = 7233103;
+constexpr int32_t kFtpConsoleTextColor = 0xFFFFFF;
+constexpr int32_t kFtpConsoleBackColor = 7233103;
 
-[[maybe_unused]] const bool kConsoleRegistered =
+[[maybe_unused]] const bool kFtpConsoleRegistered =
     registerForm("frm_InternetFTPConsole", [] { return ObjectRef(make<frm_InternetFTPConsole>()); });
 
 }  // namespace
@@ -73,7 +73,7 @@ void frm_InternetFTPConsole::Form_Load() {
                  dispatch::let(font, "Size", Variant(8.25));
                  dispatch::let(font, "Bold", Variant(true));
                },
-               [&] { c.letTEXTCOLOR(kConsoleText); }, [&] { c.letBackColor(kConsoleBack); },
+               [&] { c.letTEXTCOLOR(kFtpConsoleTextColor); }, [&] { c.letBackColor(kFtpConsoleBackColor); },
                [&] { c.letBORDER(true); }});
       },
   });
