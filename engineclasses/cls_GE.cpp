@@ -6,6 +6,8 @@
 #include "engineclasses/Library.h"
 #include "engineclasses/cls_GEColors.h"
 #include "engineclasses/cls_GERes.h"
+#include "engineclasses/cls_GESound.h"
+#include "engineclasses/cls_GETexture.h"
 #include "engineclasses/mdl_Vessik.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dispatch.h"
@@ -141,10 +143,12 @@ Ref<cls_GETools> cls_GE::TOOLS() {
   return tools_;
 }
 
-ObjectRef cls_GE::SOUNDS() {
-  if (!sounds_) sounds_ = ClassRegistry::instance().create("ZRV_Lomast.cls_GESounds");
+Ref<cls_GESounds> cls_GE::SOUNDS() {
+  if (!sounds_) sounds_ = make<cls_GESounds>();
   return sounds_;
 }
+
+void cls_GE::setSOUNDS(const Ref<cls_GESounds>& pValue) { sounds_ = pValue; }
 
 Ref<cls_GEColors> cls_GE::COLORS() {
   if (!colors_) colors_ = make<cls_GEColors>();
@@ -179,10 +183,12 @@ void cls_GE::INIT(const ObjectRef& pWindow) {
   mdl_Vessik::GE_Init(hwnd);
 }
 
-ObjectRef cls_GE::TEXTUREMAN() {
-  if (!textureMan_) textureMan_ = ClassRegistry::instance().create("ZRV_Lomast.cls_GETextureMan");
+Ref<cls_GETextureMan> cls_GE::TEXTUREMAN() {
+  if (!textureMan_) textureMan_ = make<cls_GETextureMan>();
   return textureMan_;
 }
+
+void cls_GE::setTEXTUREMAN(const Ref<cls_GETextureMan>& pValue) { textureMan_ = pValue; }
 
 // ---- sys_GEPort --------------------------------------------------------------------------------
 

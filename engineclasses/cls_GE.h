@@ -18,6 +18,8 @@ namespace zrv::lomast {
 
 class cls_GERes;
 class cls_GEColors;
+class cls_GESounds;
+class cls_GETextureMan;
 
 // The keys of the keyboard members: the Windows virtual-key codes under the library's names.
 enum enm_GEKey : int32_t {
@@ -153,9 +155,9 @@ class cls_GE : public Object {
  public:
   Ref<cls_GETools> TOOLS();
   void setTOOLS(const Ref<cls_GETools>& pValue) { tools_ = pValue; }
-  // The sound service; its class comes with the sound classes, made by name ("ZRV_Lomast.cls_GESounds").
-  ObjectRef SOUNDS();
-  void setSOUNDS(const ObjectRef& pValue) { sounds_ = pValue; }
+  // The sound service: its DISABLED switches every sound of the library off.
+  Ref<cls_GESounds> SOUNDS();
+  void setSOUNDS(const Ref<cls_GESounds>& pValue);
   Ref<cls_GEColors> COLORS();
   void setCOLORS(const Ref<cls_GEColors>& pValue);
   Ref<cls_GEServer> SERVER();
@@ -167,9 +169,9 @@ class cls_GE : public Object {
   // Binds the engine to the window of pWindow, whose "hwnd" is read by name (a form, a picture
   // box, a user control): the engine takes it as its host window without a display of its own.
   void INIT(const ObjectRef& pWindow);
-  // The texture manager; its class comes with the texture classes ("ZRV_Lomast.cls_GETextureMan").
-  ObjectRef TEXTUREMAN();
-  void setTEXTUREMAN(const ObjectRef& pValue) { textureMan_ = pValue; }
+  // The texture manager of the application.
+  Ref<cls_GETextureMan> TEXTUREMAN();
+  void setTEXTUREMAN(const Ref<cls_GETextureMan>& pValue);
 
   // The colour service without the reference count a property read costs: every drawing member
   // converts its colours through it.
@@ -177,12 +179,12 @@ class cls_GE : public Object {
 
  private:
   Ref<cls_GETools> tools_;
-  ObjectRef sounds_;
+  Ref<cls_GESounds> sounds_;
   Ref<cls_GEColors> colors_;
   Ref<cls_GEServer> server_;
   Ref<cls_GEMouse> mouse_;
   Ref<cls_GEKeyboard> keyboard_;
-  ObjectRef textureMan_;
+  Ref<cls_GETextureMan> textureMan_;
 };
 
 // The library's global object: one per thread, its members usable without naming it. GE holds the

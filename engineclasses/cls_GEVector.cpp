@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "classlib/data/ReadStop.h"
 #include "classlib/data/mdl_package.h"
 #include "engineclasses/Library.h"
 #include "platform/Error.h"
@@ -133,7 +134,10 @@ void cls_GEVector::dataRead(const Ref<tmp_FileIO>& pFile) {
   Variant v[] = {Variant::ref(version)};
   pFile->READ(v);
   // Byte-wise comparison: every version from "1.0" to "1.1" has the coordinates.
-  if (version < "1.0" || version > "1.1") return;
+  if (version < "1.0" || version > "1.1") {
+    stavik::readstop::mark();  // a LOAD around this read fails; a plain read goes on
+    return;
+  }
   int32_t id = 0;
   if (version >= "1.1") {
     Variant items[] = {Variant::ref(id), Variant::ref(x), Variant::ref(y), Variant::ref(Z), Variant::ref(TAG)};

@@ -16,6 +16,7 @@
 // on its own, and the splash's, which stops at one (the helper undoes the load); both redraw
 // without a window and write their designs again.
 // The palette grid and the gradient area read them as their stored design, redraw and write it.
+// The category side bar reads them as its "Categories" text, rebuilds its buttons and writes again.
 #include <unistd.h>
 
 #include <cstddef>
@@ -42,6 +43,7 @@
 #include "controls/pictures/ctl_Image.h"
 #include "controls/pictures/ctl_Palette.h"
 #include "controls/pictures/ctl_Splash.h"
+#include "controls/text/ctl_Steps.h"
 #include "platform/Error.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/FormDescription.h"
@@ -257,5 +259,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (written.contents().empty()) std::abort();
   }
   if (gradient->STRIPES() < 2 || gradient->STRIPES() > 1024 || gradient->STRIPEMINDIST() < 1) std::abort();
+
+  static Ref<kavrin::ctl_Steps> steps = make<kavrin::ctl_Steps>();
+  forms::PropertyBagRef categories = forms::PropertyBagRef::create();
+  categories.WriteProperty("Categories", Variant(text));
+  categories.WriteProperty("CatCurrent", Variant(int32_t{static_cast<int32_t>(size % 7) - 2}));
+  steps->UserControl_ReadProperties(categories);
+  steps->CatNext();
+  steps->CatPrevious();
+  forms::PropertyBagRef stepsAgain = forms::PropertyBagRef::create();
+  steps->UserControl_WriteProperties(stepsAgain);
+  if (stepsAgain.contents().empty()) std::abort();
+  if (steps->pairs().size() > static_cast<size_t>(steps->Categories()->count()) + 1) std::abort();
   return 0;
 }

@@ -25,6 +25,9 @@ control_rank = {name: len(order) + 1 + i for i, name in enumerate(control_order)
 platform_rank = {"": -50, "draw": -40, "window": -30, "forms": -20, "net": -15, "devices": -12, "tools": -10}
 # The dialog library's folders, above everything of the class and control libraries.
 dialog_rank = {"": 1000, "common": 1001, "files": 1002, "transfers": 1003, "rights": 1004}
+# The popup menu window and the monitor chooser build on common/ only.
+dialog_rank["menu"] = 1001.5
+dialog_rank["monitor"] = 1001.5
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 bad = []
 

@@ -144,3 +144,42 @@ icon "$work/ignore.png" 20 "$signs20/ignore.ico"
 icon "$work/no.png" 20 "$signs20/no.ico"
 icon "$work/undo.png" 20 "$signs20/undo.ico"
 icon "$work/search.png" 32 "$signs/Search.ico"
+
+# The resource picker's and the file dialogs' pictures:
+#   Ico\16\...\Folders\Generic.ico  the yellow folder, small
+#   Name.ico    a yellow star (the favourites)      Filter.ico  a funnel
+#   Search.ico  the magnifying glass, small         New.ico, Delete.ico  the new sheet and the red cross, small
+#   Ico\32\Computer\Files\<type>.ico  a sheet with the type's letters on a coloured band, New.ico the new sheet
+#   About.ico   the blue disc with an "i" (other filters)
+folders16=resources/library/Core/Ico/16/Computer/Folders
+signs16=resources/library/Core/Ico/16/Computer/Signs
+files32=resources/library/Core/Ico/32/Computer/Files
+mkdir -p "$folders16" "$signs16" "$files32"
+convert -size 128x128 xc:none -fill '#F2C418' -stroke '#7A5A00' -strokewidth 6 \
+  -draw 'polygon 64,6 80,46 122,48 88,74 100,118 64,92 28,118 40,74 6,48 48,46' "$work/star.png"
+convert -size 128x128 xc:none -fill '#5A8AD0' -stroke '#1C3F78' -strokewidth 6 \
+  -draw 'polygon 8,14 120,14 76,66 76,114 52,100 52,66' "$work/funnel.png"
+icon "$work/folder.png" 16 "$folders16/Generic.ico"
+icon "$work/star.png" 16 "$signs16/Name.ico"
+icon "$work/funnel.png" 16 "$signs16/Filter.ico"
+icon "$work/search.png" 16 "$signs16/Search.ico"
+icon "$work/new.png" 16 "$signs16/New.ico"
+icon "$work/no.png" 16 "$signs16/Delete.ico"
+icon "$work/new.png" 32 "$files32/New.ico"
+icon "$work/information.png" 32 "$signs/About.ico"
+filetype() {  # filetype <name> <band colour>
+  sheet "$work/type-$1.png" -stroke none -fill "$2" -draw 'rectangle 22,62 110,104' \
+    -fill white -font DejaVu-Sans-Bold -pointsize 34 -gravity center -annotate +0+20 "$(echo "$1" | tr a-z A-Z)"
+  icon "$work/type-$1.png" 32 "$files32/$1.ico"
+}
+filetype wav '#8A3AB0'
+filetype bmp '#2E9E3E'
+filetype bin '#606060'
+filetype ini '#A0703A'
+filetype avi '#C04020'
+filetype tht '#1C5FC8'
+filetype inf '#2090A0'
+filetype pak '#B08A10'
+filetype c '#3050A0'
+filetype txt '#505050'
+ls -l "$folders16" "$signs16" "$files32"

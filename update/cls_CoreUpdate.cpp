@@ -14,6 +14,7 @@
 #include "platform/forms/Form.h"
 #include "platform/window/Backend.h"
 #include "update/UpdateSettings.h"
+#include "update/frm_AppService.h"
 #include "update/frm_DialogUpdate.h"
 
 namespace zrv::pellor {
@@ -72,6 +73,7 @@ cls_CoreUpdate::cls_CoreUpdate() : SERVICE(make<cls_Service>()) {
   SERVICE->letDISPLAYNAME("Talvor Rivi Dadudavado Update");
   SERVICE->letNAME("ZRV_PELLOR");
   SERVICE->letINTERACTIVE(true);
+  connectService();
   window_.onVisible = [this](bool visible) { showForm(visible); };
   window_.onChange = [this] {
     if (form_ && form_->loaded()) form_->showState(window_);
@@ -80,10 +82,47 @@ cls_CoreUpdate::cls_CoreUpdate() : SERVICE(make<cls_Service>()) {
 }
 
 cls_CoreUpdate::~cls_CoreUpdate() {
+  serviceEvents_.clear();
+  if (host_ && host_->loaded()) host_->unloadForm();
   window_.onVisible = nullptr;
   window_.onChange = nullptr;
   window_.pump = nullptr;
   if (form_ && form_->loaded()) form_->unloadForm();
+}
+
+void cls_CoreUpdate::connectService() {
+  serviceEvents_.clear();
+  if (!SERVICE) return;
+  serviceEvents_.emplace_back(SERVICE->CONTROLSTART.connect([this](bool& s) { SERVICE_CONTROLSTART(s); }));
+  serviceEvents_.emplace_back(SERVICE->CONTROLPAUSE.connect([this](bool& s) { SERVICE_CONTROLPAUSE(s); }));
+  serviceEvents_.emplace_back(SERVICE->CONTROLCONTINUE.connect([this](bool& s) { SERVICE_CONTROLCONTINUE(s); }));
+  serviceEvents_.emplace_back(SERVICE->CONTROLEVENT.connect([this](int32_t e) { SERVICE_CONTROLEVENT(e); }));
+  serviceEvents_.emplace_back(SERVICE->CONTROLSTOP.connect([this] { SERVICE_CONTROLSTOP(); }));
+}
+
+// The host form is loaded out of sight (shown and hidden again), so that its clock runs.
+void cls_CoreUpdate::SERVICE_CONTROLSTART(bool& /*rSuccess*/) {
+  host_ = make<frm_AppService>();
+  host_->setLeft(forms::screenObject()->Width() * 2);
+  host_->show(false);
+  host_->hide();
+}
+
+void cls_CoreUpdate::SERVICE_CONTROLPAUSE(bool& /*rSuccess*/) {
+  if (host_ && host_->loaded()) host_->tmr_Clock().setEnabled(false);
+}
+
+void cls_CoreUpdate::SERVICE_CONTROLCONTINUE(bool& /*rSuccess*/) {
+  if (host_ && host_->loaded()) host_->tmr_Clock().setEnabled(true);
+}
+
+void cls_CoreUpdate::SERVICE_CONTROLEVENT(int32_t pEvent) {
+  if (host_ && host_->loaded()) host_->setCaption("Event: " + std::to_string(pEvent));
+}
+
+void cls_CoreUpdate::SERVICE_CONTROLSTOP() {
+  if (host_ && host_->loaded()) host_->unloadForm();
+  host_.reset();
 }
 
 void cls_CoreUpdate::showForm(bool visible) {

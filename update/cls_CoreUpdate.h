@@ -16,15 +16,17 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Declare.h"
-#include "update/ServiceStandIn.h"
+#include "update/cls_Service.h"
 #include "update/UpdateRun.h"
 #include "update/UpdateWindow.h"
 
 namespace zrv::pellor {
 
 class frm_DialogUpdate;
+class frm_AppService;
 
 class cls_CoreUpdate : public Object {
   ZRV_OBJECT(cls_CoreUpdate)
@@ -95,14 +97,27 @@ class cls_CoreUpdate : public Object {
   std::function<void(const std::string&)> trace;
   // The result of the last run.
   RunResult lastResult() const { return lastResult_; }
+  // The service host's hidden form while the service runs.
+  Ref<frm_AppService> hostForm() const { return host_; }
+  // Connects the service events of SERVICE to the host handlers (done when made; again after
+  // SERVICE was replaced).
+  void connectService();
 
  private:
   RunContext context() const;
   RunDialogs dialogs();
   void showForm(bool visible);
 
+  void SERVICE_CONTROLSTART(bool& rSuccess);
+  void SERVICE_CONTROLPAUSE(bool& rSuccess);
+  void SERVICE_CONTROLCONTINUE(bool& rSuccess);
+  void SERVICE_CONTROLEVENT(int32_t pEvent);
+  void SERVICE_CONTROLSTOP();
+
   UpdateWindow window_;
   Ref<frm_DialogUpdate> form_;
+  Ref<frm_AppService> host_;
+  std::vector<ScopedConnection> serviceEvents_;
   RunResult lastResult_ = RunResult::Current;
 };
 

@@ -18,10 +18,6 @@ ZRV_CLASS(frm_DialogFrontStandIn, kLibrary, ClassKind::NotCreatable, "") {
   c.get("CONNECT", &C::CONNECT);
   c.propSet("vConnect", &C::vConnect, &C::setvConnect);
   c.field("vPW", &C::vPW);
-  c.field("vBase", &C::vBase);
-  c.field("vPath", &C::vPath);
-  c.field("vPattern", &C::vPattern);
-  c.field("vFile", &C::vFile);
   c.field("WAIT", &C::WAIT);
   c.field("TEXT", &C::TEXT);
   c.field("TITLE", &C::TITLE);
@@ -46,9 +42,8 @@ FrontsiFrontStandInState& frontSiFrontStandIns() {
 }
 
 // The forms of the dialog library that the front asks for.
-constexpr std::array<const char*, 7> kFrontsiFrontForms = {
-    "frm_DialogText", "frm_DialogPassword", "frm_DialogCritical", "frm_DialogFile",
-    "frm_DialogFolder", "frm_DialogPath", "frm_DialogFileResource",
+constexpr std::array<const char*, 6> kFrontsiFrontForms = {
+    "frm_DialogText", "frm_DialogPassword", "frm_DialogCritical", "frm_DialogFile", "frm_DialogFolder", "frm_DialogPath",
 };
 
 template <size_t I>

@@ -1,10 +1,10 @@
 // STAND-INS of the dialog library's forms that the dialog front opens through the dialog bridge
-// (docs/STANDINS.md): the long-text, password, safety-question, file, folder, older path and
-// resource forms, all one class under their form names ("frm_DialogText" ...), registered with
+// (docs/STANDINS.md): the long-text, password, safety-question, file, folder and older path
+// forms, all one class under their form names ("frm_DialogText" ...), registered with
 // mdl_Dialog::hRegisterStandIn.
 //
 // Nothing is drawn. Each form has the members the front sets and reads (its own parameter block
-// CONNECT, vConnect of the file and folder forms, vPW, vBase/vPath/vPattern/vFile, the safety
+// CONNECT, vConnect of the file and folder forms, vPW, the safety
 // question's WAIT, TEXT, TITLE, CHOICES, Icons, OK, RESULT) and keeps the protocol of the real
 // form: the file and folder forms set CHOICE 2 as they open. SHOW runs what a test set as the
 // user (DialogFrontStandIns::answer); without one the form closes unconfirmed. Every form shown is
@@ -33,10 +33,6 @@ class frm_DialogFrontStandIn : public Object {
   ObjectRef vConnect() const { return vConnect_; }
   void setvConnect(const ObjectRef& pValue) { vConnect_ = pValue; }
   bool vPW = false;
-  std::string vBase;
-  std::string vPath;
-  std::string vPattern;
-  std::string vFile;
   int32_t WAIT = 0;
   std::string TEXT;
   std::string TITLE;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "classlib/core/ThreadForm.h"
 #include "controls/Library.h"
@@ -168,6 +169,17 @@ Begin Form frm_ResourceControls
     Left = 6000
     Top = 5880
   End
+  Begin PictureBox pic_Icon2Pic
+    Visible = False
+    ScaleMode = 3
+    AutoRedraw = True
+    AutoSize = True
+    BorderStyle = 0
+    BackColor = &H00FF00FF&
+    TabStop = False
+    Left = 8400
+    Top = 5880
+  End
 End
 )";
 
@@ -204,7 +216,33 @@ typRGB rowThree(const Band& b, int32_t x) {
 
 }  // namespace
 
-frm_ResourceControls::frm_ResourceControls() : Form(kDesign) {}
+// The hypertext viewer's right-button menu: each item leaves its command in vCmd.
+static std::string fullDesign() {
+  std::string d(kDesign.substr(0, kDesign.rfind("End\n")));
+  d +=
+    "  Begin Menu mnu_Hypertext\n"
+    "    Caption = \"&Hypertext\"\n"
+    "    Visible = False\n"
+    "    Begin Menu mnu_HypertextBack\n"
+    "      Caption = \"&Zur\xFC" "ck\"\n"
+    "    End\n"
+    "    Begin Menu mnu_HypertextNext\n"
+    "      Caption = \"&Vor\"\n"
+    "    End\n"
+    "    Begin Menu mnu_HypertextSep\n"
+    "      Caption = \"-\"\n"
+    "    End\n"
+    "    Begin Menu mnu_HypertextIndex\n"
+    "      Caption = \"&Index\"\n"
+    "    End\n"
+    "    Begin Menu mnu_HypertextHistory\n"
+    "      Caption = \"&Verlauf\"\n"
+    "    End\n"
+    "  End\n";
+  return d + "End\n";
+}
+
+frm_ResourceControls::frm_ResourceControls() : Form(fullDesign()) {}
 
 Ref<frm_ResourceControls> frm_ResourceControls::current() { return stavik::threadForm<frm_ResourceControls>(); }
 
@@ -213,6 +251,20 @@ void frm_ResourceControls::Form_Load() {
   drawBands();
   drawChromePictures();
   drawPictureControlsPictures();
+}
+
+// The hypertext menu's items leave their navigation command in vCmd for the control that showed it.
+void frm_ResourceControls::connectControl(forms::Control& pControl) {
+  static constexpr std::pair<std::string_view, std::string_view> kCommands[] = {
+      {"mnu_HypertextBack", "NAV.BACK"},
+      {"mnu_HypertextNext", "NAV.NEXT"},
+      {"mnu_HypertextIndex", "NAV.INDEX"},
+      {"mnu_HypertextHistory", "NAV.HISTORY"}};
+  for (const auto& [name, command] : kCommands)
+    if (pControl.Name() == name) {
+      std::string cmd(command);
+      handle(pControl.Click, [this, cmd] { vCmd = cmd; });
+    }
 }
 
 forms::PictureBox& frm_ResourceControls::pic_Fade(int32_t pIndex) {

@@ -11,10 +11,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/ImageList.h"
+#include "platform/forms/Menu.h"
 #include "platform/forms/PictureBox.h"
 
 namespace zrv::kavrin {
@@ -59,9 +61,19 @@ class frm_ResourceControls : public forms::Form {
   static constexpr int32_t kClockHeight = 134;
   forms::PictureBox& pic_Splash() { return control<forms::PictureBox>("pic_Splash"); }
   forms::PictureBox& pic_Clock() { return control<forms::PictureBox>("pic_Clock"); }
+  // Where a window's icon is flattened onto magenta before a tab keeps a copy of it (auto-sizing,
+  // persistent drawing, no border).
+  forms::PictureBox& pic_Icon2Pic() { return control<forms::PictureBox>("pic_Icon2Pic"); }
+
+  // The hypertext viewer's right-button menu ("&Zur\xFC" "ck", "&Vor", a separator, "&Index",
+  // "&Verlauf"): the item chosen leaves its navigation command ("NAV.BACK", "NAV.NEXT",
+  // "NAV.INDEX", "NAV.HISTORY") in vCmd, which the viewer empties before it shows the menu.
+  forms::Menu& mnu_Hypertext() { return control<forms::Menu>("mnu_Hypertext"); }
+  std::string vCmd;
 
  private:
   void Form_Load() override;
+  void connectControl(forms::Control& pControl) override;
   void drawBands();
   void drawChromePictures();  // frm_ResourceControlsChrome.cpp
   void drawPictureControlsPictures();  // frm_ResourceControlsPictures.cpp

@@ -54,27 +54,35 @@ void step(F&& f) {
   }
 }
 
-int32_t selectionColor() { return mdl_GlobalExtern::hSystemColor(13); }
+thread_local const DrawBinding* tBinding = nullptr;
+thread_local HighlightTints tControlTints;
 
-struct Highlight {
-  bool made = false;
-  typRGB h128;
-  typRGB h180;
-};
-thread_local Highlight tHighlight;
+const DrawBinding& bound() { return tBinding != nullptr ? *tBinding : controlBinding(); }
 
-const Highlight& highlight() {
-  if (!tHighlight.made) {
+int32_t selectionColor() { return bound().SystemColor(13); }
+
+const HighlightTints& highlight() {
+  HighlightTints& t = bound().Tints();
+  if (!t.made) {
     const int32_t h = selectionColor();
-    tHighlight.h128 = hBlendColors(h, 128, kWhite);
-    tHighlight.h180 = hBlendColors(h, 180, kWhite);
-    tHighlight.made = true;
+    t.h128 = hBlendColors(h, 128, kWhite);
+    t.h180 = hBlendColors(h, 180, kWhite);
+    t.made = true;
   }
-  return tHighlight;
+  return t;
+}
+
+// A binding with checked arithmetic refuses rectangles whose edges, with the few pixels the
+// borders and fills add or take, leave the 32-bit range.
+void checkRange(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (!bound().CheckedArithmetic) return;
+  constexpr int64_t kMargin = 16;
+  for (const int64_t v : {int64_t{x1}, int64_t{y1}, int64_t{x2}, int64_t{y2}})
+    if (v > INT32_MAX - kMargin || v < INT32_MIN + kMargin) raise(err::Overflow);
 }
 
 void edge(int32_t pHDC, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t kind) {
-  mdl_GlobalExtern::hAPI()->DRAW()->FRAME(pHDC, x1, y1, x2, y2, stavik::ID_APIFrame_Edge, kind, 0);
+  bound().API()->DRAW()->FRAME(pHDC, x1, y1, x2, y2, stavik::ID_APIFrame_Edge, kind, 0);
 }
 
 // The length in bytes of the character starting at text[i] (UTF-8; a stray byte counts alone).
@@ -138,7 +146,7 @@ Ref<stavik::cls_HiddenDC> iconCopyOf(const ObjectRef& picture) {
 }
 
 ObjectRef resourcePicture(const std::string& path, int32_t flags) {
-  const Variant item = mdl_GlobalExtern::hResource()->ITEM(path, flags, true, true);
+  const Variant item = bound().Resource()->ITEM(path, flags, true, true);
   return item.isObject() ? item.objectRef() : ObjectRef();
 }
 
@@ -225,12 +233,34 @@ void drawObjectIcon(FaceSurface& s, FaceStyle& st, const ObjectRef& picture, int
 
 }  // namespace
 
-void forgetHighlight() { tHighlight = Highlight{}; }
+const DrawBinding& controlBinding() {
+  static const DrawBinding b = [] {
+    DrawBinding d;
+    d.Gradients = GradientBinding::Controls;
+    d.API = &mdl_GlobalExtern::hAPI;
+    d.Resource = &mdl_GlobalExtern::hResource;
+    d.SystemColor = &mdl_GlobalExtern::hSystemColor;
+    d.MemoryMB = &mdl_Tools::hMemoryMB;
+    d.ConvertList = [] () -> forms::ImageList& { return frm_ResourceControls::current()->img_Convert(); };
+    d.BufferBox = [] () -> forms::PictureBox& { return frm_ResourceControls::current()->pic_Buffer(); };
+    d.Tints = [] () -> HighlightTints& { return tControlTints; };
+    d.TaggedText = &stavik::mdl_Draw::hDrawTaggedText;
+    return d;
+  }();
+  return b;
+}
+
+const DrawBinding& currentBinding() { return bound(); }
+
+DrawBindingScope::DrawBindingScope(const DrawBinding& pBinding) : previous_(tBinding) { tBinding = &pBinding; }
+DrawBindingScope::~DrawBindingScope() { tBinding = previous_; }
+
+void forgetHighlight() { bound().Tints() = HighlightTints{}; }
 
 // ---- colours ------------------------------------------------------------------------------------
 
 void hComputeFaceColors(FaceSurface& /*pSurface*/, FaceStyle& st, bool pHot, bool pPressed) {
-  const Highlight& hl = highlight();
+  const HighlightTints& hl = highlight();
   const int32_t b1 = st.BorderColorBrightness, b2 = st.BorderColorBrightness2;
   typRGB t1, t2;
   if (b1 != 0 || b2 != 0) {
@@ -301,7 +331,7 @@ void hDrawFace(int32_t pHDC, FaceSurface& s, FaceRecord& r, bool pHot, bool pPre
     bool custom = true;
     step([&] { custom = s.mousePointer() == kCustomPointer; });
     if (!custom) {
-      step([&] { mdl_GlobalExtern::hResource()->CACHE(kHandCursor); });
+      step([&] { bound().Resource()->CACHE(kHandCursor); });
       step([&] { s.setMouseIcon(resourcePicture(kHandCursor, 0)); });
       step([&] { s.setMousePointer(kCustomPointer); });
     }
@@ -415,12 +445,14 @@ void hDrawFace(int32_t pHDC, FaceSurface& s, FaceRecord& r, bool pHot, bool pPre
 
 void hDrawFocusBox(FaceSurface& s, const FaceStyle& st, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (!st.BorderFocus) return;
+  checkRange(x1, y1, x2, y2);
   const int32_t o = st.PressOffset;
   s.box(x1 + o + 2, y1 + o + 2, x2 + o - 4, y2 + o - 4, st.DarkColor1, false);
 }
 
 void hDrawBorder(int32_t pHDC, FaceSurface& s, FaceStyle& st, bool pHot, bool pPressed, int32_t x1, int32_t y1,
                  int32_t x2, int32_t y2, std::vector<LinkArea>& rLinks) {
+  checkRange(x1, y1, x2, y2);
   st.TextTop = y1;
   st.TextBottom = y2;
   st.TextLeft = x1;
@@ -520,25 +552,27 @@ void hDrawBorder(int32_t pHDC, FaceSurface& s, FaceStyle& st, bool pHot, bool pP
 
 void hDrawFill(int32_t pHDC, FaceSurface& s, FaceStyle& st, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   namespace g = stavik::mdl_DrawGradient;
+  checkRange(x1, y1, x2, y2);
+  const GradientBinding gb = bound().Gradients;
   const Variant device(s.device());
   switch (st.BorderFill) {
     case 0:
       s.box(x1, y1, x2, y2, st.FillColor1, true);
       break;
     case 2:
-      g::hGradientHorizontal(pHDC, device, x1, y1, x2, y2, st.FillColor1, st.FillColor2, GradientBinding::Controls);
+      g::hGradientHorizontal(pHDC, device, x1, y1, x2, y2, st.FillColor1, st.FillColor2, gb);
       break;
     case 3:
-      g::hGradientVertical(pHDC, device, x1, y1, x2, y2, st.FillColor1, st.FillColor2, GradientBinding::Controls);
+      g::hGradientVertical(pHDC, device, x1, y1, x2, y2, st.FillColor1, st.FillColor2, gb);
       break;
     case 4:
       g::hGradientAngle(pHDC, device, x1, y1, x2 - x1 + 1, y2 - y1 + 1, st.BorderFillAngle, st.FillColor1,
-                        st.FillColor2, 256, Variant(int32_t{3}), GradientBinding::Controls);
+                        st.FillColor2, 256, Variant(int32_t{3}), gb);
       break;
     case 5: {
       const int32_t m = roundEven((y1 + static_cast<double>(y2)) / 2);
-      g::hGradientVertical(pHDC, device, x1, y1, x2, m, st.FillColor1, st.MixColor, GradientBinding::Controls);
-      g::hGradientVertical(pHDC, device, x1, m, x2, y2 + 1, st.FillColor2, st.MixColor, GradientBinding::Controls);
+      g::hGradientVertical(pHDC, device, x1, y1, x2, m, st.FillColor1, st.MixColor, gb);
+      g::hGradientVertical(pHDC, device, x1, m, x2, y2 + 1, st.FillColor2, st.MixColor, gb);
       break;
     }
     default:
@@ -552,7 +586,7 @@ void hDrawFill(int32_t pHDC, FaceSurface& s, FaceStyle& st, int32_t x1, int32_t 
     const auto* pic = dynamic_cast<const draw::StdPicture*>(back.get());
     if (pic != nullptr && pic->Height() == pic->Width()) {
       // A square picture goes through the image list, which hands it back as an icon.
-      forms::ImageList& list = frm_ResourceControls::current()->img_Convert();
+      forms::ImageList& list = bound().ConvertList();
       list.clear();
       Ref<forms::ListImage> image = list.add(Variant(), Variant(), back);
       back = image->ExtractIcon();
@@ -561,7 +595,7 @@ void hDrawFill(int32_t pHDC, FaceSurface& s, FaceStyle& st, int32_t x1, int32_t 
   } else {
     return;
   }
-  forms::PictureBox& buffer = frm_ResourceControls::current()->pic_Buffer();
+  forms::PictureBox& buffer = bound().BufferBox();
   buffer.setVisible(false);
   buffer.setBackColor(st.FillColor1);
   buffer.setPicture(back);
@@ -569,7 +603,7 @@ void hDrawFill(int32_t pHDC, FaceSurface& s, FaceStyle& st, int32_t x1, int32_t 
   buffer.setPicture(make<draw::StdPicture>(buffer.drawSurface().image()));
   const auto* flat = dynamic_cast<const draw::StdPicture*>(buffer.Picture().get());
   const int32_t handle = flat != nullptr ? flat->Handle() : 0;
-  mdl_GlobalExtern::hAPI()->DRAW()->PATTERN(pHDC, x1, y1, x2, y2, handle);
+  bound().API()->DRAW()->PATTERN(pHDC, x1, y1, x2, y2, handle);
   buffer.setPicture(make<draw::StdPicture>());
 }
 
@@ -586,7 +620,7 @@ void hDrawCaption(std::vector<LinkArea>& rLinks, int32_t /*pHDC*/, FaceSurface& 
     rLinks.assign(1, LinkArea{});
     text = accessKeysAsMarkup(std::move(text));
     step([&] {
-      stavik::mdl_Draw::hDrawTaggedText(Variant(s.device()), x1 + 2 * o + 5, y1 + 2 * o + 8, x2 + 2 * o - 5,
+      bound().TaggedText(Variant(s.device()), x1 + 2 * o + 5, y1 + 2 * o + 8, x2 + 2 * o - 5,
                                         y2 + 2 * o - 8, text, rLinks, st.TextAlign, false, 0, true, st.TextBorder,
                                         st.TextBorderColor, true);
     });
@@ -662,7 +696,7 @@ void hDrawIcon(int32_t pHDC, FaceSurface& s, FaceStyle& st, int32_t x1, int32_t 
     Ref<stavik::cls_HiddenDC> d;
     for (;;) {
       if (!st.IconCacheDC) {
-        if (st.RamSensitive && mdl_Tools::hMemoryMB() < 64) {
+        if (st.RamSensitive && bound().MemoryMB() < 64) {
           d.reset();
         } else if (!st.PictureIcon.empty()) {
           d = iconCopyOf(resourcePicture(st.PictureIcon, 2));
@@ -688,7 +722,7 @@ void hDrawIcon(int32_t pHDC, FaceSurface& s, FaceStyle& st, int32_t x1, int32_t 
       return;
     }
     if (st.PictureCache && !st.PictureIcon.empty() && st.PictureIcon != st.CachedIconPath) {
-      mdl_GlobalExtern::hResource()->CACHE(st.PictureIcon);
+      bound().Resource()->CACHE(st.PictureIcon);
       st.CachedIconPath = st.PictureIcon;
     }
     int32_t w = d->Width(), h = d->Height();

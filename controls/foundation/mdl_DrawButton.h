@@ -21,7 +21,18 @@
 #include <vector>
 
 #include "classlib/resources/mdl_Draw.h"
+#include "classlib/resources/mdl_DrawGradient.h"
 #include "controls/foundation/FaceRecord.h"
+#include "controls/foundation/mdl_Colors.h"
+
+namespace zrv::forms {
+class ImageList;
+class PictureBox;
+}  // namespace zrv::forms
+namespace zrv::stavik {
+class cls_API;
+class cls_Resource;
+}  // namespace zrv::stavik
 
 namespace zrv::kavrin {
 
@@ -31,6 +42,52 @@ class FaceSurface;
 using LinkArea = stavik::mdl_Draw::LinkArea;
 
 namespace mdl_DrawButton {
+
+// The pair of highlight tints of the hot look, worked out once from the selection colour.
+struct HighlightTints {
+  bool made = false;
+  typRGB h128;
+  typRGB h180;
+};
+
+// What a library's build of the drawing core binds: the control library and the dialog library
+// draw with this one core, each with its own gradient revision, service accessors, hidden resource
+// form (its image list that turns square pictures into icons and its picture box that flattens
+// back pictures), tagged-text renderer and highlight tints. A binding is current for the calls
+// made inside a DrawBindingScope on that thread; outside any scope the control library's draws.
+struct DrawBinding {
+  stavik::mdl_DrawGradient::GradientBinding Gradients = stavik::mdl_DrawGradient::GradientBinding::Controls;
+  Ref<stavik::cls_API> (*API)() = nullptr;
+  Ref<stavik::cls_Resource> (*Resource)() = nullptr;
+  int32_t (*SystemColor)(int32_t pIndex) = nullptr;
+  int32_t (*MemoryMB)() = nullptr;
+  forms::ImageList& (*ConvertList)() = nullptr;
+  forms::PictureBox& (*BufferBox)() = nullptr;
+  // The calling thread's tints of this library.
+  HighlightTints& (*Tints)() = nullptr;
+  void (*TaggedText)(const Variant& pDevice, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const std::string& pText,
+                     std::vector<LinkArea>& rLinks, int32_t pTextAlign, bool pHighlight, int32_t pHighlightColor,
+                     bool pWordWrap, bool pTextBorder, int32_t pTextBorderColor, bool pResetLinks) = nullptr;
+  // Rectangles whose coordinates would leave the 32-bit range raise overflow (6) instead of
+  // being drawn clipped.
+  bool CheckedArithmetic = false;
+};
+
+// The control library's own binding.
+const DrawBinding& controlBinding();
+// The binding the calling thread draws with now.
+const DrawBinding& currentBinding();
+
+class DrawBindingScope {
+ public:
+  explicit DrawBindingScope(const DrawBinding& pBinding);
+  ~DrawBindingScope();
+  DrawBindingScope(const DrawBindingScope&) = delete;
+  DrawBindingScope& operator=(const DrawBindingScope&) = delete;
+
+ private:
+  const DrawBinding* previous_;
+};
 
 // Paints the face of rFace on the surface. pHot, pPressed: the face's look; pDropPressed: the
 // separate drop part is pressed. rLinks receives the caption's links (markup captions only).

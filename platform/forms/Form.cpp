@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 
 #include "platform/Dispatch.h"
 #include "platform/Text.h"
@@ -11,11 +13,15 @@
 #include "platform/draw/PictureObject.h"
 #include "platform/draw/StdFont.h"
 #include "platform/forms/ControlClasses.h"
+#include "platform/forms/DriverScript.h"
 #include "platform/forms/MdiForm.h"
 #include "platform/forms/Menu.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/StylePainter.h"
+#include "platform/forms/StdControls.h"
+#include "platform/forms/TestDriver.h"
 #include "platform/forms/ToolTip.h"
+#include "platform/window/Backend.h"
 
 namespace zrv::forms {
 
@@ -87,6 +93,35 @@ void forgetForm(Form* f) {
 }
 thread_local ThreadTable<std::vector<Form*>> tModalForms;
 thread_local int16_t tScreenPointer = 0;
+thread_local std::function<void()> tFirstFormHook;
+
+// Headless answers: a modal form that nothing is queued to answer clicks its Default button, and
+// is closed unconfirmed when that does not close it.
+void answerHeadless(const Ref<Form>& form, bool clicked) {
+  std::weak_ptr<Object> weak = form;
+  EventLoop::current().post([weak, clicked] {
+    const Ref<Form> f = std::dynamic_pointer_cast<Form>(weak.lock());
+    if (!f || !f->loaded() || std::find(tModalForms.begin(), tModalForms.end(), f.get()) == tModalForms.end()) return;
+    if (TestDriver::waiting() || tModalForms.back() != f.get()) return answerHeadless(f, clicked);
+    if (!clicked) {
+      std::string shown;
+      for (const Ref<Control>& c : f->controls())
+        if (auto* l = dynamic_cast<Label*>(c.get()); l != nullptr && c->Visible() && !l->Caption().empty())
+          shown += (shown.empty() ? "" : " | ") + l->Caption();
+      for (const Ref<Control>& c : f->controls()) {
+        auto* b = dynamic_cast<CommandButton*>(c.get());
+        if (b == nullptr || !b->Default() || !b->Visible() || !b->Enabled()) continue;
+        std::fprintf(stderr, "%s: %s -> %s\n", toUtf8(f->Caption()).c_str(), toUtf8(shown).c_str(),
+                     toUtf8(b->Caption()).c_str());
+        answerHeadless(f, true);
+        b->setValue(true);
+        return;
+      }
+      std::fprintf(stderr, "%s: %s -> closed\n", toUtf8(f->Caption()).c_str(), toUtf8(shown).c_str());
+    }
+    f->unloadForm(vbFormControlMenu);
+  });
+}
 
 double formTpp() { return static_cast<double>(twipsPerPixel()); }
 
@@ -217,6 +252,11 @@ void Form::loadForm() {
         return ka < kb;
       });
     }
+    if (tFirstFormHook) {
+      const std::function<void()> hook = std::move(tFirstFormHook);
+      tFirstFormHook = nullptr;
+      hook();
+    }
     Form_Load();
     Load.raise();
     if (mdiChild_ && loaded_) MDIForm::childLoaded(*this);
@@ -311,7 +351,11 @@ Control& Form::loadElement(std::string_view name, int16_t index) {
     if (model == nullptr || c->index_ < model->index_) model = c.get();
   }
   if (model == nullptr) raise(err::ElementNotExist, name);
-  Ref<Control> c = createControl(model->typeName());
+  // A library's control (a user control) is made by its program identifier; the intrinsic and
+  // common controls by their class name.
+  const std::string& progId = model->classInfo().progId();
+  Ref<Control> c =
+      createControl(progId.empty() || isControlClass(model->typeName()) ? model->typeName() : progId);
   Control& e = placeControl(c, model->container_, model->name_, index, false);
   // A new element copies the model's properties: every property with a getter and a letter.
   for (const MemberInfo& m : model->classInfo().members()) {
@@ -319,12 +363,13 @@ Control& Form::loadElement(std::string_view name, int16_t index) {
         equalsNoCase(m.name, "TabIndex") || equalsNoCase(m.name, "Index") ||
         equalsNoCase(m.name, "Name"))
       continue;
-    Variant v = dispatch::get(model->self(), m.name);
     e.designing_ = true;
     try {
+      Variant v = dispatch::get(model->self(), m.name);
       dispatch::let(e.self(), m.name, v);
     } catch (const Error&) {
-      // a property the model answers but the copy refuses (such as one that depends on others)
+      // a property the model does not answer (a write-only one behind a getter that refuses) or
+      // the copy refuses (such as one that depends on others)
     }
     e.designing_ = false;
   }
@@ -488,6 +533,7 @@ void Form::Show(const Variant& Modal, const Variant& OwnerForm) {
       }
   }
   Ref<Object> keep = self();
+  if (headlessAnswers() && user::backend().name() == "headless") answerHeadless(selfAs<Form>(), false);
   ModalLoop loop;
   modal_ = &loop;
   tModalForms.push_back(this);
@@ -1221,6 +1267,8 @@ Ref<Screen> screenObject() {
   if (!*screen) *screen = make<Screen>();
   return *screen;
 }
+
+void setFirstFormHook(std::function<void()> hook) { tFirstFormHook = std::move(hook); }
 
 Form* modalForm() { return tModalForms.empty() ? nullptr : tModalForms.back(); }
 

@@ -444,6 +444,9 @@ Ref<FormsCollection> formsObject();
 Ref<Screen> screenObject();
 // The form running the innermost modal loop, or nullptr.
 Form* modalForm();
+// Called once, as the thread's next form loads (before its Load handler); programs steered by a
+// driver script queue its steps there.
+void setFirstFormHook(std::function<void()> hook);
 // Drops every loaded form of the thread without raising events (between tests), then resets the
 // window layer.
 void resetFormsForTests();

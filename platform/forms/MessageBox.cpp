@@ -12,6 +12,7 @@
 #include "platform/forms/StdControls.h"
 #include "platform/draw/FontGdi.h"
 #include "platform/forms/StylePainter.h"
+#include "platform/forms/DriverScript.h"
 #include "platform/forms/TestDriver.h"
 #include "platform/window/Backend.h"
 #include "platform/window/MessageBox.h"
@@ -356,7 +357,7 @@ void closeUnansweredBox(const std::shared_ptr<bool>& open) {
 
 int presentMessageBox(const std::string& text, const std::string& caption, gdi::UINT type) {
   const bool headless = user::backend().name() == "headless";
-  if (headless && !TestDriver::waiting()) return 0;
+  if (headless && !TestDriver::waiting() && !headlessAnswers()) return 0;
   // Every flag of the window layer's box: button sets 0-6, the four icons (others show none), the
   // default button, modality (with an owner only the owner waits, unless the task or system
   // does), Help, no focus, foreground, top-most and the reading order. One desktop and no
@@ -371,7 +372,7 @@ int presentMessageBox(const std::string& text, const std::string& caption, gdi::
   const int buttonCount = kButtonSets[flags & 0x0F].count + ((flags & user::MB_HELP) != 0 ? 1 : 0);
   if (static_cast<int>((flags & 0x300) >> 8) >= buttonCount) flags &= ~0x300u;
   auto open = std::make_shared<bool>(true);
-  if (headless) closeUnansweredBox(open);
+  if (headless && !headlessAnswers()) closeUnansweredBox(open);
   int16_t answer = 0;
   try {
     answer = showMessageBox(text, static_cast<int32_t>(flags), caption, user::messageBoxOwner());

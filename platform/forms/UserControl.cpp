@@ -273,6 +273,22 @@ void UserControl::repaintWindowlessChildren() {
   ReleaseDC(window(), dc);
 }
 
+Control& UserControl::addConstituent(std::string_view progId, std::string_view name) {
+  if (form() == nullptr || window() == 0) raise(err::InvalidCall, "constituent control without a window");
+  std::string unique = Name() + "_" + std::string(name);
+  for (int n = 2; form()->findControl(unique) != nullptr; ++n)
+    unique = Name() + "_" + std::string(name) + std::to_string(n);
+  Control& c = form()->addControl(progId, unique, this);
+  constituents_.push_back(c.selfAs<Control>());
+  c.setVisible(true);
+  return c;
+}
+
+bool UserControl::isConstituent(const Control* c) const {
+  return std::any_of(constituents_.begin(), constituents_.end(),
+                     [c](const std::weak_ptr<Control>& w) { return !w.expired() && w.lock().get() == c; });
+}
+
 int UserControl::buttonRole() const {
   return (default_ ? kDefaultButton : 0) | (cancel_ ? kCancelButton : 0);
 }
@@ -354,7 +370,8 @@ FormNode UserControl::describe() {
   if (align_ != vbAlignNone) add("Align", static_cast<double>(align_));
   add("PropertyBag", Bytes{writeBag()});
   // The controls placed inside it are part of its design.
-  for (Control* c : containedControls()) n.children.push_back(c->describe());
+  for (Control* c : containedControls())
+    if (!isConstituent(c)) n.children.push_back(c->describe());
   return n;
 }
 

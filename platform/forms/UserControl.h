@@ -240,6 +240,13 @@ class UserControl : public Control, public SurfaceMembers, public ScaleMembers, 
   // drew there outside a persistent image (a control that draws its face whenever a property
   // changes calls it after drawing). Within the Paint event it waits for the paint's end.
   void repaintWindowlessChildren();
+  // A control of the control's own make-up (the picture box it shows a page in, its scroll bar,
+  // its toolbar): made by class inside it once its window exists, shown, under a name no other
+  // control of the form has (the control's own name, "_" and the given name, with a number added
+  // while that is taken), and left out of the control's design, which the control rebuilds itself.
+  // 5 while the control has no window.
+  Control& addConstituent(std::string_view progId, std::string_view name);
+  bool isConstituent(const Control* c) const;
 
   // ---- for the host ---------------------------------------------------------------------------
   // The control's design: a new bag filled by WriteProperties, as its bytes.
@@ -276,6 +283,7 @@ class UserControl : public Control, public SurfaceMembers, public ScaleMembers, 
   struct Surface;
 
   std::vector<ScopedConnection> own_;
+  std::vector<std::weak_ptr<Control>> constituents_;
   Ref<Extender> extender_;
   Ref<AmbientProperties> ambient_;
   std::vector<std::string> changed_;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "controls/chrome/ctl_Header.h"
 #include "controls/chrome/ctl_Title.h"
@@ -19,6 +18,7 @@
 #include "platform/draw/Picture.h"
 #include "platform/forms/PropertyPage.h"
 #include "tests/controls/ChromeFixture.h"
+#include "tests/support/ResourcePickerUser.h"
 #include "tests/support/TempFolder.h"
 
 namespace zrv::kavrin::test {
@@ -146,24 +146,16 @@ TEST_F(ChromePages, EditingTheIconPropertyPicksFromTheLibraryAndAppliesEvenWhenC
                  {"ZRV_Kavrin.ctl_Title", "ttlA", {{"PictureIcon", "Ico\\a.ico"}}, {}}},
                 false, true, false);
   const std::string help = "Ico\\32\\Computer\\Signs\\Help.ico";
-  auto choose = [&help] {
-    stavik::DialogFrontStandIns::answer([help](stavik::frm_DialogFrontStandIn& d) {
-      d.CONNECT()->FILE()->NAME = help;
-      d.CONNECT()->DIALOG()->CHOICE = 1;
-    });
-  };
-  stavik::DialogFrontStandIns::reset();
+  int pickers = 0;
 
   auto& h = f->control<ctl_Header>("hdrA");
   auto headerHost = forms::showPropertyPages({h.self()});
   auto& hp = dynamic_cast<pag_Header&>(headerHost->page(0));
-  choose();
-  hp.PropertyPage_EditProperty("pictureicon");
+  pickers += zrv::test::pickResource(help, [&] { hp.PropertyPage_EditProperty("pictureicon"); });
   EXPECT_EQ(h.PICTUREICON(), help);
   // Cancelled: the icon stays, and the page is applied all the same.
   type(hp, "txt_PictureOffX", "9");
-  stavik::DialogFrontStandIns::answer([](stavik::frm_DialogFrontStandIn&) {});
-  hp.PropertyPage_EditProperty("PICTUREICON");
+  pickers += zrv::test::pickResource("", [&] { hp.PropertyPage_EditProperty("PICTUREICON"); });
   EXPECT_EQ(h.PICTUREICON(), help);
   EXPECT_EQ(h.PictureOffX(), 9);
   type(hp, "txt_PictureOffX", "3");
@@ -174,10 +166,9 @@ TEST_F(ChromePages, EditingTheIconPropertyPicksFromTheLibraryAndAppliesEvenWhenC
   auto& t = f->control<ctl_Title>("ttlA");
   auto titleHost = forms::showPropertyPages({t.self()});
   auto& tp = dynamic_cast<pag_Title&>(titleHost->page(0));
-  choose();
-  tp.PropertyPage_EditProperty("PictureIcon");
+  pickers += zrv::test::pickResource(help, [&] { tp.PropertyPage_EditProperty("PictureIcon"); });
   EXPECT_EQ(t.PICTUREICON(), help);
-  EXPECT_EQ(stavik::DialogFrontStandIns::shown().size(), 3u) << "one picker each time";
+  EXPECT_EQ(pickers, 3) << "one picker each time";
 }
 
 }  // namespace

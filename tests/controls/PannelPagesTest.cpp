@@ -17,12 +17,12 @@
 #include "platform/PathMap.h"
 #include "platform/forms/PropertyPage.h"
 #include "platform/forms/TestDriver.h"
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "classlib/system/cls_APIFile.h"
 #include "platform/EventLoop.h"
 #include "platform/forms/CommonDialog.h"
 #include "controls/foundation/pag_Info.h"
+#include "tests/support/ResourcePickerUser.h"
 #include "tests/support/TempFolder.h"
 #include "tests/controls/ControlFixture.h"
 
@@ -193,17 +193,14 @@ TEST_F(PannelPages, AnIconFileAndALibraryPathReplaceEachOther) {
 TEST_F(PannelPages, EditingTheIconPropertyPicksFromTheLibraryAndApplies) {
   NativeLibrary::open("ZRV_Gorvan");  // the dialog library's factory, as on an installed system
   open();
-  stavik::DialogFrontStandIns::reset();
-  stavik::DialogFrontStandIns::answer([](stavik::frm_DialogFrontStandIn& f) {
-    f.CONNECT()->FILE()->NAME = "Ico\\20\\Computer\\Signs\\Help.ico";
-    f.CONNECT()->DIALOG()->CHOICE = 1;
-  });
-  looks->PropertyPage_EditProperty("PictureIcon");
+  EXPECT_EQ(zrv::test::pickResource("Ico\\20\\Computer\\Signs\\Help.ico",
+                                     [&] { looks->PropertyPage_EditProperty("PictureIcon"); }),
+            1);
   EXPECT_EQ(value(*looks, "txt_PictureIcon"), "Ico\\20\\Computer\\Signs\\Help.ico");
   EXPECT_EQ(pnl("pnlA").PICTUREICON(), "Ico\\20\\Computer\\Signs\\Help.ico");
   EXPECT_EQ(pnl("pnlB").PICTUREICON(), "Ico\\20\\Computer\\Signs\\Help.ico");
   // Closed without a choice: the field and the panels keep the icon.
-  looks->PropertyPage_EditProperty("PICTUREICON");
+  zrv::test::pickResource("", [&] { looks->PropertyPage_EditProperty("PICTUREICON"); });
   EXPECT_EQ(pnl("pnlA").PICTUREICON(), "Ico\\20\\Computer\\Signs\\Help.ico");
   looks->PropertyPage_EditProperty("TEXT");  // not the page's: nothing
 }

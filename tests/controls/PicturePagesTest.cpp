@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "controls/pictures/ctl_Image.h"
 #include "controls/pictures/ctl_Splash.h"
@@ -20,6 +19,7 @@
 #include "platform/PathMap.h"
 #include "platform/forms/PropertyPage.h"
 #include "tests/controls/PictureFixture.h"
+#include "tests/support/ResourcePickerUser.h"
 
 namespace zrv::kavrin::test {
 namespace {
@@ -130,20 +130,11 @@ TEST_F(PicturePages, EditingTheIconPropertyPicksFromTheLibraryAndApplies) {
   auto& spl = f->control<ctl_Splash>("splA");
   auto imageHost = forms::showPropertyPages({img.self()});
   auto splashHost = forms::showPropertyPages({spl.self()});
-  auto pick = [] {
-    stavik::DialogFrontStandIns::reset();
-    stavik::DialogFrontStandIns::answer([](stavik::frm_DialogFrontStandIn& d) {
-      d.CONNECT()->FILE()->NAME = "Ico\\32\\Computer\\Signs\\Question.ico";
-      d.CONNECT()->DIALOG()->CHOICE = 1;
-    });
-  };
-  pick();
-  imageHost->page(0).PropertyPage_EditProperty("pictureicon");
-  pick();
-  splashHost->page(0).PropertyPage_EditProperty("PictureIcon");
-  EXPECT_EQ(img.PICTUREICON(), "Ico\\32\\Computer\\Signs\\Question.ico");
-  EXPECT_EQ(spl.PICTUREICON(), "Ico\\32\\Computer\\Signs\\Question.ico");
-  stavik::DialogFrontStandIns::reset();
+  const std::string question = "Ico\\32\\Computer\\Signs\\Question.ico";
+  zrv::test::pickResource(question, [&] { imageHost->page(0).PropertyPage_EditProperty("pictureicon"); });
+  zrv::test::pickResource(question, [&] { splashHost->page(0).PropertyPage_EditProperty("PictureIcon"); });
+  EXPECT_EQ(img.PICTUREICON(), question);
+  EXPECT_EQ(spl.PICTUREICON(), question);
   imageHost->page(0).PropertyPage_EditProperty("PictureFactor");  // not the page's: nothing
 }
 

@@ -25,6 +25,7 @@
 #include "platform/forms/TestDriver.h"
 #include "platform/window/User.h"
 #include "tests/controls/ControlFixture.h"
+#include "tests/support/ResourcePickerUser.h"
 
 namespace zrv::kavrin::test {
 namespace {
@@ -165,10 +166,7 @@ TEST_F(Editors, TheCategoryEditorGreysOnlyTheSelectedIcon) {
   entry->TOOLTIP = "Tipp";
   auto editor = frm_ControlsCat::current();
   editor->vButton = entry;
-  stavik::DialogFrontStandIns::answer([](stavik::frm_DialogFrontStandIn& f) {
-    f.CONNECT()->FILE()->NAME = "Ico\\20\\b.ico";
-    f.CONNECT()->DIALOG()->CHOICE = 1;
-  });
+  const std::string chosen = "Ico\\20\\Computer\\Signs\\OK.ico";
   forms::TestDriver d;
   d.whenModal("frm_ControlsCat", [&](forms::Form& f) {
     f.control<forms::ComboBox>("txt_Text").setText("-");
@@ -177,14 +175,15 @@ TEST_F(Editors, TheCategoryEditorGreysOnlyTheSelectedIcon) {
     EXPECT_TRUE(f.control<forms::Control>("txt_IconUS").Enabled());
     EXPECT_TRUE(f.control<forms::Control>("txt_ToolTip").Enabled());
     f.control<forms::ComboBox>("txt_Text").setText("Daten");
-    f.control<forms::CommandButton>("but_IconSel").setValue(true);  // the picker fills both icons
+    // The picker fills both icons.
+    zrv::test::pickResource(chosen, [&] { f.control<forms::CommandButton>("but_IconSel").setValue(true); });
     forms::TestDriver::click("frm_ControlsCat.but_OK");
   });
   editor->show(true);
   ASSERT_TRUE(d.finished()) << d.failures();
   EXPECT_TRUE(editor->vOK);
-  EXPECT_EQ(entry->ICON, "Ico\\20\\b.ico");
-  EXPECT_EQ(entry->ICONALT, "Ico\\20\\b.ico");
+  EXPECT_EQ(entry->ICON, chosen);
+  EXPECT_EQ(entry->ICONALT, chosen);
   EXPECT_EQ(entry->TOOLTIP, "Tipp");
 }
 

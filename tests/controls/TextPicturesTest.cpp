@@ -10,10 +10,15 @@
 
 #include "controls/text/ctl_Bubble.h"
 #include "controls/text/ctl_Console.h"
+#include "controls/text/ctl_Editor.h"
+#include "controls/text/ctl_Hypertext.h"
 #include "controls/text/ctl_Input.h"
 #include "controls/text/ctl_Label.h"
 #include "controls/text/ctl_TermEdit.h"
 #include "platform/EventLoop.h"
+#include "platform/draw/Image.h"
+#include "platform/forms/Clipboard.h"
+#include "platform/forms/SendKeys.h"
 #include "platform/forms/TestDriver.h"
 #include "tests/controls/TextFixture.h"
 
@@ -109,6 +114,51 @@ TEST_F(TextPictures, AConsoleWithFramedBlocksAndAPrompt) {
     c.UserControl_KeyPress(enter);
   });
   EXPECT_EQ(c.INPUTTEXT(), "dir");
+}
+
+TEST_F(TextPictures, TheHypertextViewerScrolledIntoAPage) {
+  auto f = pixelForm("frmHyperPicture", {{"ZRV_Kavrin.ctl_Hypertext", "hypA", 10, 10, 400, 260, {}}});
+  auto& v = f->control<ctl_Hypertext>("hypA");
+  std::string body = "{CENTER}{SIZE 14}{B+}Hilfe zum Programm{B-}{SIZE 8}{CR}{LEFT}";
+  for (int i = 1; i <= 30; ++i)
+    body += "Abschnitt " + std::to_string(i) + ": Ein Absatz mit {B+}fettem{B-} und {I+}kursivem{I-} Text und einem " +
+            "{LINK {Verweis} {seite" + std::to_string(i) + "} {Zur Seite " + std::to_string(i) + "}}.{CR}";
+  v.letData("PAGE hilfe Hilfe {HIDE+} {HIDE- \"}" + body + "{HIDE- \"};");
+  v.letPAGE("hilfe");
+  ASSERT_TRUE(v.cScroll()->Visible());
+  v.cScroll()->setValue(static_cast<int16_t>(v.cScroll()->Max() / 3));
+  snap("frmHyperPicture", "hypertext.png");
+}
+
+TEST_F(TextPictures, TheEditorWithItsToolbarAndAFormattedTextWithAPicture) {
+  auto f = pixelForm("frmEditorPicture", {{"ZRV_Kavrin.ctl_Editor", "edtA", 10, 10, 600, 300, {}}});
+  auto& e = f->control<ctl_Editor>("edtA");
+  forms::RichTextBox& box = *e.txt_RTF();
+  e.letTEXT("Bericht\r\nDer Umsatz stieg im dritten Quartal deutlich.\r\nEin Bild: ");
+  box.setSelStart(0);
+  box.setSelLength(7);
+  box.setSelFontSize(Variant(16.0));
+  box.setSelBold(Variant(true));
+  box.setSelAlignment(Variant(int32_t{2}));
+  box.setSelStart(13);
+  box.setSelLength(6);
+  box.setSelColor(Variant(int32_t{0x0000C0}));
+  box.setSelItalic(Variant(true));
+  draw::Image image;
+  image.width = 40;
+  image.height = 24;
+  image.pixels.assign(40 * 24, 0xFF3070D0u);
+  for (int x = 0; x < 40; ++x) image.pixels[static_cast<size_t>(12 * 40 + x)] = 0xFFFFFF00u;
+  auto clipboard = forms::Clipboard::instance();
+  clipboard->Clear();
+  clipboard->SetData(make<draw::StdPicture>(draw::Picture::fromBitmap(image)));
+  box.setSelStart(static_cast<int32_t>(box.Text().size()));
+  box.setSelLength(0);
+  box.SetFocus();
+  forms::SendKeys("^v", true);
+  clipboard->Clear();
+  ASSERT_NE(e.TextRTF().find("\\pict"), std::string::npos);
+  snap("frmEditorPicture", "editor.png");
 }
 
 }  // namespace

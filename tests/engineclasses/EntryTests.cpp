@@ -40,7 +40,7 @@ TEST(EngineClasses, EveryCreatableClassIsMadeByNameAndAnswersLateBound) {
 
 TEST(EngineClasses, EngineFillsEachServiceOnFirstReadAndKeepsWhatIsSet) {
   ObjectRef ge = create("ZRV_Lomast.cls_GE");
-  for (const char* property : {"TOOLS", "COLORS", "SERVER", "MOUSE", "KEYBOARD"}) {
+  for (const char* property : {"TOOLS", "SOUNDS", "COLORS", "SERVER", "MOUSE", "KEYBOARD", "TEXTUREMAN"}) {
     SCOPED_TRACE(property);
     ObjectRef first = dispatch::get(ge, property).toObject();
     ASSERT_TRUE(first);
@@ -49,9 +49,11 @@ TEST(EngineClasses, EngineFillsEachServiceOnFirstReadAndKeepsWhatIsSet) {
   ObjectRef other = create("ZRV_Lomast.cls_GEColors");
   dispatch::set(ge, "COLORS", other);
   EXPECT_TRUE(same(other, dispatch::get(ge, "COLORS").toObject()));
-  // The sound service and the texture manager come with classes of their own, made by name.
-  EXPECT_EQ(errorOf([&] { dispatch::get(ge, "SOUNDS"); }), err::CannotCreate);
-  EXPECT_EQ(errorOf([&] { dispatch::get(ge, "TEXTUREMAN"); }), err::CannotCreate);
+  EXPECT_EQ(dispatch::get(ge, "SOUNDS").toObject()->classInfo().progId(), "ZRV_Lomast.cls_GESounds");
+  EXPECT_EQ(dispatch::get(ge, "TEXTUREMAN").toObject()->classInfo().progId(), "ZRV_Lomast.cls_GETextureMan");
+  ObjectRef man = create("ZRV_Lomast.cls_GETextureMan");
+  dispatch::set(ge, "TEXTUREMAN", man);
+  EXPECT_TRUE(same(man, dispatch::get(ge, "TEXTUREMAN").toObject()));
 }
 
 TEST(EngineClasses, PortHandsOutTheThreadsSharedEngineAndAcceptsAnother) {

@@ -17,7 +17,10 @@
 #include "tests/support/DialogUser.h"
 #include "tests/support/ScratchRegistry.h"
 #include "tests/support/Xvfb.h"
+#include "tests/update/ServiceMarker.h"
 #include "update/cls_CoreUpdate.h"
+#include "update/frm_AppMain.h"
+#include "update/frm_AppServiceSetup.h"
 #include "update/frm_DialogUpdate.h"
 
 // Last: Xlib's macros would clash with the names of the forms layer.
@@ -77,7 +80,7 @@ int attendedServiceScenario() {
     int ended = -1;
     core->onEnd = [&](int32_t code) { ended = code; };
     core->trace = [](const std::string&) {};
-    core->SERVICE->standInIsService(true);
+    markAsService(*core, true);
     const std::string later = "Wollen Sie es sp\xE4ter erneut versuchen?";
     struct Case {
       int32_t choice;
@@ -116,6 +119,48 @@ int attendedServiceScenario() {
   }
   user::useBackend("headless");
   return failures == 0 ? 0 : 1;
+}
+
+// Runs in the child: the main window and the service set-up dialog as the X server shows them.
+int programWindowsScenario() {
+  if (!user::useBackend("sdl")) {
+    std::fprintf(stderr, "program windows under Xvfb: the SDL back end did not start\n");
+    return 1;
+  }
+  int failures = 0;
+  fs::create_directories(ZRV_UPDATE_SCREENSHOTS);
+  {
+    test::ScratchRegistry registry;
+    auto main = make<frm_AppMain>();
+    auto setup = make<frm_AppServiceSetup>();
+    // One at a time: the server's picture is of the screen, where the dialog would cover the window.
+    for (const auto& [form, name] : {std::pair<forms::Form*, const char*>{main.get(), "update-main-window-sdl.png"},
+                                     {setup.get(), "update-service-setup-sdl.png"}}) {
+      form->show(false);
+      test::presentFor(500);
+      const std::string png = (fs::path(ZRV_UPDATE_SCREENSHOTS) / name).string();
+      if (!test::pictureFromServer(form->window(), png)) {
+        std::fprintf(stderr, "no picture of %s\n", name);
+        ++failures;
+      } else {
+        std::cout << "program window on Xvfb: " << png << std::endl;
+      }
+      form->hide();
+    }
+    setup->unloadForm();
+    main->unloadForm();
+  }
+  user::useBackend("headless");
+  return failures == 0 ? 0 : 1;
+}
+
+TEST(CoreUpdateXvfb, TheProgramsWindowsThroughTheSdlBackEnd) {
+  if (!test::XvfbServer::installed()) GTEST_SKIP() << "Xvfb missing";
+  test::XvfbServer server("1280x1024x24");
+  ASSERT_TRUE(server.started()) << "Xvfb did not start";
+  const int result = test::runOnDisplay(server, programWindowsScenario);
+  ASSERT_NE(result, -1) << "the scenario crashed";
+  EXPECT_EQ(result, 0) << "see the scenario's message above";
 }
 
 TEST(CoreUpdateXvfb, TheWindowInEveryMarkerStateThroughTheSdlBackEnd) {

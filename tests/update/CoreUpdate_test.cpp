@@ -23,6 +23,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/update/Nginx.h"
 #include "tests/update/TestFiles.h"
+#include "tests/update/ServiceMarker.h"
 #include "update/UpdateSettings.h"
 #include "update/frm_DialogUpdate.h"
 #include "update/frm_ResourceIcons.h"
@@ -240,7 +241,7 @@ TEST_F(CoreUpdate, ErrorMessagePolicyThroughTheDialogFront) {
     zrv::test::DialogUser::reset();
     ended = -1;
     core->MANUAL = c.manual;
-    core->SERVICE->standInIsService(c.isService);
+    markAsService(*core, c.isService);
     core->letSILENT(c.silent);
     core->ERRORMSG("kaputt");
     EXPECT_EQ(shownTexts(), c.texts) << c.manual << c.isService << c.silent;

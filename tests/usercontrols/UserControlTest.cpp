@@ -20,6 +20,7 @@
 #include "platform/forms/StylePainter.h"
 #include "platform/forms/UserControl.h"
 #include "platform/window/User.h"
+#include "tests/support/Helpers.h"
 
 namespace zrv::forms {
 
@@ -459,6 +460,34 @@ TEST_F(UserControlTest, ADescriptionHoldsTheControlsInsideAndReadsThemBack) {
   EXPECT_TRUE(again->control<Label>("lblInside").Visible());
   EXPECT_EQ(again->control<Label>("lblInside").containerControl(), &copy);
   EXPECT_FLOAT_EQ(again->control<CommandButton>("cmdInside").Left(), f->control<CommandButton>("cmdInside").Left());
+}
+
+TEST_F(UserControlTest, PartsOfTheControlsMakeUpStayOutOfItsDesign) {
+  auto f = make<frmHost>(design(bagBytes("hello", 7)));
+  f->loadForm();
+  auto& c = f->control<ctlSample>("ctlOne");
+  // A control by code has no window until the form makes it: the parts wait for it.
+  auto detached = make<ctlSample>();
+  EXPECT_EQ(test::errorOf([&] { detached->addConstituent("PictureBox", "picPart"); }), 5);
+
+  Control& part = c.addConstituent("PictureBox", "picPart");
+  EXPECT_EQ(part.Name(), "ctlOne_picPart");
+  EXPECT_TRUE(part.Visible());
+  EXPECT_EQ(part.containerControl(), &c);
+  EXPECT_TRUE(c.isConstituent(&part));
+  // A name already taken on the form gets a number.
+  f->addControl("VB.Label", "ctlOne_lblPart");
+  EXPECT_EQ(c.addConstituent("VB.Label", "lblPart").Name(), "ctlOne_lblPart2");
+
+  const FormNode node = c.describe();
+  ASSERT_EQ(node.children.size(), 1u);
+  EXPECT_EQ(node.children[0].name, "cmdInside");
+  FormDescription d = readFormDescription(design(bagBytes("hello", 7)));
+  d.root.children[0] = node;
+  auto again = make<frmHost>(writeFormDescription(d));
+  again->loadForm();
+  EXPECT_EQ(again->findControl("ctlOne_picPart"), nullptr);
+  EXPECT_EQ(again->control<ctlSample>("ctlOne").containedControls().size(), 1u);
 }
 
 TEST_F(UserControlTest, SurfaceDrawsInTheControlsScaleAndBackColorClearsIt) {

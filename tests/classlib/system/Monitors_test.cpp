@@ -1,17 +1,17 @@
 // The monitor list on monitor layouts the test sets in the headless window layer: the grid scan
 // and its numbering, each monitor's own display settings, scale modes, lookups by point, area and
 // form, rebuilding when the desktop changes, hiding and centring forms, and the monitor chooser
-// through the dialog bridge's stand-in.
+// of the dialog library through the dialog bridge, answered through the test driver.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "classlib/Library.h"
-#include "classlib/system/MonitorDialogStandIn.h"
 #include "classlib/system/cls_APIGUIMonitors.h"
 #include "platform/Dispatch.h"
 #include "platform/Error.h"
+#include "platform/forms/TestDriver.h"
 #include "platform/window/User.h"
 #include "tests/support/Helpers.h"
 
@@ -54,11 +54,9 @@ user::MonitorLayout layoutMonitorAt(int left, int top, int width, int height, in
 
 class Monitors : public ::testing::Test {
  protected:
-  void SetUp() override { MonitorDialogStandIn::reset(); }
   void TearDown() override {
     user::setMonitorLayout({layoutMonitorAt(0, 0, 1024, 768, 32, 60, 30)});
     user::setTwipsPerPixel(15);
-    MonitorDialogStandIn::reset();
   }
   // The primary 1024 x 768 with a task bar and a 1280 x 1024 monitor to its right.
   static Ref<cls_APIGUIMonitors> sideBySide() {
@@ -200,27 +198,29 @@ TEST_F(Monitors, FormsAreFoundHiddenAndCentred) {
             (std::vector<double>{0, 1024, 768, 768}));
 }
 
-TEST_F(Monitors, TheChooserAnswersThroughTheDialogBridge) {
+// The chooser as the user sees it: the captions of its monitor buttons, then its close box.
+// (The dialog library's own tests click the buttons and the commands.)
+TEST_F(Monitors, TheChooserOpensThroughTheDialogBridge) {
   auto list = sideBySide();
   std::string prompt = "p";
   std::string caption = "c";
   Variant owner = Variant::missing();
   EXPECT_EQ(list->ShowMonitorDialog(prompt, caption, owner), 0);
-  EXPECT_EQ(MonitorDialogStandIn::shownCount(), 0);
 
-  auto preselected = list->MONITOR(2);
-  EXPECT_TRUE(same(list->DIALOG(preselected), preselected));
-  EXPECT_TRUE(same(MonitorDialogStandIn::lastPreselected(), preselected));
-
-  MonitorDialogStandIn::answer(2);
-  auto chosen = list->DIALOG();
-  ASSERT_TRUE(chosen);
-  EXPECT_TRUE(same(chosen, mdl_Global::hMonitors()->MONITOR(2))) << "from the shared list";
-  EXPECT_EQ(chosen->LEFT(), 1024);
-
-  MonitorDialogStandIn::answer(0);
-  EXPECT_EQ(dispatch::invoke(list, "DIALOG").toObject(), nullptr);
-  EXPECT_EQ(MonitorDialogStandIn::shownCount(), 3);
+  forms::TestDriver d;
+  bool shown = false;
+  std::vector<std::string> captions;
+  d.whenModal("frm_DialogMonitor", [&](forms::Form& f) {
+    shown = true;
+    for (int16_t i = 1; f.findControl("but_Monitor", i) != nullptr; ++i)
+      captions.push_back(dispatch::get(f.findControl("but_Monitor", i)->self(), "TEXT").toString());
+    forms::TestDriver::close(f.Name());
+  });
+  d.when([&] { return shown && forms::TestDriver::form("frm_DialogMonitor") == nullptr; }, [] {}, 200);
+  EXPECT_EQ(list->DIALOG(list->MONITOR(2)), nullptr) << "closed without a choice";
+  d.run(50);
+  EXPECT_TRUE(d.finished()) << d.failures();
+  EXPECT_EQ(captions, (std::vector<std::string>{"Prim\xE4r 1", "2<br>(Ausgew\xE4hlt)"}));
 }
 
 }  // namespace

@@ -363,33 +363,6 @@ TEST_F(DialogFront, OlderPathFormUsesThePlainRegistryValue) {
   EXPECT_FALSE(mdl_Global::hReg()->READ()->EXISTS(ID_RegKey_User, key + ".COUNT")) << "never the recent list";
 }
 
-TEST_F(DialogFront, ResourceAndIconChoice) {
-  struct Case {
-    bool icon;
-    int32_t size;
-    const char* base;
-    const char* pattern;
-  };
-  for (const Case& c : {Case{true, 20, "Ico\\20\\", "*.ico"}, Case{true, 0, "Ico\\", "*.ico"},
-                        Case{false, 0, "", "*.*"}}) {
-    DialogFrontStandIns::answer([](Front& f) {
-      f.CONNECT()->FILE()->NAME = "Ico\\20\\Neu.ico";
-      f.CONNECT()->DIALOG()->CHOICE = 1;
-    });
-    const std::string chosen = c.icon ? front->ICON("Ico\\20\\Alt.ico", "", c.size)
-                                      : front->FILERESOURCE("Ico\\20\\Alt.ico");
-    EXPECT_EQ(chosen, "Ico\\20\\Neu.ico");
-    const auto form = DialogFrontStandIns::last("frm_DialogFileResource");
-    EXPECT_EQ(form->vBase, c.base);
-    EXPECT_EQ(form->vPattern, c.pattern);
-    EXPECT_EQ(form->vPath, "Ico\\20\\");
-    EXPECT_EQ(form->vFile, "Ico\\20\\Alt.ico");
-    EXPECT_EQ(form->CONNECT()->DIALOG()->TITLE, c.icon ? cls_Dialog::localDefault("Symbol ausw\xE4hlen", "Select icon")
-                                                       : cls_Dialog::localDefault("Ressource w\xE4hlen", "Select resource"));
-  }
-  EXPECT_EQ(front->ICON("x"), "") << "closed without a choice";
-}
-
 TEST_F(DialogFront, HelpOpensThePageNamedByANumber) {
   const auto help = front->HELP(Variant(int32_t{3}), "Handbuch.hlp");
   ASSERT_TRUE(help);

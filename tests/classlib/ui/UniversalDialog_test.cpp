@@ -1,5 +1,5 @@
 // Universal dialogs: the properties text, the typed creators, lookups by group and item name,
-// EXECUTE through the stand-in form, and a description through files, packages and copies.
+// and a description through files, packages and copies (the form EXECUTE opens is tested with the dialog library).
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -8,7 +8,6 @@
 
 #include "classlib/data/cls_Collection.h"
 #include "classlib/data/cls_File.h"
-#include "classlib/ui/UniversalDialogStandIn.h"
 #include "classlib/ui/cls_DialogUniversal.h"
 #include "platform/Dispatch.h"
 #include "tests/support/Helpers.h"
@@ -175,42 +174,6 @@ TEST(UniversalDialog, ItemsAreFoundByGroupAndItemNameOrPosition) {
   // Late bound, CONTENT takes its two names and then the value.
   letContentLate(dialog, "other", "b", Variant("late"));
   EXPECT_EQ(contentLate(dialog, "other", "b").toString(), "late");
-}
-
-TEST(UniversalDialog, ExecuteShowsTheStandInFormModallyAndAnswersWhatTheUserDid) {
-  struct Case {
-    const char* name;
-    std::function<void(frm_DialogUniversal&)> user;
-    bool result;
-    const char* content;
-  };
-  const Case cases[] = {
-      {"confirmed",
-       [](frm_DialogUniversal& f) {
-         letContentLate(f.vDialog(), "g", "n", Variant("typed"));
-         f.vOK = true;
-       },
-       true, "typed"},
-      {"refused, then cancelled",
-       [](frm_DialogUniversal& f) {
-         letContentLate(f.vDialog(), "g", "n", Variant("half"));
-         f.vOK = false;
-       },
-       false, "half"},
-      {"cancelled", nullptr, false, "start"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    UniversalDialogStandIn::reset();
-    UniversalDialogStandIn::answer(c.user);
-    auto dialog = make<cls_DialogUniversal>();
-    dialog->GROUPS()->CREATE("g", "G")->CREATETEXT("n", "Name", "start", 150, "MUSTFILL=TRUE");
-    EXPECT_EQ(dialog->EXECUTE(), c.result);
-    EXPECT_EQ(dialog->CONTENT("g", "n").toString(), c.content);
-    EXPECT_EQ(UniversalDialogStandIn::shownCount(), 1);
-    EXPECT_TRUE(UniversalDialogStandIn::lastModal());
-  }
-  UniversalDialogStandIn::reset();
 }
 
 Ref<cls_DialogUniversal> sampleDescription() {

@@ -312,14 +312,12 @@ TEST_F(AssemblerRun, AWrongPasswordWritesNothing) {
 TEST_F(AssemblerRun, TheShortcutRebuildsTheArchiveAfterThePasswordQuestion) {
   const std::string arc = win("out.zrv-arc");
   std::string saveTitle;
-  std::string savePreset;
   answer([&](Front& f) {
     EXPECT_EQ(f.block()->DIALOG()->TITLE, "Pfad w\xE4hlen");
     f.choose(win("src"));
   });
   answer([&](Front& f) {
     saveTitle = f.block()->DIALOG()->TITLE;
-    savePreset = f.vFile;
     f.choose(arc);
   });
   confirmWith("geheim");
