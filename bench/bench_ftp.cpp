@@ -13,12 +13,12 @@
 
 #include "bench/BenchSize.h"
 #include "classlib/data/cls_Collection.h"
-#include "classlib/internet/FtpConsoleStandIn.h"
 #include "classlib/internet/FtpListing.h"
 #include "classlib/internet/cls_InternetFTP.h"
 #include "platform/PathMap.h"
 #include "platform/TempFile.h"
 #include "tests/classlib/internet/FtpPeers.h"
+#include "tests/support/RecordingConsole.h"
 
 #ifdef ZRV_HAVE_CURL
 #include <curl/curl.h>
@@ -72,7 +72,7 @@ zrv::Ref<zrv::stavik::cls_InternetFTP> benchClient(benchmark::State& state) {
     return nullptr;
   }
   auto client = zrv::make<zrv::stavik::cls_InternetFTP>();
-  client->CONTROL()->letCONSOLE(zrv::make<zrv::stavik::ctl_ConsoleStandIn>());
+  client->CONTROL()->letCONSOLE(zrv::make<zrv::test::RecordingConsole>());
   if (!client->CONNECT("127.0.0.1", "user", "secret", site().server->port())) {
     state.SkipWithError("login failed");
     return nullptr;

@@ -13,12 +13,12 @@
 #include <string>
 
 #include "bench/BenchSize.h"
-#include "classlib/internet/FtpConsoleStandIn.h"
 #include "classlib/internet/cls_InternetFTP.h"
 #include "classlib/internet/cls_InternetFTPSyncBase.h"
 #include "platform/NativeLibrary.h"
 #include "platform/PathMap.h"
 #include "tests/classlib/internet/FtpPeers.h"
+#include "tests/support/RecordingConsole.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ void BM_FtpSyncNoChange(benchmark::State& state) {
     return;
   }
   auto client = zrv::make<cls_InternetFTP>();
-  client->CONTROL()->letCONSOLE(zrv::make<ctl_ConsoleStandIn>());
+  client->CONTROL()->letCONSOLE(zrv::make<zrv::test::RecordingConsole>());
   if (!client->CONNECT("127.0.0.1", "user", "secret", trees.server->port())) {
     state.SkipWithError("login failed");
     return;

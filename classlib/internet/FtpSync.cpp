@@ -62,7 +62,7 @@ bool cls_InternetFTP::SYNC(const std::string& pLocalPath, const std::string& pRe
   dispatch::invoke(window, "SHOW", int32_t{1});
   const bool ok = dispatch::get(window, "OK").toBool();
   try {
-    dispatch::invoke(window, "UNLOAD");
+    mdl_Dialog::unloadForm(window);
   } catch (const Error&) {
   }
   return ok;

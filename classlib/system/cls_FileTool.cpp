@@ -21,7 +21,6 @@
 #include "classlib/data/cls_File.h"
 #include "classlib/data/mdl_package.h"
 #include "classlib/system/FileSync.h"
-#include "classlib/system/FileSyncStandIns.h"
 #include "classlib/system/FileToolHost.h"
 #include "classlib/system/cls_FileSyncBase.h"
 #include "classlib/system/cls_FileSyncOpt.h"
@@ -30,6 +29,7 @@
 #include "classlib/tools/cls_StringCode.h"
 #include "classlib/tools/cls_StringCut.h"
 #include "classlib/tools/cls_StringURL.h"
+#include "classlib/tools/mdl_Dialog.h"
 #include "native/filecut/FileCut.h"
 #include "platform/AppInfo.h"
 #include "platform/DateTime.h"
@@ -527,7 +527,7 @@ bool cls_FileTool::SYNC(const std::string& pLocalPath, const std::string& pRemot
   dispatch::invoke(window, "SHOW", int32_t{1});
   const bool ok = dispatch::get(window, "OK").toBool();
   try {
-    dispatch::invoke(window, "UNLOAD");
+    mdl_Dialog::unloadForm(window);
   } catch (const Error&) {
   }
   return ok;

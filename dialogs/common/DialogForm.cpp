@@ -46,6 +46,9 @@ void DialogForm::watchUnanswered() {
       if (form->loaded() && form->shownModally()) form->watchUnanswered();
       return;
     }
+    // A form its own handler opened (a question, an error) is up over it: that one is being
+    // answered, and closing this one under it would lose what the handler goes on with.
+    if (forms::modalForm() != form.get()) return form->watchUnanswered();
     if (forms::TestDriver::waiting()) return form->watchUnanswered();
     std::fprintf(stderr, "dialog %s: nothing to answer it here, closed unanswered\n", form->Name().c_str());
     try {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "classlib/internet/FtpConsoleStandIn.h"
 #include "classlib/script/cls_Script.h"
 #include "classlib/script/cls_ScriptVar.h"
 #include "classlib/script/cls_ScriptVarspace.h"
@@ -278,24 +277,25 @@ TEST_F(ConsoleTest, TheDesignRoundTripsAndANewConsoleHasItsStart) {
   EXPECT_TRUE(dispatch::get(empty.TEXTFONT(), "Bold").toBool());
 }
 
-TEST_F(ConsoleTest, TheFtpTerminalCallsGiveTheStandInsLines) {
+TEST_F(ConsoleTest, TheFtpTerminalCallsGiveTheirLines) {
   Ref<forms::Form> f;
   auto& c = console(f);
-  auto standIn = make<stavik::ctl_ConsoleStandIn>();
   const std::vector<std::vector<Variant>> calls = {
       {Variant("PRINTLINE"), Variant("220 Willkommen")},
       {Variant("PRINTTEXT"), Variant("USER anna\r\n"), Variant(true), Variant("> ")},
       {Variant("PRINTTEXT"), Variant("331 Passwort\r\n230 Angemeldet"), Variant(true), Variant("< ")},
       {Variant("PRINTLINE"), Variant(" (fertig)"), Variant(false)},
   };
-  for (ObjectRef target : {ObjectRef(c.self()), ObjectRef(standIn)}) {
-    dispatch::invoke(target, "PRINTLINE", "");
-    for (const auto& call : calls) {
-      std::vector<Variant> args(call.begin() + 1, call.end());
-      dispatch::call(target, call[0].toString(), CallKind::Method, args);
-    }
+  const ObjectRef target = c.self();
+  dispatch::invoke(target, "PRINTLINE", "");
+  for (const auto& call : calls) {
+    std::vector<Variant> args(call.begin() + 1, call.end());
+    dispatch::call(target, call[0].toString(), CallKind::Method, args);
   }
-  EXPECT_EQ(shown(c), standIn->lines());
+  // LF dropped, each piece between CRs a line of its own with the prefix, a line without a break
+  // appended to the last.
+  EXPECT_EQ(shown(c), (std::vector<std::string>{"", "220 Willkommen", "> USER anna", "> ", "< 331 Passwort",
+                                                "< 230 Angemeldet (fertig)"}));
   dispatch::invoke(ObjectRef(c.self()), "CLEAR");
   dispatch::let(ObjectRef(c.self()), "BackColor", Variant(int32_t{0x800000}));
   EXPECT_EQ(c.lines().size(), 1u);

@@ -9,13 +9,13 @@
 #include <set>
 
 #include "classlib/data/cls_Collection.h"
-#include "classlib/internet/FtpConsoleStandIn.h"
 #include "classlib/internet/cls_InternetFTP.h"
 #include "classlib/system/cls_FileTool.h"
 #include "platform/EventLoop.h"
 #include "platform/PathMap.h"
 #include "platform/TempFile.h"
 #include "tests/classlib/internet/FtpPeers.h"
+#include "tests/support/RecordingConsole.h"
 
 namespace zrv::stavik {
 namespace {
@@ -46,8 +46,8 @@ std::string ftpNoise(size_t n) {
   return s;
 }
 
-Ref<ctl_ConsoleStandIn> ftpConsole(const Ref<cls_InternetFTP>& client) {
-  auto console = make<ctl_ConsoleStandIn>();
+Ref<zrv::test::RecordingConsole> ftpConsole(const Ref<cls_InternetFTP>& client) {
+  auto console = make<zrv::test::RecordingConsole>();
   client->CONTROL()->letCONSOLE(console);
   return console;
 }
@@ -147,7 +147,7 @@ class FtpLive : public ::testing::Test {
   std::string root_, local_;
   std::unique_ptr<PyFtpServer> server_;
   Ref<cls_InternetFTP> client_;
-  Ref<ctl_ConsoleStandIn> console_;
+  Ref<zrv::test::RecordingConsole> console_;
 };
 
 #define FTP_START(...)                                             \

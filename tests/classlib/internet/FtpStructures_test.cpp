@@ -12,7 +12,6 @@
 
 #include "classlib/data/cls_Collection.h"
 #include "classlib/data/mdl_package.h"
-#include "classlib/internet/FtpConsoleStandIn.h"
 #include "classlib/internet/FtpListing.h"
 #include "classlib/internet/cls_InternetFTP.h"
 #include "classlib/internet/cls_InternetFTPTools.h"
@@ -22,6 +21,7 @@
 #include "platform/TempFile.h"
 #include "platform/forms/Form.h"
 #include "tests/support/LoopbackListener.h"
+#include "tests/support/RecordingConsole.h"
 
 namespace zrv::stavik {
 namespace {
@@ -56,7 +56,7 @@ TEST(FtpSockets, ClosingTheWindowClosesTheConnectionAndEndsTheSocket) {
   int port = 0;
   const int listener = zrv::test::listenOnLoopback(4, port);
   auto client = make<cls_InternetFTP>();
-  auto console = make<ctl_ConsoleStandIn>();
+  auto console = make<zrv::test::RecordingConsole>();
   client->CONTROL()->letCONSOLE(console);
   for (const bool byUser : {true, false}) {
     SCOPED_TRACE(byUser ? "window closed" : "socket destroyed");

@@ -1,6 +1,6 @@
 // Whole FTP synchronisation runs on temporary trees against pyftpdlib (ftp_server.py: local-time
-// listings, names kept as bytes), through the stand-in progress and confirmation windows and the
-// dialog front's stand-in forms. Remote file times are set by touching the served files directly.
+// listings, names kept as bytes), through the dialog library's progress and confirmation windows,
+// steered as the user would, and the dialog front's stand-in forms. Remote file times are set by touching the served files directly.
 #include <gtest/gtest.h>
 
 #include <utime.h>
@@ -9,13 +9,13 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "classlib/data/cls_Collection.h"
-#include "classlib/internet/FtpConsoleStandIn.h"
-#include "classlib/internet/FtpSyncStandIns.h"
 #include "classlib/internet/cls_InternetFTP.h"
 #include "classlib/internet/cls_InternetFTPSyncBase.h"
 #include "classlib/ui/DialogFrontStandIns.h"
@@ -23,9 +23,14 @@
 #include "classlib/ui/cls_Dialog.h"
 #include "platform/Clock.h"
 #include "platform/PathMap.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/ListView.h"
+#include "platform/forms/TestDriver.h"
 #include "tests/classlib/internet/FtpPeers.h"
-#include "tests/support/TempFolder.h"
 #include "tests/support/DialogUser.h"
+#include "tests/support/RecordingConsole.h"
+#include "tests/support/SyncWindowWatch.h"
+#include "tests/support/TempFolder.h"
 
 namespace zrv::stavik {
 namespace {
@@ -41,9 +46,9 @@ const std::string kAlreadyEqual =
 class FtpSyncLive : public ::testing::Test {
  protected:
   void SetUp() override {
-    FtpSyncStandIns::reset();
     DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
+    watch_ = std::make_unique<zrv::test::SyncWindowWatch>();
     fs::create_directories(served() / "site");
     fs::create_directories(local());
   }
@@ -51,7 +56,7 @@ class FtpSyncLive : public ::testing::Test {
     if (HasFailure() && console_ && getenv("FTP_TRACE")) fprintf(stderr, "%s\n", console_->text().c_str());
     client_.reset();
     server_.reset();
-    FtpSyncStandIns::reset();
+    watch_.reset();
     DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
   }
@@ -60,7 +65,7 @@ class FtpSyncLive : public ::testing::Test {
     if (!server_->running()) return false;
     client_ = make<cls_InternetFTP>();
     client_->TIMEOUT = 10;
-    console_ = make<ctl_ConsoleStandIn>();
+    console_ = make<zrv::test::RecordingConsole>();
     client_->CONTROL()->letCONSOLE(console_);
     return client_->CONNECT("127.0.0.1", user, password, server_->port());
   }
@@ -109,17 +114,41 @@ class FtpSyncLive : public ::testing::Test {
     for (int32_t i = 1; i <= list->count(); ++i) out.insert(list->ITEM(Variant(i), true)->FILENAME());
     return out;
   }
-  static std::vector<std::string> errorRows() {
-    std::vector<std::string> rows;
-    for (const auto& row : FtpSyncStandIns::lastWindow()->lst_Errors->ListItems()->rows)
-      rows.push_back(row->TEXT + " | " + row->SubItems(1) + " | " + row->SubItems(2));
-    return rows;
+  std::vector<std::string> errorRows() const { return watch_->errorRows(); }
+  const zrv::test::SyncWindowWatch::Run& window() const { return watch_->last(); }
+  void resetUser() {
+    zrv::test::DialogUser::reset();
+    watch_->rearm();
+  }
+  // The user's part in the confirmation window: its rows kept as "<list member>|<entry>", those
+  // named unchecked, then OK and Yes to the question; or the window closed without deciding.
+  void confirmWith(bool pOk, std::set<std::string> pUnchecked = {}) {
+    zrv::test::DialogUser::answer([](forms::Form&, cls_Connect&) {});  // the progress window
+    zrv::test::DialogUser::answer([this, pOk, pUnchecked](forms::Form& f, cls_Connect&) {
+      ++confirmShown_;
+      confirmRows_.clear();
+      const std::map<std::string, std::string> members = {
+          {"DL", "vLocalDelete"}, {"DR", "vRemoteDelete"}, {"DTL", "vLocalDeltree"}, {"DTR", "vRemoteDeltree"},
+          {"MKL", "vLocalMake"},  {"MMR", "vRemoteMake"},  {"UP", "vUploads"},       {"DOWN", "vDownloads"}};
+      const auto items = f.control<forms::ListView>("lst_Actions").ListItemsObject();
+      for (int32_t i = 1; i <= items->Count(); ++i) {
+        const auto item = items->Item(Variant(i));
+        const std::string row = members.at(item->Tag().toString()) + "|" + item->SubItems(1);
+        confirmRows_.push_back(row);
+        if (pUnchecked.count(row)) item->setChecked(false);
+      }
+      if (!pOk) return forms::TestDriver::close(f.Name());
+      f.SetFocus();
+      forms::TestDriver::keys("%o");
+    });
+    if (pOk) zrv::test::DialogUser::choose(6);
   }
   // The dialog front's boxes: kind (ERRMSG or DONE, in order), title and text; then the long
   // texts (TEXT).
   static std::vector<std::string> messages() {
     std::vector<std::string> out;
     for (const auto& form : zrv::test::DialogUser::shown()) {
+      if (form.name != "frm_DialogMessage") continue;
       const auto& block = form.block;
       const std::string kind = block->DIALOG()->PARAMETER.find("Critical") != std::string::npos ? "ERRMSG" : "DONE";
       out.push_back(kind + " " + block->DIALOG()->TITLE + ": " + block->TEXT()->TEXT);
@@ -141,7 +170,10 @@ class FtpSyncLive : public ::testing::Test {
   double quitCloseDelay_ = 0;  // seconds the server waits after its answer to QUIT before it closes
   std::unique_ptr<PyFtpServer> server_;
   Ref<cls_InternetFTP> client_;
-  Ref<ctl_ConsoleStandIn> console_;
+  Ref<zrv::test::RecordingConsole> console_;
+  std::unique_ptr<zrv::test::SyncWindowWatch> watch_;
+  std::vector<std::string> confirmRows_;
+  int confirmShown_ = 0;
   Ref<cls_InternetFTPSyncBase> base_ = make<cls_InternetFTPSyncBase>();
   Ref<cls_InternetFTPSyncOpt> opt_ = make<cls_InternetFTPSyncOpt>();
 };
@@ -169,13 +201,12 @@ TEST_F(FtpSyncLive, FirstRunCopiesBothWaysAndLaterDeletionsFollowTheSnapshot) {
   EXPECT_EQ(names(base_->FOLDERS()), (std::set<std::string>{"\\docs\\", "\\empty\\", "\\rdir\\"}));
   EXPECT_GT(base_->SYNCDATE.serial, clock::now().serial - 0.01);
   // The window protocol: the opening call returns the window's own result and clears its state.
-  auto window = FtpSyncStandIns::lastWindow();
-  ASSERT_TRUE(window);
-  EXPECT_TRUE(window->OK);
-  EXPECT_TRUE(window->unloaded());
-  EXPECT_TRUE(window->ctl_Header1->Animated);
-  EXPECT_EQ(window->tasks, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(window->SYNCREMOTEPATH, "\\site\\");
+  ASSERT_EQ(watch_->runs().size(), 1u);
+  EXPECT_EQ(window().name, "frm_InternetFTPSync");
+  EXPECT_TRUE(window().closed);
+  EXPECT_TRUE(window().animated);
+  EXPECT_EQ(window().tasks, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(window().remotePath, "\\site\\");
   EXPECT_FALSE(client_->vSyncWindow);
   EXPECT_FALSE(client_->vSyncWindowOpen);
   EXPECT_FALSE(client_->GLOBALABORT);
@@ -194,7 +225,7 @@ TEST_F(FtpSyncLive, FirstRunCopiesBothWaysAndLaterDeletionsFollowTheSnapshot) {
   const double before = base_->SYNCDATE.serial;
   ASSERT_TRUE(sync());
   EXPECT_EQ(lastMessage(), "DONE Fertig: " + kAlreadyEqual);
-  EXPECT_EQ(FtpSyncStandIns::lastWindow()->tasks, (std::vector<int32_t>{1, 2, 3, 4, 6}));
+  EXPECT_EQ(window().tasks, (std::vector<int32_t>{1, 2, 3, 4, 6}));
   EXPECT_EQ(base_->SYNCDATE.serial, before);
 }
 
@@ -250,7 +281,7 @@ TEST_F(FtpSyncLive, AFileChangedOnBothSidesIsLeftAloneWithOneRowInModeSkip) {
 
   DialogFrontStandIns::reset();
 
-  zrv::test::DialogUser::reset();
+  resetUser();
   ASSERT_TRUE(sync());
   EXPECT_EQ(read(local() / "c.txt"), "changed here, longer");
   EXPECT_EQ(read(site() / "c.txt"), "there");
@@ -274,7 +305,7 @@ TEST_F(FtpSyncLive, AFileChangedOnBothSidesIsLeftAloneWithOneRowInModeSkip) {
   EXPECT_EQ(read(local() / "c.txt"), "changed here, longer");
   EXPECT_EQ(read(site() / "c.txt"), "there");
   EXPECT_EQ(errorRows(), std::vector<std::string>{row});
-  EXPECT_EQ(FtpSyncStandIns::lastWindow()->tasks, (std::vector<int32_t>{1, 2, 3, 4, 6}));
+  EXPECT_EQ(window().tasks, (std::vector<int32_t>{1, 2, 3, 4, 6}));
 }
 
 TEST_F(FtpSyncLive, ExcludedPathsFilesPatternsAndExtensionsTakeNoPart) {
@@ -345,21 +376,21 @@ TEST_F(FtpSyncLive, DeselectedUploadsStayUndoneAndOutOfTheSnapshotAndARefusalCha
   put(local() / "m1.txt", "1");
   put(local() / "m2.txt", "2");
   opt_->SHOWCHANGES = true;
-  FtpSyncStandIns::confirmAnswer(true, {"vUploads|m2.txt"});
+  confirmWith(true, {"vUploads|m2.txt"});
   FTP_SYNC_START();
   ASSERT_TRUE(sync());
-  EXPECT_EQ(FtpSyncStandIns::confirmRows(), (std::vector<std::string>{"vUploads|m1.txt", "vUploads|m2.txt"}));
+  EXPECT_EQ(confirmRows_, (std::vector<std::string>{"vUploads|m1.txt", "vUploads|m2.txt"}));
   EXPECT_TRUE(fs::exists(site() / "m1.txt"));
   EXPECT_FALSE(fs::exists(site() / "m2.txt"));
   EXPECT_EQ(names(base_->FILES()), std::set<std::string>{"\\m1.txt"});
 
   // The next run offers the upload again rather than a deletion.
-  FtpSyncStandIns::confirmAnswer(false);
+  confirmWith(false);
   put(local() / "m3.txt", "3");
   EXPECT_FALSE(sync());
-  EXPECT_EQ(FtpSyncStandIns::confirmRows(), (std::vector<std::string>{"vUploads|m2.txt", "vUploads|m3.txt"}));
+  EXPECT_EQ(confirmRows_, (std::vector<std::string>{"vUploads|m2.txt", "vUploads|m3.txt"}));
   EXPECT_EQ(tree(site()), std::set<std::string>{"m1.txt"});
-  EXPECT_EQ(FtpSyncStandIns::confirmShown(), 2);
+  EXPECT_EQ(confirmShown_, 2);
 }
 
 TEST_F(FtpSyncLive, AnAbortAtAnyTaskEndsTheRunWithFalse) {
@@ -370,11 +401,12 @@ TEST_F(FtpSyncLive, AnAbortAtAnyTaskEndsTheRunWithFalse) {
     fs::create_directories(site());
     put(local() / "a.txt", "a");
     base_ = make<cls_InternetFTPSyncBase>();
-    FtpSyncStandIns::abortAtTask(task);
+    // The user presses abort as the task shows; the question closes on its first button, Yes.
+    watch_->abortAtTask(task);
     ASSERT_TRUE(client_->RECONNECT());
     EXPECT_FALSE(sync());
     EXPECT_FALSE(client_->GLOBALABORT);
-    EXPECT_EQ(FtpSyncStandIns::lastWindow()->tasks.back(), task);
+    EXPECT_EQ(window().tasks.back(), task);
     // Up to task 5 nothing has changed; an abort in task 6 leaves the snapshot as it was.
     EXPECT_EQ(fs::exists(site() / "a.txt"), task == 6);
     EXPECT_EQ(base_->FILES()->count(), 0);
@@ -462,14 +494,14 @@ TEST_F(FtpSyncLive, AFolderTheServerWillNotListEndsTheRunBeforeAnyChange) {
     put(local() / "new.txt", "n");
     opt_->SHOWERRORS = true;
     DialogFrontStandIns::reset();
-    zrv::test::DialogUser::reset();
+    resetUser();
     EXPECT_FALSE(sync());
     EXPECT_EQ(tree(local()), (std::set<std::string>{"a.txt", "docs/", "docs/b.txt", "new.txt"}));
     EXPECT_EQ(tree(site()), both);
     EXPECT_EQ(names(base_->FILES()), snapFiles);
     EXPECT_EQ(names(base_->FOLDERS()), snapFolders);
     EXPECT_EQ(base_->SYNCDATE.serial, snapDate);
-    EXPECT_EQ(FtpSyncStandIns::lastWindow()->tasks, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(window().tasks, (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(errorRows(), std::vector<std::string>{std::string(c.failedFolder) +
                                                     " | Ordner auf dem Server konnte nicht aufgelistet werden | " +
                                                     kSkipped});

@@ -1,5 +1,5 @@
 // The folder synchronisation: its options and snapshot, and whole runs on real temporary trees
-// through the stand-in progress and confirmation windows.
+// through the dialog library's progress and confirmation windows, steered as the user would.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,7 +18,6 @@
 #include "classlib/data/cls_Collection.h"
 #include "classlib/data/mdl_ObjectServer.h"
 #include "classlib/system/FileSync.h"
-#include "classlib/system/FileSyncStandIns.h"
 #include "classlib/system/cls_FileSyncBase.h"
 #include "classlib/system/cls_FileSyncOpt.h"
 #include "classlib/system/cls_FileTool.h"
@@ -27,9 +27,13 @@
 #include "classlib/ui/cls_Dialog.h"
 #include "platform/Dispatch.h"
 #include "platform/PathMap.h"
-#include "tests/support/MemoryStream.h"
-#include "tests/support/TempFolder.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/ListView.h"
+#include "platform/forms/TestDriver.h"
 #include "tests/support/DialogUser.h"
+#include "tests/support/MemoryStream.h"
+#include "tests/support/SyncWindowWatch.h"
+#include "tests/support/TempFolder.h"
 
 namespace zrv::stavik {
 namespace {
@@ -189,14 +193,14 @@ TEST(FileSyncData, UnknownVersionLeavesEverythingAsItWas) {
 class FileSyncRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    FileSyncStandIns::reset();
     DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
+    watch_ = std::make_unique<zrv::test::SyncWindowWatch>();
     fs::create_directories(left());
     fs::create_directories(right());
   }
   void TearDown() override {
-    FileSyncStandIns::reset();
+    watch_.reset();
     DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
   }
@@ -238,6 +242,7 @@ class FileSyncRun : public ::testing::Test {
   static std::vector<Shown> shownMessages() {
     std::vector<Shown> out;
     for (const auto& form : zrv::test::DialogUser::shown()) {
+      if (form.name != "frm_DialogMessage") continue;
       const auto& block = form.block;
       const std::string kind = block->DIALOG()->PARAMETER.find("Critical") != std::string::npos ? "ERRMSG" : "DONE";
       out.push_back({kind, block->DIALOG()->TITLE, block->TEXT()->TEXT});
@@ -248,11 +253,29 @@ class FileSyncRun : public ::testing::Test {
     }
     return out;
   }
-  static std::vector<std::string> errorRows() {
-    std::vector<std::string> rows;
-    for (const auto& row : FileSyncStandIns::lastWindow()->lst_Errors->ListItems()->rows)
-      rows.push_back(row->TEXT + " | " + row->SubItems(1) + " | " + row->SubItems(2));
-    return rows;
+  std::vector<std::string> errorRows() const { return watch_->errorRows(); }
+  const zrv::test::SyncWindowWatch::Run& window() const { return watch_->last(); }
+  static int confirmShown() {
+    int n = 0;
+    for (const auto& form : zrv::test::DialogUser::shown()) n += form.name == "frm_DialogFileSyncConfirm" ? 1 : 0;
+    return n;
+  }
+  // The user's part in the confirmation window: the rows of those entries ("CODE|text")
+  // unchecked, then OK and Yes to the question.
+  static void confirmWith(std::set<std::string> pUnchecked) {
+    zrv::test::DialogUser::answer([](forms::Form&, cls_Connect&) {});  // the progress window
+    zrv::test::DialogUser::answer([pUnchecked](forms::Form& f, cls_Connect&) {
+      auto& list = f.control<forms::ListView>("lst_Actions");
+      const auto items = list.ListItemsObject();
+      for (int32_t i = 1; i <= items->Count(); ++i) {
+        const auto item = items->Item(Variant(i));
+        const std::string code = item->Key().substr(0, item->Key().find('|'));
+        if (pUnchecked.count(code + "|" + item->SubItems(1))) item->setChecked(false);
+      }
+      f.SetFocus();
+      forms::TestDriver::keys("%o");
+    });
+    zrv::test::DialogUser::choose(6);
   }
   static std::string lastMessage() {
     const auto shown = shownMessages();
@@ -260,6 +283,7 @@ class FileSyncRun : public ::testing::Test {
   }
 
   test::TempFolder dir_;
+  std::unique_ptr<zrv::test::SyncWindowWatch> watch_;
   Ref<cls_FileSyncBase> base_ = make<cls_FileSyncBase>();
   Ref<cls_FileSyncOpt> opt_ = make<cls_FileSyncOpt>();
 };
@@ -280,17 +304,16 @@ TEST_F(FileSyncRun, FirstRunCopiesBothWaysAndRecordsTheFirstFolder) {
   EXPECT_EQ(syncSorted(base_->FOLDERS()), (std::vector<std::string>{"\\empty\\", "\\sub\\"}));
   EXPECT_NE(base_->SYNCDATE().serial, 0.0);
   EXPECT_EQ(lastMessage(), "DONE " + cls_Dialog::localDefault("Fertig", "Done") + ": Synchronisation fehlerfrei abgeschlossen");
-  EXPECT_EQ(FileSyncStandIns::lastWindow()->tasks, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(window().tasks, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
   // The sub-progress bar ends full: the last listing of task 6 reached its end.
-  const auto bar = FileSyncStandIns::lastWindow()->bar_ProgressSub;
-  EXPECT_TRUE(bar->VISIBLE);
-  EXPECT_EQ(bar->ValueCur, bar->ValueMax);
-  EXPECT_EQ(bar->ValueMax, 5);  // three files and two folders
+  EXPECT_TRUE(window().subVisible);
+  EXPECT_EQ(window().subCur, window().subMax);
+  EXPECT_EQ(window().subMax, 5);  // three files and two folders
 
   // Already in sync: task 6 at once, the notice, the snapshot untouched.
   base_->letSYNCDATE(Date{1.0});
   ASSERT_TRUE(sync());
-  EXPECT_EQ(FileSyncStandIns::lastWindow()->tasks, (std::vector<int32_t>{1, 2, 3, 4, 6}));
+  EXPECT_EQ(window().tasks, (std::vector<int32_t>{1, 2, 3, 4, 6}));
   EXPECT_EQ(shownMessages().back().title, "Fertig");
   EXPECT_EQ(base_->SYNCDATE().serial, 1.0);
 }
@@ -448,17 +471,19 @@ TEST_F(FileSyncRun, ExclusionsTakeEntriesOutOfThePlanOnly) {
 TEST_F(FileSyncRun, AbortEndsTheRunAndLeavesTheSnapshot) {
   put(left() / "a.txt", "a");
   base_->FILES()->add("\\before.txt");
-  // During the first listing: the second folder is never listed.
-  FileSyncStandIns::abortAtTask(1, 4);
+  // The user's abort during the first listing (the question answered by its first button, Yes):
+  // the second folder is never listed.
+  watch_->abortAtTask(1);
   EXPECT_FALSE(sync());
-  EXPECT_EQ(FileSyncStandIns::lastWindow()->tasks, std::vector<int32_t>{1});
+  EXPECT_EQ(window().tasks, std::vector<int32_t>{1});
   EXPECT_FALSE(fs::exists(right() / "a.txt"));
   // During the copies: they finish, the snapshot is not touched.
-  FileSyncStandIns::abortAtTask(5);
+  watch_->abortAtTask(5);
   EXPECT_FALSE(sync());
   EXPECT_TRUE(fs::exists(right() / "a.txt"));
   EXPECT_EQ(base_->FILES()->items(), std::vector<std::string>{"\\before.txt"});
-  EXPECT_TRUE(shownMessages().empty());
+  // Only the two abort questions were shown.
+  for (const auto& shown : shownMessages()) EXPECT_NE(shown.text.find("abbrechen"), std::string::npos) << shown.text;
 }
 
 TEST_F(FileSyncRun, FailedCopyIsReportedAndNeverRecorded) {
@@ -488,9 +513,11 @@ TEST_F(FileSyncRun, RefusedForcedRunLeavesTheSnapshotSoATwoWayRunDeletesNothing)
   put(right() / "r.txt", "r");
   opt_->letSYNCMODE(ID_FileSync_ForceLocal);
   opt_->letSHOWCHANGES(true);
-  FileSyncStandIns::confirmAnswer(false);
+  // The user closes the confirmation without deciding.
+  zrv::test::DialogUser::answer([](forms::Form&, cls_Connect&) {});
+  zrv::test::DialogUser::answer([](forms::Form& f, cls_Connect&) { forms::TestDriver::close(f.Name()); });
   EXPECT_FALSE(sync());
-  EXPECT_EQ(FileSyncStandIns::confirmShown(), 1);
+  EXPECT_EQ(confirmShown(), 1);
   EXPECT_EQ(base_->FILES()->count(), 0);
   EXPECT_TRUE(fs::exists(right() / "r.txt"));
   opt_->letSYNCMODE(ID_FileSync_Skip);
@@ -505,7 +532,7 @@ TEST_F(FileSyncRun, UncheckedActionsKeepTheirOldSnapshotState) {
   put(left() / "other.txt", "o");
   fs::create_directories(left() / "fresh");
   opt_->letSHOWCHANGES(true);
-  FileSyncStandIns::confirmAnswer(true, {"UP|\\new.txt", "MMR|" + rightW().substr(0, rightW().size() - 1) + "\\fresh\\"});
+  confirmWith({"UP|\\new.txt", "MMR|" + rightW().substr(0, rightW().size() - 1) + "\\fresh\\"});
   ASSERT_TRUE(sync());
   EXPECT_FALSE(fs::exists(right() / "new.txt"));
   EXPECT_FALSE(fs::exists(right() / "fresh"));
@@ -513,7 +540,7 @@ TEST_F(FileSyncRun, UncheckedActionsKeepTheirOldSnapshotState) {
   EXPECT_FALSE(base_->FILES()->EXISTS("\\new.txt"));
   EXPECT_FALSE(base_->FOLDERS()->EXISTS("\\fresh\\"));
   // The next run offers the copies again rather than deleting the first side's entries.
-  FileSyncStandIns::confirmAnswer(true);
+  confirmWith({});
   ASSERT_TRUE(sync());
   EXPECT_TRUE(fs::exists(right() / "new.txt"));
   EXPECT_TRUE(fs::exists(right() / "fresh"));
