@@ -17,7 +17,7 @@
 
 namespace zrv::gorvan {
 
-namespace {
+namespace udpform {
 
 // One text box of the window: its tab, row, caption and the rule its value must keep.
 enum class Range { Port, AtLeastOne };
@@ -93,7 +93,7 @@ std::string withoutColon(std::string s) {
   return s;
 }
 
-}  // namespace
+}  // namespace udpform
 
 ZRV_CLASS(frm_UDPSettings, "ZRV_Gorvan", ClassKind::NotCreatable, "") {
   declareDialogFormMembers(c);
@@ -101,9 +101,9 @@ ZRV_CLASS(frm_UDPSettings, "ZRV_Gorvan", ClassKind::NotCreatable, "") {
   c.field("vAbort", &frm_UDPSettings::vAbort);
 }
 
-frm_UDPSettings::frm_UDPSettings() : DialogForm(design()) {}
+frm_UDPSettings::frm_UDPSettings() : DialogForm(udpform::design()) {}
 
-std::string frm_UDPSettings::description() { return design(); }
+std::string frm_UDPSettings::description() { return udpform::design(); }
 
 forms::SSTab& frm_UDPSettings::tab_Register() { return control<forms::SSTab>("tab_Register"); }
 forms::TextBox& frm_UDPSettings::field(const std::string& pName) { return control<forms::TextBox>(pName); }
@@ -143,10 +143,10 @@ void frm_UDPSettings::Form_Load() {
   steps({
       [&] { pan_IP().letTEXT(s->SERVERIP); },
       [&] {
-        for (size_t i = 0; i < kFields.size(); ++i) field(kFields[i].name).setText(std::to_string(values[i]));
+        for (size_t i = 0; i < udpform::kFields.size(); ++i) field(udpform::kFields[i].name).setText(std::to_string(values[i]));
       },
       [&] {
-        for (size_t i = 0; i < kOptions.size(); ++i) option(kOptions[i]).setValue(flags[i] ? 1 : 0);
+        for (size_t i = 0; i < udpform::kOptions.size(); ++i) option(udpform::kOptions[i]).setValue(flags[i] ? 1 : 0);
       },
       [&] { tab_Register().setTab(0); },
   });
@@ -161,20 +161,20 @@ void frm_UDPSettings::command(const std::string& pButton) {
 void frm_UDPSettings::confirm() {
   const auto config = std::dynamic_pointer_cast<stavik::cls_UDPConfig>(settings_);
   std::array<int32_t, 9> values{};
-  for (size_t i = 0; i < kFields.size(); ++i) {
-    const Field& f = kFields[i];
+  for (size_t i = 0; i < udpform::kFields.size(); ++i) {
+    const udpform::Field& f = udpform::kFields[i];
     forms::TextBox& box = field(f.name);
     const mdl_TransferText::WholeNumber n = mdl_TransferText::hReadWhole(box.Text());
     std::string refusal;
     if (!n.fits32)
       refusal = "ist keine ganze Zahl im Bereich von 32 Bit.";
-    else if (f.range == Range::Port && (n.value < 0 || n.value > 65535))
+    else if (f.range == udpform::Range::Port && (n.value < 0 || n.value > 65535))
       refusal = "muss zwischen 0 und 65535 liegen (0: ein freier Port).";
-    else if (f.range == Range::AtLeastOne && n.value < 1)
+    else if (f.range == udpform::Range::AtLeastOne && n.value < 1)
       refusal = "muss mindestens 1 sein.";
     if (!refusal.empty()) {
       steps({[&] { tab_Register().setTab(f.tab); }, [&] { box.SetFocus(); }});
-      mdl_CoreDevWrapper::hDialog()->ERRMSG("Der Wert f\xFCr '" + withoutColon(f.caption) + "' " + refusal);
+      mdl_CoreDevWrapper::hDialog()->ERRMSG("Der Wert f\xFCr '" + udpform::withoutColon(f.caption) + "' " + refusal);
       return;
     }
     values[i] = static_cast<int32_t>(n.value);
@@ -193,9 +193,9 @@ void frm_UDPSettings::confirm() {
     o->RESEND = values[6];
     o->REFRESH = values[7];
     o->ABORT = values[8];
-    y->CRYPT = option(kOptions[0]).Value() != 0;
-    y->DEBUGGER = option(kOptions[1]).Value() != 0;
-    y->LOG = option(kOptions[2]).Value() != 0;
+    y->CRYPT = option(udpform::kOptions[0]).Value() != 0;
+    y->DEBUGGER = option(udpform::kOptions[1]).Value() != 0;
+    y->LOG = option(udpform::kOptions[2]).Value() != 0;
   }
   vAbort = false;
   closing_ = true;

@@ -63,7 +63,8 @@ ObjectRef failingStandIn() { throw Error(5, "test", "cannot be made"); }
 TEST(DialogBridge, NamesWithoutAFormGiveTheFactorysMessageTwiceOrNotThenBoxB) {
   test::MessageBoxRecorder boxes;
   test::LocaleScope english("en-US");
-  mdl_Dialog::hRegisterStandIn("frm_COMProperties", &failingStandIn);
+  const mdl_Dialog::StandInMaker universal = mdl_Dialog::standInMaker("frm_DialogUniversal");
+  mdl_Dialog::hRegisterStandIn("frm_DialogUniversal", &failingStandIn);
   struct Case {
     const char* name;
     bool factoryKnowsIt;
@@ -76,7 +77,7 @@ TEST(DialogBridge, NamesWithoutAFormGiveTheFactorysMessageTwiceOrNotThenBoxB) {
       {"", false},
       {"frm_DialogMenu", true},  // known, no form yet: silently Empty
       {"frm_RSUserTimes", true},
-      {"frm_COMProperties", true},  // its stand-in fails to make
+      {"frm_DialogUniversal", true},  // its stand-in fails to make
   };
   for (const Case& c : cases) {
     mdl_Dialog::hCreateDialog("frm_DialogXMLInspector");
@@ -97,7 +98,7 @@ TEST(DialogBridge, NamesWithoutAFormGiveTheFactorysMessageTwiceOrNotThenBoxB) {
     }
     boxes.boxes.clear();
   }
-  mdl_Dialog::hRegisterStandIn("frm_COMProperties", nullptr);
+  mdl_Dialog::hRegisterStandIn("frm_DialogUniversal", universal);
 }
 
 }  // namespace
