@@ -38,7 +38,8 @@ Index read(std::string_view pDocument, const Settings& s) {
   Ref<stavik::cls_XMLTag> root;
   try {
     auto first = make<stavik::cls_XMLTag>();
-    first->PARSE(std::string(pDocument));
+    // A document that ends inside its root is as unreadable as a malformed one.
+    if (first->PARSE(std::string(pDocument)) == 0) return index;
     root = first->SKIPCOMMENTS();
   } catch (const std::exception&) {
     return index;

@@ -89,6 +89,7 @@ TEST(PackageIndex, AttributesNumbersAndTheUpdateTagParts) {
 TEST(PackageIndex, UnreadableDocumentsAndEmptyRoots) {
   EXPECT_FALSE(read("<a><b></a", settings()).valid);
   EXPECT_FALSE(read("<a x=\"1></a>", settings()).valid);
+  EXPECT_FALSE(read("<a><b>", settings()).valid) << "ends inside its root";
   const Index empty = read("<root/>", settings());
   EXPECT_TRUE(empty.valid);
   EXPECT_TRUE(empty.entries.empty());

@@ -46,6 +46,7 @@ class TransferTest : public DialogTest {
   static void answerMessage(std::vector<std::string>& pTexts, int32_t pCode = 0) {
     zrv::test::DialogUser::answer([&pTexts, pCode](forms::Form& f, stavik::cls_Connect& block) {
       pTexts.push_back(block.TEXT()->TEXT);
+      if (!f.loaded()) return;  // a watcher answered it already
       if (pCode != 0) return zrv::test::DialogUser::chooseMessage(f, pCode);
       for (int16_t i = 0; i < 3; ++i) {
         forms::Control* b = f.findControl("but_Sel", i);
