@@ -219,6 +219,7 @@ TEST_F(COMDownload, StatesFiltersCountDetailsAndSort) {
       filter(w, c.filter);
       EXPECT_EQ(rows(w), c.rows) << "filter " << c.filter;
     }
+    filter(w, 3);
     picture(w, "com-download-states.png");
     // The impossible one refuses its tick.
     std::vector<std::string> refused;
