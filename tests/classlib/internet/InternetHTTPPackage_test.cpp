@@ -36,7 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::HttpServer;
 
-
 std::string readAll(const std::string& host) {
   std::ifstream in(host, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
