@@ -22,6 +22,8 @@
 #include "controls/foundation/ctl_Pannel.h"
 #include "dialogs/cls_CoreDialog.h"
 #include "dialogs/common/mdl_CoreDevWrapper.h"
+#include "classlib/resources/cls_Graphics.h"
+#include "dialogs/transfers/frm_ResourceCache.h"
 #include "dialogs/transfers/mdl_TransferText.h"
 #include "platform/Dispatch.h"
 #include "platform/EventLoop.h"
@@ -472,9 +474,10 @@ void frm_COMDownload::fillList() {
       state = fits ? 0 : 2;
     }
     const StateRow& s = kStates[state];
+    const std::string picture = e.icon.empty() ? std::string(s.key) : packagePicture(e, s.key, s.overlay);
     steps({[&] {
       const Ref<forms::ListItem> item = list.addItem(Variant::missing(), Variant::missing(), Variant(e.shownName()),
-                                                     Variant(std::string(s.key)), Variant(std::string(s.key)));
+                                                     Variant(picture), Variant(picture));
       item->setSubItems(1, s.text);
       item->setSubItems(2, e.description);
       item->setSubItems(3, !installed ? std::string("-/-") : hasCompanion ? std::string() : versionText);
@@ -492,6 +495,37 @@ void frm_COMDownload::fillList() {
   steps({[&] { label("lab_Count").setCaption("Gefundene Pakete: " + std::to_string(count)); },
          [&] { list.setVisible(count > 0); }, [&] { frm_NoPackage().setVisible(count == 0); }});
   setMousePointer(0);
+}
+
+std::string frm_COMDownload::packagePicture(const packageindex::Entry& e, const char* pState, const char* pOverlay) {
+  // The package's own picture under "K" + position + state, and once composed with the state's
+  // overlay under that key followed by the state again; a refill reuses both.
+  const std::string key = "K" + std::to_string(e.position) + pState;
+  const std::string shown = key + pState;
+  const ObjectRef list = control<forms::ImageList>("img_Packages").ListImagesObject();
+  const auto has = [&](const std::string& k) {
+    try {
+      return dispatch::invoke(list, "Item", k).isObject();
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
+  if (has(key)) return has(shown) ? shown : std::string(pState);
+  try {
+    std::string source = e.icon;
+    const ObjectRef bitmap = mdl_CoreDevWrapper::hGraphics()->BITMAP();
+    const ObjectRef pictureOfPackage =
+        dispatch::invoke(bitmap, "RETRIEVE", source, vBaseDownload, true).toObject();
+    dispatch::invoke(list, "Add", Variant::missing(), key, pictureOfPackage);
+    const ObjectRef overlay =
+        mdl_CoreDevWrapper::hResource()->ITEM(pOverlay, 0, false, true).toObject();
+    const ObjectRef composed = frm_ResourceCache::current()->combine(pictureOfPackage, overlay);
+    if (!composed) return pState;
+    dispatch::invoke(list, "Add", Variant::missing(), shown, composed);
+    return shown;
+  } catch (const std::exception&) {
+    return pState;
+  }
 }
 
 const packageindex::Entry* frm_COMDownload::entryOf(const Ref<forms::ListItem>& pItem) const {

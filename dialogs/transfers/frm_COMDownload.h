@@ -96,6 +96,7 @@ class frm_COMDownload : public DialogForm {
   std::string baseVersion();
   int32_t interfaceBuild();
   void pictures();
+  std::string packagePicture(const packageindex::Entry& pEntry, const char* pState, const char* pOverlay);
 
   ObjectRef interfaceTag_;
   Ref<stavik::cls_Process> process_;

@@ -12,6 +12,7 @@
 #include "classlib/components/cls_AppUpdateTag.h"
 #include "classlib/core/Signature.h"
 #include "classlib/internet/cls_InternetHTTP.h"
+#include "classlib/resources/cls_Resource.h"
 #include "classlib/system/cls_API.h"
 #include "classlib/system/cls_APIFile.h"
 #include "classlib/system/cls_FileTool.h"

@@ -427,6 +427,24 @@ TEST_F(COMDownload, LoadingFailuresCloseTheWindowWithTheirMessage) {
   }
 }
 
+TEST_F(COMDownload, PackagePicturesAreComposedOncePerPositionAndState) {
+  index("<file NAME=\"a.dll\" ICON=\"Ico\\20\\Computer\\Signs\\OK.ico\"/>"
+        "<file NAME=\"b.dll\" ICON=\"Ico\\20\\Computer\\Signs\\Help.ico\"/><file NAME=\"c.dll\"/>");
+  std::vector<std::string> keys;
+  int32_t images = 0, imagesAfterRefill = 0;
+  open(window(false), [&](frm_COMDownload& w) {
+    for (const char* t : {"a.dll", "b.dll", "c.dll"}) keys.push_back(row(w, t)->Icon().toString());
+    const ObjectRef list = dispatch::get(w.control<forms::Control>("img_Packages").self(), "ListImages").toObject();
+    images = static_cast<int32_t>(dispatch::get(list, "Count").toLong());
+    filter(w, 3);
+    imagesAfterRefill = static_cast<int32_t>(dispatch::get(list, "Count").toLong());
+    press(w, "bar_Buttons", "ABORT");
+  });
+  EXPECT_EQ(keys, (std::vector<std::string>{"K1NEWNEW", "K2NEWNEW", "NEW"}));
+  EXPECT_EQ(images, 4 + 4) << "the four states and two pictures for each package with its own";
+  EXPECT_EQ(imagesAfterRefill, images) << "a refill reuses them";
+}
+
 TEST_F(COMDownload, TheDescriptionIsWrittenBackUnchanged) {
   const std::string d = frm_COMDownload::description();
   EXPECT_EQ(rewritten(d), d);
