@@ -1,6 +1,10 @@
 #include "dialogs/transfers/frm_COMDownload.h"
 
+#include <sys/stat.h>
+
+#include <ctime>
 #include <exception>
+#include <filesystem>
 #include <vector>
 
 #include "classlib/app/cls_Core.h"
@@ -10,6 +14,7 @@
 #include "classlib/core/Signature.h"
 #include "classlib/internet/cls_InternetHTTP.h"
 #include "classlib/resources/cls_Resource.h"
+#include "classlib/system/VersionInfo.h"
 #include "classlib/system/cls_FileTool.h"
 #include "classlib/tools/mdl_Tools.h"
 #include "classlib/ui/cls_Dialog.h"
@@ -26,7 +31,10 @@
 #include "dialogs/transfers/frm_ResourceCache.h"
 #include "dialogs/transfers/mdl_TransferText.h"
 #include "platform/Dispatch.h"
+#include "platform/DateTime.h"
 #include "platform/EventLoop.h"
+#include "platform/PathMap.h"
+#include "platform/Text.h"
 #include "platform/forms/ImageList.h"
 #include "platform/forms/ListControls.h"
 #include "platform/forms/ListView.h"
@@ -414,21 +422,25 @@ void frm_COMDownload::fillList() {
   int32_t coreBuild = 0;
   steps({[&] { coreBuild = mdl_CoreDevWrapper::hCore()->VERSION()->BUILD(); }});
   const std::string base = baseVersion();
+  // The component folder looked at once: a lookup per entry by name, without regard to case, as
+  // the file tools find a Windows name.
+  const FolderSnapshot folder = snapshot(vBaseLocal);
   for (const packageindex::Entry& e : index_.entries) {
-    bool installed = false;
     std::string versionText;
-    bool hasCompanion = false;
-    steps({[&] { installed = file->EXISTS(e.localFile); }});
+    const auto at = [&](const std::string& windowsFile) -> const FolderSnapshot::File* {
+      if (windowsFile.size() < vBaseLocal.size()) return nullptr;
+      const auto it = folder.files.find(upper(windowsFile.substr(vBaseLocal.size())));
+      return it == folder.files.end() ? nullptr : &it->second;
+    };
+    const FolderSnapshot::File* found = at(e.localFile);
+    const bool installed = found != nullptr;
+    const bool hasCompanion = installed && at(e.companionFile) != nullptr;
     bool current = false;
     if (installed) {
-      steps({[&] { versionText = file->INFO(e.localFile, 20).toString(); }});
-      steps({[&] { hasCompanion = file->EXISTS(e.companionFile); }});
+      steps({[&] { versionText = stavik::versioninfo::info(stavik::versioninfo::blockOfFile(found->host), 20).toString(); }});
       current = versionText == e.version;
       if (!current) {
-        steps({[&] {
-          const Date offered = stavik::mdl_Tools::hParseDate(Variant(e.date));
-          current = file->DATETIME(e.localFile, false).serial >= offered.serial;
-        }});
+        steps({[&] { current = found->modified.serial >= stavik::mdl_Tools::hParseDate(Variant(e.date)).serial; }});
       }
     }
     const bool fits = packageindex::fits(e.version, base);
@@ -495,6 +507,28 @@ void frm_COMDownload::fillList() {
   steps({[&] { label("lab_Count").setCaption("Gefundene Pakete: " + std::to_string(count)); },
          [&] { list.setVisible(count > 0); }, [&] { frm_NoPackage().setVisible(count == 0); }});
   setMousePointer(0);
+}
+
+frm_COMDownload::FolderSnapshot frm_COMDownload::snapshot(const std::string& pWindowsFolder) {
+  FolderSnapshot out;
+  std::error_code e;
+  const std::string host = path::toHost(pWindowsFolder);
+  for (std::filesystem::directory_iterator it(host, e), end; !e && it != end; it.increment(e)) {
+    struct stat st {};
+    const std::string file = it->path().string();
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    struct tm parts {};
+    ::localtime_r(&st.st_mtim.tv_sec, &parts);
+    datetime::Parts p;
+    p.year = parts.tm_year + 1900;
+    p.month = parts.tm_mon + 1;
+    p.day = parts.tm_mday;
+    p.hour = parts.tm_hour;
+    p.minute = parts.tm_min;
+    p.second = parts.tm_sec;
+    out.files[upper(fromUtf8(it->path().filename().string()))] = {file, datetime::fromParts(p).value_or(Date{0})};
+  }
+  return out;
 }
 
 std::string frm_COMDownload::packagePicture(const packageindex::Entry& e, const char* pState, const char* pOverlay) {

@@ -18,10 +18,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "dialogs/common/DialogForm.h"
 #include "dialogs/transfers/PackageIndex.h"
+#include "platform/Variant.h"
 
 namespace zrv::forms {
 class ComboBox;
@@ -97,6 +99,15 @@ class frm_COMDownload : public DialogForm {
   int32_t interfaceBuild();
   void pictures();
   std::string packagePicture(const packageindex::Entry& pEntry, const char* pState, const char* pOverlay);
+
+  struct FolderSnapshot {
+    struct File {
+      std::string host;
+      Date modified{};
+    };
+    std::map<std::string, File> files;  // by upper-case name
+  };
+  static FolderSnapshot snapshot(const std::string& pWindowsFolder);
 
   ObjectRef interfaceTag_;
   Ref<stavik::cls_Process> process_;

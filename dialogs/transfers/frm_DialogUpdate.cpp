@@ -39,7 +39,6 @@ namespace zrv::gorvan {
 
 namespace updateform {
 
-constexpr const char* kCoreName = "Talvor Rivi Dadudavado";
 constexpr const char* kNoInfo =
     "Es konnten keine Update-Informationen aus dem Internet empfangen werden! ";
 constexpr const char* kNoInfoInterface = "Es konnten keine Update-Informationen aus dem Internet \xFC" "ber die Anwendung '";
@@ -73,7 +72,6 @@ constexpr const char* kHelp =
     "notwendig sein - dieser Assistent hilft Ihnen durch die Installation";
 constexpr int32_t kYes = 6;
 constexpr int16_t kHourglass = 11;
-constexpr int kStepWidth = 7815;
 
 std::string label(const std::string& name, int left, int top, int width, int height, const std::string& caption,
                   const char* indent, bool bold = false, int alignment = 0) {

@@ -10,6 +10,7 @@
 
 #include "classlib/components/cls_AppUpdateTag.h"
 #include "classlib/tools/mdl_Dialog.h"
+#include "classlib/ui/cls_Dialog.h"
 #include "platform/Dispatch.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/TestDriver.h"

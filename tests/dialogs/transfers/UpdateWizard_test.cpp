@@ -28,6 +28,8 @@
 #include "platform/EventLoop.h"
 #include "platform/PathMap.h"
 #include "platform/Registry.h"
+#include "platform/forms/SimpleControls.h"
+#include "platform/forms/StdControls.h"
 #include "platform/forms/TestDriver.h"
 #include "tests/classlib/internet/LoopbackServers.h"
 #include "tests/dialogs/transfers/TransferFixture.h"
