@@ -40,6 +40,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int kManyTurns = 1 << 22;
+
 std::string readAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream s;
@@ -131,7 +133,9 @@ class COMDownload : public TransferTest {
     return f;
   }
   // Shows the window; pUser runs once it is up.
-  // The user's steps; a last step waits until they are done.
+  // The user's steps; a last step waits until they are done. Loading from the server and a run
+  // turn the loop many times, so both steps wait for many turns (a fault still ends the test
+  // at the program's time limit, not never).
   bool open(const Ref<frm_COMDownload>& f, const std::function<void(frm_COMDownload&)>& pUser) {
     forms::TestDriver d;
     bool done = false;
@@ -139,8 +143,8 @@ class COMDownload : public TransferTest {
       pump();
       pUser(*f);
       done = true;
-    });
-    d.when([&done] { return done; }, [] {}, 1 << 30);
+    }, kManyTurns);
+    d.when([&done] { return done; }, [] {}, kManyTurns);
     dispatch::invoke(f->self(), "SHOW", int32_t{1});
     d.run(50);
     EXPECT_TRUE(d.finished() && d.failures().empty()) << d.failures();
@@ -385,7 +389,8 @@ TEST_F(COMDownload, AbortInTheMiddleOfARun) {
              panel = w.frm_Download().Visible();
              picture(w, "com-download-progress.png");
              w.command("DIALOG.ABORT();");
-           });
+           },
+           kManyTurns);
     press(w, "bar_Buttons", "OK");
   }));
   (void)panel;

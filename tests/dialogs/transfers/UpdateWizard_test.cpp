@@ -377,7 +377,8 @@ TEST_F(UpdateWizard, AbortWhileTheServerTricklesAndTheCloseBoxWhileBusy) {
                if (closeBox) w.unloadForm(forms::vbFormControlMenu);
                else press(w, "bar_Buttons", "ABORT");
                stayedWhileBusy = w.loaded();
-             });
+             },
+             1 << 22);
       click(w, "but_Update");
     }));
     EXPECT_TRUE(d.finished()) << d.failures();
