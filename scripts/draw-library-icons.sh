@@ -274,3 +274,82 @@ sheet "$work/delete.png" -stroke '#C01818' -strokewidth 16 -draw 'stroke-linecap
 icon "$work/name.png" 32 "$signs/Name.ico"
 icon "$work/delete.png" 32 "$signs/Delete.ico"
 ls -l "$rights20" "$rights16"
+
+# The transfer dialogs' pictures:
+#   Internet.ico (20)   a blue globe                     download.ico (32)  a globe over a green arrow down
+#   App update.ico (32) a window with a green arrow      Update.ico (20)    two green arrows in a circle
+#   Quorvel.ico (20)    a grey cog                       Data.ico (20)      a yellow cylinder
+#   module.ico (20)     a blue cube                      Filter.ico (20)    a grey funnel
+#   Checked.ico (20)    a ticked box                     Information.ico (20) the information disc
+#   Package Open.ico (20), Package Closed.ico (32)       a brown box, open and closed
+#   overlay (20/32): search a magnifier, new a yellow star, clock a clock face, denied a red bar,
+#   ok a green tick, each in the lower right quarter of a see-through square
+internet20=resources/library/Core/Ico/20/Computer/Internet
+internet32=resources/library/Core/Ico/32/Computer/Internet
+install20=resources/library/Core/Ico/20/Computer/Install
+install32=resources/library/Core/Ico/32/Computer/Install
+software20=resources/library/Core/Ico/20/Computer/Software
+overlay20=resources/library/Core/Ico/20/overlay
+overlay32=resources/library/Core/Ico/32/Overlay
+mkdir -p "$internet20" "$internet32" "$install20" "$install32" "$software20" "$overlay20" "$overlay32"
+globe=(-fill '#2A7FD4' -stroke '#0B2F6E' -strokewidth 6 -draw 'circle 64,64 64,8'
+  -fill none -stroke '#BFE0FF' -strokewidth 5 -draw 'ellipse 64,64 24,56 0,360' -draw 'line 10,64 118,64'
+  -draw 'line 18,36 110,36' -draw 'line 18,92 110,92')
+convert -size 128x128 xc:none "${globe[@]}" "$work/internet.png"
+convert -size 128x128 xc:none "${globe[@]}" -stroke '#0E5A0E' -strokewidth 5 -fill '#2EA02E' \
+  -draw 'polygon 48,60 80,60 80,88 100,88 64,124 28,88 48,88' "$work/download.png"
+convert -size 128x128 xc:none -fill white -stroke '#303030' -strokewidth 6 -draw 'rectangle 8,14 112,100' \
+  -fill '#1C3FA8' -draw 'rectangle 8,14 112,32' \
+  -stroke '#0E5A0E' -strokewidth 5 -fill '#2EA02E' -draw 'polygon 64,40 100,76 80,76 80,120 48,120 48,76 28,76' \
+  "$work/appupdate.png"
+convert -size 128x128 xc:none -fill none -stroke '#2EA02E' -strokewidth 16 -draw 'arc 20,20 108,108 200,340' \
+  -draw 'arc 20,20 108,108 20,160' -stroke none -fill '#2EA02E' -draw 'polygon 96,14 120,52 82,52' \
+  -draw 'polygon 32,114 8,76 46,76' "$work/update.png"
+convert -size 128x128 xc:none -fill '#8A8A8A' -stroke '#404040' -strokewidth 6 \
+  -draw 'polygon 54,6 74,6 78,26 96,16 112,32 102,50 122,54 122,74 102,78 112,96 96,112 78,102 74,122 54,122 50,102 32,112 16,96 26,78 6,74 6,54 26,50 16,32 32,16 50,26' \
+  -fill white -draw 'circle 64,64 64,44' "$work/cog.png"
+convert -size 128x128 xc:none -fill '#E8B830' -stroke '#8A6410' -strokewidth 6 -draw 'rectangle 20,28 108,100' \
+  -draw 'ellipse 64,100 44,16 0,180' -fill '#F6D465' -draw 'ellipse 64,28 44,16 0,360' "$work/data.png"
+convert -size 128x128 xc:none -stroke '#0B2F6E' -strokewidth 5 -fill '#3C7FE0' -draw 'polygon 16,40 64,16 112,40 64,64' \
+  -fill '#1C5FC8' -draw 'polygon 16,40 64,64 64,120 16,96' -fill '#0E3F98' -draw 'polygon 112,40 64,64 64,120 112,96' \
+  "$work/module.png"
+convert -size 128x128 xc:none -fill '#9A9A9A' -stroke '#404040' -strokewidth 6 \
+  -draw 'polygon 8,14 120,14 76,64 76,112 52,122 52,64' "$work/filter.png"
+convert -size 128x128 xc:none -fill white -stroke '#404040' -strokewidth 8 -draw 'rectangle 14,14 114,114' \
+  -fill none -stroke '#1E8C1E' -strokewidth 16 -draw 'polyline 34,64 58,90 98,38' "$work/checked.png"
+box=(-stroke '#5A3A10' -strokewidth 5 -fill '#C89050' -draw 'polygon 14,48 64,70 64,122 14,100'
+  -fill '#A87030' -draw 'polygon 114,48 64,70 64,122 114,100')
+convert -size 128x128 xc:none "${box[@]}" -fill '#E0B070' -draw 'polygon 14,48 64,26 114,48 64,70' "$work/closed.png"
+convert -size 128x128 xc:none "${box[@]}" -fill '#E0B070' -draw 'polygon 14,48 0,20 50,0 64,26' \
+  -draw 'polygon 114,48 128,20 78,0 64,26' "$work/open.png"
+quarter() {  # quarter <out.png> <draw arguments...>: drawn in the lower right quarter
+  local out=$1
+  shift
+  convert -size 64x64 xc:none "$@" "$work/q.png"
+  convert -size 128x128 xc:none "$work/q.png" -geometry +64+64 -composite "$out"
+}
+quarter "$work/ov-search.png" -fill '#E8F0FF' -stroke '#2050A0' -strokewidth 6 -draw 'circle 26,26 26,6' \
+  -stroke '#604020' -strokewidth 9 -draw 'stroke-linecap round line 42,42 60,60'
+quarter "$work/ov-new.png" -fill '#F6D020' -stroke '#8A6410' -strokewidth 4 \
+  -draw 'polygon 32,2 40,22 62,22 44,36 52,60 32,46 12,60 20,36 2,22 24,22'
+quarter "$work/ov-clock.png" -fill white -stroke '#303030' -strokewidth 5 -draw 'circle 32,32 32,4' \
+  -stroke '#303030' -strokewidth 5 -draw 'line 32,32 32,12 line 32,32 46,40'
+quarter "$work/ov-denied.png" -fill '#C01818' -stroke '#600000' -strokewidth 4 -draw 'circle 32,32 32,4' \
+  -stroke none -fill white -draw 'rectangle 14,26 50,38'
+quarter "$work/ov-ok.png" -fill '#1E8C1E' -stroke '#0E4A0E' -strokewidth 4 -draw 'circle 32,32 32,4' \
+  -fill none -stroke white -strokewidth 8 -draw 'polyline 18,32 28,44 46,20'
+icon "$work/internet.png" 20 "$internet20/Internet.ico"
+icon "$work/download.png" 32 "$internet32/download.ico"
+icon "$work/appupdate.png" 32 "$install32/App update.ico"
+icon "$work/open.png" 20 "$install20/Package Open.ico"
+icon "$work/closed.png" 32 "$install32/Package Closed.ico"
+icon "$work/open.png" 32 "$install32/Package Open.ico"
+icon "$work/update.png" 20 "$signs20/Update.ico"
+icon "$work/cog.png" 20 "$software20/Quorvel.ico"
+icon "$work/module.png" 20 "$software20/module.ico"
+icon "$work/data.png" 20 "$signs20/Data.ico"
+icon "$work/filter.png" 20 "$signs20/Filter.ico"
+icon "$work/checked.png" 20 "$signs20/Checked.ico"
+icon "$work/information.png" 20 "$signs20/Information.ico"
+icon "$work/ov-search.png" 20 "$overlay20/search.ico"
+for o in new clock denied ok; do icon "$work/ov-$o.png" 32 "$overlay32/$o.ico"; done

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "classlib/Library.h"
-#include "classlib/components/ComPropertiesStandIn.h"
 #include "classlib/components/frm_COMObjects.h"
 #include "classlib/data/cls_Collection.h"
 #include "classlib/tools/cls_StringURL.h"
@@ -19,6 +18,7 @@
 #include "platform/forms/TestDriver.h"
 #include "platform/window/User.h"
 #include "tests/classlib/components/ComWindowStore.h"
+#include "tests/support/DialogUser.h"
 #include "tests/support/Helpers.h"
 
 namespace zrv::stavik::comwin::listwindow {
@@ -47,6 +47,13 @@ ZRV_CLASS(cls_HostOperations, kLibrary, ClassKind::NotCreatable, "") {
 }
 
 namespace {
+
+// The dialog library's properties windows shown since the last reset (closed unanswered).
+int propertiesShown() {
+  int n = 0;
+  for (const auto& f : zrv::test::DialogUser::shown()) n += f.name == "frm_COMProperties";
+  return n;
+}
 
 constexpr const char* kWindow = "frm_COMObjects";
 constexpr const char* kList = "frm_COMObjects.lst_Coms";
@@ -414,10 +421,10 @@ TEST_F(ComListWindowTest, EnterShowsThePropertiesAndEscapeCloses) {
 
   forms::TestDriver::keys("{ENTER}");
   pump();
-  EXPECT_EQ(ComPropertiesStandIn::shown(), 1) << "Enter does what a double click does";
+  EXPECT_EQ(propertiesShown(), 1) << "Enter does what a double click does";
   forms::TestDriver::doubleClick(kList);
   pump();
-  EXPECT_EQ(ComPropertiesStandIn::shown(), 2);
+  EXPECT_EQ(propertiesShown(), 2);
   EXPECT_TRUE(window->loaded());
   EXPECT_EQ(operations()->VISIBLE, 1);
 

@@ -4,7 +4,6 @@
 #include <fstream>
 
 #include "classlib/app/cls_Process.h"
-#include "classlib/components/ComPropertiesStandIn.h"
 #include "classlib/components/cls_COMCache.h"
 #include "classlib/ui/DialogFrontStandIns.h"
 #include "platform/EventLoop.h"
@@ -19,7 +18,6 @@ void ComWindowStore::SetUp() {
   forms::resetFormsForTests();
   DialogFrontStandIns::reset();
   zrv::test::DialogUser::reset();
-  ComPropertiesStandIn::reset();
   centre_ = make<cls_COMCenter>();
   centre_->FILL(win(temp_.path() / "store"));
   centre_->FOLDERS()->CREATE();
@@ -29,7 +27,6 @@ void ComWindowStore::TearDown() {
   forms::resetFormsForTests();
   DialogFrontStandIns::reset();
   zrv::test::DialogUser::reset();
-  ComPropertiesStandIn::reset();
   path::resetDrives();
 }
 

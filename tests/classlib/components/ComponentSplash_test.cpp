@@ -11,16 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "classlib/components/ComPropertiesStandIn.h"
 #include "classlib/components/cls_COMInfo.h"
 #include "classlib/components/frm_COMSplash.h"
 #include "classlib/tools/mdl_Dialog.h"
+#include "classlib/ui/cls_Connect.h"
 #include "platform/EventLoop.h"
 #include "platform/draw/PngWriter.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/StdControls.h"
 #include "platform/forms/TestDriver.h"
 #include "platform/window/Backend.h"
 #include "platform/window/User.h"
+#include "tests/support/DialogUser.h"
 #include "tests/support/Helpers.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/Xvfb.h"
@@ -47,7 +49,7 @@ class ComponentSplashTest : public ::testing::Test {
   void TearDown() override {
     auto splash = frm_COMSplash::current();
     if (splash->loaded()) splash->unloadForm();
-    ComPropertiesStandIn::reset();
+    zrv::test::DialogUser::reset();
   }
   static bool waitUnloaded(const Ref<frm_COMSplash>& splash, int ms) {
     return EventLoop::current().waitForTrue([&] { return !splash->loaded(); }, std::chrono::milliseconds(ms));
@@ -110,12 +112,14 @@ TEST_F(ComponentSplashTest, ClosesOnEscapeEnterOrClickAndNotByTimeWhenZero) {
 
 TEST_F(ComponentSplashTest, PropertiesShowTheDescriptionModallyAndTheLogoOpensTheSplash) {
   auto info = splashDescribed("Viewer", false);
-  std::string splashedName;
+  std::string splashedName, shownName;
   int32_t splashTime = 0;
+  std::weak_ptr<Object> window;
   forms::TestDriver driver;
-  ComPropertiesStandIn::answer([&](frm_COMProperties& form) {
-    EXPECT_EQ(form.shownModal, 1);
-    EXPECT_TRUE(same(form.vInfo(), info));
+  zrv::test::DialogUser::answer([&](forms::Form& form, cls_Connect&) {
+    window = form.self();
+    shownName = form.control<forms::Label>("txt_Name").Caption();
+    EXPECT_TRUE(form.shownModally());
     // The logo button's splash is modal: it returns once the user closes it.
     driver.whenModal("frm_COMSplash", [&](forms::Form&) {
       auto splash = frm_COMSplash::current();
@@ -123,26 +127,19 @@ TEST_F(ComponentSplashTest, PropertiesShowTheDescriptionModallyAndTheLogoOpensTh
       splashTime = splash->tmr_AutoUnload().Interval();
       forms::TestDriver::keys("{ESC}");
     });
-    form.cmd_Logo_Click();
+    forms::TestDriver::keys("%l");  // "&Logo"
+    forms::TestDriver::keys("{ENTER}");
   });
   info->DIALOG()->PROPERTIES();
   EXPECT_TRUE(driver.finished()) << driver.failures();
-  EXPECT_EQ(ComPropertiesStandIn::shown(), 1);
-  EXPECT_TRUE(ComPropertiesStandIn::last().expired()) << "the window is released after it closed";
+  ASSERT_EQ(zrv::test::DialogUser::shown().size(), 1u);
+  EXPECT_EQ(zrv::test::DialogUser::shown()[0].name, "frm_COMProperties");
+  EXPECT_EQ(shownName, "Viewer");
   EXPECT_EQ(splashedName, "Viewer");
   EXPECT_EQ(splashTime, 5000);
   EXPECT_FALSE(frm_COMSplash::current()->Visible());
-}
-
-TEST_F(ComponentSplashTest, PropertiesFailWhenTheDialogLibraryHasNoWindow) {
-  test::MessageBoxRecorder boxes;
-  mdl_Dialog::hRegisterStandIn("frm_COMProperties", nullptr);
-  auto info = splashDescribed("Viewer", false);
-  EXPECT_THROW(info->DIALOG()->PROPERTIES(), Error);
-  EXPECT_EQ(boxes.boxes.size(), 1u) << "the bridge tells the user";
-  mdl_Dialog::hRegisterStandIn("frm_COMProperties", [] { return ObjectRef(make<frm_COMProperties>()); });
-  info->DIALOG()->PROPERTIES();
-  EXPECT_EQ(ComPropertiesStandIn::shown(), 1);
+  zrv::test::DialogUser::reset();
+  EXPECT_TRUE(window.expired()) << "the window is released after it closed";
 }
 
 // ---- pictures under Xvfb ---------------------------------------------------------------------------

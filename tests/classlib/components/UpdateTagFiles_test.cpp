@@ -10,7 +10,6 @@
 #include <string>
 
 #include "classlib/app/cls_CoreVersion.h"
-#include "classlib/components/UpdateDialogStandIn.h"
 #include "classlib/components/cls_AppUpdateTag.h"
 #include "classlib/system/VersionInfo.h"
 #include "classlib/ui/DialogFrontStandIns.h"
@@ -22,6 +21,7 @@
 #include "platform/forms/App.h"
 #include "platform/forms/Form.h"
 #include "tests/classlib/internet/LoopbackServers.h"
+#include "tests/support/PublishedUpdate.h"
 #include "tests/classlib/system/VersionFixtures.h"
 #include "tests/support/Helpers.h"
 #include "tests/support/TempFolder.h"
@@ -304,7 +304,6 @@ class UpdateCheckTest : public ::testing::Test {
     zrv::test::DialogUser::reset();
     // Every question is answered No, so no test opens the maker's page on the desktop.
     zrv::test::DialogUser::answerMessages(ID_MessageSel_No);
-    UpdateDialogStandIn::reset();
   }
   void TearDown() override {
     DialogFrontStandIns::reset();
@@ -451,24 +450,52 @@ TEST_F(UpdateCheckTest, AStalledAnswerCostsTwoTimeLimitsAndTwoPauses) {
 }
 
 TEST_F(UpdateCheckTest, TheUpdateWindowGetsTheTagAndAnInterfaceTagOnlyWhenAsked) {
+  // What the dialog library's update window was handed, seen when it shows; the user closes it.
+  struct Handed {
+    ObjectRef updateTag, interfaceTag;
+    bool modal = false;
+  };
+  std::vector<Handed> handed;
+  const auto look = [&handed] {
+    zrv::test::DialogUser::answer([&handed](forms::Form& form, cls_Connect&) {
+      const ObjectRef f = form.self();
+      handed.push_back({dispatch::get(f, "UPDATETAG").toObject(), dispatch::get(f, "INTERFACETAG").toObject(),
+                        form.shownModally()});
+      form.unloadForm();
+    });
+  };
   auto t = local("/files/none.xml");
+  look();
   EXPECT_FALSE(t->GETUPDATE(true, 0, "http://i/"));
-  auto form = UpdateDialogStandIn::last();
-  ASSERT_TRUE(form);
-  EXPECT_EQ(form->shownModal, 1);
-  EXPECT_EQ(form->UPDATETAG(), ObjectRef(t));
-  EXPECT_FALSE(form->INTERFACETAG());
+  ASSERT_EQ(handed.size(), 1u);
+  EXPECT_TRUE(handed[0].modal);
+  EXPECT_EQ(handed[0].updateTag, ObjectRef(t));
+  EXPECT_FALSE(handed[0].interfaceTag);
 
-  UpdateDialogStandIn::answer([](frm_DialogUpdate& f) { f.OK = true; });
-  EXPECT_TRUE(t->GETUPDATE(false, 5, "http://i/tag.xml"));
-  form = UpdateDialogStandIn::last();
-  ASSERT_TRUE(form->INTERFACETAG());
-  EXPECT_EQ(dispatch::get(form->INTERFACETAG(), "BUILD").toLong(), 5);
-  EXPECT_EQ(dispatch::get(form->INTERFACETAG(), "TAGURL").toString(), "http://i/tag.xml");
+  look();
+  EXPECT_FALSE(t->GETUPDATE(false, 5, "http://i/tag.xml"));
+  ASSERT_EQ(handed.size(), 2u);
+  ASSERT_TRUE(handed[1].interfaceTag);
+  EXPECT_EQ(dispatch::get(handed[1].interfaceTag, "BUILD").toLong(), 5);
+  EXPECT_EQ(dispatch::get(handed[1].interfaceTag, "TAGURL").toString(), "http://i/tag.xml");
 
   auto given = make<cls_AppUpdateTag>();
-  EXPECT_TRUE(t->GETUPDATEINTERFACE(given));
-  EXPECT_EQ(UpdateDialogStandIn::last()->INTERFACETAG(), ObjectRef(given));
+  look();
+  EXPECT_FALSE(t->GETUPDATEINTERFACE(given));
+  ASSERT_EQ(handed.size(), 3u);
+  EXPECT_EQ(handed[2].interfaceTag, ObjectRef(given));
+}
+
+TEST_F(UpdateCheckTest, TheUpdateWindowAnswersTrueOnceTheUpdateIsInstalled) {
+  zrv::test::PublishedUpdate published(11);
+  ASSERT_TRUE(published.ready()) << "minisign is needed (scripts/install-deps.sh)";
+  auto t = make<cls_AppUpdateTag>();
+  t->NAME = "Local";
+  t->BUILD = 10;
+  t->TAGURL = published.tagUrl();
+  zrv::test::PublishedUpdate::install();
+  EXPECT_TRUE(t->GETUPDATE(true, 0, ""));
+  EXPECT_EQ(published.ran(), 1);
 }
 
 }  // namespace

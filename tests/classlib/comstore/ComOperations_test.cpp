@@ -6,7 +6,6 @@
 #include "classlib/components/cls_COMCache.h"
 #include "classlib/components/cls_COMObjects.h"
 #include "classlib/components/frm_COMDependency.h"
-#include "classlib/components/ComPropertiesStandIn.h"
 #include "classlib/data/cls_Collection.h"
 #include "classlib/system/VersionInfo.h"
 #include "classlib/ui/cls_Dialog.h"
@@ -42,13 +41,11 @@ class OperationsTest : public StoreFixture {
  protected:
   void SetUp() override {
     StoreFixture::SetUp();
-    ComPropertiesStandIn::reset();
     centre = fullStore();
     folders = centre->FOLDERS();
     ops = std::dynamic_pointer_cast<cls_COMObjects>(centre->OBJECTS());
   }
   void TearDown() override {
-    ComPropertiesStandIn::reset();
     StoreFixture::TearDown();
   }
 
@@ -83,6 +80,12 @@ class OperationsTest : public StoreFixture {
     DialogFrontStandIns::answer([](Front&) {});
   }
   // Every message, question and notice shown, in order.
+  // The properties windows shown (the dialog library's, closed unanswered).
+  static int propertiesShown() {
+    int n = 0;
+    for (const auto& f : zrv::test::DialogUser::shown()) n += f.name == "frm_COMProperties";
+    return n;
+  }
   static std::vector<Said> said() {
     std::vector<Said> out;
     for (const auto& f : zrv::test::DialogUser::shown())
@@ -466,12 +469,12 @@ TEST_F(OperationsTest, InfoShowsEachDescriptionAndCountsTheMissingOnes) {
   ASSERT_TRUE(info->SAVE(folders->CURRENT + "a.ZRV-CDF"));
 
   ops->INFO();
-  EXPECT_EQ(ComPropertiesStandIn::shown(), 0) << "nothing selected, nothing happens";
+  EXPECT_EQ(propertiesShown(), 0) << "nothing selected, nothing happens";
   EXPECT_TRUE(said().empty());
 
   select({"a", "b"});
   ops->INFO();
-  EXPECT_EQ(ComPropertiesStandIn::shown(), 1);
+  EXPECT_EQ(propertiesShown(), 1);
   EXPECT_EQ(said(), (std::vector<Said>{{"frm_DialogMessage",
                                          "Zu 1 der ausgew\xE4hlten Komponente existiert keine Info-Datei. Daher "
                                          "k\xF6nnen diese Informationen nicht angezeigt werden.",

@@ -9,80 +9,32 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "classlib/Library.h"
 #include "classlib/app/cls_Process.h"
 #include "classlib/internet/cls_Internet.h"
 #include "classlib/internet/cls_InternetHTTP.h"
 #include "classlib/tools/mdl_Dialog.h"
+#include "classlib/ui/cls_Connect.h"
+#include "classlib/ui/cls_Dialog.h"
 #include "platform/Dispatch.h"
 #include "platform/EventLoop.h"
 #include "platform/PathMap.h"
 #include "platform/TempFile.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/ListControls.h"
+#include "platform/forms/ListView.h"
+#include "platform/forms/TestDriver.h"
 #include "tests/classlib/internet/LoopbackServers.h"
+#include "tests/support/DialogUser.h"
 #include "tests/support/MessageBoxRecorder.h"
 
 namespace zrv::stavik {
-
-// The package window as the dialog library's: records each member set, in order.
-class frm_COMDownloadRecorder : public Object {
-  ZRV_OBJECT(frm_COMDownloadRecorder)
- public:
-  static std::vector<std::string>& steps() {
-    static std::vector<std::string> s;
-    return s;
-  }
-  static bool& answer() {
-    static bool a = false;
-    return a;
-  }
-  static ObjectRef& tag() {
-    static ObjectRef t;
-    return t;
-  }
-  void note(const char* member, const std::string& value) { steps().push_back(std::string(member) + "=" + value); }
-  std::string get() const { return std::string(); }
-  void setBaseDownload(const std::string& v) { note("vBaseDownload", v); }
-  void setXMLFile(const std::string& v) { note("vXMLFile", v); }
-  void setBaseExt(const std::string& v) { note("vBaseExt", v); }
-  void setBaseIcon(const std::string& v) { note("vBaseIcon", v); }
-  void setBaseLocal(const std::string& v) { note("vBaseLocal", v); }
-  void setBaseVersion(const std::string& v) { note("vBaseVersion", v); }
-  void setSubTitle(const std::string& v) { note("vSubTitle", v); }
-  void setTitle(const std::string& v) { note("vTitle", v); }
-  ObjectRef getTag() const { return tag(); }
-  void setTag(const ObjectRef& v) {
-    tag() = v;
-    steps().push_back("vBaseInterfaceTag");
-  }
-  void SHOW(int16_t pModal) {
-    steps().push_back("SHOW " + std::to_string(pModal));
-    vOK = answer();
-  }
-  bool vOK = false;
-};
-
-ZRV_CLASS(frm_COMDownloadRecorder, "ZRV_TestForms", ClassKind::NotCreatable, "") {
-  using R = frm_COMDownloadRecorder;
-  c.prop("vBaseDownload", &R::get, &R::setBaseDownload);
-  c.prop("vXMLFile", &R::get, &R::setXMLFile);
-  c.prop("vBaseExt", &R::get, &R::setBaseExt);
-  c.prop("vBaseIcon", &R::get, &R::setBaseIcon);
-  c.prop("vBaseLocal", &R::get, &R::setBaseLocal);
-  c.prop("vBaseVersion", &R::get, &R::setBaseVersion);
-  c.propSet("vBaseInterfaceTag", &R::getTag, &R::setTag);
-  c.prop("vSubTitle", &R::get, &R::setSubTitle);
-  c.prop("vTitle", &R::get, &R::setTitle);
-  c.method("SHOW", &R::SHOW, {"pModal"});
-  c.field("vOK", &R::vOK);
-}
-
 namespace {
 
 namespace fs = std::filesystem;
 using testing::HttpServer;
-
-ObjectRef makeRecorder() { return make<frm_COMDownloadRecorder>(); }
 
 std::string readAll(const std::string& host) {
   std::ifstream in(host, std::ios::binary);
@@ -165,36 +117,54 @@ TEST_F(HttpMore, ProgressShowsTheDetailTextsInOrder) {
   EXPECT_EQ(details.back(), "Daten empfangen (12)");
 }
 
-TEST_F(HttpMore, PackageWindowGetsItsMembersInOrderAndAnswersItsOK) {
-  mdl_Dialog::hRegisterStandIn("frm_COMDownload", &makeRecorder);
-  auto& steps = frm_COMDownloadRecorder::steps();
-  steps.clear();
-  frm_COMDownloadRecorder::answer() = true;
-  EXPECT_TRUE(http_->PACKAGEDOWNLOADER("http://x/", "C:\\Pakete\\", "p.xml", "Titel", "zip"));
-  EXPECT_EQ(steps, (std::vector<std::string>{"vBaseDownload=http://x/", "vXMLFile=p.xml", "vBaseExt=zip",
-                                             "vBaseIcon=Ico\\20\\Computer\\Install\\Package Open.ico",
-                                             "vBaseLocal=C:\\Pakete\\", "vBaseVersion=1.0",
-                                             "vSubTitle=Liste der Pakete", "vTitle=Titel", "SHOW 1"}));
-  steps.clear();
-  frm_COMDownloadRecorder::answer() = false;
-  auto tag = make<cls_Process>();  // any object stands for the interface tag
-  EXPECT_FALSE(dispatch::invoke(http_, "PACKAGEDOWNLOADERINTERFACE", std::string("u"), std::string("l"),
-                                std::string("x"), std::string("t"), std::string("e"), std::string("sub"),
-                                std::string("icon.ico"), ObjectRef(tag))
-                   .toBool());
-  EXPECT_EQ(steps, (std::vector<std::string>{"vBaseDownload=u", "vXMLFile=x", "vBaseExt=e", "vBaseIcon=icon.ico",
-                                             "vBaseLocal=l", "vBaseInterfaceTag", "vSubTitle=sub", "vTitle=t",
-                                             "SHOW 1"}));
-  EXPECT_TRUE(same(frm_COMDownloadRecorder::tag(), tag));
-  frm_COMDownloadRecorder::tag().reset();
+TEST_F(HttpMore, PackageWindowGetsItsMembersAndAnswersItsOK) {
+  // What the dialog library's package window was handed, seen when it shows; the user leaves it.
+  std::map<std::string, std::string> given;
+  ObjectRef givenTag;
+  const auto look = [&] {
+    zrv::test::DialogUser::answer([&](forms::Form& form, cls_Connect&) {
+      const ObjectRef w = form.self();
+      for (const char* m : {"vBaseDownload", "vXMLFile", "vBaseExt", "vBaseIcon", "vBaseLocal", "vBaseVersion",
+                            "vSubTitle", "vTitle"})
+        given[m] = dispatch::get(w, m).toString();
+      givenTag = dispatch::get(w, "vBaseInterfaceTag").toObject();
+      form.unloadForm();
+    });
+  };
+  // A folder index that lists the one package the component folder holds.
+  fs::create_directories(dir_ + "src");
+  fs::create_directories(dir_ + "pkg");
+  std::ofstream(dir_ + "src/p.xml") << "<directory><file NAME=\"a.zip\" DATE=\"2001-01-01\"/></directory>";
+  std::ofstream(dir_ + "pkg/a.zip") << "installed";
+  const std::string source = local("src/"), packages = local("pkg/"), index = local("src/p.xml");
+  look();
+  EXPECT_FALSE(http_->PACKAGEDOWNLOADER(source, packages, index, "Titel", "zip"));
+  EXPECT_EQ(given, (std::map<std::string, std::string>{{"vBaseDownload", source}, {"vXMLFile", index},
+                                                        {"vBaseExt", "zip"},
+                                                        {"vBaseIcon", "Ico\\20\\Computer\\Install\\Package Open.ico"},
+                                                        {"vBaseLocal", packages}, {"vBaseVersion", "1.0"},
+                                                        {"vSubTitle", "Liste der Pakete"}, {"vTitle", "Titel"}}));
+  EXPECT_FALSE(givenTag);
 
-  // Without a form: False, after the bridge's message.
-  mdl_Dialog::hRegisterStandIn("frm_COMDownload", nullptr);
-  test::MessageBoxRecorder boxes;
-  steps.clear();
-  EXPECT_FALSE(http_->PACKAGEDOWNLOADER("http://x/", "C:\\x\\", "p.xml", "t", "zip"));
-  EXPECT_TRUE(steps.empty());
-  EXPECT_FALSE(boxes.boxes.empty());
+  auto tag = make<cls_Process>();  // any object stands for the interface tag
+  look();
+  EXPECT_FALSE(dispatch::invoke(http_, "PACKAGEDOWNLOADERINTERFACE", source, packages, index, std::string("t"),
+                                std::string("zip"), std::string("sub"), std::string("icon.ico"), ObjectRef(tag))
+                   .toBool());
+  EXPECT_EQ(given["vSubTitle"], "sub");
+  EXPECT_EQ(given["vBaseIcon"], "icon.ico");
+  EXPECT_TRUE(same(givenTag, tag));
+
+  // A finished run answers True: the user unticks the installed package, which is removed.
+  zrv::test::DialogUser::answer([](forms::Form& form, cls_Connect&) {
+    const auto items = form.control<forms::ListView>("lst_Packages").ListItemsObject();
+    form.control<forms::ComboBox>("lst_Filter").setListIndex(3);  // every package
+    if (items->Count() == 1) items->Item(Variant(int32_t{1}))->setChecked(false);
+    forms::TestDriver::keys("%o");
+  });
+  zrv::test::DialogUser::choose(ID_MessageSel_Yes);  // "Jetzt beginnen?"
+  EXPECT_TRUE(http_->PACKAGEDOWNLOADER(source, packages, index, "Titel", "zip"));
+  EXPECT_FALSE(fs::exists(dir_ + "pkg/a.zip"));
 }
 
 TEST(InternetServiceTools, HttpIsTheThreadsToolAndTheSameEachTime) {

@@ -14,13 +14,14 @@
 #include "classlib/Library.h"
 #include "classlib/core/Services.h"
 #include "classlib/internet/UDPDatagram.h"
-#include "classlib/internet/UDPSettingsStandIn.h"
 #include "classlib/internet/cls_UDP.h"
 #include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "classlib/tools/cls_StringCode.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
+#include "platform/forms/StdControls.h"
+#include "platform/forms/TestDriver.h"
 #include "tests/classlib/internet/UdpFakeNet.h"
 #include "tests/support/Helpers.h"
 #include "tests/support/TempFolder.h"
@@ -126,7 +127,6 @@ class UdpEngine : public ::testing::Test {
     clock::resetSource();
     DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
-    UDPSettingsStandIn::answer(nullptr);
     udp_settings::setPortBase(120);
   }
   std::vector<std::string> clientSent() const { return FakeUdpNet::instance().sentFrom(4300); }
@@ -638,15 +638,18 @@ TEST_F(UdpEngine, SettingsRebindAndRecordBindFailures) {
   client->CONFIG()->SETCLIENT();
   EXPECT_EQ(client->REQUEST("T", Variant("x")).toString(), "echo:x");
 
-  // The settings form: cancelled changes nothing; confirmed applies the role's port.
-  UDPSettingsStandIn::answer([](const ObjectRef& tree) {
-    dispatch::let(dispatch::get(tree, "SETTINGS").toObject(), "CLIENTPORT", Variant(int32_t{4600}));
-    return false;
-  });
+  // The settings window, as a user fills it: aborted changes nothing; confirmed applies the role's
+  // port.
+  const auto typePort = [](forms::Form& form, const char* accessKey) {
+    form.control<forms::TextBox>("txt_ClientPort").setText("4600");
+    forms::TestDriver::keys(accessKey);  // the sidebar's OK or Abbruch by its access key
+  };
+  zrv::test::DialogUser::answer([&](forms::Form& form, cls_Connect&) { typePort(form, "%a"); });
   const int binds = control->binds;
   EXPECT_FALSE(client->CONFIG()->DIALOG());
   EXPECT_EQ(control->binds, binds);
-  UDPSettingsStandIn::answer([](const ObjectRef&) { return true; });
+  EXPECT_EQ(client->CONFIG()->SETTINGS()->CLIENTPORT, 4300);
+  zrv::test::DialogUser::answer([&](forms::Form& form, cls_Connect&) { typePort(form, "%o"); });
   EXPECT_TRUE(client->CONFIG()->DIALOG());
   EXPECT_EQ(control->LocalPort(), 4600);
 

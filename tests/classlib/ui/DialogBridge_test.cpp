@@ -63,7 +63,8 @@ ObjectRef failingStandIn() { throw Error(5, "test", "cannot be made"); }
 TEST(DialogBridge, NamesWithoutAFormGiveTheFactorysMessageTwiceOrNotThenBoxB) {
   test::MessageBoxRecorder boxes;
   test::LocaleScope english("en-US");
-  mdl_Dialog::hRegisterStandIn("frm_COMProperties", &failingStandIn);
+  const mdl_Dialog::StandInMaker clone = mdl_Dialog::standInMaker("frm_RSUserClone");
+  mdl_Dialog::hRegisterStandIn("frm_RSUserClone", &failingStandIn);
   struct Case {
     const char* name;
     bool factoryKnowsIt;
@@ -75,7 +76,7 @@ TEST(DialogBridge, NamesWithoutAFormGiveTheFactorysMessageTwiceOrNotThenBoxB) {
       {"frm_DialogXMLInspector ", false},
       {"", false},
       {"frm_RSUserTimes", true},  // known, no form yet: silently Empty
-      {"frm_COMProperties", true},  // its stand-in fails to make
+      {"frm_RSUserClone", true},  // its stand-in fails to make
   };
   for (const Case& c : cases) {
     mdl_Dialog::hCreateDialog("frm_DialogXMLInspector");
@@ -96,7 +97,7 @@ TEST(DialogBridge, NamesWithoutAFormGiveTheFactorysMessageTwiceOrNotThenBoxB) {
     }
     boxes.boxes.clear();
   }
-  mdl_Dialog::hRegisterStandIn("frm_COMProperties", nullptr);
+  mdl_Dialog::hRegisterStandIn("frm_RSUserClone", clone);
 }
 
 }  // namespace

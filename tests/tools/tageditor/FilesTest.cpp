@@ -8,7 +8,6 @@
 
 #include "classlib/app/cls_Core.h"
 #include "classlib/app/cls_CoreVersion.h"
-#include "classlib/components/UpdateDialogStandIn.h"
 #include "classlib/data/cls_Collection.h"
 #include "classlib/system/cls_Registry.h"
 #include "classlib/system/cls_RegistryRead.h"
@@ -16,6 +15,7 @@
 #include "classlib/tools/mdl_Registry.h"
 #include "classlib/ui/DialogFormStandIns.h"
 #include "platform/forms/TestDriver.h"
+#include "tests/support/PublishedUpdate.h"
 #include "tests/tools/tageditor/TagEditorSupport.h"
 
 namespace zrv::prelton::test {
@@ -162,14 +162,20 @@ TEST_F(FilesTest, NewOpenSaveAndSaveAs) {
 
 TEST_F(FilesTest, TheUpdateTestAndTheAboutNote) {
   start();
+  // The tag of the fields goes to the dialog library's update window, which installs the newer
+  // published build as the user asks.
+  zrv::test::PublishedUpdate published(11);
+  ASSERT_TRUE(published.ready()) << "minisign is needed (scripts/install-deps.sh)";
   form->txt("txt_Name").setText("Tested");
-  stavik::UpdateDialogStandIn::answer([](stavik::frm_DialogUpdate& w) { w.OK = true; });
+  form->txt("txt_Build").setText("10");
+  form->txt("txt_UpdateTagURL").setText(published.tagUrl());
+  zrv::test::PublishedUpdate::install();
   form->mnu_ExtraUpdate_Click();
-  EXPECT_EQ(messages(), std::vector<std::string>{"Update wird ausgef\xFChrt"});
+  EXPECT_EQ(messages().back(), "Update wird ausgef\xFChrt");
   EXPECT_EQ(form->vTag->NAME, "Tested");
-  stavik::UpdateDialogStandIn::reset();
+  EXPECT_EQ(published.ran(), 1);
   resetDialogs();
-  form->mnu_ExtraUpdate_Click();
+  form->mnu_ExtraUpdate_Click();  // closed by the user without searching
   EXPECT_EQ(messages(), std::vector<std::string>{"Update abgebrochen / nicht n\xF6tig"});
 
   resetDialogs();

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "classlib/app/cls_CoreVersion.h"
-#include "classlib/components/UpdateDialogStandIn.h"
 #include "classlib/system/cls_FileTool.h"
 #include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
@@ -21,6 +20,7 @@
 #include "platform/SystemFolders.h"
 #include "platform/forms/TestDriver.h"
 #include "tests/support/DialogUser.h"
+#include "tests/support/PublishedUpdate.h"
 #include "tests/support/ScratchRegistry.h"
 #include "tests/support/TempFolder.h"
 #include "tests/tools/ToolFiles.h"
@@ -46,7 +46,6 @@ class Viewer : public ::testing::Test {
   void SetUp() override {
     stavik::DialogFrontStandIns::reset();
     dialogUser::reset();
-    stavik::UpdateDialogStandIn::reset();
     fs::create_directories(folder.path() / "system");
     fs::create_directories(folder.path() / "core");
     fs::copy_file(binFolder() / "libZRV_Kavrin.so", folder.path() / "system" / "ZRV_Kavrin.dll");
@@ -64,7 +63,6 @@ class Viewer : public ::testing::Test {
     folders::setHost(SpecialFolder::System, "");
     stavik::DialogFrontStandIns::reset();
     dialogUser::reset();
-    stavik::UpdateDialogStandIn::reset();
   }
 
   std::string win(const char* relative) const { return path::toWindows((folder.path() / relative).string()); }
@@ -145,14 +143,19 @@ TEST_F(Viewer, WithoutACorePathOnlyTheSystemFolder) {
 TEST_F(Viewer, TheUpdateLinkEndsTheProgramOnlyAfterAnAcceptedUpdate) {
   open();
   forms::TestDriver::click("frm_Main.but_Update");
-  ASSERT_TRUE(stavik::UpdateDialogStandIn::last());
+  ASSERT_FALSE(dialogUser::shown().empty());
+  EXPECT_EQ(dialogUser::shown().back().name, "frm_DialogUpdate") << "closed by the user without searching";
   EXPECT_EQ(ended, -1);
   // A second click right away would be a double click: a new window.
   form->unloadForm();
   ended = -1;
   open();
-  stavik::UpdateDialogStandIn::answer([](stavik::frm_DialogUpdate& f) { f.OK = true; });
+  zrv::test::PublishedUpdate published(make<stavik::cls_CoreVersion>()->BUILD() + 1);
+  ASSERT_TRUE(published.ready()) << "minisign is needed (scripts/install-deps.sh)";
+  published.publishAsTheCore();
+  zrv::test::PublishedUpdate::install();
   forms::TestDriver::click("frm_Main.but_Update");
+  EXPECT_EQ(published.ran(), 1);
   EXPECT_EQ(ended, 0);
 }
 
