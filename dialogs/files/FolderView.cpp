@@ -81,12 +81,18 @@ std::vector<FvEntry> fvScan(const std::string& hostFolder) {
   if (base.empty() || base.back() != '/') base += '/';
   while (const dirent* e = ::readdir(dir)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    struct stat st {};
-    if (::stat((base + e->d_name).c_str(), &st) != 0 && ::lstat((base + e->d_name).c_str(), &st) != 0) continue;
     FvEntry entry;
+    if (e->d_type == DT_DIR || e->d_type == DT_REG) {
+      entry.folder = e->d_type == DT_DIR;
+      entry.regular = e->d_type == DT_REG;
+    } else {
+      // Links and file systems that do not tell the kind: ask for what the entry leads to.
+      struct stat st {};
+      if (::stat((base + e->d_name).c_str(), &st) != 0 && ::lstat((base + e->d_name).c_str(), &st) != 0) continue;
+      entry.folder = S_ISDIR(st.st_mode);
+      entry.regular = S_ISREG(st.st_mode);
+    }
     entry.name = fromUtf8(e->d_name);
-    entry.folder = S_ISDIR(st.st_mode);
-    entry.regular = S_ISREG(st.st_mode);
     entries.push_back(std::move(entry));
   }
   ::closedir(dir);
