@@ -16,8 +16,12 @@
 #include <vector>
 
 #include "dialogs/files/FolderView.h"
+#include "dialogs/files/frm_ResourceFile.h"
+#include "platform/forms/ImageList.h"
 #include "platform/PathMap.h"
 #include "platform/SystemFolders.h"
+#include "platform/Text.h"
+#include "tests/dialogs/common/DialogFixture.h"
 #include "tests/support/TempFolder.h"
 
 namespace zrv::gorvan::test {
@@ -467,6 +471,45 @@ TEST(FolderViewHelpers, HasWildcard) {
   EXPECT_TRUE(FolderView::hHasWildcard("?b"));
   EXPECT_FALSE(FolderView::hHasWildcard(""));
   EXPECT_FALSE(FolderView::hHasWildcard("plain.txt"));
+}
+
+// The thread's shared image lists: one form, the fixed keys in their order (the large list takes
+// "FILE" before "WAITLOAD" and "NONE"), filled once, and asked by a folder view for its pictures.
+class SharedImages : public DialogTest {};
+
+TEST_F(SharedImages, FixedKeysOncePerThreadAndAskedByTheListing) {
+  const Ref<frm_ResourceFile> form = frm_ResourceFile::current();
+  EXPECT_EQ(form, frm_ResourceFile::current());
+  EXPECT_EQ(form->Caption(), "FILE ICON RESOURCE");
+  form->hFillFixedKeys();
+  auto keys = [](forms::ImageList& list) {
+    std::vector<std::string> out;
+    for (int32_t i = 1; i <= list.count(); ++i) out.push_back(list.image(Variant(i))->Key());
+    return out;
+  };
+  const std::vector<std::string> small = keys(form->img_Icon16());
+  const std::vector<std::string> large = keys(form->img_Icon32());
+  ASSERT_EQ(small.size(), 19u);
+  ASSERT_EQ(large.size(), 19u);
+  EXPECT_EQ(small.front(), "FAVORITES");
+  EXPECT_EQ(std::vector<std::string>(small.end() - 3, small.end()),
+            (std::vector<std::string>{"WAITLOAD", "NONE", "FILE"}));
+  EXPECT_EQ(std::vector<std::string>(large.end() - 3, large.end()),
+            (std::vector<std::string>{"FILE", "WAITLOAD", "NONE"}));
+  form->hFillFixedKeys();  // a later dialog of the thread finds them there
+  EXPECT_EQ(form->img_Icon16().count(), 19);
+
+  zrv::test::TempFolder tmp;
+  std::filesystem::create_directories(tmp.path() / "Sub");
+  touch(tmp.path() / "a.txt");
+  path::setDrive('D', tmp.path().string());
+  FolderView view;
+  form->connect(view);
+  view.hGoFolder("D:\\");
+  ASSERT_EQ(view.rows().size(), 2u);
+  EXPECT_EQ(view.rows()[0].icon, "CLOSED");
+  EXPECT_EQ(view.rows()[1].icon, "WAITLOAD");
+  path::resetDrives();
 }
 
 }  // namespace
