@@ -496,6 +496,11 @@ TEST_F(SharedImages, FixedKeysOncePerThreadAndAskedByTheListing) {
             (std::vector<std::string>{"WAITLOAD", "NONE", "FILE"}));
   EXPECT_EQ(std::vector<std::string>(large.end() - 3, large.end()),
             (std::vector<std::string>{"FILE", "WAITLOAD", "NONE"}));
+  // The pictures are the library's own, not its default icon for all of them.
+  EXPECT_NE(form->img_Icon32().pixels(form->img_Icon32().find("DESKTOP")->Index()).pixels,
+            form->img_Icon32().pixels(form->img_Icon32().find("DRIVE.HDD")->Index()).pixels);
+  EXPECT_NE(form->img_Icon16().pixels(form->img_Icon16().find("OPEN")->Index()).pixels,
+            form->img_Icon16().pixels(form->img_Icon16().find("CLOSED")->Index()).pixels);
   form->hFillFixedKeys();  // a later dialog of the thread finds them there
   EXPECT_EQ(form->img_Icon16().count(), 19);
 
