@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -394,9 +395,17 @@ void FolderView::fileIcon(const std::string& pFull, bool pRegular, std::string& 
 
 bool FolderView::listRealFolder(const std::string& pFolder) {
   const std::string folder = URL::pathNorm(pFolder);
-  const std::string host = path::toHost(folder);
+  // Only a drive path or a network path names a folder; any other text (a relative or rooted
+  // name) would be read against the host's current folder, so it lists nothing, like a folder
+  // that does not exist.
+  const bool drivePath = folder.size() >= 3 && std::isalpha(static_cast<unsigned char>(folder[0])) &&
+                         folder.compare(1, 2, ":\\") == 0;
+  const bool networkPath = folder.compare(0, 2, "\\\\") == 0;
+  const std::string host = drivePath || networkPath ? path::toHost(folder) : std::string();
   int error = 0;
-  if (host.empty()) {
+  if (!drivePath && !networkPath) {
+    // nothing to read
+  } else if (host.empty()) {
     // A drive that is not mapped, or a network path that no network root reaches.
     error = folder.compare(0, 2, "\\\\") == 0 ? ENOTCONN : ENOMEDIUM;
   } else {
@@ -413,7 +422,7 @@ bool FolderView::listRealFolder(const std::string& pFolder) {
   std::vector<std::string> masks;
   for (const std::string& mask : fvSplit(filePattern, ';')) masks.push_back(fvTrim(mask));
   int files = 0, matching = 0, subFolders = 0;
-  const std::vector<FvEntry> entries = fvScan(host);
+  const std::vector<FvEntry> entries = host.empty() ? std::vector<FvEntry>() : fvScan(host);
   for (const FvEntry& e : entries) {
     if (!e.folder) continue;
     const std::string full = folder + e.name + "\\";

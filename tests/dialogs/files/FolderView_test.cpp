@@ -450,6 +450,13 @@ TEST_F(FolderViewTest, NotReadyGoesToTheComputer) {
   view.hGoFolder("D:\\Nowhere\\");
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(view.countLine(), "0 Dateien");
+  // Neither a drive nor a network path: never read against the host's current folder.
+  for (const char* typed : {"..\\", "\\tmp\\", "x>\\..\\."}) {
+    view.hGoFolder(typed);
+    EXPECT_TRUE(view.rows().empty()) << typed;
+    EXPECT_EQ(view.countLine(), "0 Dateien") << typed;
+  }
+  EXPECT_TRUE(messages.empty());
   // A network folder that no network root reaches, and a drive that is not mapped.
   view.german = false;
   view.hGoFolder("\\\\srv\\pub\\");
