@@ -176,6 +176,15 @@ bool FolderView::hHasWildcard(const std::string& pText) {
   return pText.find_first_of("?*") != std::string::npos;
 }
 
+std::string FolderView::hQuickInfo(const FolderRow& pRow) {
+  std::string info = "Typ: " + pRow.sub[1];
+  if (pRow.sub[0] != "-") info += ", Gr\xF6\xDF" "e: " + pRow.sub[0];
+  if (pRow.sub[2] != "-") info += ", Letzte \xC4nderung: " + pRow.sub[2];
+  return info;
+}
+
+bool FolderView::hNamesFile(const FolderRow& pRow) { return pRow.tag.empty() || pRow.tag.back() != '\\'; }
+
 std::string FolderView::hErrorText(int pError) { return fromUtf8(std::strerror(pError)); }
 
 // ---------------------------------------------------------------------------------------------

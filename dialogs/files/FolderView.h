@@ -127,6 +127,13 @@ class FolderView {
   static const char* hDriveImage(int pType);
   // Whether the text holds "?" or "*".
   static bool hHasWildcard(const std::string& pText);
+  // The quick-info line of a clicked row: "Typ: " and its type, then the size and the date, each
+  // behind its German label, where the row's text for it is not "-" (the same words in every
+  // language).
+  static std::string hQuickInfo(const FolderRow& pRow);
+  // Whether a click on the row puts its text into the name box: file and favourite rows do,
+  // rows of locations (a tag ending in "\") leave the box as it is.
+  static bool hNamesFile(const FolderRow& pRow);
   // The host's text for an errno, as the not-ready message shows it.
   static std::string hErrorText(int pError);
 

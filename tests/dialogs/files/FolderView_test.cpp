@@ -473,6 +473,26 @@ TEST_F(FolderViewTest, NotReadyGoesToTheComputer) {
   EXPECT_EQ(texts(), (std::vector<std::string>{"x.txt"}));
 }
 
+TEST(FolderViewHelpers, QuickInfoAndNameBox) {
+  FolderRow folderRow;
+  folderRow.tag = "D:\\A\\";
+  folderRow.sub[0] = "-";
+  folderRow.sub[1] = "Ordner";
+  folderRow.sub[2] = "-";
+  EXPECT_EQ(FolderView::hQuickInfo(folderRow), "Typ: Ordner");
+  EXPECT_FALSE(FolderView::hNamesFile(folderRow));
+  FolderRow waiting;  // a file the icon loader has not reached yet
+  waiting.sub[1] = "Unbekannt";
+  EXPECT_EQ(FolderView::hQuickInfo(waiting), "Typ: Unbekannt, Gr\xF6\xDF" "e: , Letzte \xC4nderung: ");
+  EXPECT_TRUE(FolderView::hNamesFile(waiting));
+  waiting.sub[0] = "12 KB";
+  waiting.sub[2] = "01.02.2026";
+  EXPECT_EQ(FolderView::hQuickInfo(waiting), "Typ: Unbekannt, Gr\xF6\xDF" "e: 12 KB, Letzte \xC4nderung: 01.02.2026");
+  FolderRow favourite;
+  favourite.tag = "";
+  EXPECT_TRUE(FolderView::hNamesFile(favourite));
+}
+
 TEST(FolderViewHelpers, HasWildcard) {
   EXPECT_TRUE(FolderView::hHasWildcard("a*"));
   EXPECT_TRUE(FolderView::hHasWildcard("?b"));
