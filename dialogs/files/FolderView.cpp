@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "classlib/strings/cls_String.h"
 #include "classlib/system/cls_FileToolNetwork.h"
@@ -475,6 +476,58 @@ bool FolderView::listRealFolder(const std::string& pFolder) {
     countLine_ += ", <A HREF='SHOWALL'>" + std::to_string(files - matching) +
                   local(" ausgeblendete Dateien", " hidden files") + "</A>";
   return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void FolderView::hShowAll() {
+  filePattern = "*.*";
+  hUpdateFolder(false);
+}
+
+void FolderView::hFolderUp() {
+  if (!parent_.empty()) hGoFolder(parent_);
+}
+
+void FolderView::hCreateFolder() {
+  auto isFolder = [](const std::string& windowsPath) {
+    const std::string host = path::toHost(windowsPath);
+    std::error_code ec;
+    return !host.empty() && std::filesystem::is_directory(host, ec);
+  };
+  const bool drivePath = folder_.size() >= 3 && folder_.compare(1, 2, ":\\") == 0;
+  const bool networkPath = folder_.compare(0, 2, "\\\\") == 0;
+  if (folder_ != "USER:\\" && folder_ != "DESKTOP:\\" && !((drivePath || networkPath) && isFolder(folder_))) {
+    if (showMessage) showMessage(local("Hier k\xF6nnen Sie keine Ordner anlegen!", "You can not create a new folder here!"));
+    return;
+  }
+  const std::string name =
+      askText ? askText(local("Geben Sie den Namen f\xFCr den neuen Ordner ein:", "Enter the name for the new folder"),
+                        local("Ordner anlegen:", "Create folder"), local("Neuer Ordner", "New folder"))
+              : std::string();
+  if (name.empty()) return;
+  std::string base;
+  if (folder_ == "DESKTOP:\\") base = URL::pathNorm(folders::windowsPath(SpecialFolder::Desktop));
+  else if (folder_ == "USER:\\") base = userFolder;
+  else base = folder_;
+  // The answer names one folder here; a path in it would make a folder elsewhere.
+  const bool oneName = name.find_first_of("\\/") == std::string::npos && name != "." && name != "..";
+  const std::string target = URL::pathNorm(base) + name + "\\";
+  if (oneName && !base.empty()) {
+    const std::string host = path::toHost(target);
+    std::error_code ec;
+    if (!host.empty()) std::filesystem::create_directory(host, ec);
+    if (isFolder(target)) {
+      hGoFolder(target);
+      return;
+    }
+  }
+  if (showMessage)
+    showMessage(local("Der Ordner konnte nicht angelegt werden. Entweder besteht schon ein Ordner mit dem gleichen "
+                      "Namen oder Sie haben keine Schreibberechtigung in diesem Ordner.",
+                      "The folder could not be created. Either there is already a folder with this name or you do "
+                      "not have the privileges to create folders here."));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -85,6 +85,9 @@ class FolderView {
   std::function<void(const std::string& name)> setFilename;
   // Called as the listing empties the search box (pKeepSearch False).
   std::function<void()> clearSearch;
+  // Asks for one line of text (the form uses INPBOX): the prompt, the title and the preset; the
+  // empty text for no answer. Unset: no answer.
+  std::function<std::string(const std::string& prompt, const std::string& title, const std::string& preset)> askText;
 
   // --- Navigation -----------------------------------------------------------------------------
   // "PREVIOUS:\" and "NEXT:\" walk the history; every other location is appended to it.
@@ -94,6 +97,16 @@ class FolderView {
   // The search box's text changed: filters the rows (listing again first when the text does not
   // extend the last one).
   void search(const std::string& pText);
+  // The count line's link: every file again.
+  void hShowAll();
+  // One level up; nothing at the top.
+  void hFolderUp();
+  // Asks for a name and makes that folder in the current location (the desktop's folder for
+  // "DESKTOP:\", the user folder for "USER:\"), then goes there; an existing folder of that name
+  // is gone to without a message. A location that is no folder is refused, and so is a name that
+  // is not one folder name ("\", "/", "." or ".."), with the message that the folder could not be
+  // made.
+  void hCreateFolder();
 
   // --- State ----------------------------------------------------------------------------------
   const std::string& folder() const { return folder_; }

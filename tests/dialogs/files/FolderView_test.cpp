@@ -431,6 +431,73 @@ TEST_F(FolderViewTest, DesktopAndFavourites) {
   EXPECT_EQ(view.countLine(), "2 favorites");
 }
 
+TEST_F(FolderViewTest, ShowAllFolderUpAndCreateFolder) {
+  const fs::path d = dir("Cmd");
+  for (const char* name : {"a.txt", "b.doc", "c.doc", "d"}) touch(d / name);
+  view.filePattern = "*.txt";
+  view.hGoFolder("D:\\Cmd\\");
+  EXPECT_EQ(view.countLine(), "1 Datei, <A HREF='SHOWALL'>3 ausgeblendete Dateien</A>");
+  view.hShowAll();
+  EXPECT_EQ(view.rows().size(), 4u);
+  EXPECT_EQ(view.countLine(), "4 Dateien");
+  view.hFolderUp();
+  EXPECT_EQ(view.folder(), "D:\\");
+  view.hFolderUp();
+  view.hFolderUp();
+  EXPECT_EQ(view.folder(), "DESKTOP:\\");
+  const int listed = view.listings();
+  view.hFolderUp();  // the top: nothing happens
+  EXPECT_EQ(view.listings(), listed);
+
+  std::string answer;
+  std::vector<std::string> asked;
+  view.askText = [&](const std::string& prompt, const std::string& title, const std::string& preset) {
+    asked = {prompt, title, preset};
+    return answer;
+  };
+  const std::string refused = "Hier k\xF6nnen Sie keine Ordner anlegen!";
+  view.hGoFolder("WORKSTATION:\\");
+  view.hCreateFolder();
+  EXPECT_EQ(messages, (std::vector<std::string>{refused}));
+  EXPECT_TRUE(asked.empty());
+
+  dir("User");
+  struct Case {
+    const char* where;
+    const char* name;
+    const char* made;  // relative to the tree, or "" for refused
+  } cases[] = {
+      {"D:\\Cmd\\", "Neu", "Cmd/Neu"},
+      {"D:\\Cmd\\", "Neu", "Cmd/Neu"},  // exists already: gone to without a message
+      {"USER:\\", "Mine", "User/Mine"},
+      {"D:\\Cmd\\", "..\\..\\Out", ""},
+      {"D:\\Cmd\\", "a/b", ""},
+      {"D:\\Cmd\\", "..", ""},
+  };
+  for (const Case& c : cases) {
+    messages.clear();
+    answer = c.name;
+    view.hGoFolder(c.where);
+    view.hCreateFolder();
+    EXPECT_EQ(asked[2], "Neuer Ordner");
+    if (*c.made) {
+      EXPECT_TRUE(fs::is_directory(tmp.path() / c.made)) << c.name;
+      EXPECT_TRUE(messages.empty()) << c.name;
+      EXPECT_EQ(upper(view.folder()), upper(std::string(c.where == std::string("USER:\\") ? "D:\\User\\" : c.where) +
+                                            c.name + "\\"));
+    } else {
+      ASSERT_EQ(messages.size(), 1u) << c.name;
+      EXPECT_EQ(messages[0].rfind("Der Ordner konnte nicht angelegt werden.", 0), 0u) << c.name;
+      EXPECT_EQ(view.folder(), c.where) << c.name;
+    }
+  }
+  EXPECT_FALSE(fs::exists(tmp.path().parent_path() / "Out"));
+  answer.clear();  // no answer: nothing happens
+  messages.clear();
+  view.hCreateFolder();
+  EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(FolderViewTest, NotReadyGoesToTheComputer) {
   dir("Cd");
   path::setDrive('E', (tmp.path() / "Cd").string(), path::kCdRom);
