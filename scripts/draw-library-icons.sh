@@ -353,3 +353,86 @@ icon "$work/checked.png" 20 "$signs20/Checked.ico"
 icon "$work/information.png" 20 "$signs20/Information.ico"
 icon "$work/ov-search.png" 20 "$overlay20/search.ico"
 for o in new clock denied ok; do icon "$work/ov-$o.png" 32 "$overlay32/$o.ico"; done
+
+# The file dialogs' location and drive pictures, 16 and 32 pixels each:
+#   Folders: Closed (the yellow folder), Open (its lid up), Desktop (a blue screen on the folder),
+#            User / Users (one or two heads), Checklist (ticks), Favorite (a star on the folder)
+#   Hardware: Workstation (a screen on its foot), Nethood (a globe), Drive (a grey box with a
+#            lamp), Drive CD Ready / Drive Disc Ready (a disc / a diskette on the box),
+#            Drive Net (the box on a cable), Drive RAM (a chip), Drive Removable (a box with a slot)
+#   Signs: Favorite (the star) and Question at 16; Software\Generic (a window); Writing\Papers\Sheet at 16
+hardware16=resources/library/Core/Ico/16/Computer/Hardware
+hardware32=resources/library/Core/Ico/32/Computer/Hardware
+software16=resources/library/Core/Ico/16/Computer/Software
+software32=resources/library/Core/Ico/32/Computer/Software
+papers16=resources/library/Core/Ico/16/Writing/Papers
+mkdir -p "$hardware16" "$hardware32" "$software16" "$software32" "$papers16"
+folder128() {  # folder128 <out.png> <extra arguments...>
+  local out=$1
+  shift
+  convert -size 128x128 xc:none -fill '#E8B830' -stroke '#8A6410' -strokewidth 5 \
+    -draw 'polygon 8,30 50,30 60,42 120,42 120,112 8,112' -fill '#F6D465' -draw 'polygon 8,54 120,54 120,112 8,112' \
+    "$@" "$out"
+}
+box128() {  # box128 <out.png> <extra arguments...>
+  local out=$1
+  shift
+  convert -size 128x128 xc:none -fill '#B8B8B8' -stroke '#404040' -strokewidth 5 \
+    -draw 'roundrectangle 6,58 122,110 8,8' -fill '#30C030' -stroke none -draw 'rectangle 96,92 110,100' "$@" "$out"
+}
+both() {  # both <png> <file name below Ico\NN\>
+  icon "$1" 16 "resources/library/Core/Ico/16/$2"
+  icon "$1" 32 "resources/library/Core/Ico/32/$2"
+}
+folder128 "$work/fd-closed.png"
+folder128 "$work/fd-open.png" -fill '#FBE7A0' -draw 'polygon 20,66 126,66 108,112 8,112'
+folder128 "$work/fd-desktop.png" -fill '#2E6FD0' -stroke '#0B2F6E' -draw 'rectangle 34,62 94,100'
+folder128 "$work/fd-user.png" -fill '#D07A50' -stroke '#6A3010' -draw 'circle 64,70 64,58' -draw 'ellipse 64,106 26,16 180,360'
+folder128 "$work/fd-users.png" -fill '#D07A50' -stroke '#6A3010' -draw 'circle 46,70 46,60' -draw 'ellipse 46,104 20,14 180,360' \
+  -draw 'circle 84,70 84,60' -draw 'ellipse 84,104 20,14 180,360'
+folder128 "$work/fd-checklist.png" -fill none -stroke '#1E8A2E' -strokewidth 10 -draw 'polyline 30,80 46,96 70,66' \
+  -stroke '#404040' -strokewidth 6 -draw 'line 78,80 104,80 line 78,96 104,96'
+folder128 "$work/fd-favorite.png" -fill '#F2C418' -stroke '#7A5A00' -strokewidth 4 \
+  -draw 'polygon 64,56 72,76 94,77 77,90 83,110 64,98 45,110 51,90 34,77 56,76'
+both "$work/fd-closed.png" "Computer/Folders/Closed.ico"
+both "$work/fd-open.png" "Computer/Folders/Open.ico"
+both "$work/fd-desktop.png" "Computer/Folders/Desktop.ico"
+both "$work/fd-user.png" "Computer/Folders/User.ico"
+both "$work/fd-users.png" "Computer/Folders/Users.ico"
+both "$work/fd-checklist.png" "Computer/Folders/Checklist.ico"
+both "$work/fd-favorite.png" "Computer/Folders/Favorite.ico"
+icon "$work/star.png" 16 "$signs16/Favorite.ico"
+icon "$work/question.png" 16 "$signs16/Question.ico"
+convert -size 128x128 xc:none -fill '#D8D8D8' -stroke '#404040' -strokewidth 5 -draw 'roundrectangle 8,10 120,88 6,6' \
+  -fill '#2E6FD0' -draw 'rectangle 20,22 108,76' -fill '#B8B8B8' -draw 'polygon 52,88 76,88 84,110 44,110' \
+  -draw 'rectangle 30,110 98,120' "$work/hw-workstation.png"
+convert -size 128x128 xc:none -fill '#3A8AD8' -stroke '#0B2F6E' -strokewidth 5 -draw 'circle 64,64 64,8' \
+  -fill '#3EA040' -stroke none -draw 'polygon 30,34 60,28 66,52 44,70 28,56' -draw 'polygon 72,70 100,64 104,90 80,104' \
+  -fill none -stroke '#0B2F6E' -strokewidth 3 -draw 'ellipse 64,64 26,56 0,360 line 8,64 120,64' "$work/hw-nethood.png"
+box128 "$work/hw-drive.png"
+box128 "$work/hw-cd.png" -fill '#E0E0F0' -stroke '#505070' -strokewidth 4 -draw 'circle 64,40 64,6' \
+  -fill '#B8B8B8' -draw 'circle 64,40 64,30'
+box128 "$work/hw-disc.png" -fill '#3050A0' -stroke '#10204A' -strokewidth 4 -draw 'rectangle 36,6 92,56' \
+  -fill '#E0E0E0' -draw 'rectangle 48,6 80,24'
+box128 "$work/hw-net.png" -fill none -stroke '#1C5FC8' -strokewidth 8 -draw 'line 64,58 64,20 line 24,20 104,20' \
+  -fill '#1C5FC8' -stroke none -draw 'rectangle 14,10 34,30 rectangle 94,10 114,30'
+convert -size 128x128 xc:none -fill '#2A7A3A' -stroke '#0E3A16' -strokewidth 5 -draw 'rectangle 10,40 118,88' \
+  -fill '#202020' -stroke none -draw 'rectangle 24,50 104,78' -fill '#D8B030' \
+  -draw 'rectangle 14,92 22,108 rectangle 34,92 42,108 rectangle 54,92 62,108 rectangle 74,92 82,108 rectangle 94,92 102,108' \
+  "$work/hw-ram.png"
+box128 "$work/hw-removable.png" -fill '#202020' -stroke none -draw 'rectangle 20,76 80,84'
+both "$work/hw-workstation.png" "Computer/Hardware/Workstation.ico"
+both "$work/hw-nethood.png" "Computer/Hardware/Nethood.ico"
+both "$work/hw-drive.png" "Computer/Hardware/Drive.ico"
+both "$work/hw-cd.png" "Computer/Hardware/Drive CD Ready.ico"
+both "$work/hw-disc.png" "Computer/Hardware/Drive Disc Ready.ico"
+both "$work/hw-net.png" "Computer/Hardware/Drive Net.ico"
+both "$work/hw-ram.png" "Computer/Hardware/Drive RAM.ico"
+both "$work/hw-removable.png" "Computer/Hardware/Drive Removable.ico"
+convert -size 128x128 xc:none -fill white -stroke '#404040' -strokewidth 5 -draw 'rectangle 8,16 120,112' \
+  -fill '#1C5FC8' -draw 'rectangle 8,16 120,38' -fill '#D0D0D0' -stroke none -draw 'rectangle 20,50 108,100' \
+  "$work/sw-generic.png"
+both "$work/sw-generic.png" "Computer/Software/Generic.ico"
+sheet "$work/paper-sheet.png" -stroke '#5078B0' -strokewidth 8 -draw 'line 36,50 96,50 line 36,72 96,72 line 36,94 80,94'
+icon "$work/paper-sheet.png" 16 "$papers16/Sheet.ico"
+ls -l "$hardware16" "$hardware32" "$software16" "$software32" "$papers16"

@@ -1,0 +1,106 @@
+#include "dialogs/files/frm_ResourceFile.h"
+
+#include <string_view>
+
+#include "classlib/core/ThreadForm.h"
+#include "classlib/resources/cls_Resource.h"
+#include "dialogs/common/mdl_CoreDevWrapper.h"
+#include "dialogs/files/FolderView.h"
+
+namespace zrv::gorvan {
+
+namespace {
+
+constexpr std::string_view kResourceFileDesign = R"(ZRVFORM 1
+Begin Form frm_ResourceFile
+  Caption = "FILE ICON RESOURCE"
+  ShowInTaskbar = False
+  Begin MSComctlLib.ImageList img_Icon16
+    ImageWidth = 16
+    ImageHeight = 16
+  End
+  Begin MSComctlLib.ImageList img_Icon32
+    ImageWidth = 32
+    ImageHeight = 32
+  End
+End
+)";
+
+struct RfKey {
+  const char* key;
+  const char* small;  // below "Ico\16\"
+  const char* large;  // below "Ico\32\"
+};
+
+// In the order the lists receive them (the large list takes "FILE" before "WAITLOAD" and "NONE").
+constexpr RfKey kRfKeys[] = {
+    {"FAVORITES", "Computer\\Signs\\Favorite.ico", "Computer\\Folders\\Favorite.ico"},
+    {"FAVORITE", "Computer\\Folders\\favorite.ico", "Computer\\Folders\\Favorite.ico"},
+    {"DESKTOP", "Computer\\Folders\\Desktop.ico", "Computer\\Folders\\Desktop.ico"},
+    {"WORKSTATION", "Computer\\Hardware\\Workstation.ico", "Computer\\Hardware\\Workstation.ico"},
+    {"NETHOOD", "Computer\\Hardware\\Nethood.ico", "Computer\\Hardware\\Nethood.ico"},
+    {"OPEN", "Computer\\Folders\\Open.ico", "Computer\\Folders\\Open.ico"},
+    {"CLOSED", "Computer\\Folders\\Closed.ico", "Computer\\Folders\\Closed.ico"},
+    {"USER", "Computer\\Folders\\User.ico", "Computer\\Folders\\User.ico"},
+    {"USERS", "Computer\\Folders\\Users.ico", "Computer\\Folders\\Users.ico"},
+    {"SAMPLES", "Computer\\Folders\\Checklist.ico", "Computer\\Folders\\Checklist.ico"},
+    {"DRIVE.HDD", "Computer\\Hardware\\Drive.ico", "Computer\\Hardware\\Drive.ico"},
+    {"DRIVE.CD", "Computer\\Hardware\\Drive CD Ready.ico", "Computer\\Hardware\\Drive CD Ready.ico"},
+    {"DRIVE.DISC", "Computer\\Hardware\\Drive Disc Ready.ico", "Computer\\Hardware\\Drive Disc Ready.ico"},
+    {"DRIVE.NET", "Computer\\Hardware\\Drive Net.ico", "Computer\\Hardware\\Drive Net.ico"},
+    {"DRIVE.RAM", "Computer\\Hardware\\Drive RAM.ico", "Computer\\Hardware\\Drive RAM.ico"},
+    {"DRIVE.REMOVABLE", "Computer\\Hardware\\Drive Removable.ico", "Computer\\Hardware\\Drive Removable.ico"},
+    {"WAITLOAD", "Computer\\Signs\\Question.ico", "Computer\\Signs\\Question.ico"},
+    {"NONE", "Computer\\Software\\Generic.ico", "Computer\\Software\\Generic.ico"},
+    {"FILE", "Writing\\Papers\\Sheet.ico", "Writing\\Papers\\Sheet.ico"},
+};
+
+template <class Step>
+void rfQuietly(Step&& step) {
+  try {
+    step();
+  } catch (...) {  // a picture that cannot be had or added is left out
+  }
+}
+
+}  // namespace
+
+ZRV_CLASS(frm_ResourceFile, "ZRV_Gorvan", ClassKind::NotCreatable, "") { forms::declareFormMembers(c); }
+
+frm_ResourceFile::frm_ResourceFile() : Form(kResourceFileDesign) {}
+
+Ref<frm_ResourceFile> frm_ResourceFile::current() { return stavik::threadForm<frm_ResourceFile>(); }
+
+void frm_ResourceFile::hFillFixedKeys() {
+  forms::ImageList& small = img_Icon16();
+  forms::ImageList& large = img_Icon32();
+  if (small.count() >= 10) return;
+  // The mask is a colour next to the lists' background (white), so that no drawn pixel is lost.
+  constexpr int32_t kMask = 0xFFFFFF - 1;
+  small.setMaskColor(kMask);
+  large.setMaskColor(kMask);
+  const Ref<stavik::cls_Resource> resource = mdl_CoreDevWrapper::hResource();
+  auto add = [&](forms::ImageList& list, const char* key, const std::string& path) {
+    rfQuietly([&] {
+      const Variant picture = resource->ITEM(path, 0, true, true);
+      list.add(Variant::missing(), Variant(std::string(key)), picture.toObject());
+    });
+  };
+  for (const RfKey& k : kRfKeys) add(small, k.key, std::string("Ico\\16\\") + k.small);
+  const RfKey& file = kRfKeys[std::size(kRfKeys) - 1];
+  for (const RfKey& k : kRfKeys) {
+    if (std::string_view(k.key) == "WAITLOAD") add(large, file.key, std::string("Ico\\32\\") + file.large);
+    if (&k != &file) add(large, k.key, std::string("Ico\\32\\") + k.large);
+  }
+}
+
+void frm_ResourceFile::connect(FolderView& pView) {
+  const Ref<frm_ResourceFile> me = std::static_pointer_cast<frm_ResourceFile>(self());
+  pView.hasPicture = [me](const std::string& key) { return me->img_Icon32().find(key) != nullptr; };
+  pView.pictureTag = [me](const std::string& key) {
+    const Ref<forms::ListImage> image = me->img_Icon32().find(key);
+    return image ? image->Tag().toString() : std::string();
+  };
+}
+
+}  // namespace zrv::gorvan
