@@ -205,9 +205,9 @@ void BM_ConsolePrintLine(benchmark::State& state) {
   form->unloadForm();
 }
 BENCHMARK(BM_ConsolePrintLine)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
+    ->Arg(zrv::benchSize<int64_t>(1000, 10))
+    ->Arg(zrv::benchSize<int64_t>(10000, 10))
+    ->Arg(zrv::benchSize<int64_t>(100000, 10))
     ->Iterations(zrv::benchSize(10000, 10))
     ->Unit(benchmark::kMicrosecond);
 
@@ -243,9 +243,9 @@ void BM_ConsoleVisibleRowsPlain(benchmark::State& state) {
   form->unloadForm();
 }
 BENCHMARK(BM_ConsoleVisibleRowsPlain)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
+    ->Arg(zrv::benchSize<int64_t>(1000, 10))
+    ->Arg(zrv::benchSize<int64_t>(10000, 10))
+    ->Arg(zrv::benchSize<int64_t>(100000, 10))
     ->Iterations(zrv::benchSize(10000, 10))
     ->Unit(benchmark::kMicrosecond);
 
