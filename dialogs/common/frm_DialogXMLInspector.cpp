@@ -126,6 +126,8 @@ void frm_DialogXMLInspector::Form_Load() {
       [&] {
         forms::ImageList& list = img_XML();
         list.clear();
+        list.setMaskColor(0x00FF00FF);
+        list.setUseMaskColor(true);
         list.add(Variant::missing(), Variant("tag.closed"), inspectorPicture(kInspectorTagClosed, 0xFFF0D060u));
         list.add(Variant::missing(), Variant("tag.open"), inspectorPicture(kInspectorTagOpen, 0xFFF8E8A0u));
         list.add(Variant::missing(), Variant("property"), inspectorPicture(kInspectorProperty, 0xFF3C78D8u));

@@ -201,19 +201,36 @@ TEST_F(DialogFront, LongTextAndSafetyQuestion) {
   auto choices = make<cls_Collection>();
   choices->add("Behalten");
   choices->add("L\xF6schen");
-  DialogFrontStandIns::answer([](Front& f) {
-    f.OK = true;
-    f.RESULT = 2;
+  // What the form held while it showed: its members as the front set them (the form gives WAIT,
+  // the seconds of its notice, to its timer).
+  int32_t wait = 0;
+  std::string question, title;
+  std::vector<std::string> given;
+  int32_t icons = -1;
+  User::answer([&](forms::Form& f, cls_Connect&) {
+    wait = dispatch::get(f.self(), "WAIT").toLong();
+    question = dispatch::get(f.self(), "TEXT").toString();
+    title = dispatch::get(f.self(), "TITLE").toString();
+    const auto list = std::dynamic_pointer_cast<cls_Collection>(dispatch::get(f.self(), "CHOICES").toObject());
+    if (list) given = list->items();
+    const auto pictures = std::dynamic_pointer_cast<cls_Collection>(dispatch::get(f.self(), "ICONS").toObject());
+    if (pictures) icons = pictures->count();
+    // The user's confirmation of the right slot.
+    dispatch::let(f.self(), "RESULT", Variant(int32_t{2}));
+    dispatch::let(f.self(), "OK", Variant(true));
+    f.unloadForm();
   });
   EXPECT_EQ(front->CRITICAL("Wirklich?", "Achtung", choices, nullptr, 5), 2);
-  const auto critical = DialogFrontStandIns::last("frm_DialogCritical");
-  EXPECT_EQ(critical->WAIT, 5);
-  EXPECT_EQ(critical->TEXT, "Wirklich?");
-  EXPECT_EQ(critical->TITLE, "Achtung");
-  EXPECT_EQ(critical->CHOICES->items(), choices->items());
-  EXPECT_EQ(critical->Icons->count(), 0);
+  EXPECT_EQ(wait, 5);
+  EXPECT_EQ(question, "Wirklich?");
+  EXPECT_EQ(title, "Achtung");
+  EXPECT_EQ(given, choices->items());
+  EXPECT_EQ(icons, 0);
   // Not confirmed: -1, whatever the form's RESULT shows.
-  DialogFrontStandIns::answer([](Front& f) { f.RESULT = 1; });
+  User::answer([](forms::Form& f, cls_Connect&) {
+    dispatch::let(f.self(), "RESULT", Variant(int32_t{1}));
+    f.unloadForm();
+  });
   EXPECT_EQ(front->CRITICAL("Wirklich?"), -1);
 }
 
