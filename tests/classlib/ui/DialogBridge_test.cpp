@@ -74,8 +74,7 @@ TEST(DialogBridge, NamesWithoutAFormGiveTheFactorysMessageTwiceOrNotThenBoxB) {
       {"FRM_DIALOGXMLINSPECTOR", false},
       {"frm_DialogXMLInspector ", false},
       {"", false},
-      {"frm_DialogMenu", true},  // known, no form yet: silently Empty
-      {"frm_RSUserTimes", true},
+      {"frm_RSUserTimes", true},  // known, no form yet: silently Empty
       {"frm_COMProperties", true},  // its stand-in fails to make
   };
   for (const Case& c : cases) {

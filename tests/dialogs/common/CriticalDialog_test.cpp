@@ -53,16 +53,17 @@ class CriticalDialog : public DialogTest {
     return Drag{static_cast<int>((k.Left() + k.Width() / 2) / DialogForm::pixelsX(1)),
                 static_cast<int>((k.Top() + k.Height() / 2) / DialogForm::pixelsY(1))};
   }
-  // As showModal, with room for the flash's second of turns before the dialog comes up.
+  // As showModal; the flash comes first, and the test is its clock: it ticks it to its end.
   static bool showCritical(C& form, const std::function<void(C&)>& user) {
     TestDriver d;
-    d.whenModal(
-        form.Name(),
-        [&](forms::Form&) {
-          pump();
-          user(form);
-        },
-        1000000);
+    d.whenModal("frm_DialogFlash", [](forms::Form& flash) {
+      auto& f = dynamic_cast<frm_DialogFlash&>(flash);
+      while (f.loaded()) f.flashTick();
+    });
+    d.whenModal(form.Name(), [&](forms::Form&) {
+      pump();
+      user(form);
+    });
     d.when([&form] { return !form.loaded(); }, [] {}, 200);
     form.SHOW(Variant(int16_t{1}), Variant::missing());
     d.run(50);
@@ -171,6 +172,7 @@ TEST_F(CriticalDialog, TheKnobFollowsTheTrack) {
     EXPECT_EQ(c.RESULT, 1);
     EXPECT_EQ(knob.PICTUREICON(), "Ico\\20\\Computer\\Signs\\OK.ico");
     EXPECT_TRUE(c.lab_Choice(0).FontBold());
+    pump();
     picture(c, "critical_left.png");
     // Lifted by more than 5 pixels: no choice, no icon.
     d.by(0, -6);
@@ -185,6 +187,7 @@ TEST_F(CriticalDialog, TheKnobFollowsTheTrack) {
     EXPECT_EQ(c.RESULT, 2);
     TestDriver::mouseUp();
     EXPECT_FALSE(knob.BorderPressed());
+    pump();
     picture(c, "critical_right.png");
     // Back to the middle slot, which holds no choice of two.
     d = grab(c);
