@@ -42,8 +42,8 @@ FrontsiFrontStandInState& frontSiFrontStandIns() {
 }
 
 // The forms of the dialog library that the front asks for.
-constexpr std::array<const char*, 6> kFrontsiFrontForms = {
-    "frm_DialogText", "frm_DialogPassword", "frm_DialogCritical", "frm_DialogFile", "frm_DialogFolder", "frm_DialogPath",
+constexpr std::array<const char*, 3> kFrontsiFrontForms = {
+    "frm_DialogFile", "frm_DialogFolder", "frm_DialogPath",
 };
 
 template <size_t I>

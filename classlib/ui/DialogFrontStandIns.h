@@ -1,6 +1,6 @@
 // STAND-INS of the dialog library's forms that the dialog front opens through the dialog bridge
-// (docs/STANDINS.md): the long-text, password, safety-question, file, folder and older path
-// forms, all one class under their form names ("frm_DialogText" ...), registered with
+// (docs/STANDINS.md): the safety-question, file, folder and older path forms, all one class
+// under their form names ("frm_DialogCritical" ...), registered with
 // mdl_Dialog::hRegisterStandIn.
 //
 // Nothing is drawn. Each form has the members the front sets and reads (its own parameter block

@@ -24,6 +24,7 @@ Ref<stavik::cls_Connect> DialogForm::CONNECT() {
 
 void DialogForm::SHOW(const Variant& Modal, const Variant& OwnerForm) {
   const bool modal = !Modal.isMissing() && !Modal.isEmpty() && Modal.toLong() != 0;
+  beforeShow(modal);
   if (modal && user::backend().name() == "headless") {
     offeredToUser_ = false;
     watchUnanswered();

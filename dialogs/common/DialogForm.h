@@ -43,6 +43,10 @@ class DialogForm : public forms::Form {
   // Show: 1 (or any non-zero) modal, missing or 0 modeless.
   void SHOW(const Variant& Modal, const Variant& OwnerForm);
 
+  // Runs as SHOW starts, before the form loads for it (a form with a step that must end before
+  // its window comes, as the safety question's flash). Nothing by default.
+  virtual void beforeShow(bool /*pModal*/) {}
+
   // What a user who leaves without deciding does; headless, an unanswered modal form ends so. The
   // default unloads the form; a form whose cancel writes an answer overrides it.
   virtual void cancelUnanswered();

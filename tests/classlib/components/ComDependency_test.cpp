@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "classlib/components/frm_COMDependency.h"
-#include "classlib/ui/DialogFormStandIns.h"
 #include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "platform/Dispatch.h"
@@ -40,10 +39,8 @@ class ComDependencyTest : public ComWindowStore {
  protected:
   void SetUp() override {
     ComWindowStore::SetUp();
-    DialogFormStandIns::reset();
   }
   void TearDown() override {
-    DialogFormStandIns::reset();
     ComWindowStore::TearDown();
   }
 

@@ -17,7 +17,7 @@
 #include "platform/forms/TreeNodes.h"
 #include "platform/forms/TreeView.h"
 #include "classlib/data/cls_XMLTag.h"
-#include "classlib/ui/DialogFormStandIns.h"
+#include "tests/support/DialogUser.h"
 #include "classlib/data/cls_XMLTags.h"
 #include "platform/DateTime.h"
 #include "platform/EventLoop.h"
@@ -627,17 +627,21 @@ TEST(XMLTagTree, DrawsTagsAttributesChildrenAndTheChain) {
 }
 
 TEST(XMLTagInspect, OpensTheInspectorFormModallyOnTheTag) {
+  namespace User = zrv::test::DialogUser;
+  User::reset();
   auto tag = parsed("<a><b/></a>");
   auto inner = tag->TAGS()->ITEM(1);
   EXPECT_NO_THROW(inner->INSPECT("Title"));
-  auto inspector = DialogFormStandIns::lastInspector();
-  ASSERT_NE(inspector, nullptr);
-  EXPECT_TRUE(same(inspector->XML(), inner)) << "the tag itself, not a copy";
-  EXPECT_EQ(inspector->TITLE, "Title");
-  EXPECT_EQ(inspector->shows, std::vector<int32_t>{1});
+  ASSERT_EQ(User::shown().size(), 1u);
+  ObjectRef inspector = User::shown().back().form;
+  EXPECT_EQ(User::shown().back().name, "frm_DialogXMLInspector") << "shown modally";
+  EXPECT_TRUE(same(dispatch::get(inspector, "XML").toObject(), inner)) << "the tag itself, not a copy";
+  EXPECT_EQ(dispatch::get(inspector, "TITLE").toString(), "Title");
   EXPECT_NO_THROW(dispatch::invoke(tag, "INSPECT"));
-  EXPECT_TRUE(same(DialogFormStandIns::lastInspector()->XML(), tag));
-  EXPECT_EQ(DialogFormStandIns::lastInspector()->TITLE, "");
+  inspector = User::shown().back().form;
+  EXPECT_TRUE(same(dispatch::get(inspector, "XML").toObject(), tag));
+  EXPECT_EQ(dispatch::get(inspector, "TITLE").toString(), "");
+  User::reset();
 }
 
 TEST(XMLTagData, CopyIsExactAndIndependent) {

@@ -153,10 +153,9 @@ class FtpSyncLive : public ::testing::Test {
       const std::string kind = block->DIALOG()->PARAMETER.find("Critical") != std::string::npos ? "ERRMSG" : "DONE";
       out.push_back(kind + " " + block->DIALOG()->TITLE + ": " + block->TEXT()->TEXT);
     }
-    for (const auto& form : DialogFrontStandIns::shown()) {
-      const auto block = form->CONNECT();
-      if (form->name() == "frm_DialogText")
-        out.push_back("TEXT " + block->DIALOG()->TITLE + ": " + block->TEXT()->TEXT);
+    for (const auto& form : zrv::test::DialogUser::shown()) {
+      if (form.name == "frm_DialogText")
+        out.push_back("TEXT " + form.block->DIALOG()->TITLE + ": " + form.block->TEXT()->TEXT);
     }
     return out;
   }

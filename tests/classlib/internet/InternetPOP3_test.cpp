@@ -64,10 +64,10 @@ TEST_F(Pop3Peer, LoginSendsCrLfCommandsAndLogsNoPassword) {
   DialogFrontStandIns::reset();
   zrv::test::DialogUser::reset();
   client_->DEBUGINFO();
-  const auto shown = DialogFrontStandIns::last("frm_DialogText");
+  const auto shown = zrv::test::DialogUser::last("frm_DialogText");
   ASSERT_TRUE(shown);
-  EXPECT_EQ(shown->CONNECT()->DIALOG()->TITLE, "Info:");
-  EXPECT_EQ(shown->CONNECT()->TEXT()->TEXT, client_->logText());
+  EXPECT_EQ(shown->DIALOG()->TITLE, "Info:");
+  EXPECT_EQ(shown->TEXT()->TEXT, client_->logText());
 }
 
 TEST_F(Pop3Peer, RefusalsAndTriesEndTheLoginAndCloseTheConnection) {

@@ -13,7 +13,6 @@
 #include "classlib/system/cls_RegistryRead.h"
 #include "classlib/system/cls_RegistryStore.h"
 #include "classlib/tools/mdl_Registry.h"
-#include "classlib/ui/DialogFormStandIns.h"
 #include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "classlib/ui/cls_Dialog.h"
@@ -22,6 +21,7 @@
 #include "platform/Dispatch.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/MessageBox.h"
+#include "platform/forms/StdControls.h"
 #include "platform/forms/TestDriver.h"
 #include "tests/support/ScratchRegistry.h"
 #include "tests/support/DialogUser.h"
@@ -193,27 +193,44 @@ TEST_F(DialogFront, MembersBuiltOnMessageUseTheirDefaultsIconsAndButtons) {
 
 TEST_F(DialogFront, LongTextAndSafetyQuestion) {
   dispatch::invoke(front, "TEXT", "Zeile 1\r\nZeile 2");
-  const auto text = DialogFrontStandIns::last("frm_DialogText");
+  const auto text = User::last("frm_DialogText");
   ASSERT_TRUE(text);
-  EXPECT_EQ(text->CONNECT()->TEXT()->TEXT, "Zeile 1\r\nZeile 2");
-  EXPECT_EQ(text->CONNECT()->DIALOG()->TITLE, "Info:");
+  EXPECT_EQ(text->TEXT()->TEXT, "Zeile 1\r\nZeile 2");
+  EXPECT_EQ(text->DIALOG()->TITLE, "Info:");
 
   auto choices = make<cls_Collection>();
   choices->add("Behalten");
   choices->add("L\xF6schen");
-  DialogFrontStandIns::answer([](Front& f) {
-    f.OK = true;
-    f.RESULT = 2;
+  // What the form held while it showed: its members as the front set them (the form gives WAIT,
+  // the seconds of its notice, to its timer).
+  int32_t wait = 0;
+  std::string question, title;
+  std::vector<std::string> given;
+  int32_t icons = -1;
+  User::answer([&](forms::Form& f, cls_Connect&) {
+    wait = dispatch::get(f.self(), "WAIT").toLong();
+    question = dispatch::get(f.self(), "TEXT").toString();
+    title = dispatch::get(f.self(), "TITLE").toString();
+    const auto list = std::dynamic_pointer_cast<cls_Collection>(dispatch::get(f.self(), "CHOICES").toObject());
+    if (list) given = list->items();
+    const auto pictures = std::dynamic_pointer_cast<cls_Collection>(dispatch::get(f.self(), "ICONS").toObject());
+    if (pictures) icons = pictures->count();
+    // The user's confirmation of the right slot.
+    dispatch::let(f.self(), "RESULT", Variant(int32_t{2}));
+    dispatch::let(f.self(), "OK", Variant(true));
+    f.unloadForm();
   });
   EXPECT_EQ(front->CRITICAL("Wirklich?", "Achtung", choices, nullptr, 5), 2);
-  const auto critical = DialogFrontStandIns::last("frm_DialogCritical");
-  EXPECT_EQ(critical->WAIT, 5);
-  EXPECT_EQ(critical->TEXT, "Wirklich?");
-  EXPECT_EQ(critical->TITLE, "Achtung");
-  EXPECT_EQ(critical->CHOICES->items(), choices->items());
-  EXPECT_EQ(critical->Icons->count(), 0);
+  EXPECT_EQ(wait, 5);
+  EXPECT_EQ(question, "Wirklich?");
+  EXPECT_EQ(title, "Achtung");
+  EXPECT_EQ(given, choices->items());
+  EXPECT_EQ(icons, 0);
   // Not confirmed: -1, whatever the form's RESULT shows.
-  DialogFrontStandIns::answer([](Front& f) { f.RESULT = 1; });
+  User::answer([](forms::Form& f, cls_Connect&) {
+    dispatch::let(f.self(), "RESULT", Variant(int32_t{1}));
+    f.unloadForm();
+  });
   EXPECT_EQ(front->CRITICAL("Wirklich?"), -1);
 }
 
@@ -251,12 +268,14 @@ TEST_F(DialogFront, TextInputsAnswerWhatWasEnteredOnlyWhenConfirmed) {
   EXPECT_EQ(User::last("frm_DialogInputMulti")->DIALOG()->PARAMETER, "Ico\\32\\x.ico");
 
   // The password change: the old password preset in DEFAULT, answered back when not confirmed.
-  DialogFrontStandIns::answer([](Front& f) {
-    f.CONNECT()->TEXT()->ENTERED = "neu";
-    f.CONNECT()->DIALOG()->CHOICE = 1;
+  User::answer([](forms::Form& f, cls_Connect&) {
+    f.control<forms::TextBox>("txt_Old").setText("alt");
+    f.control<forms::TextBox>("txt_New").setText("neu");
+    f.control<forms::TextBox>("txt_Retype").setText("neu");
+    User::pressSidebar(f, 'O');
   });
   EXPECT_EQ(front->PASSWORDCHANGE("", "", "alt"), "neu");
-  EXPECT_EQ(DialogFrontStandIns::last("frm_DialogPassword")->CONNECT()->TEXT()->DEFAULT, "alt");
+  EXPECT_EQ(User::last("frm_DialogPassword")->TEXT()->DEFAULT, "alt");
   EXPECT_EQ(front->PASSWORDCHANGE("", "", "alt"), "alt");
 }
 
@@ -366,10 +385,13 @@ TEST_F(DialogFront, OlderPathFormUsesThePlainRegistryValue) {
 TEST_F(DialogFront, HelpOpensThePageNamedByANumber) {
   const auto help = front->HELP(Variant(int32_t{3}), "Handbuch.hlp");
   ASSERT_TRUE(help);
-  const auto window = DialogFormStandIns::lastHelpWindow();
+  const auto window = User::lastWindow("frm_DialogHelp");
   ASSERT_TRUE(window);
-  EXPECT_EQ(window->CONNECT()->DIALOG()->MESSAGE, "3");
-  EXPECT_EQ(window->CONNECT()->FILE()->NAME, "Handbuch.hlp");
+  const auto block = std::dynamic_pointer_cast<cls_Connect>(dispatch::get(window, "CONNECT").toObject());
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block->DIALOG()->MESSAGE, "3");
+  EXPECT_EQ(block->FILE()->NAME, "Handbuch.hlp");
+  help->DONE();
 }
 
 }  // namespace

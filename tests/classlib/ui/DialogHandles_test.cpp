@@ -1,5 +1,5 @@
 // The progress handle on the dialog library's progress window and the help handle on the
-// recording stand-in window: what CREATE and OPENURL hand the window, what progress events set on
+// dialog library's help window: what CREATE and OPENURL hand the window, what progress events set on
 // the bar and the detail line, the window unloaded by the progress object's DONE, the user's Abort
 // and the help window closed or opened again.
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "classlib/app/cls_Process.h"
-#include "classlib/ui/DialogFormStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "classlib/ui/cls_DialogHelp.h"
 #include "classlib/ui/cls_DialogProcess.h"
@@ -34,11 +33,9 @@ void PrintTo(const Shows& s, std::ostream* os) { *os << s.min << ".." << s.max <
 class DialogHandles : public ::testing::Test {
  protected:
   void SetUp() override {
-    DialogFormStandIns::reset();
     zrv::test::DialogUser::reset();
   }
   void TearDown() override {
-    DialogFormStandIns::reset();
     zrv::test::DialogUser::reset();
   }
 
@@ -215,34 +212,35 @@ TEST_F(DialogHandles, HelpOpensReportsClosingAndReopensOnAFreshWindow) {
   auto help = make<cls_DialogHelp>();
   EXPECT_FALSE(help->ABORTED()) << "no window yet";
   help->OPENURL("C:\\Help\\core.hlp");
-  auto first = DialogFormStandIns::lastHelpWindow();
+  const ObjectRef first = zrv::test::DialogUser::lastWindow("frm_DialogHelp");
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->steps(), (Steps{"SHOW", "Form_Load"}));
-  EXPECT_TRUE(first->vVisible);
-  EXPECT_TRUE(first->topmost);
-  EXPECT_EQ(first->icon, "Ico\\32\\Computer\\Signs\\help.ico");
-  EXPECT_EQ(first->caption, "Online Hilfe");
-  auto engine = std::dynamic_pointer_cast<StandInHypertext>(help->HYPERTEXT());
+  auto& window = dynamic_cast<forms::Form&>(*first);
+  EXPECT_TRUE(window.loaded());
+  EXPECT_FALSE(window.shownModally()) << "the caller keeps running";
+  EXPECT_TRUE(dispatch::get(first, "vVisible").toBool());
+  EXPECT_EQ(window.Caption(), "Online Hilfe");
+  EXPECT_NE(window.Icon(), nullptr);
+  const ObjectRef hyper = dispatch::get(first, "cHyper").toObject();
+  const ObjectRef engine = help->HYPERTEXT();
   ASSERT_NE(engine, nullptr);
-  EXPECT_TRUE(same(engine, first->cHyper()->HYPERTEXT()));
-  EXPECT_EQ(engine->SOURCE, 1) << "read from a file";
-  EXPECT_EQ(engine->DATA, "C:\\Help\\core.hlp");
-  EXPECT_EQ(engine->PAGE, "Start");
+  EXPECT_TRUE(same(engine, dispatch::get(hyper, "HYPERTEXT").toObject()));
+  EXPECT_EQ(dispatch::get(hyper, "SOURCE").toLong(), 1) << "read from a file";
+  EXPECT_EQ(dispatch::get(hyper, "Data").toString(), "C:\\Help\\core.hlp");
+  EXPECT_EQ(dispatch::get(hyper, "PAGE").toString(), "Start");
   EXPECT_FALSE(help->ABORTED());
 
-  first->userCloses();
+  window.unloadForm(forms::vbFormControlMenu);
   EXPECT_TRUE(help->ABORTED());
 
   dispatch::invoke(help, "OPENURL", "C:\\Help\\other.hlp", "Index");
-  auto second = DialogFormStandIns::lastHelpWindow();
+  const ObjectRef second = zrv::test::DialogUser::lastWindow("frm_DialogHelp");
   EXPECT_FALSE(same(first, second));
-  EXPECT_EQ(DialogFormStandIns::helpWindowsMade(), 2);
-  EXPECT_EQ(first->steps().back(), "UNLOAD") << "the held window is unloaded first";
-  EXPECT_EQ(second->cHyper()->HYPERTEXT()->PAGE, "Index");
+  EXPECT_EQ(zrv::test::DialogUser::windows().size(), 2u);
+  EXPECT_EQ(dispatch::get(dispatch::get(second, "cHyper").toObject(), "PAGE").toString(), "Index");
   EXPECT_FALSE(help->ABORTED());
 
   help->DONE();
-  EXPECT_EQ(second->steps().back(), "UNLOAD");
+  EXPECT_FALSE(dynamic_cast<forms::Form&>(*second).loaded()) << "DONE unloads the held window";
   EXPECT_FALSE(help->ABORTED()) << "no window held";
   EXPECT_EQ(test::errorOf([&] { help->DONE(); }), 0);
   EXPECT_EQ(test::errorOf([&] { help->HYPERTEXT(); }), err::ObjectNotSet);

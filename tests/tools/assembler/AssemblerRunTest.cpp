@@ -292,9 +292,9 @@ TEST_F(AssemblerRun, FilesThatCannotBeAddedAreListedAndTheExitCodeIsOne) {
               if (i == 1) fs::remove_all(folder.path() / "src");
             }),
             1);
-  auto text = stavik::DialogFrontStandIns::last("frm_DialogText");
+  auto text = zrv::test::DialogUser::last("frm_DialogText");
   ASSERT_TRUE(text);
-  EXPECT_NE(text->CONNECT()->TEXT()->TEXT.find(".txt: "), std::string::npos);
+  EXPECT_NE(text->TEXT()->TEXT.find(".txt: "), std::string::npos);
 }
 
 TEST_F(AssemblerRun, AWrongPasswordWritesNothing) {

@@ -675,10 +675,10 @@ TEST_F(DesignerWindow, ClipboardAndViewCarryTheTextWithoutAttributes) {
   forms::TestDriver::get("frm_Main.txt_Name").SetFocus();
   forms::TestDriver::keys("{F7}");
   EXPECT_EQ(forms::Clipboard::instance()->GetText(), expected);
-  auto text = front::last("frm_DialogText");
+  auto text = user::last("frm_DialogText");
   ASSERT_TRUE(text);
-  EXPECT_EQ(text->CONNECT()->TEXT()->TEXT, expected);
-  EXPECT_EQ(text->CONNECT()->DIALOG()->TITLE, "cls_Price");
+  EXPECT_EQ(text->TEXT()->TEXT, expected);
+  EXPECT_EQ(text->DIALOG()->TITLE, "cls_Price");
 }
 
 TEST_F(DesignerWindow, AnErrorInAWindowCommandIsShownAndTheWindowStays) {

@@ -13,7 +13,6 @@
 #include "classlib/system/cls_RegistryRead.h"
 #include "classlib/system/cls_RegistryStore.h"
 #include "classlib/tools/mdl_Registry.h"
-#include "classlib/ui/DialogFormStandIns.h"
 #include "platform/forms/TestDriver.h"
 #include "tests/support/PublishedUpdate.h"
 #include "tests/tools/tageditor/TagEditorSupport.h"

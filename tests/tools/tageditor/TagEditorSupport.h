@@ -12,7 +12,6 @@
 
 #include "classlib/components/cls_AppUpdateTag.h"
 #include "classlib/system/VersionInfo.h"
-#include "classlib/ui/DialogFormStandIns.h"
 #include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "platform/Dispatch.h"
@@ -45,7 +44,6 @@ class TagEditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     resetDialogs();
-    stavik::DialogFormStandIns::reset();
   }
   void TearDown() override {
     if (form && form->loaded()) {
@@ -54,7 +52,6 @@ class TagEditorTest : public ::testing::Test {
     }
     form.reset();
     resetDialogs();
-    stavik::DialogFormStandIns::reset();
   }
 
   // Starts the window with this command line; the exit code is kept when the start ended it.
