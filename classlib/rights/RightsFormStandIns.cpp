@@ -50,8 +50,6 @@ constexpr char kRightsForm[] = "frm_RSRights";
 constexpr char kRightsViewForm[] = "frm_RSRightsView";
 constexpr char kValidForm[] = "frm_RSValid";
 constexpr char kGroupForm[] = "frm_RSGroupProperties";
-constexpr char kGroupRenameForm[] = "frm_RSGroupRename";
-constexpr char kContainerForm[] = "frm_RSContainerProperties";
 constexpr char kUserForm[] = "frm_RSUserProperties";
 constexpr char kUserCloneForm[] = "frm_RSUserClone";
 constexpr char kModuleForm[] = "frm_RSModuleProperties";
@@ -62,8 +60,6 @@ const bool rightsFormsRegistered =
      mdl_Dialog::hRegisterStandIn(kRightsViewForm, &makeRightsForm<kRightsViewForm>),
      mdl_Dialog::hRegisterStandIn(kValidForm, &makeRightsForm<kValidForm>),
      mdl_Dialog::hRegisterStandIn(kGroupForm, &makeRightsForm<kGroupForm>),
-     mdl_Dialog::hRegisterStandIn(kGroupRenameForm, &makeRightsForm<kGroupRenameForm>),
-     mdl_Dialog::hRegisterStandIn(kContainerForm, &makeRightsForm<kContainerForm>),
      mdl_Dialog::hRegisterStandIn(kUserForm, &makeRightsForm<kUserForm>),
      mdl_Dialog::hRegisterStandIn(kUserCloneForm, &makeRightsForm<kUserCloneForm>),
      mdl_Dialog::hRegisterStandIn(kModuleForm, &makeRightsForm<kModuleForm>),
@@ -73,8 +69,7 @@ const bool rightsFormsRegistered =
 ObjectRef editedInPlace(const frm_RSStandIn& form) {
   const std::string& n = form.formName;
   if (n == kRightsForm) return form.vRightSets;
-  if (n == kGroupForm || n == kGroupRenameForm) return form.vGroup;
-  if (n == kContainerForm) return form.vContainer;
+  if (n == kGroupForm) return form.vGroup;
   if (n == kUserForm || n == kUserCloneForm || n == kModuleForm || n == kUserRenameForm) return form.vUser;
   return nullptr;
 }

@@ -20,7 +20,9 @@
 #include "classlib/rights/cls_RSUsers.h"
 #include "classlib/rights/cls_RightSystem.h"
 #include "platform/ClassRegistry.h"
+#include "platform/Dispatch.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/StdControls.h"
 #include "platform/forms/TestDriver.h"
 #include "tests/support/MemoryStream.h"
 #include "tests/support/RightsWindowUser.h"
@@ -471,8 +473,10 @@ TEST_F(GroupsInARightSystem, TheWindowsAndWhichOperationsMarkTheRightSystemChang
        true},
       {"RENAME confirmed",
        [&] {
-         RightsFormStandIns::setAnswer(true);
+         forms::TestDriver d;
+         d.whenModal("frm_RSGroupRename", [](forms::Form&) { forms::TestDriver::keys("%o"); });
          EXPECT_TRUE(grp->RENAME());
+         EXPECT_TRUE(d.finished()) << d.failures();
        },
        false},
       {"BROWSE", [&] { rs->GROUPS()->BROWSE(); }, false},
@@ -505,11 +509,18 @@ TEST_F(GroupsInARightSystem, TheWindowsAndWhichOperationsMarkTheRightSystemChang
   EXPECT_TRUE(same(form->vRS, rs));
   EXPECT_EQ(form->steps, (std::vector<std::string>{"SHOW 1", "UNLOAD"}));
   EXPECT_EQ(grp->NAME, "name of G");
-  RightsFormStandIns::setAnswer(true);
+  forms::TestDriver d;
+  ObjectRef givenRS;
+  d.whenModal("frm_RSGroupRename", [&](forms::Form& f) {
+    givenRS = dispatch::get(f.self(), "vRS").toObject();
+    f.control<forms::TextBox>("txt_Name").setText("new");
+    forms::TestDriver::keys("%o");
+  });
   EXPECT_TRUE(grp->RENAME());
-  EXPECT_EQ(RightsFormStandIns::lastForm()->formName, "frm_RSGroupRename");
-  EXPECT_TRUE(same(RightsFormStandIns::lastForm()->vRS, rs));
+  EXPECT_TRUE(d.finished()) << d.failures();
+  EXPECT_TRUE(same(givenRS, rs));
   EXPECT_EQ(grp->NAME, "new");
+  forms::resetFormsForTests();
 }
 
 TEST_F(GroupsInARightSystem, BrowseAnswersTheFirstChosenIdOrNothing) {

@@ -152,14 +152,14 @@ TEST_F(RightSystemCommands, NewContainersFromAPathRenameMoveAndProperties) {
                });
     });
     s.then([&] { EXPECT_EQ(treeText(s.f->trv_Container()), "+a(+b,Neu C)"); });
-    s.then([] { stavik::RightsFormStandIns::setAnswer(true); });
-    s.command("mnu_Container.mnu_ContainerProperties");
-    s.then([&] {
-      auto form = stavik::RightsFormStandIns::lastForm();
-      ASSERT_NE(form, nullptr);
-      EXPECT_EQ(form->formName, "frm_RSContainerProperties");
-      EXPECT_EQ(std::dynamic_pointer_cast<stavik::cls_RSContainer>(form->vContainer)->NAME, "Neu C");
+    std::string shownName;
+    s.command("mnu_Container.mnu_ContainerProperties", [&] {
+      s.d.whenModal("frm_RSContainerProperties", [&](forms::Form& f) {
+        shownName = f.control<forms::TextBox>("txt_Name").Text();
+        rwu::press('o');
+      });
     });
+    s.then([&] { EXPECT_EQ(shownName, "Neu C"); });
   });
   const std::vector<std::string> asked = messages();
   ASSERT_EQ(asked.size(), 3u);
@@ -348,8 +348,14 @@ TEST_F(RightSystemCommands, TheContextMenusShowTheirPropertiesItemBold) {
       EXPECT_EQ(stavik::RightsFormStandIns::lastForm()->formName, "frm_RSUserProperties");
       EXPECT_EQ(listText(s.f->lst_Element()), "*ANNA|ANNA") << "the right click selected it";
     });
-    s.contextCommand(true, b.id("K"), "mnu_Container.mnu_ContainerProperties");
-    s.then([] { EXPECT_EQ(stavik::RightsFormStandIns::lastForm()->formName, "frm_RSContainerProperties"); });
+    bool propertiesShown = false;
+    s.contextCommand(true, b.id("K"), "mnu_Container.mnu_ContainerProperties", [&] {
+      s.d.whenModal("frm_RSContainerProperties", [&](forms::Form&) {
+        propertiesShown = true;
+        rwu::press('a');
+      });
+    });
+    s.then([&] { EXPECT_TRUE(propertiesShown); });
   });
 }
 
