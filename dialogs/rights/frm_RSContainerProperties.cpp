@@ -2,6 +2,7 @@
 
 #include "classlib/rights/cls_RSContainer.h"
 #include "controls/buttons/ctl_CmdBar.h"
+#include "controls/chrome/ctl_StatusBar.h"
 #include "controls/chrome/ctl_TitleBar.h"
 #include "classlib/ui/cls_ControlTools.h"
 #include "dialogs/cls_CoreDialog.h"
@@ -25,7 +26,7 @@ constexpr const char* kContainerPropertiesDesign =
     "  ShowInTaskbar = False\n"
     "  StartUpPosition = 2\n"
     "  Width = 6240\n"
-    "  Height = 1920\n"
+    "  Height = 2175\n"
     "  Font = font(\"Tahoma\", 8.25, 400, False, False, False, 0)\n"
     "  Begin ZRV_Kavrin.ctl_StatusBar ctl_StatusBar1\n"
     "    Align = 2\n"
@@ -43,7 +44,7 @@ constexpr const char* kContainerPropertiesDesign =
     "  End\n"
     "  Begin ZRV_Kavrin.ctl_Frame ctl_Frame1\n"
     "    Left = 120\n"
-    "    Top = 360\n"
+    "    Top = 330\n"
     "    Width = 4575\n"
     "    Height = 1095\n"
     "    Begin Label Label1\n"
@@ -125,6 +126,7 @@ void frm_RSContainerProperties::rightsLoad() {
            title.letTEXT("Eigenschaften");
            title.letPICTUREICON("Ico\\20\\Computer\\Folders\\options.ico");
          },
+         [&] { control<kavrin::ctl_StatusBar>("ctl_StatusBar1").letTEXT(""); },
          [&] { sidebarButtons(control<kavrin::ctl_CmdBar>("bar_Buttons")); }});
   hFillSymbolCombo(control<forms::ImageCombo>("lst_Symbol"), rightsResources()->img_Containers(), vContainer_->SYMBOL);
   control<forms::TextBox>("txt_Name").setText(vContainer_->NAME);

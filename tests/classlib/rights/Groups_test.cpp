@@ -460,15 +460,21 @@ TEST_F(GroupsInARightSystem, TheWindowsAndWhichOperationsMarkTheRightSystemChang
   } rows[] = {
       {"EDIT cancelled",
        [&] {
-         RightsFormStandIns::setAnswer(false);
+         // Nobody answers the window: it takes the abort road.
          EXPECT_FALSE(grp->EDIT());
        },
        true},
       {"EDIT confirmed",
        [&] {
-         RightsFormStandIns::setAnswer(true);
+         forms::TestDriver d;
+         int32_t tab = -1;
+         d.whenModal("frm_RSGroupProperties", [&](forms::Form& f) {
+           tab = dispatch::get(f.self(), "vRegister").toLong();
+           forms::TestDriver::keys("%o");
+         });
          EXPECT_TRUE(grp->EDIT(ID_GroupRC_Main));
-         EXPECT_EQ(RightsFormStandIns::lastForm()->vRegister.toLong(), ID_GroupRC_Main);
+         EXPECT_TRUE(d.finished()) << d.failures();
+         EXPECT_EQ(tab, ID_GroupRC_Main);
        },
        true},
       {"RENAME confirmed",
@@ -499,16 +505,24 @@ TEST_F(GroupsInARightSystem, TheWindowsAndWhichOperationsMarkTheRightSystemChang
 
   // The properties window gets the tab, the group and the right system, and puts a cancelled
   // group back.
-  RightsFormStandIns::setAnswer(false);
-  RightsFormStandIns::setUserAction([](frm_RSStandIn& f) { std::static_pointer_cast<cls_RSGroup>(f.vGroup)->NAME = "new"; });
-  grp->EDIT();
-  auto form = RightsFormStandIns::lastForm();
-  EXPECT_EQ(form->formName, "frm_RSGroupProperties");
-  EXPECT_EQ(form->vRegister.toLong(), ID_GroupRC_Member);
-  EXPECT_TRUE(same(form->vGroup, grp));
-  EXPECT_TRUE(same(form->vRS, rs));
-  EXPECT_EQ(form->steps, (std::vector<std::string>{"SHOW 1", "UNLOAD"}));
-  EXPECT_EQ(grp->NAME, "name of G");
+  {
+    forms::TestDriver d;
+    int32_t tab = -1;
+    ObjectRef givenGroup, givenRS;
+    d.whenModal("frm_RSGroupProperties", [&](forms::Form& f) {
+      tab = dispatch::get(f.self(), "vRegister").toLong();
+      givenGroup = dispatch::get(f.self(), "vGroup").toObject();
+      givenRS = dispatch::get(f.self(), "vRS").toObject();
+      f.control<forms::TextBox>("txt_Name").setText("new");
+      forms::TestDriver::keys("%a");
+    });
+    EXPECT_FALSE(grp->EDIT());
+    EXPECT_TRUE(d.finished()) << d.failures();
+    EXPECT_EQ(tab, ID_GroupRC_Member);
+    EXPECT_TRUE(same(givenGroup, grp));
+    EXPECT_TRUE(same(givenRS, rs));
+    EXPECT_EQ(grp->NAME, "name of G");
+  }
   forms::TestDriver d;
   ObjectRef givenRS;
   d.whenModal("frm_RSGroupRename", [&](forms::Form& f) {

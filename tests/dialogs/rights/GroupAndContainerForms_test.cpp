@@ -3,6 +3,7 @@
 // and when the rights system counts as changed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "classlib/rights/cls_RSContainer.h"
@@ -13,6 +14,7 @@
 #include "platform/forms/ImageCombo.h"
 #include "platform/forms/ImageList.h"
 #include "platform/forms/StdControls.h"
+#include "platform/window/User.h"
 #include "tests/dialogs/rights/RightsWindowFixture.h"
 
 namespace zrv::gorvan::test {
@@ -171,16 +173,22 @@ TEST_F(GroupAndContainerForms, PicturesOfTheContainerDialogWithItsSymbolsOpenAnd
     forms::TestDriver d;
     d.whenModal("frm_RSContainerProperties", [&](forms::Form& f) {
       shot(f, "rights-container-dialog");
-      forms::TestDriver::click("frm_RSContainerProperties.lst_Symbol");
+      f.control<forms::ImageCombo>("lst_Symbol").comboEngine().showDropDown(true);
     });
+    // The open list is a window of its own: the screen is taken.
     d.when([] { return true; },
            [&] {
-             shot(*forms::TestDriver::form("frm_RSContainerProperties"), "rights-container-dialog-symbols");
-             forms::TestDriver::keys("{ESC}");
-           });
-    d.when([] { return true; },
-           [] {
-             if (forms::TestDriver::form("frm_RSContainerProperties")) rwu::press('a');
+             const auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "pictures";
+             std::filesystem::create_directories(dir);
+             const bool headless = user::backend().name() == "headless";
+             EXPECT_TRUE(user::saveScreenPng(
+                 (dir / (headless ? "rights-container-dialog-symbols.png" : "rights-container-dialog-symbols-sdl.png"))
+                     .string()));
+             forms::TestDriver::form("frm_RSContainerProperties")
+                 ->control<forms::ImageCombo>("lst_Symbol")
+                 .comboEngine()
+                 .showDropDown(false);
+             rwu::press('a');
            });
     EXPECT_FALSE(b.rs->CONTAINERS()->ITEM(Variant(b.id("Vertrieb")), false)->EDIT());
     EXPECT_TRUE(d.finished()) << d.failures();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "classlib/rights/cls_RSRights.h"
+#include "platform/Dispatch.h"
 #include "platform/forms/Menu.h"
 #include "platform/forms/StdControls.h"
 #include "tests/dialogs/rights/RightsWindowFixture.h"
@@ -71,10 +72,15 @@ TEST_F(RightSystemCommands, TheRoadOfOneRequestConfirmedAndAborted) {
       EXPECT_EQ(state(*reloaded(b.rs)), "Firma | ANNA@Firma;NEUER BENUTZER@Firma");
       stavik::RightsFormStandIns::setAnswer(false);
     });
-    s.command("mnu_Element.mnu_ElementNew.mnu_ElementNewGroup");
+    int32_t groupTab = -1;
+    s.command("mnu_Element.mnu_ElementNew.mnu_ElementNewGroup", [&] {
+      s.d.whenModal("frm_RSGroupProperties", [&](forms::Form& f) {
+        groupTab = dispatch::get(f.self(), "vRegister").toLong();
+        rwu::press('a');
+      });
+    });
     s.then([&] {
-      EXPECT_EQ(stavik::RightsFormStandIns::lastForm()->formName, "frm_RSGroupProperties");
-      EXPECT_EQ(stavik::RightsFormStandIns::lastForm()->vRegister.toLong(), 0);
+      EXPECT_EQ(groupTab, 0);
       EXPECT_EQ(listText(s.f->lst_Element()), "ANNA|ANNA;*NEUER BENUTZER|NEUER BENUTZER") << "the aborted group gone";
     });
   });
