@@ -20,6 +20,7 @@
 #include "dialogs/rights/frm_ResourceRightsystem.h"
 #include "platform/Dispatch.h"
 #include "platform/Text.h"
+#include "platform/forms/ImageList.h"
 #include "platform/forms/ListView.h"
 #include "platform/forms/StdControls.h"
 #include "platform/forms/TabbedDialog.h"

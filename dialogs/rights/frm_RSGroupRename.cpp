@@ -24,7 +24,7 @@ constexpr const char* kGroupRenameDesign =
     "  ShowInTaskbar = False\n"
     "  StartUpPosition = 2\n"
     "  Width = 7140\n"
-    "  Height = 1575\n"
+    "  Height = 1905\n"
     "  Font = font(\"Tahoma\", 8.25, 400, False, False, False, 0)\n"
     "  Begin ZRV_Kavrin.ctl_StatusBar ctl_StatusBar1\n"
     "    Align = 2\n"

@@ -194,10 +194,12 @@ TEST_F(GroupAndContainerForms, PicturesOfTheContainerDialogWithItsSymbolsOpenAnd
     EXPECT_TRUE(d.finished()) << d.failures();
   }
   forms::TestDriver d;
-  d.whenModal("frm_RSGroupRename", [&](forms::Form& f) {
-    shot(f, "rights-group-rename");
-    rwu::press('a');
-  });
+  d.whenModal("frm_RSGroupRename", [](forms::Form&) {});
+  d.when([] { return true; },
+         [] {
+           shot(*forms::TestDriver::form("frm_RSGroupRename"), "rights-group-rename");
+           rwu::press('a');
+         });
   EXPECT_FALSE(b.rs->GROUPS()->ITEM(Variant(gid), false)->RENAME());
   EXPECT_TRUE(d.finished()) << d.failures();
 }

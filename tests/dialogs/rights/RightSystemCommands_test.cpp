@@ -60,6 +60,8 @@ TEST_F(RightSystemCommands, TheRoadOfOneRequestConfirmedAndAborted) {
   RightsBuilder b;
   b.container("Firma");
   b.user("anna", "Firma");
+  // Read after the window closed: the script only queues the steps.
+  int32_t groupTab = -1;
   inWindow(b.rs, [&](Session& s) {
     s.then([] { stavik::RightsFormStandIns::setAnswer(true); });
     s.command("mnu_Element.mnu_ElementNew.mnu_ElementNewUser");
@@ -72,7 +74,6 @@ TEST_F(RightSystemCommands, TheRoadOfOneRequestConfirmedAndAborted) {
       EXPECT_EQ(state(*reloaded(b.rs)), "Firma | ANNA@Firma;NEUER BENUTZER@Firma");
       stavik::RightsFormStandIns::setAnswer(false);
     });
-    int32_t groupTab = -1;
     s.command("mnu_Element.mnu_ElementNew.mnu_ElementNewGroup", [&] {
       s.d.whenModal("frm_RSGroupProperties", [&](forms::Form& f) {
         groupTab = dispatch::get(f.self(), "vRegister").toLong();
@@ -129,6 +130,8 @@ TEST_F(RightSystemCommands, NewContainersFromAPathRenameMoveAndProperties) {
   people::watch([&](forms::Form& f) {
     if (auto* box = dynamic_cast<forms::TextBox*>(f.findControl("txt_Input"))) defaults.push_back(box->Text());
   });
+  // Read after the window closed: the script only queues the steps.
+  std::string shownName;
   inWindow(rs, [&](Session& s) {
     s.then([] { people::enter("a\\b\\c"); });
     s.command("mnu_Container.mnu_ContainerNew");
@@ -158,7 +161,6 @@ TEST_F(RightSystemCommands, NewContainersFromAPathRenameMoveAndProperties) {
                });
     });
     s.then([&] { EXPECT_EQ(treeText(s.f->trv_Container()), "+a(+b,Neu C)"); });
-    std::string shownName;
     s.command("mnu_Container.mnu_ContainerProperties", [&] {
       s.d.whenModal("frm_RSContainerProperties", [&](forms::Form& f) {
         shownName = f.control<forms::TextBox>("txt_Name").Text();
@@ -347,6 +349,8 @@ TEST_F(RightSystemCommands, TheContextMenusShowTheirPropertiesItemBold) {
   RightsBuilder b;
   b.container("K");
   b.user("anna", "K");
+  // Read after the window closed: the script only queues the steps.
+  bool propertiesShown = false;
   inWindow(b.rs, [&](Session& s) {
     s.then([] { stavik::RightsFormStandIns::setAnswer(true); });
     s.contextCommand(false, b.id("anna"), "mnu_Element.mnu_ElementProperties");
@@ -354,7 +358,6 @@ TEST_F(RightSystemCommands, TheContextMenusShowTheirPropertiesItemBold) {
       EXPECT_EQ(stavik::RightsFormStandIns::lastForm()->formName, "frm_RSUserProperties");
       EXPECT_EQ(listText(s.f->lst_Element()), "*ANNA|ANNA") << "the right click selected it";
     });
-    bool propertiesShown = false;
     s.contextCommand(true, b.id("K"), "mnu_Container.mnu_ContainerProperties", [&] {
       s.d.whenModal("frm_RSContainerProperties", [&](forms::Form&) {
         propertiesShown = true;
