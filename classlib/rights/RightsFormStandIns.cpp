@@ -16,9 +16,6 @@ ZRV_CLASS(frm_RSStandIn, kLibrary, ClassKind::NotCreatable, "") {
   c.field("vValid", &C::vValid);
   c.field("vTimes", &C::vTimes);
   c.field("vRS", &C::vRS);
-  c.field("vRegister", &C::vRegister);
-  c.field("vGroup", &C::vGroup);
-  c.field("vContainer", &C::vContainer);
   c.field("vUser", &C::vUser);
   c.method("SHOW", &C::SHOW, {opt("pModal")});
   c.method("UNLOAD", &C::UNLOAD);
@@ -49,9 +46,6 @@ ObjectRef makeRightsForm() {
 constexpr char kRightsForm[] = "frm_RSRights";
 constexpr char kRightsViewForm[] = "frm_RSRightsView";
 constexpr char kValidForm[] = "frm_RSValid";
-constexpr char kGroupForm[] = "frm_RSGroupProperties";
-constexpr char kGroupRenameForm[] = "frm_RSGroupRename";
-constexpr char kContainerForm[] = "frm_RSContainerProperties";
 constexpr char kUserForm[] = "frm_RSUserProperties";
 constexpr char kUserCloneForm[] = "frm_RSUserClone";
 constexpr char kModuleForm[] = "frm_RSModuleProperties";
@@ -61,9 +55,6 @@ const bool rightsFormsRegistered =
     (mdl_Dialog::hRegisterStandIn(kRightsForm, &makeRightsForm<kRightsForm>),
      mdl_Dialog::hRegisterStandIn(kRightsViewForm, &makeRightsForm<kRightsViewForm>),
      mdl_Dialog::hRegisterStandIn(kValidForm, &makeRightsForm<kValidForm>),
-     mdl_Dialog::hRegisterStandIn(kGroupForm, &makeRightsForm<kGroupForm>),
-     mdl_Dialog::hRegisterStandIn(kGroupRenameForm, &makeRightsForm<kGroupRenameForm>),
-     mdl_Dialog::hRegisterStandIn(kContainerForm, &makeRightsForm<kContainerForm>),
      mdl_Dialog::hRegisterStandIn(kUserForm, &makeRightsForm<kUserForm>),
      mdl_Dialog::hRegisterStandIn(kUserCloneForm, &makeRightsForm<kUserCloneForm>),
      mdl_Dialog::hRegisterStandIn(kModuleForm, &makeRightsForm<kModuleForm>),
@@ -73,8 +64,6 @@ const bool rightsFormsRegistered =
 ObjectRef editedInPlace(const frm_RSStandIn& form) {
   const std::string& n = form.formName;
   if (n == kRightsForm) return form.vRightSets;
-  if (n == kGroupForm || n == kGroupRenameForm) return form.vGroup;
-  if (n == kContainerForm) return form.vContainer;
   if (n == kUserForm || n == kUserCloneForm || n == kModuleForm || n == kUserRenameForm) return form.vUser;
   return nullptr;
 }

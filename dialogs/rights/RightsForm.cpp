@@ -1,5 +1,6 @@
 #include "dialogs/rights/RightsForm.h"
 
+#include "classlib/data/int_Data.h"
 #include "controls/buttons/ctl_CmdBar.h"
 
 namespace zrv::gorvan {
@@ -38,6 +39,21 @@ void RightsForm::cancelUnanswered() { abortCommand(); }
 
 void RightsForm::connectCommands(kavrin::ctl_CmdBar& pBar) {
   handle(pBar.EXECUTE, [this](std::string& pScript) { runCommand(pScript); });
+}
+
+void RightsForm::keepBackup(const ObjectRef& pEdited) {
+  backupOf_ = pEdited;
+  backup_ = nullptr;
+  auto edited = stavik::as<stavik::tmp_Data>(pEdited);
+  if (!edited) return;
+  auto kept = edited->DATA()->SPAWN();
+  kept->DATA()->COPY(edited);
+  backup_ = kept;
+}
+
+void RightsForm::putBackBackup() {
+  auto edited = stavik::as<stavik::tmp_Data>(backupOf_);
+  if (edited && backup_) edited->DATA()->COPY(backup_);
 }
 
 void RightsForm::sidebarButtons(kavrin::ctl_CmdBar& pBar) {

@@ -22,6 +22,9 @@
 namespace zrv::kavrin {
 class ctl_CmdBar;
 }
+namespace zrv::stavik {
+class tmp_Data;
+}
 
 namespace zrv::gorvan {
 
@@ -54,9 +57,15 @@ class RightsForm : public DialogForm {
   void connectCommands(kavrin::ctl_CmdBar& pBar);
   // The bar as the choosers show it: vertical OK, Abbruch, Hilfe at the right.
   static void sidebarButtons(kavrin::ctl_CmdBar& pBar);
+  // The editing backup: a private copy of the object a window changes in place, taken at load and
+  // copied back on abort (which also undoes what windows opened from this one changed).
+  void keepBackup(const ObjectRef& pEdited);
+  void putBackBackup();
 
  private:
   bool closing_ = false;
+  ObjectRef backupOf_;
+  Ref<stavik::tmp_Data> backup_;
 };
 
 }  // namespace zrv::gorvan

@@ -11,6 +11,7 @@
 #include "classlib/data/mdl_ObjectServer.h"
 #include "classlib/rights/RightsFormStandIns.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/StdControls.h"
 #include "platform/forms/TestDriver.h"
 #include "tests/support/RightsWindowUser.h"
 #include "classlib/rights/cls_RSContainers.h"
@@ -273,15 +274,16 @@ TEST(Containers, TheChooserAndThePropertiesWindowWithoutARightSystem) {
   // The properties window edits in place and puts a cancelled container back.
   auto c = tree->ITEM(Variant("B"), false);
   for (bool ok : {false, true}) {
-    RightsFormStandIns::setAnswer(ok);
-    RightsFormStandIns::setUserAction([](frm_RSStandIn& f) {
-      std::static_pointer_cast<cls_RSContainer>(f.vContainer)->NAME = "renamed";
+    forms::TestDriver d;
+    d.whenModal("frm_RSContainerProperties", [ok](forms::Form& f) {
+      f.control<forms::TextBox>("txt_Name").setText("renamed");
+      forms::TestDriver::keys(ok ? "%o" : "%a");
     });
     EXPECT_EQ(c->EDIT(), ok);
-    EXPECT_EQ(RightsFormStandIns::lastForm()->formName, "frm_RSContainerProperties");
+    EXPECT_TRUE(d.finished()) << d.failures();
     EXPECT_EQ(c->NAME, ok ? "renamed" : "b");
   }
-  RightsFormStandIns::reset();
+  forms::resetFormsForTests();
 }
 
 TEST(Containers, StoredRecordsInOrderAndBothClassesRoundTrip) {
@@ -516,14 +518,16 @@ TEST_F(ContainersInARightSystem, WhichOperationsMarkTheRightSystemChanged) {
       {"MOVE", [&] { EXPECT_TRUE(tree->MOVE("C", "A")); }, true},
       {"EDIT cancelled",
        [&] {
-         RightsFormStandIns::setAnswer(false);
+         // Nobody answers the window: it takes the abort road.
          EXPECT_FALSE(tree->ITEM(Variant("A"), false)->EDIT());
        },
        false},
       {"EDIT confirmed",
        [&] {
-         RightsFormStandIns::setAnswer(true);
+         forms::TestDriver d;
+         d.whenModal("frm_RSContainerProperties", [](forms::Form&) { forms::TestDriver::keys("%o"); });
          EXPECT_TRUE(tree->ITEM(Variant("A"), false)->EDIT());
+         EXPECT_TRUE(d.finished()) << d.failures();
        },
        true},
       {"PATH, ITEM, BROWSE",

@@ -20,7 +20,9 @@
 #include "classlib/rights/cls_RSUsers.h"
 #include "classlib/rights/cls_RightSystem.h"
 #include "platform/ClassRegistry.h"
+#include "platform/Dispatch.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/StdControls.h"
 #include "platform/forms/TestDriver.h"
 #include "tests/support/MemoryStream.h"
 #include "tests/support/RightsWindowUser.h"
@@ -458,21 +460,29 @@ TEST_F(GroupsInARightSystem, TheWindowsAndWhichOperationsMarkTheRightSystemChang
   } rows[] = {
       {"EDIT cancelled",
        [&] {
-         RightsFormStandIns::setAnswer(false);
+         // Nobody answers the window: it takes the abort road.
          EXPECT_FALSE(grp->EDIT());
        },
        true},
       {"EDIT confirmed",
        [&] {
-         RightsFormStandIns::setAnswer(true);
+         forms::TestDriver d;
+         int32_t tab = -1;
+         d.whenModal("frm_RSGroupProperties", [&](forms::Form& f) {
+           tab = dispatch::get(f.self(), "vRegister").toLong();
+           forms::TestDriver::keys("%o");
+         });
          EXPECT_TRUE(grp->EDIT(ID_GroupRC_Main));
-         EXPECT_EQ(RightsFormStandIns::lastForm()->vRegister.toLong(), ID_GroupRC_Main);
+         EXPECT_TRUE(d.finished()) << d.failures();
+         EXPECT_EQ(tab, ID_GroupRC_Main);
        },
        true},
       {"RENAME confirmed",
        [&] {
-         RightsFormStandIns::setAnswer(true);
+         forms::TestDriver d;
+         d.whenModal("frm_RSGroupRename", [](forms::Form&) { forms::TestDriver::keys("%o"); });
          EXPECT_TRUE(grp->RENAME());
+         EXPECT_TRUE(d.finished()) << d.failures();
        },
        false},
       {"BROWSE", [&] { rs->GROUPS()->BROWSE(); }, false},
@@ -495,21 +505,36 @@ TEST_F(GroupsInARightSystem, TheWindowsAndWhichOperationsMarkTheRightSystemChang
 
   // The properties window gets the tab, the group and the right system, and puts a cancelled
   // group back.
-  RightsFormStandIns::setAnswer(false);
-  RightsFormStandIns::setUserAction([](frm_RSStandIn& f) { std::static_pointer_cast<cls_RSGroup>(f.vGroup)->NAME = "new"; });
-  grp->EDIT();
-  auto form = RightsFormStandIns::lastForm();
-  EXPECT_EQ(form->formName, "frm_RSGroupProperties");
-  EXPECT_EQ(form->vRegister.toLong(), ID_GroupRC_Member);
-  EXPECT_TRUE(same(form->vGroup, grp));
-  EXPECT_TRUE(same(form->vRS, rs));
-  EXPECT_EQ(form->steps, (std::vector<std::string>{"SHOW 1", "UNLOAD"}));
-  EXPECT_EQ(grp->NAME, "name of G");
-  RightsFormStandIns::setAnswer(true);
+  {
+    forms::TestDriver d;
+    int32_t tab = -1;
+    ObjectRef givenGroup, givenRS;
+    d.whenModal("frm_RSGroupProperties", [&](forms::Form& f) {
+      tab = dispatch::get(f.self(), "vRegister").toLong();
+      givenGroup = dispatch::get(f.self(), "vGroup").toObject();
+      givenRS = dispatch::get(f.self(), "vRS").toObject();
+      f.control<forms::TextBox>("txt_Name").setText("new");
+      forms::TestDriver::keys("%a");
+    });
+    EXPECT_FALSE(grp->EDIT());
+    EXPECT_TRUE(d.finished()) << d.failures();
+    EXPECT_EQ(tab, ID_GroupRC_Member);
+    EXPECT_TRUE(same(givenGroup, grp));
+    EXPECT_TRUE(same(givenRS, rs));
+    EXPECT_EQ(grp->NAME, "name of G");
+  }
+  forms::TestDriver d;
+  ObjectRef givenRS;
+  d.whenModal("frm_RSGroupRename", [&](forms::Form& f) {
+    givenRS = dispatch::get(f.self(), "vRS").toObject();
+    f.control<forms::TextBox>("txt_Name").setText("new");
+    forms::TestDriver::keys("%o");
+  });
   EXPECT_TRUE(grp->RENAME());
-  EXPECT_EQ(RightsFormStandIns::lastForm()->formName, "frm_RSGroupRename");
-  EXPECT_TRUE(same(RightsFormStandIns::lastForm()->vRS, rs));
+  EXPECT_TRUE(d.finished()) << d.failures();
+  EXPECT_TRUE(same(givenRS, rs));
   EXPECT_EQ(grp->NAME, "new");
+  forms::resetFormsForTests();
 }
 
 TEST_F(GroupsInARightSystem, BrowseAnswersTheFirstChosenIdOrNothing) {

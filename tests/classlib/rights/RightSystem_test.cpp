@@ -653,7 +653,13 @@ TEST(RightSystem, EditsOfTheCollectionsMarkTheRootChanged) {
       {"user created", [](cls_RightSystem& rs) { rs.USERS()->CREATE("K1", "neu", "pw"); }},
       {"user removed", [](cls_RightSystem& rs) { rs.USERS()->REMOVE(Variant("U1")); }},
       {"container created", [](cls_RightSystem& rs) { rs.CONTAINERS()->CREATEPATH("A\\B"); }},
-      {"container edited and confirmed", [](cls_RightSystem& rs) { rs.CONTAINERS()->ITEM(Variant(1), true)->EDIT(); }},
+      {"container edited and confirmed",
+       [](cls_RightSystem& rs) {
+         forms::TestDriver d;
+         d.whenModal("frm_RSContainerProperties", [](forms::Form&) { forms::TestDriver::keys("%o"); });
+         EXPECT_TRUE(rs.CONTAINERS()->ITEM(Variant(1), true)->EDIT());
+         EXPECT_TRUE(d.finished()) << d.failures();
+       }},
       {"group edit cancelled", [](cls_RightSystem& rs) {
          RightsFormStandIns::setAnswer(false);
          rs.GROUPS()->ITEM(Variant(1), true)->EDIT();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "classlib/rights/cls_RSRights.h"
+#include "platform/Dispatch.h"
 #include "platform/forms/Menu.h"
 #include "platform/forms/StdControls.h"
 #include "tests/dialogs/rights/RightsWindowFixture.h"
@@ -59,6 +60,8 @@ TEST_F(RightSystemCommands, TheRoadOfOneRequestConfirmedAndAborted) {
   RightsBuilder b;
   b.container("Firma");
   b.user("anna", "Firma");
+  // Read after the window closed: the script only queues the steps.
+  int32_t groupTab = -1;
   inWindow(b.rs, [&](Session& s) {
     s.then([] { stavik::RightsFormStandIns::setAnswer(true); });
     s.command("mnu_Element.mnu_ElementNew.mnu_ElementNewUser");
@@ -71,10 +74,14 @@ TEST_F(RightSystemCommands, TheRoadOfOneRequestConfirmedAndAborted) {
       EXPECT_EQ(state(*reloaded(b.rs)), "Firma | ANNA@Firma;NEUER BENUTZER@Firma");
       stavik::RightsFormStandIns::setAnswer(false);
     });
-    s.command("mnu_Element.mnu_ElementNew.mnu_ElementNewGroup");
+    s.command("mnu_Element.mnu_ElementNew.mnu_ElementNewGroup", [&] {
+      s.d.whenModal("frm_RSGroupProperties", [&](forms::Form& f) {
+        groupTab = dispatch::get(f.self(), "vRegister").toLong();
+        rwu::press('a');
+      });
+    });
     s.then([&] {
-      EXPECT_EQ(stavik::RightsFormStandIns::lastForm()->formName, "frm_RSGroupProperties");
-      EXPECT_EQ(stavik::RightsFormStandIns::lastForm()->vRegister.toLong(), 0);
+      EXPECT_EQ(groupTab, 0);
       EXPECT_EQ(listText(s.f->lst_Element()), "ANNA|ANNA;*NEUER BENUTZER|NEUER BENUTZER") << "the aborted group gone";
     });
   });
@@ -123,6 +130,8 @@ TEST_F(RightSystemCommands, NewContainersFromAPathRenameMoveAndProperties) {
   people::watch([&](forms::Form& f) {
     if (auto* box = dynamic_cast<forms::TextBox*>(f.findControl("txt_Input"))) defaults.push_back(box->Text());
   });
+  // Read after the window closed: the script only queues the steps.
+  std::string shownName;
   inWindow(rs, [&](Session& s) {
     s.then([] { people::enter("a\\b\\c"); });
     s.command("mnu_Container.mnu_ContainerNew");
@@ -152,14 +161,13 @@ TEST_F(RightSystemCommands, NewContainersFromAPathRenameMoveAndProperties) {
                });
     });
     s.then([&] { EXPECT_EQ(treeText(s.f->trv_Container()), "+a(+b,Neu C)"); });
-    s.then([] { stavik::RightsFormStandIns::setAnswer(true); });
-    s.command("mnu_Container.mnu_ContainerProperties");
-    s.then([&] {
-      auto form = stavik::RightsFormStandIns::lastForm();
-      ASSERT_NE(form, nullptr);
-      EXPECT_EQ(form->formName, "frm_RSContainerProperties");
-      EXPECT_EQ(std::dynamic_pointer_cast<stavik::cls_RSContainer>(form->vContainer)->NAME, "Neu C");
+    s.command("mnu_Container.mnu_ContainerProperties", [&] {
+      s.d.whenModal("frm_RSContainerProperties", [&](forms::Form& f) {
+        shownName = f.control<forms::TextBox>("txt_Name").Text();
+        rwu::press('o');
+      });
     });
+    s.then([&] { EXPECT_EQ(shownName, "Neu C"); });
   });
   const std::vector<std::string> asked = messages();
   ASSERT_EQ(asked.size(), 3u);
@@ -341,6 +349,8 @@ TEST_F(RightSystemCommands, TheContextMenusShowTheirPropertiesItemBold) {
   RightsBuilder b;
   b.container("K");
   b.user("anna", "K");
+  // Read after the window closed: the script only queues the steps.
+  bool propertiesShown = false;
   inWindow(b.rs, [&](Session& s) {
     s.then([] { stavik::RightsFormStandIns::setAnswer(true); });
     s.contextCommand(false, b.id("anna"), "mnu_Element.mnu_ElementProperties");
@@ -348,8 +358,13 @@ TEST_F(RightSystemCommands, TheContextMenusShowTheirPropertiesItemBold) {
       EXPECT_EQ(stavik::RightsFormStandIns::lastForm()->formName, "frm_RSUserProperties");
       EXPECT_EQ(listText(s.f->lst_Element()), "*ANNA|ANNA") << "the right click selected it";
     });
-    s.contextCommand(true, b.id("K"), "mnu_Container.mnu_ContainerProperties");
-    s.then([] { EXPECT_EQ(stavik::RightsFormStandIns::lastForm()->formName, "frm_RSContainerProperties"); });
+    s.contextCommand(true, b.id("K"), "mnu_Container.mnu_ContainerProperties", [&] {
+      s.d.whenModal("frm_RSContainerProperties", [&](forms::Form&) {
+        propertiesShown = true;
+        rwu::press('a');
+      });
+    });
+    s.then([&] { EXPECT_TRUE(propertiesShown); });
   });
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Dispatch.h"
 #include "tests/dialogs/rights/RightsWindowFixture.h"
 
 namespace zrv::gorvan::test {
@@ -249,14 +250,16 @@ TEST_F(RightSystemWindow, EnterOpensTheSelectedElementEvenFromTheTreeAndEscapeCl
       s.f->trv_Container().SetFocus();
       forms::TestDriver::keys("{ENTER}");
     });
-    s.d.when([] { return rwu::waited(stavik::RightsFormStandIns::lastForm() != nullptr); }, [&] {
-      auto form = stavik::RightsFormStandIns::lastForm();
-      EXPECT_EQ(form->formName, "frm_RSGroupProperties");
-      EXPECT_EQ(form->vRegister.toLong(), 2) << "the members' tab";
+    s.d.whenModal("frm_RSGroupProperties", [](forms::Form& f) {
+      EXPECT_EQ(dispatch::get(f.self(), "vRegister").toLong(), 2) << "the members' tab";
+      rwu::press('a');
     });
     s.clickEntry(b.id("anna"));
     s.then([&] { forms::TestDriver::doubleClick("frm_RightSystem.lst_Element"); });
-    s.d.when([] { return rwu::waited(stavik::RightsFormStandIns::lastForm()->formName == "frm_RSUserProperties"); }, [] {});
+    s.d.when([] {
+      auto last = stavik::RightsFormStandIns::lastForm();
+      return rwu::waited(last != nullptr && last->formName == "frm_RSUserProperties");
+    }, [] {});
   });
 }
 

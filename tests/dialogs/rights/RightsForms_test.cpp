@@ -9,9 +9,13 @@
 
 #include "classlib/tools/mdl_Dialog.h"
 #include "dialogs/cls_CoreDialog.h"
+#include "dialogs/rights/frm_RSContainerProperties.h"
 #include "dialogs/rights/frm_RSContainerSelect.h"
+#include "dialogs/rights/frm_RSGroupProperties.h"
+#include "dialogs/rights/frm_RSGroupRename.h"
 #include "dialogs/rights/frm_RSSelection.h"
 #include "dialogs/rights/frm_ResourceRightsystem.h"
+#include "platform/Dispatch.h"
 #include "platform/Error.h"
 #include "platform/forms/FormDescription.h"
 #include "platform/forms/Menu.h"
@@ -30,6 +34,9 @@ TEST_F(RightsForms, EachDescriptionRoundTripsToTheSameText) {
       {"frm_RSContainerSelect", frm_RSContainerSelect::design()},
       {"frm_RSSelection", frm_RSSelection::design()},
       {"frm_ResourceRightsystem", frm_ResourceRightsystem::design()},
+      {"frm_RSContainerProperties", frm_RSContainerProperties::design()},
+      {"frm_RSGroupRename", frm_RSGroupRename::design()},
+      {"frm_RSGroupProperties", frm_RSGroupProperties::design()},
   };
   for (const auto& [name, text] : designs) {
     SCOPED_TRACE(name);
@@ -44,12 +51,21 @@ TEST_F(RightsForms, EachDescriptionRoundTripsToTheSameText) {
 
 TEST_F(RightsForms, TheFactoryMakesTheRealFormsAndTheirLoadHasNoProblems) {
   auto factory = make<cls_CoreDialog>();
-  for (const char* name : {"frm_RightSystem", "frm_RSContainerSelect", "frm_RSSelection"}) {
+  // The editors need what they edit before they load.
+  auto rs = make<stavik::cls_RightSystem>();
+  auto k = rs->CONTAINERS()->CREATE("K");
+  auto g = rs->GROUPS()->CREATE(k->ID(), "G");
+  for (const char* name : {"frm_RightSystem", "frm_RSContainerSelect", "frm_RSSelection", "frm_RSContainerProperties",
+                           "frm_RSGroupRename", "frm_RSGroupProperties"}) {
     SCOPED_TRACE(name);
     Variant made = factory->Create(name);
     ASSERT_TRUE(made.isObject());
-    auto* form = dynamic_cast<RightsTreeForm*>(made.objectRef().get());
+    auto* form = dynamic_cast<RightsForm*>(made.objectRef().get());
     ASSERT_NE(form, nullptr) << "the library's own form, not a stand-in";
+    const std::string n = name;
+    if (n == "frm_RSContainerProperties") dispatch::set(made.objectRef(), "vContainer", k);
+    if (n == "frm_RSGroupRename" || n == "frm_RSGroupProperties") dispatch::set(made.objectRef(), "vGroup", g);
+    if (n == "frm_RSGroupProperties") dispatch::set(made.objectRef(), "vRS", rs);
     form->loadForm();
     EXPECT_TRUE(form->loadProblems().empty()) << form->loadProblems().front();
     form->unloadForm();

@@ -100,8 +100,9 @@ class RightsWindowTest : public DialogTest {
       // A command that rebuilt the tree selects its node 10 ms later.
       waitSettled();
     }
-    // Right-clicks the node or entry and chooses the context menu's item.
-    void contextCommand(bool pOnTree, const std::string& pKey, const std::string& pPath) {
+    // Right-clicks the node or entry and chooses the context menu's item; pDuring as for command.
+    void contextCommand(bool pOnTree, const std::string& pKey, const std::string& pPath,
+                        const std::function<void()>& pDuring = nullptr) {
       then([this, pOnTree, pKey] {
         done = f->commandsDone();
         if (pOnTree) rwu::clickNode("frm_RightSystem", pKey, 1);
@@ -109,6 +110,7 @@ class RightsWindowTest : public DialogTest {
       });
       // The right button's release opens the menu; its loop runs this step.
       d.choosePopupEntry("frm_RightSystem." + pPath);
+      if (pDuring) pDuring();
       d.when([this] { return rwu::waited(f->commandsDone() > done); }, [] {}, 600);
       // A command that rebuilt the tree selects its node 10 ms later.
       waitSettled();
