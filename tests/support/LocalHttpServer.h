@@ -1,5 +1,6 @@
 // python3's http.server over a folder on loopback, on a port of its choice: it writes its port as
-// its first line, which the constructor waits for (port() is 0 when it did not start).
+// its first line, which the constructor waits for, up to 30 s for a busy machine (port() is 0 when
+// it did not start).
 #pragma once
 
 #include <fcntl.h>
@@ -18,15 +19,20 @@ namespace zrv::test {
 
 class LocalHttpServer {
  public:
-  explicit LocalHttpServer(const std::string& folder) {
-    static const char* kScript =
-        "import functools, http.server, sys\n"
-        "class Handler(http.server.SimpleHTTPRequestHandler):\n"
-        "    def log_message(self, *args): pass\n"
-        "server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Handler, directory=sys.argv[1]))\n"
-        "server.daemon_threads = True\n"
-        "print(server.server_address[1], flush=True)\n"
-        "server.serve_forever()\n";
+  // The standard handler over the folder.
+  static constexpr const char* kPlainScript =
+      "import functools, http.server, sys\n"
+      "class Handler(http.server.SimpleHTTPRequestHandler):\n"
+      "    def log_message(self, *args): pass\n"
+      "server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Handler, directory=sys.argv[1]))\n"
+      "server.daemon_threads = True\n"
+      "print(server.server_address[1], flush=True)\n"
+      "server.serve_forever()\n";
+
+  // pScript: a python program of its own that serves the folder named by its first argument and
+  // prints its port first.
+  explicit LocalHttpServer(const std::string& folder, const char* pScript = kPlainScript) {
+    const char* kScript = pScript;
     const char* argv[] = {"/usr/bin/python3", "-c", kScript, folder.c_str(), nullptr};
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
@@ -64,6 +70,8 @@ class LocalHttpServer {
     }
   }
   int port() const { return port_; }
+  bool running() const { return port_ > 0; }
+  std::string root() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
  private:
   pid_t pid_ = 0;

@@ -4,11 +4,6 @@
 // that announces a picture and then stalls.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -23,6 +18,7 @@
 #include "platform/TempFile.h"
 #include "platform/draw/PictureObject.h"
 #include "tests/support/Helpers.h"
+#include "tests/support/LocalHttpServer.h"
 #include "tests/support/TempFolder.h"
 
 extern char** environ;
@@ -88,73 +84,26 @@ size_t retrieveTempFiles() {
   return n;
 }
 
-// python3 -m http.server's handler over a folder, with "/stall" announcing 100000 bytes of a
-// bitmap, sending two and holding the connection. It writes its port as its first line.
-class PythonHttpServer {
- public:
-  explicit PythonHttpServer(const std::string& folder) {
-    static const char* kScript =
-        "import functools, http.server, sys, time\n"
-        "class Handler(http.server.SimpleHTTPRequestHandler):\n"
-        "    def log_message(self, *args): pass\n"
-        "    def do_GET(self):\n"
-        "        if self.path == '/stall':\n"
-        "            self.send_response(200)\n"
-        "            self.send_header('Content-Length', '100000')\n"
-        "            self.end_headers()\n"
-        "            self.wfile.write(b'BM')\n"
-        "            self.wfile.flush()\n"
-        "            time.sleep(120)\n"
-        "            return\n"
-        "        super().do_GET()\n"
-        "server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Handler, directory=sys.argv[1]))\n"
-        "server.daemon_threads = True\n"
-        "print(server.server_address[1], flush=True)\n"
-        "server.serve_forever()\n";
-    const char* argv[] = {"/usr/bin/python3", "-c", kScript, folder.c_str(), nullptr};
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    const int rc = ::posix_spawn(&pid_, argv[0], &fa, nullptr, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(fds[1]);
-    if (rc != 0) {
-      pid_ = 0;
-      ::close(fds[0]);
-      return;
-    }
-    std::string line;
-    // Up to 30 s for the interpreter to start on a busy machine.
-    for (int i = 0; i < 300 && line.find('\n') == std::string::npos; ++i) {
-      pollfd p{fds[0], POLLIN, 0};
-      if (::poll(&p, 1, 100) <= 0) continue;
-      char buf[32];
-      const ssize_t n = ::read(fds[0], buf, sizeof buf);
-      if (n <= 0) break;
-      line.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fds[0]);
-    port_ = std::atoi(line.c_str());
-  }
-  PythonHttpServer(const PythonHttpServer&) = delete;
-  PythonHttpServer& operator=(const PythonHttpServer&) = delete;
-  ~PythonHttpServer() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-    }
-  }
-  bool running() const { return port_ > 0; }
-  std::string root() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  pid_t pid_ = 0;
-  int port_ = 0;
-};
+// python3's http.server handler over a folder, with "/stall" announcing 100000 bytes of a
+// bitmap, sending two and holding the connection.
+constexpr const char* kStallingServer =
+    "import functools, http.server, sys, time\n"
+    "class Handler(http.server.SimpleHTTPRequestHandler):\n"
+    "    def log_message(self, *args): pass\n"
+    "    def do_GET(self):\n"
+    "        if self.path == '/stall':\n"
+    "            self.send_response(200)\n"
+    "            self.send_header('Content-Length', '100000')\n"
+    "            self.end_headers()\n"
+    "            self.wfile.write(b'BM')\n"
+    "            self.wfile.flush()\n"
+    "            time.sleep(120)\n"
+    "            return\n"
+    "        super().do_GET()\n"
+    "server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Handler, directory=sys.argv[1]))\n"
+    "server.daemon_threads = True\n"
+    "print(server.server_address[1], flush=True)\n"
+    "server.serve_forever()\n";
 
 class GraphicsRetrieve : public ::testing::Test {
  protected:
@@ -266,7 +215,7 @@ TEST_F(GraphicsRetrieve, LongTextsArePictureData) {
 
 TEST_F(GraphicsRetrieve, WebAddressesDownloadThroughATemporaryFile) {
   const PrivateTempDir privateTemp;
-  PythonHttpServer server(folder_.path().string());
+  zrv::test::LocalHttpServer server(folder_.path().string(), kStallingServer);
   if (!server.running()) GTEST_SKIP() << "python3 could not start its http.server";
   const std::string web = server.root() + "/pics";
   const size_t tempBefore = retrieveTempFiles();
