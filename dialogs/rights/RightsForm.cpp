@@ -2,6 +2,7 @@
 
 #include "classlib/data/int_Data.h"
 #include "controls/buttons/ctl_CmdBar.h"
+#include "controls/chrome/ctl_StatusBar.h"
 
 namespace zrv::gorvan {
 
@@ -66,6 +67,11 @@ void RightsForm::sidebarButtons(kavrin::ctl_CmdBar& pBar) {
     pBar.letStyle(kavrin::ID_CmdBar_Sidebar);
     pBar.letFixedSize(true);
   }});
+}
+
+void RightsForm::windowChrome() {
+  steps({[&] { control<kavrin::ctl_StatusBar>("ctl_StatusBar1").letTEXT(""); },
+         [&] { sidebarButtons(control<kavrin::ctl_CmdBar>("bar_Buttons")); }});
 }
 
 }  // namespace zrv::gorvan

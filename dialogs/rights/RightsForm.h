@@ -57,6 +57,9 @@ class RightsForm : public DialogForm {
   void connectCommands(kavrin::ctl_CmdBar& pBar);
   // The bar as the choosers show it: vertical OK, Abbruch, Hilfe at the right.
   static void sidebarButtons(kavrin::ctl_CmdBar& pBar);
+  // What every rights window shows the same way: an empty status strip "ctl_StatusBar1" and the
+  // side bar "bar_Buttons" (each step skipped on its own when it fails).
+  void windowChrome();
   // The editing backup: a private copy of the object a window changes in place, taken at load and
   // copied back on abort (which also undoes what windows opened from this one changed).
   void keepBackup(const ObjectRef& pEdited);

@@ -2,7 +2,6 @@
 
 #include "classlib/rights/cls_RSContainer.h"
 #include "controls/buttons/ctl_CmdBar.h"
-#include "controls/chrome/ctl_StatusBar.h"
 #include "controls/chrome/ctl_TitleBar.h"
 #include "classlib/ui/cls_ControlTools.h"
 #include "dialogs/cls_CoreDialog.h"
@@ -126,8 +125,7 @@ void frm_RSContainerProperties::rightsLoad() {
            title.letTEXT("Eigenschaften");
            title.letPICTUREICON("Ico\\20\\Computer\\Folders\\options.ico");
          },
-         [&] { control<kavrin::ctl_StatusBar>("ctl_StatusBar1").letTEXT(""); },
-         [&] { sidebarButtons(control<kavrin::ctl_CmdBar>("bar_Buttons")); }});
+         [&] { windowChrome(); }});
   hFillSymbolCombo(control<forms::ImageCombo>("lst_Symbol"), rightsResources()->img_Containers(), vContainer_->SYMBOL);
   control<forms::TextBox>("txt_Name").setText(vContainer_->NAME);
   control<forms::TextBox>("txt_Description").setText(vContainer_->DESCRIPTION);

@@ -4,7 +4,6 @@
 #include "classlib/rights/cls_RSContainers.h"
 #include "classlib/ui/cls_Dialog.h"
 #include "controls/buttons/ctl_CmdBar.h"
-#include "controls/chrome/ctl_StatusBar.h"
 #include "controls/chrome/ctl_TitleBar.h"
 #include "dialogs/cls_CoreDialog.h"
 #include "dialogs/common/mdl_CoreDevWrapper.h"
@@ -116,8 +115,7 @@ void frm_RSContainerSelect::rightsLoad() {
   giveImageLists();
   steps({[&] { setCaption(vTitle); },
          [&] { control<kavrin::ctl_TitleBar>("ctl_TitleBar1").letTEXT("Verf\xFCgbare Container"); },
-         [&] { control<kavrin::ctl_StatusBar>("ctl_StatusBar1").letTEXT(""); },
-         [&] { sidebarButtons(control<kavrin::ctl_CmdBar>("bar_Buttons")); }});
+         [&] { windowChrome(); }});
   vIDs()->CLEAR();
   vOK = false;
   hUpdateTree(std::string());

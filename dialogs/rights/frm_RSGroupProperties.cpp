@@ -13,7 +13,6 @@
 #include "classlib/ui/cls_Dialog.h"
 #include "controls/buttons/ctl_Button.h"
 #include "controls/buttons/ctl_CmdBar.h"
-#include "controls/chrome/ctl_StatusBar.h"
 #include "controls/chrome/ctl_TitleBar.h"
 #include "dialogs/cls_CoreDialog.h"
 #include "dialogs/common/mdl_CoreDevWrapper.h"
@@ -258,8 +257,7 @@ void frm_RSGroupProperties::rightsLoad() {
   keepBackup(vGroup_);
   vOK = false;
   recompute_ = false;
-  steps({[&] { control<kavrin::ctl_StatusBar>("ctl_StatusBar1").letTEXT(""); },
-         [&] { sidebarButtons(control<kavrin::ctl_CmdBar>("bar_Buttons")); },
+  steps({[&] { windowChrome(); },
          [&] {
            struct Link {
              const char* name;

@@ -2,7 +2,6 @@
 
 #include "classlib/rights/cls_RSGroup.h"
 #include "controls/buttons/ctl_CmdBar.h"
-#include "controls/chrome/ctl_StatusBar.h"
 #include "controls/chrome/ctl_TitleBar.h"
 #include "classlib/ui/cls_ControlTools.h"
 #include "dialogs/cls_CoreDialog.h"
@@ -111,8 +110,7 @@ void frm_RSGroupRename::rightsLoad() {
            title.letTEXT("Eigenschaften");
            title.letPICTUREICON("Ico\\20\\Computer\\Signs\\Options.ico");
          },
-         [&] { control<kavrin::ctl_StatusBar>("ctl_StatusBar1").letTEXT(""); },
-         [&] { sidebarButtons(control<kavrin::ctl_CmdBar>("bar_Buttons")); }});
+         [&] { windowChrome(); }});
   control<forms::TextBox>("txt_Name").setText(vGroup_->NAME);
   control<forms::TextBox>("txt_Description").setText(vGroup_->DESCRIPTION);
 }

@@ -6,7 +6,6 @@
 #include "classlib/ui/cls_ControlToolsListview.h"
 #include "classlib/ui/cls_Dialog.h"
 #include "controls/buttons/ctl_CmdBar.h"
-#include "controls/chrome/ctl_StatusBar.h"
 #include "controls/chrome/ctl_TitleBar.h"
 #include "dialogs/cls_CoreDialog.h"
 #include "dialogs/common/mdl_CoreDevWrapper.h"
@@ -135,8 +134,7 @@ Ref<stavik::cls_RSContainers> frm_RSSelection::treeContainers() { return vRS()->
 void frm_RSSelection::rightsLoad() {
   giveImageLists();
   steps({[&] { control<kavrin::ctl_TitleBar>("ctl_TitleBar1").letTEXT("Container und Elemente"); },
-         [&] { control<kavrin::ctl_StatusBar>("ctl_StatusBar1").letTEXT(""); },
-         [&] { sidebarButtons(control<kavrin::ctl_CmdBar>("bar_Buttons")); },
+         [&] { windowChrome(); },
          [&] { lst_Element().setMultiSelect(vMulti); }});
   vIDs()->CLEAR();
   vOK = false;
