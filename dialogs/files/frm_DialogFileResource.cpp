@@ -183,7 +183,6 @@ void pickQuietly(F&& step) {
   }
 }
 
-std::string pickUpperText(const std::string& s) { return upper(s); }
 
 }  // namespace
 
@@ -308,7 +307,7 @@ void frm_DialogFileResource::Form_Load() {
 
 void frm_DialogFileResource::loadOwnFolders() {
   ownFoldersChanged_ = false;
-  ownFolders_->CLEAR();
+  ownFolders_ = make<cls_Collection>();
   // Read whole, whatever its length: the list must survive the next unload uncut.
   const stavik::mdl_Registry::OpenKey key(stavik::mdl_Registry::hOpenKeyRead(kPickCurrentUser, kOwnFoldersKey));
   if (!key) return;
@@ -463,8 +462,9 @@ void frm_DialogFileResource::hListFiles(const std::string& pFolder) {
         smallImages->Add(Variant::missing(), Variant(key), own);
         largeImages->Add(Variant::missing(), Variant(key), own);
       }
-      // A type without an image of its own: the lists have no such key.
-      if (!largeImages->Item(Variant(key)) || !smallImages->Item(Variant(key))) raise(err::InvalidPropertyValue, key);
+      // A type without an image of its own: the lists have no such key, and looking it up raises.
+      largeImages->Item(Variant(key));
+      smallImages->Item(Variant(key));
       row->setIcon(Variant(key));
       row->setSmallIcon(Variant(key));
     } catch (const std::exception&) {
@@ -554,7 +554,7 @@ void frm_DialogFileResource::buildFilterAndViewMenus() {
 }
 
 void frm_DialogFileResource::command(const std::string& pCommand) {
-  const std::string c = pickUpperText(pCommand);
+  const std::string c = upper(pCommand);
   pickQuietly([&] {
     if (c == "GOTO.ROOT" || c == "GOTO.ICONS") return hGoPath("Ico\\");
     if (c == "GOTO.SIGNS") return hGoPath(kPickSignsFolder);

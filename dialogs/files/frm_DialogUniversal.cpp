@@ -126,11 +126,6 @@ std::string uniCaptionLabel(const std::string& caption) {
   return bar == std::string::npos ? caption : caption.substr(0, bar);
 }
 
-std::string uniErrorDescription(const std::exception& e) {
-  if (const auto* z = dynamic_cast<const Error*>(&e)) return z->description();
-  return e.what();
-}
-
 int32_t uniToTwips(double pixels, double twipsPerPixel) { return static_cast<int32_t>(std::lround(pixels * twipsPerPixel)); }
 
 // A control created inside the frame by class name.
@@ -239,7 +234,7 @@ void frm_DialogUniversal::buildStep(const char* pStep, const std::function<void(
   } catch (const std::exception& e) {
     std::string text = "Beim Aufbau des Dialogs " + title();
     text += itemFetched_ ? " ist ein Fehler im Element " + lastItem_ + " aufgetreten: " : " ist ein Fehler aufgetreten: ";
-    text += uniErrorDescription(e) + kUniBuildTail;
+    text += std::string(e.what()) + kUniBuildTail;
     try {
       mdl_CoreDevWrapper::hDialog()->ERRMSG(text, "", nullptr, nullptr);
     } catch (const std::exception&) {
@@ -843,7 +838,7 @@ void frm_DialogUniversal::answerPass() {
       }
     }
   } catch (const std::exception& e) {
-    return fail(uniErrorDescription(e));
+    return fail(std::string(e.what()));
   }
   vOK = true;
   unloadForm(forms::vbFormCode);
