@@ -54,13 +54,16 @@ class CriticalDialog : public DialogTest {
                 static_cast<int>((k.Top() + k.Height() / 2) / DialogForm::pixelsY(1))};
   }
   // As showModal; the flash comes first, and the test is its clock: it ticks it to its end.
-  static bool showCritical(C& form, const std::function<void(C&)>& user) {
+  // holdClock: the notice's timer is stopped as soon as the window is up, before any message is
+  // pumped, so that only the test's own ticks count.
+  static bool showCritical(C& form, const std::function<void(C&)>& user, bool holdClock = false) {
     TestDriver d;
     d.whenModal("frm_DialogFlash", [](forms::Form& flash) {
       auto& f = dynamic_cast<frm_DialogFlash&>(flash);
       while (f.loaded()) f.flashTick();
     });
     d.whenModal(form.Name(), [&](forms::Form&) {
+      if (holdClock) form.tmr_Wait().setEnabled(false);
       pump();
       user(form);
     });
@@ -107,8 +110,8 @@ TEST_F(CriticalDialog, FlashHoldsEachColourTwoTicksOnEveryShowing) {
 TEST_F(CriticalDialog, DefaultsAndTheNoticeCountedDown) {
   auto f = make<C>();
   f->WAIT = 3;
+  // The test is the clock.
   ASSERT_TRUE(showCritical(*f, [&](C& c) {
-    c.tmr_Wait().setEnabled(false);  // the test is the clock
     EXPECT_EQ(c.Caption(), "Sicherheitsabfrage - ACHTUNG!");
     EXPECT_EQ(c.TITLE, "ACHTUNG!");
     EXPECT_EQ(c.TEXT, "Wollen Sie den ausgew\xE4hlten Vorgang wirklich durchf\xFChren?");
@@ -125,7 +128,7 @@ TEST_F(CriticalDialog, DefaultsAndTheNoticeCountedDown) {
     c.waitTick();
     EXPECT_FALSE(c.bar_Wait().Visible()) << "gone at the third tick";
     c.unloadForm();
-  }));
+  }, true));
   EXPECT_FALSE(f->OK) << "closed otherwise";
 }
 
