@@ -13,10 +13,6 @@ ZRV_CLASS(frm_RSStandIn, kLibrary, ClassKind::NotCreatable, "") {
   c.field("vOK", &C::vOK);
   c.field("vRightSets", &C::vRightSets);
   c.field("vRights", &C::vRights);
-  c.field("vValid", &C::vValid);
-  c.field("vTimes", &C::vTimes);
-  c.field("vRS", &C::vRS);
-  c.field("vUser", &C::vUser);
   c.method("SHOW", &C::SHOW, {opt("pModal")});
   c.method("UNLOAD", &C::UNLOAD);
 }
@@ -45,26 +41,15 @@ ObjectRef makeRightsForm() {
 
 constexpr char kRightsForm[] = "frm_RSRights";
 constexpr char kRightsViewForm[] = "frm_RSRightsView";
-constexpr char kValidForm[] = "frm_RSValid";
-constexpr char kUserForm[] = "frm_RSUserProperties";
-constexpr char kUserCloneForm[] = "frm_RSUserClone";
-constexpr char kModuleForm[] = "frm_RSModuleProperties";
-constexpr char kUserRenameForm[] = "frm_RSUserRename";
 
 const bool rightsFormsRegistered =
     (mdl_Dialog::hRegisterStandIn(kRightsForm, &makeRightsForm<kRightsForm>),
-     mdl_Dialog::hRegisterStandIn(kRightsViewForm, &makeRightsForm<kRightsViewForm>),
-     mdl_Dialog::hRegisterStandIn(kValidForm, &makeRightsForm<kValidForm>),
-     mdl_Dialog::hRegisterStandIn(kUserForm, &makeRightsForm<kUserForm>),
-     mdl_Dialog::hRegisterStandIn(kUserCloneForm, &makeRightsForm<kUserCloneForm>),
-     mdl_Dialog::hRegisterStandIn(kModuleForm, &makeRightsForm<kModuleForm>),
-     mdl_Dialog::hRegisterStandIn(kUserRenameForm, &makeRightsForm<kUserRenameForm>), true);
+     mdl_Dialog::hRegisterStandIn(kRightsViewForm, &makeRightsForm<kRightsViewForm>), true);
 
 // The object a window edits in place and restores on cancel, or null for one that keeps no copy.
 ObjectRef editedInPlace(const frm_RSStandIn& form) {
   const std::string& n = form.formName;
   if (n == kRightsForm) return form.vRightSets;
-  if (n == kUserForm || n == kUserCloneForm || n == kModuleForm || n == kUserRenameForm) return form.vUser;
   return nullptr;
 }
 

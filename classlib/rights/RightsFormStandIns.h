@@ -1,14 +1,11 @@
 // STAND-INS of the rights windows of the dialog library, registered with the dialog bridge under
-// their form names (docs/STANDINS.md): "frm_RSRights" (edit right sets against a catalogue),
-// "frm_RSRightsView" (show them), "frm_RSValid" (validity periods), and the account editors "frm_RSUserProperties", "frm_RSUserClone",
-// "frm_RSModuleProperties" and "frm_RSUserRename".
-// The weekly log-on grid's editor has no stand-in yet (vTimes waits for the grid editor).
+// their form names (docs/STANDINS.md): "frm_RSRights" (edit right sets against a catalogue) and
+// "frm_RSRightsView" (show them).
 //
 // Each form records the members set on it and its SHOW; a test steers what the "user" does
 // (RightsFormStandIns::setUserAction) and whether the form closes with OK (setAnswer, True unless
-// set). The windows that edit an object
-// in place (right sets, an account) keep a copy of it when they open and put
-// it back when the user cancels, as the real windows do; the validity editor keeps none.
+// set). The editor keeps a copy of the right sets when it opens and puts it back when the user
+// cancels, as the real window does.
 #pragma once
 
 #include <functional>
@@ -26,12 +23,6 @@ class frm_RSStandIn : public Object {
   Variant vOK;
   ObjectRef vRightSets;
   ObjectRef vRights;
-  ObjectRef vValid;
-  ObjectRef vTimes;
-  // The right system the account windows work in.
-  ObjectRef vRS;
-  // The account windows.
-  ObjectRef vUser;
   void SHOW(const Variant& pModal = Variant::missing());
   void UNLOAD() { steps.push_back("UNLOAD"); }
 

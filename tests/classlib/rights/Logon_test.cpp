@@ -4,9 +4,10 @@
 
 #include <string>
 
-#include "classlib/rights/RightsFormStandIns.h"
 #include "classlib/rights/cls_RSUserLogon.h"
 #include "platform/Clock.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/TestDriver.h"
 #include "tests/support/MemoryStream.h"
 
 namespace zrv::stavik {
@@ -348,18 +349,19 @@ TEST(ValidityPeriods, StoredFormPlaceholdersAndAForeignVersion) {
 TEST(ValidityPeriods, TheEditorChangesThePeriodsInPlaceEvenWhenCancelled) {
   for (bool ok : {true, false}) {
     SCOPED_TRACE(ok);
-    RightsFormStandIns::reset();
-    RightsFormStandIns::setAnswer(ok);
-    RightsFormStandIns::setUserAction([](frm_RSStandIn& form) {
-      std::dynamic_pointer_cast<cls_RSUserValid>(form.vValid)->add(Date{1}, Date{2});
-    });
     auto v = make<cls_RSUserValid>();
     v->CLEAR();
+    forms::TestDriver d;
+    d.whenModal("frm_RSValid", [ok](forms::Form&) {
+      // "&Neu" opens a period now, then the window ends.
+      forms::TestDriver::click("frm_RSValid.but_Add");
+      forms::TestDriver::keys(ok ? "%o" : "%a");
+    });
     EXPECT_EQ(v->EDIT(), ok);
-    EXPECT_EQ(RightsFormStandIns::lastForm()->formName, "frm_RSValid");
-    EXPECT_EQ(periods(v), "1-2");
+    EXPECT_TRUE(d.finished()) << d.failures();
+    EXPECT_EQ(v->count(), 1);
+    EXPECT_TRUE(v->ACTIVATED());
   }
-  RightsFormStandIns::reset();
 }
 
 TEST(UsageCounters, NewStoredAndForeignVersion) {

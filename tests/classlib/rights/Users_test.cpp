@@ -392,6 +392,25 @@ TEST(User, RoundTripsThroughRecordFilePackageCopyAndTheFactory) {
 
 // ---- editing and renaming
 
+// The editor's own members as the library's form holds them.
+struct EditorSeen {
+  std::string form;
+  ObjectRef user;
+  ObjectRef rs;
+};
+
+// Answers the next modal editor: its name and members kept, then OK ("%o") or abort ("%a").
+void answerEditor(forms::TestDriver& d, bool confirm, EditorSeen& seen) {
+  d.when([] { return forms::modalForm() != nullptr && forms::modalForm()->Visible(); },
+         [&seen, confirm] {
+           forms::Form* f = forms::modalForm();
+           seen.form = f->Name();
+           seen.user = dispatch::get(f->self(), "vUser").toObject();
+           seen.rs = dispatch::get(f->self(), "vRS").toObject();
+           forms::TestDriver::keys(confirm ? "%o" : "%a");
+         });
+}
+
 TEST_F(RightsForms, EditOpensTheEditorOfTheSortAndMarksTheRightSystemEitherWay) {
   struct Row {
     int32_t sort;
@@ -409,24 +428,30 @@ TEST_F(RightsForms, EditOpensTheEditorOfTheSortAndMarksTheRightSystemEitherWay) 
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.form + std::string(r.quick ? " quick" : "") + (r.confirm ? " confirmed" : " cancelled"));
-    RightsFormStandIns::reset();
-    RightsFormStandIns::setAnswer(r.confirm);
-    Rooted rs;
-    auto user = rs.users->add(make<cls_RSUser>());
+    // The editors work in a rights system of the class library's own.
+    auto root = make<cls_RightSystem>();
+    auto user = root->USERS()->add(make<cls_RSUser>());
+    root->letCHANGED(false);
     user->SORT = r.sort;
+    forms::TestDriver d;
+    EditorSeen seen;
+    answerEditor(d, r.confirm, seen);
     EXPECT_EQ(user->EDIT(r.quick), r.confirm);
-    auto form = RightsFormStandIns::lastForm();
-    ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->formName, r.form);
-    EXPECT_EQ(form->vUser, user);
-    EXPECT_EQ(form->vRS, r.getsRS ? ObjectRef(rs.root) : nullptr);
-    EXPECT_EQ(form->steps, (std::vector<std::string>{"SHOW 1", "UNLOAD"}));
-    EXPECT_TRUE(rs.root->CHANGED);
+    EXPECT_TRUE(d.finished()) << d.failures();
+    EXPECT_EQ(seen.form, r.form);
+    EXPECT_EQ(seen.user, user);
+    EXPECT_EQ(seen.rs, r.getsRS ? ObjectRef(root) : nullptr);
+    EXPECT_EQ(forms::TestDriver::form(r.form), nullptr) << "unloaded";
+    EXPECT_TRUE(root->CHANGED());
   }
   // Outside a list: an empty vRS and no error.
   auto alone = make<cls_RSUser>();
+  forms::TestDriver d;
+  EditorSeen seen;
+  answerEditor(d, true, seen);
   EXPECT_TRUE(alone->EDIT());
-  EXPECT_EQ(RightsFormStandIns::lastForm()->vRS, nullptr);
+  EXPECT_TRUE(d.finished()) << d.failures();
+  EXPECT_EQ(seen.rs, nullptr);
 }
 
 TEST_F(RightsForms, RenameByTheSortOfTheAccount) {
@@ -436,12 +461,15 @@ TEST_F(RightsForms, RenameByTheSortOfTheAccount) {
   rs.root->CHANGED = false;
 
   // A person: the rename window, answered by its vOK; the right system is not marked.
-  RightsFormStandIns::setAnswer(false);
-  EXPECT_FALSE(user->RENAME());
-  EXPECT_EQ(RightsFormStandIns::lastForm()->formName, "frm_RSUserRename");
-  EXPECT_EQ(RightsFormStandIns::lastForm()->vUser, user);
-  RightsFormStandIns::setAnswer(true);
-  EXPECT_TRUE(user->RENAME());
+  for (bool confirm : {false, true}) {
+    forms::TestDriver d;
+    EditorSeen seen;
+    answerEditor(d, confirm, seen);
+    EXPECT_EQ(user->RENAME(), confirm);
+    EXPECT_TRUE(d.finished()) << d.failures();
+    EXPECT_EQ(seen.form, "frm_RSUserRename");
+    EXPECT_EQ(seen.user, user);
+  }
 
   // The system account: a refusal, the name stays.
   user->SORT = ID_UserSort_System;
@@ -484,38 +512,6 @@ TEST_F(RightsForms, RenameByTheSortOfTheAccount) {
     EXPECT_EQ(input->DIALOG()->PARAMETER, "Ico\\32\\Computer\\Signs\\Name.ico");
   }
   EXPECT_FALSE(rs.root->CHANGED);
-}
-
-// When the dialog library gives no window, the bridge shows its message and the error reaches the
-// caller before anything is marked.
-TEST_F(RightsForms, EditAndRenameWithoutTheirWindowRaiseAndTouchNothing) {
-  test::MessageBoxRecorder boxes;
-  Rooted rs;
-  auto user = rs.users->add(filledUser());
-  user->SORT = ID_UserSort_User;
-  const std::string before = userState(*user);
-  struct Row {
-    const char* form;
-    std::function<void()> run;
-  };
-  const Row rows[] = {
-      {"frm_RSUserProperties", [&] { user->EDIT(); }},
-      {"frm_RSUserClone", [&] { user->EDIT(true); }},
-      {"frm_RSUserRename", [&] { user->RENAME(); }},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.form);
-    const mdl_Dialog::StandInMaker maker = mdl_Dialog::standInMaker(r.form);
-    ASSERT_NE(maker, nullptr);
-    mdl_Dialog::hRegisterStandIn(r.form, [] { return ObjectRef(); });
-    rs.root->CHANGED = false;
-    EXPECT_THROW(r.run(), Error);
-    mdl_Dialog::hRegisterStandIn(r.form, maker);
-    EXPECT_FALSE(rs.root->CHANGED);
-    EXPECT_EQ(userState(*user), before);
-    EXPECT_FALSE(boxes.boxes.empty());
-    boxes.boxes.clear();
-  }
 }
 
 // ---- the list
@@ -784,9 +780,14 @@ TEST_F(RightsForms, InsideARightSystemTheListReadsAndMarksItsRoot) {
   EXPECT_EQ(effective(*user), "R.READ=1:1;|S.MAX=0:5;");
 
   root->letCHANGED(false);
-  RightsFormStandIns::setAnswer(false);
-  EXPECT_FALSE(user->EDIT());
-  EXPECT_EQ(RightsFormStandIns::lastForm()->vRS, root);
+  {
+    forms::TestDriver d;
+    EditorSeen seen;
+    answerEditor(d, false, seen);
+    EXPECT_FALSE(user->EDIT());
+    EXPECT_TRUE(d.finished()) << d.failures();
+    EXPECT_EQ(seen.rs, root);
+  }
   EXPECT_TRUE(root->CHANGED());
 
   auto group = root->GROUPS()->add(make<cls_RSGroup>());

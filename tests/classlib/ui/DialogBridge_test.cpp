@@ -63,8 +63,12 @@ ObjectRef failingStandIn() { throw Error(5, "test", "cannot be made"); }
 TEST(DialogBridge, NamesWithoutAFormGiveTheFactorysMessageTwiceOrNotThenBoxB) {
   test::MessageBoxRecorder boxes;
   test::LocaleScope english("en-US");
-  const mdl_Dialog::StandInMaker clone = mdl_Dialog::standInMaker("frm_RSUserClone");
-  mdl_Dialog::hRegisterStandIn("frm_RSUserClone", &failingStandIn);
+  // A known name the library has no form for and whose stand-in is away for the test, and a
+  // stand-in that fails to make.
+  const mdl_Dialog::StandInMaker file = mdl_Dialog::standInMaker("frm_DialogFile");
+  const mdl_Dialog::StandInMaker path = mdl_Dialog::standInMaker("frm_DialogPath");
+  mdl_Dialog::hRegisterStandIn("frm_DialogFile", nullptr);
+  mdl_Dialog::hRegisterStandIn("frm_DialogPath", &failingStandIn);
   struct Case {
     const char* name;
     bool factoryKnowsIt;
@@ -75,8 +79,8 @@ TEST(DialogBridge, NamesWithoutAFormGiveTheFactorysMessageTwiceOrNotThenBoxB) {
       {"FRM_DIALOGXMLINSPECTOR", false},
       {"frm_DialogXMLInspector ", false},
       {"", false},
-      {"frm_RSUserTimes", true},  // known, no form yet: silently Empty
-      {"frm_RSUserClone", true},  // its stand-in fails to make
+      {"frm_DialogFile", true},  // known, no form: silently Empty
+      {"frm_DialogPath", true},  // its stand-in fails to make
   };
   for (const Case& c : cases) {
     mdl_Dialog::hCreateDialog("frm_DialogXMLInspector");
@@ -97,7 +101,8 @@ TEST(DialogBridge, NamesWithoutAFormGiveTheFactorysMessageTwiceOrNotThenBoxB) {
     }
     boxes.boxes.clear();
   }
-  mdl_Dialog::hRegisterStandIn("frm_RSUserClone", clone);
+  mdl_Dialog::hRegisterStandIn("frm_DialogFile", file);
+  mdl_Dialog::hRegisterStandIn("frm_DialogPath", path);
 }
 
 }  // namespace

@@ -79,11 +79,13 @@ TEST(DialogBridgeFactory, NoFactoryGivesBoxAEachTimeARegisteredOneIsFoundThrough
   ASSERT_EQ(regsvr({"/s", app::hostFolder() + "/libZRV_Gorvan.so"}), 0);
   EXPECT_FALSE(component::registeredFile(mdl_Dialog::kFactoryProgId).empty());
 
-  // A name the library knows but has no form for yet: the factory says nothing, box B alone, with
-  // no error text, since nothing raised.
+  // A name the library knows but has no form for (its stand-in away for the test): the factory
+  // says nothing, box B alone, with no error text, since nothing raised.
+  const mdl_Dialog::StandInMaker fileStandIn = mdl_Dialog::standInMaker("frm_DialogFile");
+  mdl_Dialog::hRegisterStandIn("frm_DialogFile", nullptr);
   const Case registered[] = {
-      {"en-US", "frm_RSUserTimes", "DIALOG TYPE 'frm_RSUserTimes' COULD NOT BE CREATED! ", "CRITICAL ERROR"},
-      {"de-DE", "frm_RSUserTimes", "DIALOG VOM TYP 'frm_RSUserTimes' KONNTE NICHT ERZEUGT WERDEN! ", "KRITISCHER FEHLER"},
+      {"en-US", "frm_DialogFile", "DIALOG TYPE 'frm_DialogFile' COULD NOT BE CREATED! ", "CRITICAL ERROR"},
+      {"de-DE", "frm_DialogFile", "DIALOG VOM TYP 'frm_DialogFile' KONNTE NICHT ERZEUGT WERDEN! ", "KRITISCHER FEHLER"},
   };
   for (const Case& c : registered) {
     test::LocaleScope lang(c.locale);
@@ -94,6 +96,7 @@ TEST(DialogBridgeFactory, NoFactoryGivesBoxAEachTimeARegisteredOneIsFoundThrough
     EXPECT_EQ(boxes.boxes[0].type, 0x10u);
     boxes.boxes.clear();
   }
+  mdl_Dialog::hRegisterStandIn("frm_DialogFile", fileStandIn);
 
   const ObjectRef form = mdl_Dialog::hDialog("frm_DialogProcess");
   ASSERT_NE(form, nullptr);

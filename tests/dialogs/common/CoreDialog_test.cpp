@@ -140,10 +140,11 @@ TEST(CoreDialog, OtherNamesShowTheCriticalBoxAndAnswerEmpty) {
 ObjectRef failingForm() { throw Error(7, "test", "out of memory while making the form"); }
 
 TEST(CoreDialog, AFormThatCannotBeMadeAnswersEmptySilently) {
+  const FormMaker before = formMaker("frm_RSUserTimes");
   ASSERT_TRUE(registerForm("frm_RSUserTimes", &failingForm));
   forms::TestDriver d;
   EXPECT_TRUE(create("frm_RSUserTimes").isEmpty());
-  registerForm("frm_RSUserTimes", nullptr);
+  registerForm("frm_RSUserTimes", before);
   EXPECT_TRUE(d.finished()) << d.failures();
 }
 

@@ -62,17 +62,18 @@ TEST_F(RightSystemCommands, TheRoadOfOneRequestConfirmedAndAborted) {
   b.user("anna", "Firma");
   // Read after the window closed: the script only queues the steps.
   int32_t groupTab = -1;
+  ObjectRef editorRS;
   inWindow(b.rs, [&](Session& s) {
-    s.then([] { stavik::RightsFormStandIns::setAnswer(true); });
-    s.command("mnu_Element.mnu_ElementNew.mnu_ElementNewUser");
+    s.command("mnu_Element.mnu_ElementNew.mnu_ElementNewUser", [&] {
+      s.d.whenModal("frm_RSUserProperties", [&](forms::Form& f) {
+        editorRS = dispatch::get(f.self(), "vRS").toObject();
+        rwu::press('o');
+      });
+    });
     s.then([&] {
-      auto form = stavik::RightsFormStandIns::lastForm();
-      ASSERT_NE(form, nullptr);
-      EXPECT_EQ(form->formName, "frm_RSUserProperties");
-      EXPECT_TRUE(same(form->vRS, b.rs));
+      EXPECT_TRUE(same(editorRS, b.rs));
       EXPECT_EQ(listText(s.f->lst_Element()), "ANNA|ANNA;*NEUER BENUTZER|NEUER BENUTZER") << "selected";
       EXPECT_EQ(state(*reloaded(b.rs)), "Firma | ANNA@Firma;NEUER BENUTZER@Firma");
-      stavik::RightsFormStandIns::setAnswer(false);
     });
     s.command("mnu_Element.mnu_ElementNew.mnu_ElementNewGroup", [&] {
       s.d.whenModal("frm_RSGroupProperties", [&](forms::Form& f) {
@@ -92,9 +93,15 @@ TEST_F(RightSystemCommands, TheRoadOfOneRequestConfirmedAndAborted) {
 TEST_F(RightSystemCommands, NewAccountsGetTheirSortAndSymbolAndASecondSystemAccountIsRefused) {
   RightsBuilder b;
   b.container("K");
+  std::vector<std::string> editors;
   inWindow(b.rs, [&](Session& s) {
     for (const char* item : {"mnu_ElementNewSystem", "mnu_ElementNewService", "mnu_ElementNewModule"})
-      s.command(std::string("mnu_Element.mnu_ElementNew.") + item);
+      s.command(std::string("mnu_Element.mnu_ElementNew.") + item, [&] {
+        s.d.whenModal("frm_RSModuleProperties", [&](forms::Form& f) {
+          editors.push_back(f.Caption());
+          rwu::press('o');
+        });
+      });
     s.then([&] { EXPECT_EQ(listText(s.f->lst_Element()), "NEUER DIENST|NEUER DIENST;*NEUES MODUL|NEUES MODUL;SYSTEM|SYSTEM"); });
     s.command("mnu_Element.mnu_ElementNew.mnu_ElementNewSystem");
   });
@@ -103,7 +110,8 @@ TEST_F(RightSystemCommands, NewAccountsGetTheirSortAndSymbolAndASecondSystemAcco
     int32_t sort;
     std::string symbol;
   };
-  const Row rows[] = {{"SYSTEM", 3, "system"}, {"NEUER DIENST", 1, "service"}, {"NEUES MODUL", 2, "module"}};
+  // Confirmed in the account editor, which stores the chosen entry's key (upper case).
+  const Row rows[] = {{"SYSTEM", 3, "SYSTEM"}, {"NEUER DIENST", 1, "SERVICE"}, {"NEUES MODUL", 2, "MODULE"}};
   auto back = reloaded(b.rs);
   ASSERT_EQ(back->USERS()->count(), 3);
   for (int32_t i = 0; i < 3; ++i) {
@@ -112,7 +120,7 @@ TEST_F(RightSystemCommands, NewAccountsGetTheirSortAndSymbolAndASecondSystemAcco
     EXPECT_EQ(u->SORT, rows[i].sort);
     EXPECT_EQ(u->ACCOUNT()->SYMBOL, rows[i].symbol);
   }
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(stavik::RightsFormStandIns::forms()[static_cast<size_t>(i)]->formName, "frm_RSModuleProperties");
+  EXPECT_EQ(editors, (std::vector<std::string>{"System bearbeiten", "Dienst bearbeiten", "Modul bearbeiten"}));
   EXPECT_EQ(messages(), std::vector<std::string>{"frm_DialogMessage: Es gibt bereits ein Systemkonto"});
 
   // Also when no container is selected, the refusal comes first.
@@ -243,22 +251,34 @@ TEST_F(RightSystemCommands, CopiesOpenTheQuickEditorForOneAndKeepTheNamesForSeve
   b.user("anna", "K", 0, "anna-secret");
   b.user("dienst", "K", 1, "service-secret");
   b.group("Team", "K", {"anna"});
+  int32_t quickEditors = 0;
   inWindow(b.rs, [&](Session& s) {
     s.clickEntry(b.id("anna"));
-    s.then([] { stavik::RightsFormStandIns::setAnswer(false); });
-    s.command("mnu_Element.mnu_ElementCopy", [&] { rwu::chooseContainer(s.d, b.id("Z")); });
+    s.command("mnu_Element.mnu_ElementCopy", [&] {
+      rwu::chooseContainer(s.d, b.id("Z"));
+      s.d.whenModal("frm_RSUserClone", [&](forms::Form&) {
+        ++quickEditors;
+        rwu::press('a');
+      });
+    });
     s.then([&] {
-      EXPECT_EQ(stavik::RightsFormStandIns::lastForm()->formName, "frm_RSUserClone");
+      EXPECT_EQ(quickEditors, 1);
       EXPECT_EQ(elements(*b.rs), "ANNA@K;DIENST@K;Team@K") << "the cancelled copy is gone";
-      stavik::RightsFormStandIns::setAnswer(true);
     });
-    s.command("mnu_Element.mnu_ElementCopy", [&] { rwu::chooseContainer(s.d, b.id("Z")); });
+    s.command("mnu_Element.mnu_ElementCopy", [&] {
+      rwu::chooseContainer(s.d, b.id("Z"));
+      s.d.whenModal("frm_RSUserClone", [&](forms::Form& f) {
+        ++quickEditors;
+        EXPECT_EQ(f.control<forms::TextBox>("txt_PW1").Text(), "") << "the copy's password stays out of the box";
+        rwu::press('o');
+      });
+    });
     s.then([&] {
+      EXPECT_EQ(quickEditors, 2);
       for (const char* k : {"dienst", "Team"}) s.f->lst_Element().findKey(b.id(k))->setSelected(true);
-      stavik::RightsFormStandIns::reset();
     });
     s.command("mnu_Element.mnu_ElementCopy", [&] { rwu::chooseContainer(s.d, b.id("Z")); });
-    s.then([] { EXPECT_TRUE(stavik::RightsFormStandIns::forms().empty()) << "several copies open no editor"; });
+    s.then([&] { EXPECT_EQ(quickEditors, 2) << "several copies open no editor"; });
   });
   expectKept(b.rs, "K;Z | ANNA@K;DIENST@K;ANNA@Z;ANNA@Z;DIENST@Z;Team@K;Team@Z");
   auto back = reloaded(b.rs);
@@ -295,6 +315,7 @@ TEST_F(RightSystemCommands, ElementsMoveRenameAndDeleteAndTheirChecks) {
   b.user("anna", "K");
   b.user("bert", "K");
   b.group("Team", "K");
+  bool renamed = false;
   inWindow(b.rs, [&](Session& s) {
     for (const char* item : {"mnu_ElementMove", "mnu_ElementCopy", "mnu_ElementDelete"})
       s.command(std::string("mnu_Element.") + item);
@@ -313,14 +334,19 @@ TEST_F(RightSystemCommands, ElementsMoveRenameAndDeleteAndTheirChecks) {
                });
     });
     s.clickEntry(b.id("anna"));
-    s.command("mnu_Element.mnu_ElementRename");
-    s.then([] { EXPECT_EQ(stavik::RightsFormStandIns::lastForm()->formName, "frm_RSUserRename"); });
+    s.command("mnu_Element.mnu_ElementRename", [&] {
+      s.d.whenModal("frm_RSUserRename", [&](forms::Form&) {
+        renamed = true;
+        rwu::press('a');
+      });
+    });
   });
   const std::string mark = "frm_DialogMessage: Sie m\xFCssen mindestens ein Element markieren";
   EXPECT_EQ(messages(), (std::vector<std::string>{mark, mark, mark,
                                                   "frm_DialogMessage: Wollen Sie wirklich 1 Elemente l\xF6schen?",
                                                   "frm_DialogMessage: Wollen Sie wirklich 1 Elemente l\xF6schen?"}));
   EXPECT_EQ(people::last("frm_DialogMessage")->DIALOG()->TITLE, "Sicher?") << "the front's own title";
+  EXPECT_TRUE(renamed) << "a person's account is renamed in its form";
   expectKept(b.rs, "K;Z | ANNA@K;Team@Z");
 }
 
@@ -351,11 +377,16 @@ TEST_F(RightSystemCommands, TheContextMenusShowTheirPropertiesItemBold) {
   b.user("anna", "K");
   // Read after the window closed: the script only queues the steps.
   bool propertiesShown = false;
+  bool userEditorShown = false;
   inWindow(b.rs, [&](Session& s) {
-    s.then([] { stavik::RightsFormStandIns::setAnswer(true); });
-    s.contextCommand(false, b.id("anna"), "mnu_Element.mnu_ElementProperties");
+    s.contextCommand(false, b.id("anna"), "mnu_Element.mnu_ElementProperties", [&] {
+      s.d.whenModal("frm_RSUserProperties", [&](forms::Form&) {
+        userEditorShown = true;
+        rwu::press('o');
+      });
+    });
     s.then([&] {
-      EXPECT_EQ(stavik::RightsFormStandIns::lastForm()->formName, "frm_RSUserProperties");
+      EXPECT_TRUE(userEditorShown);
       EXPECT_EQ(listText(s.f->lst_Element()), "*ANNA|ANNA") << "the right click selected it";
     });
     s.contextCommand(true, b.id("K"), "mnu_Container.mnu_ContainerProperties", [&] {

@@ -127,10 +127,17 @@ TEST_F(RightSystemDragDrop, ElementsMoveOrCopyOntoANodeOrTheList) {
     b.user("bert", "K");
     b.rs->letCHANGED(false);
     bool bold = false;
+    int32_t quickEditors = 0;
     inWindow(b.rs, [&](Session& s) {
       drag(s, {Source::Entry, b.id("anna"), c.to, b.id("Z"), c.modifier}, [&] {
         bold = s.f->trv_Container().findKey(b.id("Z"))->Bold();
       });
+      // A single copy opens the quick editor on it.
+      if (c.modifier != 0 && (c.to == Target::Node || c.to == Target::List))
+        s.d.whenModal("frm_RSUserClone", [&](forms::Form&) {
+          ++quickEditors;
+          rwu::press('o');
+        });
       s.then([&] { EXPECT_FALSE(s.f->trv_Container().findKey(b.id("Z"))->Bold()) << "normal again"; });
     });
     std::string after;
@@ -143,7 +150,7 @@ TEST_F(RightSystemDragDrop, ElementsMoveOrCopyOntoANodeOrTheList) {
     const bool acted = c.to == Target::Node || c.to == Target::List;
     EXPECT_EQ(b.rs->CHANGED(), acted) << "a drop marks the change, a drag that came to nothing none";
     // A single copy opens the quick editor on it.
-    EXPECT_EQ(!stavik::RightsFormStandIns::forms().empty(), acted && c.modifier != 0);
+    EXPECT_EQ(quickEditors, acted && c.modifier != 0 ? 1 : 0);
   }
 }
 

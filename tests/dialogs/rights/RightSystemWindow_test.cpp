@@ -243,7 +243,10 @@ TEST_F(RightSystemWindow, EnterOpensTheSelectedElementEvenFromTheTreeAndEscapeCl
     s.then([&] {
       s.f->trv_Container().SetFocus();
       forms::TestDriver::keys("{ENTER}");
-      EXPECT_TRUE(stavik::RightsFormStandIns::forms().empty()) << "nothing selected, nothing opened";
+    });
+    s.then([] {
+      ASSERT_NE(forms::modalForm(), nullptr);
+      EXPECT_EQ(forms::modalForm()->Name(), "frm_RightSystem") << "nothing selected, nothing opened";
     });
     s.clickEntry(b.id("Team"));
     s.then([&] {
@@ -256,10 +259,7 @@ TEST_F(RightSystemWindow, EnterOpensTheSelectedElementEvenFromTheTreeAndEscapeCl
     });
     s.clickEntry(b.id("anna"));
     s.then([&] { forms::TestDriver::doubleClick("frm_RightSystem.lst_Element"); });
-    s.d.when([] {
-      auto last = stavik::RightsFormStandIns::lastForm();
-      return rwu::waited(last != nullptr && last->formName == "frm_RSUserProperties");
-    }, [] {});
+    s.d.whenModal("frm_RSUserProperties", [](forms::Form&) { rwu::press('a'); });
   });
 }
 

@@ -13,6 +13,12 @@
 #include "dialogs/rights/frm_RSContainerSelect.h"
 #include "dialogs/rights/frm_RSGroupProperties.h"
 #include "dialogs/rights/frm_RSGroupRename.h"
+#include "dialogs/rights/frm_RSModuleProperties.h"
+#include "dialogs/rights/frm_RSUserClone.h"
+#include "dialogs/rights/frm_RSUserProperties.h"
+#include "dialogs/rights/frm_RSUserRename.h"
+#include "dialogs/rights/frm_RSUserTimes.h"
+#include "dialogs/rights/frm_RSValid.h"
 #include "dialogs/rights/frm_RSSelection.h"
 #include "dialogs/rights/frm_ResourceRightsystem.h"
 #include "platform/Dispatch.h"
@@ -37,6 +43,13 @@ TEST_F(RightsForms, EachDescriptionRoundTripsToTheSameText) {
       {"frm_RSContainerProperties", frm_RSContainerProperties::design()},
       {"frm_RSGroupRename", frm_RSGroupRename::design()},
       {"frm_RSGroupProperties", frm_RSGroupProperties::design()},
+      {"frm_RSUserProperties", frm_RSUserProperties::design()},
+      {"frm_RSModuleProperties", frm_RSModuleProperties::design()},
+      {"frm_RSUserClone", frm_RSUserClone::design()},
+      {"frm_RSUserRename", frm_RSUserRename::design()},
+      {"frm_RSUserTimes", frm_RSUserTimes::design()},
+      {"frm_RSValid", frm_RSValid::design()},
+      {"frm_RSValidEdit", frm_RSValidEdit::design()},
   };
   for (const auto& [name, text] : designs) {
     SCOPED_TRACE(name);
@@ -55,8 +68,11 @@ TEST_F(RightsForms, TheFactoryMakesTheRealFormsAndTheirLoadHasNoProblems) {
   auto rs = make<stavik::cls_RightSystem>();
   auto k = rs->CONTAINERS()->CREATE("K");
   auto g = rs->GROUPS()->CREATE(k->ID(), "G");
+  auto u = rs->USERS()->CREATE(k->ID(), "anna", "pw");
   for (const char* name : {"frm_RightSystem", "frm_RSContainerSelect", "frm_RSSelection", "frm_RSContainerProperties",
-                           "frm_RSGroupRename", "frm_RSGroupProperties"}) {
+                           "frm_RSGroupRename", "frm_RSGroupProperties", "frm_RSUserProperties",
+                           "frm_RSModuleProperties", "frm_RSUserClone", "frm_RSUserRename", "frm_RSUserTimes",
+                           "frm_RSValid"}) {
     SCOPED_TRACE(name);
     Variant made = factory->Create(name);
     ASSERT_TRUE(made.isObject());
@@ -66,6 +82,8 @@ TEST_F(RightsForms, TheFactoryMakesTheRealFormsAndTheirLoadHasNoProblems) {
     if (n == "frm_RSContainerProperties") dispatch::set(made.objectRef(), "vContainer", k);
     if (n == "frm_RSGroupRename" || n == "frm_RSGroupProperties") dispatch::set(made.objectRef(), "vGroup", g);
     if (n == "frm_RSGroupProperties") dispatch::set(made.objectRef(), "vRS", rs);
+    if ((n.rfind("frm_RSUser", 0) == 0 && n != "frm_RSUserTimes") || n == "frm_RSModuleProperties") dispatch::set(made.objectRef(), "vUser", u);
+    if (n == "frm_RSUserTimes") dispatch::set(made.objectRef(), "vTimes", u->ACCOUNT()->TIMES());
     form->loadForm();
     EXPECT_TRUE(form->loadProblems().empty()) << form->loadProblems().front();
     form->unloadForm();
