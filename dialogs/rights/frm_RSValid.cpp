@@ -340,6 +340,16 @@ void frm_RSValid::addPeriod() {
   hFillList();
 }
 
+void frm_RSValid::activatePeriod() {
+  vValid_->ACTIVATE(Date());
+  hFillList();
+}
+
+void frm_RSValid::deactivatePeriod() {
+  vValid_->DEACTIVATE(Date());
+  hFillList();
+}
+
 void frm_RSValid::deletePeriod() {
   const int32_t i = selectedPeriod();
   if (i == 0) return;
@@ -384,16 +394,8 @@ void frm_RSValid::connectControl(forms::Control& pControl) {
     if (name == "but_Add") handle(b->Clicked, [this] { addPeriod(); });
     else if (name == "but_Edit") handle(b->Clicked, [this] { editPeriod(); });
     else if (name == "but_Delete") handle(b->Clicked, [this] { deletePeriod(); });
-    else if (name == "but_Activate")
-      handle(b->Clicked, [this] {
-        vValid_->ACTIVATE(Date());
-        hFillList();
-      });
-    else if (name == "but_Deactivate")
-      handle(b->Clicked, [this] {
-        vValid_->DEACTIVATE(Date());
-        hFillList();
-      });
+    else if (name == "but_Activate") handle(b->Clicked, [this] { activatePeriod(); });
+    else if (name == "but_Deactivate") handle(b->Clicked, [this] { deactivatePeriod(); });
   }
 }
 

@@ -67,6 +67,8 @@ class frm_RSValid : public RightsForm {
   void addPeriod();
   void editPeriod();
   void deletePeriod();
+  void activatePeriod();
+  void deactivatePeriod();
   forms::ListView& list_Valid();
 
  protected:
