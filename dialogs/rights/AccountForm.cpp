@@ -53,6 +53,8 @@ void AccountForm::setupLinkButtons(std::initializer_list<std::pair<const char*, 
       b.letBORDERSTYLE(0);
       b.letBACKSTYLE(1);
       b.letTEXTCOLOR(0x00FF0000);
+      // Left-aligned, so that the column reads like a list of links.
+      b.letTEXTALIGN(0);
       dispatch::let(b.TEXTFONT(), "Underline", Variant(true));
       const std::string n = name;
       const bool rights = n == "but_Rights" || n == "but_TRights" || n == "but_Settings" || n == "but_TSettings";

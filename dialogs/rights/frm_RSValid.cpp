@@ -19,7 +19,8 @@ namespace zrv::gorvan {
 
 namespace {
 
-// The list stands in the panel and the five buttons on the command bar, in twips of each.
+// The five buttons stand on the command bar (twips) and the list in the panel (pixels, the panel's
+// scale).
 constexpr const char* kValidDesign =
     "ZRVFORM 1\n"
     "Begin Form frm_RSValid\n"
@@ -30,7 +31,7 @@ constexpr const char* kValidDesign =
     "  ShowInTaskbar = False\n"
     "  StartUpPosition = 2\n"
     "  Width = 6030\n"
-    "  Height = 4485\n"
+    "  Height = 4845\n"
     "  Font = font(\"Tahoma\", 8.25, 400, False, False, False, 0)\n"
     "  Begin ZRV_Kavrin.ctl_CmdBar bar_Status\n"
     "    Align = 2\n"
@@ -76,10 +77,10 @@ constexpr const char* kValidDesign =
     "    Width = 4035\n"
     "    Height = 3855\n"
     "    Begin MSComctlLib.ListView list_Valid\n"
-    "      Left = 120\n"
-    "      Top = 120\n"
-    "      Width = 3795\n"
-    "      Height = 3555\n"
+    "      Left = 8\n"
+    "      Top = 8\n"
+    "      Width = 253\n"
+    "      Height = 237\n"
     "      View = 3\n"
     "      FullRowSelect = True\n"
     "      HideSelection = False\n"
@@ -104,7 +105,7 @@ constexpr const char* kValidEditDesign =
     "  ShowInTaskbar = False\n"
     "  StartUpPosition = 2\n"
     "  Width = 5340\n"
-    "  Height = 1140\n"
+    "  Height = 1500\n"
     "  Font = font(\"Tahoma\", 8.25, 400, False, False, False, 0)\n"
     "  Begin ZRV_Kavrin.ctl_CmdBar bar_Status\n"
     "    Align = 2\n"
@@ -277,7 +278,13 @@ void frm_RSValid::rightsLoad() {
       {"but_Activate", "&Aktivieren", "Ico\\20\\Abstract\\Security\\Lock - Open.ico"},
       {"but_Deactivate", "&Deaktivieren", "Ico\\20\\Abstract\\Security\\Lock - Closed.ico"},
   };
-  steps({[&] { sidebarButtons(control<kavrin::ctl_CmdBar>("bar_Buttons")); },
+  steps({[&] {
+           // Wider than the other bars: it holds the five buttons too.
+           auto& bar = control<kavrin::ctl_CmdBar>("bar_Buttons");
+           sidebarButtons(bar);
+           bar.letFixedSize(false);
+           bar.setWidth(1755);
+         },
          [&] {
            auto& status = control<kavrin::ctl_CmdBar>("bar_Status");
            status.letStyle(kavrin::ID_CmdBar_Status);

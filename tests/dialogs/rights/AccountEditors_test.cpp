@@ -513,15 +513,17 @@ TEST_F(AccountEditors, PicturesOfTheEditorsPages) {
   u->INFO()->BUSINESSCONTACT()->CITY = "Bonn";
   {
     forms::TestDriver d;
-    d.whenModal(kUserEditor, [&](forms::Form& f) { shot(f, "rights-user-editor-tab0"); });
-    for (int16_t t = 1; t <= 3; ++t) {
+    d.whenModal(kUserEditor, [](forms::Form&) {});
+    for (int16_t t = 0; t <= 3; ++t) {
       d.when([] { return true; },
              [t] {
                forms::Form* f = forms::TestDriver::form(kUserEditor);
                f->control<forms::SSTab>("tab_Register").setTab(t);
                dynamic_cast<frm_RSUserProperties&>(*f).tabChange(t);
-               f->control<forms::SSTab>("tab_Register").Refresh();
+               f->Refresh();
              });
+      // A page just shown paints once the tab control has been refreshed.
+      d.when([] { return true; }, [] { forms::TestDriver::form(kUserEditor)->control<forms::SSTab>("tab_Register").Refresh(); });
       d.when([] { return true; }, [t] { shot(*forms::TestDriver::form(kUserEditor), "rights-user-editor-tab" + std::to_string(t)); });
     }
     d.when([] { return true; }, [] { rwu::press('a'); });

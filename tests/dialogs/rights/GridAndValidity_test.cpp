@@ -413,8 +413,9 @@ TEST_F(Validity, PicturesOfTheListAndTheEditWindow) {
   v->add(Date{45000.25}, Date{45100.75});
   v->ACTIVATE(Date{45200.5});
   forms::TestDriver d;
-  d.whenModal("frm_RSValid", [&](forms::Form& f) {
-    shot(f, "rights-validity-list");
+  d.whenModal("frm_RSValid", [&](forms::Form& f) { f.Refresh(); });
+  d.when([] { return true; }, [] {
+    shot(*forms::TestDriver::form("frm_RSValid"), "rights-validity-list");
     select(1);
     list().editPeriod();
   });
