@@ -201,8 +201,9 @@ TEST_F(DialogFront, LongTextAndSafetyQuestion) {
   auto choices = make<cls_Collection>();
   choices->add("Behalten");
   choices->add("L\xF6schen");
-  // What the form held while it showed: its members as the front set them (the form gives WAIT,
-  // the seconds of its notice, to its timer).
+  // What the form held while it showed: its members as the front set them. The form counts WAIT,
+  // the seconds of its notice, down on a real timer while it shows, so a long notice is given and
+  // a slow machine may have counted a few of its seconds off when the user reads it.
   int32_t wait = 0;
   std::string question, title;
   std::vector<std::string> given;
@@ -220,8 +221,9 @@ TEST_F(DialogFront, LongTextAndSafetyQuestion) {
     dispatch::let(f.self(), "OK", Variant(true));
     f.unloadForm();
   });
-  EXPECT_EQ(front->CRITICAL("Wirklich?", "Achtung", choices, nullptr, 5), 2);
-  EXPECT_EQ(wait, 5);
+  EXPECT_EQ(front->CRITICAL("Wirklich?", "Achtung", choices, nullptr, 600), 2);
+  EXPECT_GT(wait, 540);
+  EXPECT_LE(wait, 600);
   EXPECT_EQ(question, "Wirklich?");
   EXPECT_EQ(title, "Achtung");
   EXPECT_EQ(given, choices->items());
