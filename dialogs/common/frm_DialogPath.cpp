@@ -124,12 +124,6 @@ constexpr const char* kPathCreateFailed =
 [[maybe_unused]] const bool kPathFormRegistered =
     registerForm("frm_DialogPath", [] { return ObjectRef(make<frm_DialogPath>()); });
 
-std::string pathUpper(std::string pText) {
-  for (char& c : pText)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return pText;
-}
-
 std::string pathTrimBlanks(const std::string& pText) {
   const size_t from = pText.find_first_not_of(' ');
   if (from == std::string::npos) return std::string();
@@ -275,7 +269,7 @@ void frm_DialogPath::driveChanged() {
     if (!pathDriveReady(chosen)) raise(err::PathNotFound);
     list_Dir().setPath(chosen);
   } catch (const std::exception&) {
-    if (pathUpper(chosen) == "C:") return;
+    if (isCommand(chosen, "C:")) return;
     steps({
         [&] { mdl_CoreDevWrapper::hDialog()->ERRMSG(kPathNotReady, "Fehler:"); },
         [&] { list_Drive().setDrive("C:"); },
