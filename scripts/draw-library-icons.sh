@@ -436,3 +436,11 @@ both "$work/sw-generic.png" "Computer/Software/Generic.ico"
 sheet "$work/paper-sheet.png" -stroke '#5078B0' -strokewidth 8 -draw 'line 36,50 96,50 line 36,72 96,72 line 36,94 80,94'
 icon "$work/paper-sheet.png" 16 "$papers16/Sheet.ico"
 ls -l "$hardware16" "$hardware32" "$software16" "$software32" "$papers16"
+
+# The folder chooser's pictures: its "&Anlegen" entry (the open folder, 20 pixels) and the question
+# for the new folder's name (the new sheet, 32 pixels).
+folders20=resources/library/Core/Ico/20/Computer/Folders
+mkdir -p "$folders20"
+icon "$work/fd-open.png" 20 "$folders20/Open.ico"
+icon "$work/new.png" 32 "$signs/New.ico"
+ls -l "$folders20"

@@ -18,13 +18,6 @@ ZRV_CLASS(frm_DialogFrontStandIn, kLibrary, ClassKind::NotCreatable, "") {
   c.get("CONNECT", &C::CONNECT);
   c.propSet("vConnect", &C::vConnect, &C::setvConnect);
   c.field("vPW", &C::vPW);
-  c.field("WAIT", &C::WAIT);
-  c.field("TEXT", &C::TEXT);
-  c.field("TITLE", &C::TITLE);
-  c.field("CHOICES", &C::CHOICES);
-  c.field("Icons", &C::Icons);
-  c.field("OK", &C::OK);
-  c.field("RESULT", &C::RESULT);
   c.method("SHOW", &C::SHOW, {opt("pModal")});
   c.method("UNLOAD", &C::UNLOAD);
 }
@@ -42,8 +35,8 @@ FrontsiFrontStandInState& frontSiFrontStandIns() {
 }
 
 // The forms of the dialog library that the front asks for.
-constexpr std::array<const char*, 3> kFrontsiFrontForms = {
-    "frm_DialogFile", "frm_DialogFolder", "frm_DialogPath",
+constexpr std::array<const char*, 2> kFrontsiFrontForms = {
+    "frm_DialogFile", "frm_DialogFolder",
 };
 
 template <size_t I>
@@ -62,8 +55,7 @@ bool frontSiRegisterFrontForms(std::index_sequence<I...>) {
 }  // namespace
 
 frm_DialogFrontStandIn::frm_DialogFrontStandIn(std::string formName)
-    : CHOICES(make<cls_Collection>()), Icons(make<cls_Collection>()), name_(std::move(formName)),
-      connect_(make<cls_Connect>()) {}
+    : name_(std::move(formName)), connect_(make<cls_Connect>()) {}
 
 Ref<cls_Connect> frm_DialogFrontStandIn::block() const {
   if (auto given = std::dynamic_pointer_cast<cls_Connect>(vConnect_)) return given;

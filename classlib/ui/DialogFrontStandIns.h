@@ -1,14 +1,11 @@
 // STAND-INS of the dialog library's forms that the dialog front opens through the dialog bridge
-// (docs/STANDINS.md): the safety-question, file, folder and older path forms, all one class
-// under their form names ("frm_DialogCritical" ...), registered with
-// mdl_Dialog::hRegisterStandIn.
+// (docs/STANDINS.md): the file and folder forms, one class under their form names
+// ("frm_DialogFile", "frm_DialogFolder"), registered with mdl_Dialog::hRegisterStandIn.
 //
 // Nothing is drawn. Each form has the members the front sets and reads (its own parameter block
-// CONNECT, vConnect of the file and folder forms, vPW, the safety
-// question's WAIT, TEXT, TITLE, CHOICES, Icons, OK, RESULT) and keeps the protocol of the real
-// form: the file and folder forms set CHOICE 2 as they open. SHOW runs what a test set as the
-// user (DialogFrontStandIns::answer); without one the form closes unconfirmed. Every form shown is
-// kept, in order, for the tests to read.
+// CONNECT, vConnect, vPW) and keeps the protocol of the real forms: they set CHOICE 2 as they open.
+// SHOW runs what a test set as the user (DialogFrontStandIns::answer); without one the form closes
+// unconfirmed. Every form shown is kept, in order, for the tests to read.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +17,6 @@
 
 namespace zrv::stavik {
 
-class cls_Collection;
 class cls_Connect;
 
 class frm_DialogFrontStandIn : public Object {
@@ -33,13 +29,6 @@ class frm_DialogFrontStandIn : public Object {
   ObjectRef vConnect() const { return vConnect_; }
   void setvConnect(const ObjectRef& pValue) { vConnect_ = pValue; }
   bool vPW = false;
-  int32_t WAIT = 0;
-  std::string TEXT;
-  std::string TITLE;
-  Ref<cls_Collection> CHOICES;
-  Ref<cls_Collection> Icons;
-  bool OK = false;
-  int32_t RESULT = 0;
 
   void SHOW(const Variant& pModal = Variant::missing());
   void UNLOAD() {}

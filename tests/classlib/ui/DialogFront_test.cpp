@@ -3,6 +3,7 @@
 // closes, the platform test's thresholds and fallbacks, and the recent lists in the registry.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,14 @@
 #include "classlib/ui/cls_DialogHelp.h"
 #include "classlib/ui/frm_ResourceDialog.h"
 #include "platform/Dispatch.h"
+#include "platform/PathMap.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/StdControls.h"
 #include "platform/forms/TestDriver.h"
 #include "tests/support/ScratchRegistry.h"
 #include "tests/support/DialogUser.h"
+#include "tests/support/TempFolder.h"
 
 namespace zrv::stavik {
 namespace {
@@ -201,8 +204,9 @@ TEST_F(DialogFront, LongTextAndSafetyQuestion) {
   auto choices = make<cls_Collection>();
   choices->add("Behalten");
   choices->add("L\xF6schen");
-  // What the form held while it showed: its members as the front set them (the form gives WAIT,
-  // the seconds of its notice, to its timer).
+  // What the form held while it showed: its members as the front set them. The form counts WAIT,
+  // the seconds of its notice, down on a real timer while it shows, so a long notice is given and
+  // a slow machine may have counted a few of its seconds off when the user reads it.
   int32_t wait = 0;
   std::string question, title;
   std::vector<std::string> given;
@@ -220,8 +224,9 @@ TEST_F(DialogFront, LongTextAndSafetyQuestion) {
     dispatch::let(f.self(), "OK", Variant(true));
     f.unloadForm();
   });
-  EXPECT_EQ(front->CRITICAL("Wirklich?", "Achtung", choices, nullptr, 5), 2);
-  EXPECT_EQ(wait, 5);
+  EXPECT_EQ(front->CRITICAL("Wirklich?", "Achtung", choices, nullptr, 600), 2);
+  EXPECT_GT(wait, 540);
+  EXPECT_LE(wait, 600);
   EXPECT_EQ(question, "Wirklich?");
   EXPECT_EQ(title, "Achtung");
   EXPECT_EQ(given, choices->items());
@@ -366,19 +371,26 @@ TEST_F(DialogFront, CommonDialogPathPresetsTheSecondEntryAndADotExtension) {
 
 TEST_F(DialogFront, OlderPathFormUsesThePlainRegistryValue) {
   setOverride(cls_APISystem::kRamKey, 100);
+  zrv::test::TempFolder tree;
+  std::filesystem::create_directories(tree.path() / "alt" / "neu");
+  path::setDrive('D', tree.path().string());
   const std::string key = "Software\\Talvor\\Test\\LastFolder";
   mdl_Global::hReg()->STORE()->STRINGVAL(ID_RegKey_User, key, "D:\\alt\\");
   std::string start;
-  DialogFrontStandIns::answer([&](Front& f) {
-    start = f.CONNECT()->FILE()->PATH;
-    f.CONNECT()->FILE()->PATH = "D:\\neu\\";
-    f.CONNECT()->DIALOG()->CHOICE = 1;
+  // The user opens the first folder below the start with Space and confirms with OK's access key.
+  User::answer([&](forms::Form& f, cls_Connect& block) {
+    start = block.FILE()->PATH;
+    f.findControl("list_Dir")->SetFocus();
+    TestDriver::keys("{DOWN}");
+    TestDriver::type(f.Name() + ".list_Dir", " ");
+    TestDriver::keys("%o");
   });
-  EXPECT_EQ(front->FOLDER("", "C:\\", "", Variant(), key), "D:\\neu\\");
+  const std::string chosen = front->FOLDER("", "C:\\", "", Variant(), key);
+  path::resetDrives();
+  EXPECT_EQ(chosen, "D:\\alt\\neu\\");
   EXPECT_EQ(start, "D:\\alt\\");
-  EXPECT_EQ(DialogFrontStandIns::last("frm_DialogPath")->CONNECT()->DIALOG()->TITLE,
-            cls_Dialog::localDefault("Pfad ausw\xE4hlen", "Path selection"));
-  EXPECT_EQ(mdl_Global::hReg()->READ()->STRINGVAL(ID_RegKey_User, key), "D:\\neu\\");
+  EXPECT_EQ(dialogOf("frm_DialogPath")->TITLE, cls_Dialog::localDefault("Pfad ausw\xE4hlen", "Path selection"));
+  EXPECT_EQ(mdl_Global::hReg()->READ()->STRINGVAL(ID_RegKey_User, key), "D:\\alt\\neu\\");
   EXPECT_FALSE(mdl_Global::hReg()->READ()->EXISTS(ID_RegKey_User, key + ".COUNT")) << "never the recent list";
 }
 
