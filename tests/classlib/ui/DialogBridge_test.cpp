@@ -66,9 +66,9 @@ TEST(DialogBridge, NamesWithoutAFormGiveTheFactorysMessageTwiceOrNotThenBoxB) {
   // A known name the library has no form for and whose stand-in is away for the test, and a
   // stand-in that fails to make.
   const mdl_Dialog::StandInMaker file = mdl_Dialog::standInMaker("frm_DialogFile");
-  const mdl_Dialog::StandInMaker path = mdl_Dialog::standInMaker("frm_DialogPath");
+  const mdl_Dialog::StandInMaker folder = mdl_Dialog::standInMaker("frm_DialogFolder");
   mdl_Dialog::hRegisterStandIn("frm_DialogFile", nullptr);
-  mdl_Dialog::hRegisterStandIn("frm_DialogPath", &failingStandIn);
+  mdl_Dialog::hRegisterStandIn("frm_DialogFolder", &failingStandIn);
   struct Case {
     const char* name;
     bool factoryKnowsIt;
@@ -80,7 +80,7 @@ TEST(DialogBridge, NamesWithoutAFormGiveTheFactorysMessageTwiceOrNotThenBoxB) {
       {"frm_DialogXMLInspector ", false},
       {"", false},
       {"frm_DialogFile", true},  // known, no form: silently Empty
-      {"frm_DialogPath", true},  // its stand-in fails to make
+      {"frm_DialogFolder", true},  // its stand-in fails to make
   };
   for (const Case& c : cases) {
     mdl_Dialog::hCreateDialog("frm_DialogXMLInspector");
@@ -102,7 +102,7 @@ TEST(DialogBridge, NamesWithoutAFormGiveTheFactorysMessageTwiceOrNotThenBoxB) {
     boxes.boxes.clear();
   }
   mdl_Dialog::hRegisterStandIn("frm_DialogFile", file);
-  mdl_Dialog::hRegisterStandIn("frm_DialogPath", path);
+  mdl_Dialog::hRegisterStandIn("frm_DialogFolder", folder);
 }
 
 }  // namespace
