@@ -204,10 +204,17 @@ TEST_F(GridAndValidity, PictureOfTheGridWithAMarkedRowAndADragBlock) {
     user::input::mouseDown(0);
   });
   d.when([] { return true; }, [] { forms::TestDriver::mouseMoveTo(kPlan, cellX(14), cellY(4)); });
-  d.when([] { return true; }, [] { shot(*forms::TestDriver::form(kGrid), "rights-logon-grid-drag"); });
+  d.when([this] { return grid().markDay() == 4 && grid().markHour() == 14; },
+         [] {
+           forms::TestDriver::form(kGrid)->control<forms::PictureBox>("pic_Plan").Refresh();
+           shot(*forms::TestDriver::form(kGrid), "rights-logon-grid-drag");
+         });
   d.when([] { return true; }, [] { user::input::mouseUp(0); });
-  d.when([] { return true; }, [] { forms::TestDriver::mouseMoveTo("frm_RSUserTimes.lab_Day(3)", 10, 5); });
-  d.when([] { return true; }, [] {
+  d.when([this] { return !grid().dragging(); },
+         [] { forms::TestDriver::mouseMoveTo("frm_RSUserTimes.lab_Day(3)", 10, 5); });
+  d.when([this] { return grid().markDay() == 3 && grid().markHour() == -1; }, [] {
+    // The plan's image is new; its window paints it now.
+    forms::TestDriver::form(kGrid)->control<forms::PictureBox>("pic_Plan").Refresh();
     shot(*forms::TestDriver::form(kGrid), "rights-logon-grid-row");
     rwu::press('a');
   });
