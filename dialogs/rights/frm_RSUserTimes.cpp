@@ -755,13 +755,22 @@ void frm_RSUserTimes::hDrawPlan(int32_t pDay, int32_t pHour) {
   const int32_t h = cellSize(sh, 7);
   s.cls();
   s.setDrawWidth(1);
+  // The allowed cells filled a run of neighbours at a time, then every cell's outline as the grid
+  // lines they share: the same picture as a fill and an outline per cell, in far fewer strokes.
   for (int32_t d = 1; d <= 7; ++d) {
-    for (int32_t hour = 0; hour < 24; ++hour) {
-      const double x1 = w * hour, y1 = h * (d - 1), x2 = w * (hour + 1), y2 = h * d;
-      if (vTimes_->CHECK(d, hour)) s.line(x1, y1, x2, y2, kAllowedFill, "BF");
-      s.line(x1, y1, x2, y2, kBlack, "B");
+    for (int32_t hour = 0; hour < 24;) {
+      if (!vTimes_->CHECK(d, hour)) {
+        ++hour;
+        continue;
+      }
+      int32_t end = hour;
+      while (end + 1 < 24 && vTimes_->CHECK(d, end + 1)) ++end;
+      s.line(w * hour, h * (d - 1), w * (end + 1), h * d, kAllowedFill, "BF");
+      hour = end + 1;
     }
   }
+  for (int32_t hour = 0; hour <= 24; ++hour) s.line(w * hour, 0, w * hour, h * 7, kBlack);
+  for (int32_t d = 0; d <= 7; ++d) s.line(0, h * d, w * 24, h * d, kBlack);
   s.setDrawWidth(4);
   if (pDay >= 0 && pHour >= 0) s.line(w * pHour, h * (pDay - 1), w * (pHour + 1), h * pDay, kBlack, "B");
   else if (pDay >= 0) s.line(0, h * (pDay - 1), sw, h * pDay, kYellow, "B");

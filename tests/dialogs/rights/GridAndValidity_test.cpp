@@ -52,13 +52,16 @@ class GridAndValidity : public RightsWindowTest {
 
 TEST_F(GridAndValidity, ANewGridShowsEveryCellAllowedAndTheLoadDrawsNoMark) {
   auto times = make<stavik::cls_RSUserTimes>();
-  std::vector<int32_t> colours;
+  std::vector<int32_t> colours, lines;
   int32_t markDay = 0, markHour = 0;
   forms::TestDriver d;
   d.whenModal(kGrid, [&](forms::Form& f) {
     auto& plan = f.control<forms::PictureBox>("pic_Plan");
     for (int day : {1, 4, 7})
       for (int hour : {0, 12, 23}) colours.push_back(plan.drawSurface().point(hour * 241 + 120, (day - 1) * 242 + 121));
+    // The outlines: black on every cell edge.
+    for (int edge : {1, 5, 23}) lines.push_back(plan.drawSurface().point(edge * 241, 3 * 242 + 121));
+    for (int edge : {1, 4, 6}) lines.push_back(plan.drawSurface().point(10 * 241 + 120, edge * 242));
     markDay = grid().markDay();
     markHour = grid().markHour();
     rwu::press('o');
@@ -66,6 +69,7 @@ TEST_F(GridAndValidity, ANewGridShowsEveryCellAllowedAndTheLoadDrawsNoMark) {
   EXPECT_TRUE(times->EDIT());
   EXPECT_TRUE(d.finished()) << d.failures();
   for (int32_t c : colours) EXPECT_EQ(c, 0x0000B4B4);
+  EXPECT_EQ(lines, std::vector<int32_t>(6, 0));
   EXPECT_EQ(markDay, -1);
   EXPECT_EQ(markHour, -1);
 }
