@@ -43,8 +43,6 @@ ObjectRef makeRightsForm() {
   return form;
 }
 
-constexpr char kRightsForm[] = "frm_RSRights";
-constexpr char kRightsViewForm[] = "frm_RSRightsView";
 constexpr char kValidForm[] = "frm_RSValid";
 constexpr char kUserForm[] = "frm_RSUserProperties";
 constexpr char kUserCloneForm[] = "frm_RSUserClone";
@@ -52,9 +50,7 @@ constexpr char kModuleForm[] = "frm_RSModuleProperties";
 constexpr char kUserRenameForm[] = "frm_RSUserRename";
 
 const bool rightsFormsRegistered =
-    (mdl_Dialog::hRegisterStandIn(kRightsForm, &makeRightsForm<kRightsForm>),
-     mdl_Dialog::hRegisterStandIn(kRightsViewForm, &makeRightsForm<kRightsViewForm>),
-     mdl_Dialog::hRegisterStandIn(kValidForm, &makeRightsForm<kValidForm>),
+    (mdl_Dialog::hRegisterStandIn(kValidForm, &makeRightsForm<kValidForm>),
      mdl_Dialog::hRegisterStandIn(kUserForm, &makeRightsForm<kUserForm>),
      mdl_Dialog::hRegisterStandIn(kUserCloneForm, &makeRightsForm<kUserCloneForm>),
      mdl_Dialog::hRegisterStandIn(kModuleForm, &makeRightsForm<kModuleForm>),
@@ -63,7 +59,6 @@ const bool rightsFormsRegistered =
 // The object a window edits in place and restores on cancel, or null for one that keeps no copy.
 ObjectRef editedInPlace(const frm_RSStandIn& form) {
   const std::string& n = form.formName;
-  if (n == kRightsForm) return form.vRightSets;
   if (n == kUserForm || n == kUserCloneForm || n == kModuleForm || n == kUserRenameForm) return form.vUser;
   return nullptr;
 }

@@ -1,13 +1,12 @@
 // STAND-INS of the rights windows of the dialog library, registered with the dialog bridge under
-// their form names (docs/STANDINS.md): "frm_RSRights" (edit right sets against a catalogue),
-// "frm_RSRightsView" (show them), "frm_RSValid" (validity periods), and the account editors "frm_RSUserProperties", "frm_RSUserClone",
+// their form names (docs/STANDINS.md): "frm_RSValid" (validity periods), and the account editors "frm_RSUserProperties", "frm_RSUserClone",
 // "frm_RSModuleProperties" and "frm_RSUserRename".
 // The weekly log-on grid's editor has no stand-in yet (vTimes waits for the grid editor).
 //
 // Each form records the members set on it and its SHOW; a test steers what the "user" does
 // (RightsFormStandIns::setUserAction) and whether the form closes with OK (setAnswer, True unless
 // set). The windows that edit an object
-// in place (right sets, an account) keep a copy of it when they open and put
+// in place (an account) keep a copy of it when they open and put
 // it back when the user cancels, as the real windows do; the validity editor keeps none.
 #pragma once
 

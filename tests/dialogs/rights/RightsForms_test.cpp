@@ -13,6 +13,8 @@
 #include "dialogs/rights/frm_RSContainerSelect.h"
 #include "dialogs/rights/frm_RSGroupProperties.h"
 #include "dialogs/rights/frm_RSGroupRename.h"
+#include "dialogs/rights/frm_RSRights.h"
+#include "dialogs/rights/frm_RSRightsView.h"
 #include "dialogs/rights/frm_RSSelection.h"
 #include "dialogs/rights/frm_ResourceRightsystem.h"
 #include "platform/Dispatch.h"
@@ -37,6 +39,8 @@ TEST_F(RightsForms, EachDescriptionRoundTripsToTheSameText) {
       {"frm_RSContainerProperties", frm_RSContainerProperties::design()},
       {"frm_RSGroupRename", frm_RSGroupRename::design()},
       {"frm_RSGroupProperties", frm_RSGroupProperties::design()},
+      {"frm_RSRights", frm_RSRights::design()},
+      {"frm_RSRightsView", frm_RSRightsView::design()},
   };
   for (const auto& [name, text] : designs) {
     SCOPED_TRACE(name);
@@ -56,7 +60,7 @@ TEST_F(RightsForms, TheFactoryMakesTheRealFormsAndTheirLoadHasNoProblems) {
   auto k = rs->CONTAINERS()->CREATE("K");
   auto g = rs->GROUPS()->CREATE(k->ID(), "G");
   for (const char* name : {"frm_RightSystem", "frm_RSContainerSelect", "frm_RSSelection", "frm_RSContainerProperties",
-                           "frm_RSGroupRename", "frm_RSGroupProperties"}) {
+                           "frm_RSGroupRename", "frm_RSGroupProperties", "frm_RSRights", "frm_RSRightsView"}) {
     SCOPED_TRACE(name);
     Variant made = factory->Create(name);
     ASSERT_TRUE(made.isObject());
