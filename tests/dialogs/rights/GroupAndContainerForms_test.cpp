@@ -168,10 +168,14 @@ TEST_F(GroupAndContainerForms, PicturesOfTheContainerDialogWithItsSymbolsOpenAnd
   const std::string gid = b.group("Team", "Vertrieb");
   {
     forms::TestDriver d;
-    d.whenModal("frm_RSContainerProperties", [&](forms::Form& f) {
-      shot(f, "rights-container-dialog");
-      f.control<forms::ImageCombo>("lst_Symbol").comboEngine().showDropDown(true);
-    });
+    // Taken a loop turn after the window came up, once its text boxes have painted.
+    d.whenModal("frm_RSContainerProperties", [](forms::Form&) {});
+    d.when([] { return true; },
+           [] {
+             forms::Form& f = *forms::TestDriver::form("frm_RSContainerProperties");
+             shot(f, "rights-container-dialog");
+             f.control<forms::ImageCombo>("lst_Symbol").comboEngine().showDropDown(true);
+           });
     // The open list is a window of its own: the screen is taken.
     d.when([] { return true; },
            [&] {
