@@ -444,3 +444,39 @@ mkdir -p "$folders20"
 icon "$work/fd-open.png" 20 "$folders20/Open.ico"
 icon "$work/new.png" 32 "$signs/New.ico"
 ls -l "$folders20"
+# The rights windows' pictures, 20 pixels:
+#   Folders: Generic (the yellow folder), options (the folder with a grey cog)
+#   Signs: Options (the grey cog), Tip (a yellow bulb on a grey screw)
+#   Abstract\Security: Lock - Closed (a brass padlock)
+#   Admin: User Male (a head over blue shoulders), Users (two of them)
+#   overlay: new (the yellow star), delete (a red cross), in the lower right quarter
+folders20=resources/library/Core/Ico/20/Computer/Folders
+security20=resources/library/Core/Ico/20/Abstract/Security
+admin20=resources/library/Core/Ico/20/Computer/Admin
+mkdir -p "$folders20" "$security20" "$admin20"
+convert "$work/fd-closed.png" \( "$work/cog.png" -resize 64x64 \) -geometry +60+56 -composite "$work/fd-options.png"
+convert -size 128x128 xc:none -fill '#FFE45A' -stroke '#8A6410' -strokewidth 6 -draw 'circle 64,50 64,8' \
+  -fill '#FFF6B0' -stroke none -draw 'circle 50,38 50,26' \
+  -fill '#A0A0A0' -stroke '#404040' -strokewidth 5 -draw 'rectangle 44,86 84,118' \
+  -stroke '#404040' -strokewidth 4 -draw 'line 44,96 84,96 line 44,106 84,106' "$work/tip.png"
+convert -size 128x128 xc:none -fill none -stroke '#606060' -strokewidth 14 -draw 'arc 32,8 96,72 180,360' \
+  -draw 'line 32,40 32,60 line 96,40 96,60' \
+  -fill '#D8A830' -stroke '#7A5A10' -strokewidth 5 -draw 'roundrectangle 18,56 110,120 8,8' \
+  -fill '#3A2A08' -stroke none -draw 'circle 64,82 64,72' -draw 'rectangle 59,82 69,104' "$work/lock.png"
+person=(-fill '#2E6FD0' -stroke '#0B2F6E' -strokewidth 5 -draw 'ellipse 64,118 44,40 180,360'
+  -fill '#E8B890' -stroke '#7A4A20' -draw 'circle 64,44 64,16')
+convert -size 128x128 xc:none "${person[@]}" "$work/user.png"
+convert -size 128x128 xc:none \( "$work/user.png" -resize 96x96 \) -geometry +0+32 -composite \
+  \( "$work/user.png" -resize 96x96 \) -geometry +32+8 -compose DstOver -composite "$work/users.png"
+quarter "$work/ov-delete.png" -fill none -stroke '#C01818' -strokewidth 12 \
+  -draw 'stroke-linecap round line 12,12 52,52 line 52,12 12,52'
+icon "$work/fd-closed.png" 20 "$folders20/Generic.ico"
+icon "$work/fd-options.png" 20 "$folders20/options.ico"
+icon "$work/cog.png" 20 "$signs20/Options.ico"
+icon "$work/tip.png" 20 "$signs20/Tip.ico"
+icon "$work/lock.png" 20 "$security20/Lock - Closed.ico"
+icon "$work/user.png" 20 "$admin20/User Male.ico"
+icon "$work/users.png" 20 "$admin20/Users.ico"
+icon "$work/ov-new.png" 20 "$overlay20/new.ico"
+icon "$work/ov-delete.png" 20 "$overlay20/delete.ico"
+ls -l "$folders20" "$security20" "$admin20" "$overlay20"

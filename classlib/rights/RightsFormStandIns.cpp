@@ -39,17 +39,12 @@ ObjectRef makeRightsForm() {
   return form;
 }
 
-constexpr char kRightsForm[] = "frm_RSRights";
-constexpr char kRightsViewForm[] = "frm_RSRightsView";
-
-const bool rightsFormsRegistered =
-    (mdl_Dialog::hRegisterStandIn(kRightsForm, &makeRightsForm<kRightsForm>),
-     mdl_Dialog::hRegisterStandIn(kRightsViewForm, &makeRightsForm<kRightsViewForm>), true);
+// Every name it stood for has its real form now; the class goes next.
+[[maybe_unused]] const bool rightsFormsRegistered = true;
 
 // The object a window edits in place and restores on cancel, or null for one that keeps no copy.
 ObjectRef editedInPlace(const frm_RSStandIn& form) {
   const std::string& n = form.formName;
-  if (n == kRightsForm) return form.vRightSets;
   return nullptr;
 }
 

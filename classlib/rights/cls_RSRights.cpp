@@ -218,6 +218,12 @@ bool cls_RSRightSets::REMOVE(const Variant& pID, bool pForceIndex) {
   return DATABASE()->REMOVE(Variant(pos), true);
 }
 
+std::optional<int32_t> cls_RSRightSets::stateOf(const std::string& pID) {
+  const int32_t pos = resolve(Variant(pID), false);
+  if (pos <= 0 || pos > size()) return std::nullopt;
+  return readable(pos).STATE;
+}
+
 Ref<cls_RSRightSet> cls_RSRightSets::CREATE(const std::string& pID, int32_t pState, const Variant& pValue) {
   auto set = make<cls_RSRightSet>();
   set->letID(pID);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -95,6 +96,9 @@ class cls_RSRightSets : public RecordCollection<cls_RSRightSets, cls_RSRightSet>
   Ref<cls_RSRightSet> ITEM(const Variant& pID, bool pForceIndex = false);
   // Resolved as ITEM resolves; False when nothing is found.
   bool REMOVE(const Variant& pID, bool pForceIndex = false);
+  // The state of the set of that ID (resolved as a text key of ITEM), read without handing the
+  // set out; none when the collection holds no set of that ID.
+  std::optional<int32_t> stateOf(const std::string& pID);
   Ref<cls_RSRightSet> CREATE(const std::string& pID, int32_t pState = ID_RightState_Set,
                              const Variant& pValue = Variant::missing());
   // Takes the child's state and value wherever the child does not say Inherit; a right this

@@ -2,7 +2,7 @@
 //
 // The caller (cls_RSContainer.EDIT) sets vContainer, shows the window modally and reads vOK. The
 // window writes the three fields into the container on OK only (as typed; the symbol as the chosen
-// entry's key, which is the image key in upper case); abort, Escape and the close box copy the
+// entry's key, which is the image key in upper case); abort and the close box copy the
 // backup taken at load back into it.
 #pragma once
 

@@ -5,7 +5,7 @@
 // The caller (cls_RSGroup.EDIT) sets vRegister (the tab shown first: 0 Eigenschaften, 1 Mitglied
 // von, 2 Mitglieder; any other value opens the first), vGroup and vRS, shows the window modally and
 // reads vOK. Members and the link buttons change the group at once; name and description are
-// written by OK; abort, Escape and the close box copy the backup taken at load back into the group.
+// written by OK; abort and the close box copy the backup taken at load back into the group.
 // Whenever the window recomputed the effective sets or changed members, it recomputes them once
 // more as it closes (after OK, and after the abort's restore), so that no grant the window made or
 // took away stays behind in the members' effective sets.

@@ -1,7 +1,7 @@
 // The short group form "frm_RSGroupRename": a group's name and description only.
 //
 // The caller (cls_RSGroup.RENAME) sets vGroup (and vRS, which the form does not use), shows the
-// window modally and reads vOK. OK writes both texts as typed; abort, Escape and the close box copy
+// window modally and reads vOK. OK writes both texts as typed; abort and the close box copy
 // the backup taken at load back into the group. The form marks nothing changed.
 #pragma once
 

@@ -98,4 +98,27 @@ inline void cancel(forms::TestDriver& d, const std::string& pForm) {
   d.when([pForm] { return settled(pForm); }, [] { press('a'); });
 }
 
+// The rights editor and viewer ("frm_RSRights", "frm_RSRightsView"): a press on the entry's
+// state picture (the first pixels of its row) or, pOnPicture false, on its name.
+inline void clickRight(const std::string& pForm, const std::string& pID, bool pOnPicture = true) {
+  auto* l = dynamic_cast<forms::ListView*>(forms::TestDriver::find(pForm + ".lst_Right"));
+  ASSERT_NE(l, nullptr) << pForm;
+  forms::ListItem* item = l->findKey(pID);
+  ASSERT_NE(item, nullptr) << pID;
+  l->ensureVisible(*item);
+  const forms::RECT r = l->itemRect(*item);
+  ASSERT_LT(r.left, r.right) << pID << " is not shown";
+  // Presses in a row land a few pixels apart, so that none of them is the second of a double click.
+  static thread_local int turn = 0;
+  turn = 1 - turn;
+  forms::TestDriver::clickAt(pForm + ".lst_Right", r.left + (pOnPicture ? 5 : 60) + 8 * turn, (r.top + r.bottom) / 2);
+}
+// The picture an entry of the rights list shows ("set", "unset", "inherit"; "-" when not listed).
+inline std::string rightPicture(const std::string& pForm, const std::string& pID) {
+  auto* l = dynamic_cast<forms::ListView*>(forms::TestDriver::find(pForm + ".lst_Right"));
+  if (l == nullptr) return "?";
+  forms::ListItem* item = l->findKey(pID);
+  return item == nullptr ? "-" : item->SmallIcon().toString();
+}
+
 }  // namespace zrv::test::RightsWindowUser

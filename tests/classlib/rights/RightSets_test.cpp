@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "classlib/Library.h"
-#include "classlib/rights/RightsFormStandIns.h"
 #include "classlib/rights/cls_RSRights.h"
 #include "classlib/data/mdl_ObjectServer.h"
 #include "platform/ClassRegistry.h"
+#include "platform/Dispatch.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/TestDriver.h"
+#include "tests/support/RightsWindowUser.h"
 #include "tests/support/MemoryStream.h"
 #include "tests/support/TempFolder.h"
 
@@ -316,27 +319,28 @@ TEST(RightSets, LoadFailsAndChangesNothingOnMissingWrongPasswordTruncatedOrForei
 }
 
 TEST(RightSets, ACancelledEditingWindowLeavesTheSetsAsTheyWere) {
+  forms::resetFormsForTests();
   for (bool ok : {false, true}) {
     SCOPED_TRACE(ok);
-    RightsFormStandIns::reset();
-    RightsFormStandIns::setAnswer(ok);
-    RightsFormStandIns::setUserAction([](frm_RSStandIn& form) {
-      auto sets = std::dynamic_pointer_cast<cls_RSRightSets>(form.vRightSets);
-      sets->ITEM(Variant("A"))->STATE = ID_RightState_Unset;
-      sets->CREATE("B", ID_RightState_Set);
-    });
     auto rights = abc();
     auto sets = setsOf({{"A", 1, {}}});
+    ObjectRef givenRights, givenSets;
+    forms::TestDriver d;
+    // A denied, B granted (a new set), then OK or Abbruch.
+    d.whenModal("frm_RSRights", [&](forms::Form& f) {
+      givenRights = dispatch::get(f.self(), "vRights").toObject();
+      givenSets = dispatch::get(f.self(), "vRightSets").toObject();
+      test::RightsWindowUser::clickRight("frm_RSRights", "A");
+    });
+    d.when([] { return true; }, [] { test::RightsWindowUser::clickRight("frm_RSRights", "B"); });
+    d.when([] { return true; }, [ok] { test::RightsWindowUser::press(ok ? 'o' : 'a'); });
     rights->EDIT(sets);
-    auto form = RightsFormStandIns::lastForm();
-    ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->formName, "frm_RSRights");
-    EXPECT_EQ(form->vRights, rights);
+    EXPECT_TRUE(d.finished()) << d.failures();
+    EXPECT_TRUE(same(givenRights, rights));
+    EXPECT_TRUE(same(givenSets, sets));
     EXPECT_EQ(listed(sets), ok ? "A:0 B:1" : "A:1");
-    rights->VIEW(sets);
-    EXPECT_EQ(RightsFormStandIns::lastForm()->formName, "frm_RSRightsView");
   }
-  RightsFormStandIns::reset();
+  forms::resetFormsForTests();
 }
 
 TEST(RightsClasses, EveryClassAndAliasIsMadeByTheFactory) {

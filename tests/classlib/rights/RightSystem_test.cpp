@@ -584,31 +584,30 @@ Ref<cls_RightSystem> windowSystem() {
 
 TEST(RightSystem, EditShowsTheAdministrationWindowOnTheRootItself) {
   forms::resetFormsForTests();
-  RightsFormStandIns::reset();
   auto rs = windowSystem();
-  ObjectRef seen;
-  RightsFormStandIns::setUserAction([&](frm_RSStandIn& form) {
-    std::dynamic_pointer_cast<cls_RSRights>(form.vRights)->CREATE("NEW", "n\\", "New");
-  });
+  ObjectRef seen, givenRights, givenSets;
   rs->letCHANGED(false);
   forms::TestDriver d;
   d.when([] { return test::RightsWindowUser::settled("frm_RightSystem"); },
          [&] { seen = dispatch::get(ObjectRef(forms::TestDriver::form("frm_RightSystem")->self()), "vRS").toObject(); });
   d.when([] { return true; }, [&] { d.chooseMenu("frm_RightSystem.mnu_Options.mnu_OptionsRights"); });
-  d.when([] { return test::RightsWindowUser::waited(RightsFormStandIns::lastForm() != nullptr); }, [] { forms::TestDriver::keys("{ESC}"); });
+  // The rights editor on the basic sets, confirmed.
+  d.whenModal("frm_RSRights", [&](forms::Form& f) {
+    givenRights = dispatch::get(f.self(), "vRights").toObject();
+    givenSets = dispatch::get(f.self(), "vRightSets").toObject();
+    test::RightsWindowUser::press('o');
+  });
+  d.when([] { return test::RightsWindowUser::waited(forms::TestDriver::form("frm_RSRights") == nullptr); },
+         [] { forms::TestDriver::keys("{ESC}"); });
   d.when([] { return test::RightsWindowUser::waited(forms::TestDriver::form("frm_RightSystem") == nullptr); }, [] {});
   dispatch::invoke(rs, "EDIT");
   EXPECT_TRUE(d.finished()) << d.failures();
   EXPECT_EQ(d.failures(), "");
   EXPECT_TRUE(same(seen, rs->self()));
-  ASSERT_NE(RightsFormStandIns::lastForm(), nullptr);
-  EXPECT_EQ(RightsFormStandIns::lastForm()->formName, "frm_RSRights");
-  EXPECT_TRUE(same(RightsFormStandIns::lastForm()->vRights, rs->RIGHTS()));
-  EXPECT_TRUE(same(RightsFormStandIns::lastForm()->vRightSets, rs->RIGHTSDEF()));
-  EXPECT_TRUE(rs->RIGHTS()->EXISTS(Variant("NEW")));
-  EXPECT_TRUE(rs->CHANGED());
+  EXPECT_TRUE(same(givenRights, rs->RIGHTS()));
+  EXPECT_TRUE(same(givenSets, rs->RIGHTSDEF()));
+  EXPECT_TRUE(rs->CHANGED()) << "the confirmed editor marks the rights system changed";
   EXPECT_EQ(forms::TestDriver::form("frm_RightSystem"), nullptr) << "Escape closes the window";
-  RightsFormStandIns::reset();
   forms::resetFormsForTests();
 }
 
@@ -660,11 +659,8 @@ TEST(RightSystem, EditsOfTheCollectionsMarkTheRootChanged) {
          EXPECT_TRUE(rs.CONTAINERS()->ITEM(Variant(1), true)->EDIT());
          EXPECT_TRUE(d.finished()) << d.failures();
        }},
-      {"group edit cancelled", [](cls_RightSystem& rs) {
-         RightsFormStandIns::setAnswer(false);
-         rs.GROUPS()->ITEM(Variant(1), true)->EDIT();
-         RightsFormStandIns::setAnswer(true);
-       }},
+      // Nobody answers the group editor: it takes the abort road.
+      {"group edit cancelled", [](cls_RightSystem& rs) { rs.GROUPS()->ITEM(Variant(1), true)->EDIT(); }},
   };
   for (const Edit& e : edits) {
     SCOPED_TRACE(e.name);

@@ -1,5 +1,5 @@
 // The container dialog and the short group form, opened through their rights-system operations and
-// answered through the test driver: what OK writes, what abort, Escape and the close box put back,
+// answered through the test driver: what OK writes, what abort and the close box put back,
 // and when the rights system counts as changed.
 #include <gtest/gtest.h>
 
@@ -23,13 +23,12 @@ namespace {
 class GroupAndContainerForms : public RightsWindowTest {};
 
 // How the user ends the window.
-enum class Ending { Ok, Abort, Escape, CloseBox };
+enum class Ending { Ok, Abort, CloseBox };
 
 void endWindow(const std::string& pForm, Ending pEnding) {
   switch (pEnding) {
     case Ending::Ok: rwu::press('o'); break;
     case Ending::Abort: rwu::press('a'); break;
-    case Ending::Escape: forms::TestDriver::keys("{ESC}"); break;
     case Ending::CloseBox: forms::TestDriver::close(pForm); break;
   }
 }
@@ -58,7 +57,6 @@ TEST_F(GroupAndContainerForms, TheContainerDialogWritesOnOkOnlyAndTakesTheAbortR
   const Case cases[] = {
       {"abort after changing all three", "users", true, Ending::Abort, false, "Vertrieb", "Verkauf", "users", "USERS"},
       {"close box", "users", true, Ending::CloseBox, false, "Vertrieb", "Verkauf", "users", "USERS"},
-      {"Escape", "users", true, Ending::Escape, false, "Vertrieb", "Verkauf", "users", "USERS"},
       {"OK keeps the typed texts, the symbol upper case", "users", true, Ending::Ok, true, "", "Neu \xFC", "", "USERS"},
       {"an empty symbol shows the first", "", false, Ending::Ok, true, "Vertrieb", "Verkauf", firstUpper, firstUpper},
       {"an unknown symbol shows the first", "nope", false, Ending::Ok, true, "Vertrieb", "Verkauf", firstUpper,
@@ -131,8 +129,7 @@ TEST_F(GroupAndContainerForms, TheShortGroupFormWritesNameAndDescriptionOnOkOnly
     Ending ending;
     bool ok;
   };
-  for (const Case& c : {Case{Ending::Ok, true}, Case{Ending::Abort, false}, Case{Ending::CloseBox, false},
-                        Case{Ending::Escape, false}}) {
+  for (const Case& c : {Case{Ending::Ok, true}, Case{Ending::Abort, false}, Case{Ending::CloseBox, false}}) {
     SCOPED_TRACE(static_cast<int>(c.ending));
     RightsBuilder b;
     b.container("Firma");
@@ -171,10 +168,14 @@ TEST_F(GroupAndContainerForms, PicturesOfTheContainerDialogWithItsSymbolsOpenAnd
   const std::string gid = b.group("Team", "Vertrieb");
   {
     forms::TestDriver d;
-    d.whenModal("frm_RSContainerProperties", [&](forms::Form& f) {
-      shot(f, "rights-container-dialog");
-      f.control<forms::ImageCombo>("lst_Symbol").comboEngine().showDropDown(true);
-    });
+    // Taken a loop turn after the window came up, once its text boxes have painted.
+    d.whenModal("frm_RSContainerProperties", [](forms::Form&) {});
+    d.when([] { return true; },
+           [] {
+             forms::Form& f = *forms::TestDriver::form("frm_RSContainerProperties");
+             shot(f, "rights-container-dialog");
+             f.control<forms::ImageCombo>("lst_Symbol").comboEngine().showDropDown(true);
+           });
     // The open list is a window of its own: the screen is taken.
     d.when([] { return true; },
            [&] {

@@ -11,6 +11,7 @@
 #include "classlib/rights/cls_RSUser.h"
 #include "controls/chrome/ctl_TitleBar.h"
 #include "dialogs/rights/frm_RSGroupProperties.h"
+#include "platform/Dispatch.h"
 #include "platform/Text.h"
 #include "platform/forms/StdControls.h"
 #include "platform/forms/TabbedDialog.h"
@@ -203,16 +204,21 @@ TEST_F(GroupEditor, AbortRestoresMembersNameAndOwnSetsAndTheEffectiveSetsFollowT
 
   for (bool ok : {false, true}) {
     SCOPED_TRACE(ok);
-    // The rights editor (a stand-in here) denies R in G's own sets.
-    stavik::RightsFormStandIns::setUserAction([](stavik::frm_RSStandIn& f) {
-      std::static_pointer_cast<stavik::cls_RSRightSets>(f.vRightSets)->CREATE("X", stavik::ID_RightState_Unset);
-    });
     forms::TestDriver d;
     d.whenModal(kEditor, [&](forms::Form& f) {
       f.control<forms::TextBox>("txt_Name").setText("Umbenannt");
       forms::TestDriver::click(std::string(kEditor) + ".but_Rights");
     });
+    // The rights editor on G's own sets: R granted (a new set), then denied, and confirmed.
+    bool edited = false;
+    d.whenModal("frm_RSRights", [](forms::Form&) { rwu::clickRight("frm_RSRights", "R"); });
+    d.when([] { return true; }, [] { rwu::clickRight("frm_RSRights", "R"); });
     d.when([] { return true; },
+           [&] {
+             edited = group("G")->RIGHTS()->ITEM(Variant("R"))->STATE == stavik::ID_RightState_Unset;
+             rwu::press('o');
+           });
+    d.when([] { return forms::TestDriver::form("frm_RSRights") == nullptr; },
            [&] {
              editor().lst_Members().findKey(b.id("anna"))->setSelected(true);
              editor().removeMembers();
@@ -220,7 +226,7 @@ TEST_F(GroupEditor, AbortRestoresMembersNameAndOwnSetsAndTheEffectiveSetsFollowT
            });
     EXPECT_EQ(group("G")->EDIT(0), ok);
     EXPECT_TRUE(d.finished()) << d.failures();
-    EXPECT_EQ(stavik::RightsFormStandIns::lastForm()->formName, "frm_RSRights");
+    EXPECT_TRUE(edited);
     if (!ok) {
       EXPECT_EQ(group("G")->NAME, "G");
       EXPECT_TRUE(group("G")->MEMBERS()->EXISTS(b.id("anna")));
@@ -238,27 +244,33 @@ TEST_F(GroupEditor, TheEffectiveButtonsRecomputeFirstAndShowTheTotals) {
   b.rs->RIGHTS()->CREATE("R", "app\\", "Recht", "", stavik::ID_RightState_Unset, Variant(int32_t{0}));
   b.rs->SETTINGS()->CREATE("S", "app\\", "Einstellung", "", stavik::ID_RightState_Unset, Variant(int32_t{0}));
   group("Top")->RIGHTS()->CREATE("R", stavik::ID_RightState_Set);
+  // Each window opened: its name, the picture of the right it lists and which catalogue it got.
   std::vector<std::string> seen;
-  stavik::RightsFormStandIns::setUserAction([&](stavik::frm_RSStandIn& f) {
-    auto sets = std::static_pointer_cast<stavik::cls_RSRightSets>(f.vRightSets);
-    const bool settings = same(f.vRights, b.rs->SETTINGS());
-    std::string state = "-";
-    if (sets->count() > 0) state = std::to_string(sets->ITEM(Variant(settings ? "S" : "R"))->STATE);
-    seen.push_back(f.formName + ":" + state + ":" + (settings ? "settings" : same(f.vRights, b.rs->RIGHTS()) ? "rights" : "?"));
-  });
+  auto look = [&](const char* pForm, const char* pID, char pButton) {
+    return [&seen, this, pForm, pID, pButton](forms::Form& f) {
+      const ObjectRef rights = dispatch::get(f.self(), "vRights").toObject();
+      const std::string catalogue = same(rights, b.rs->SETTINGS()) ? "settings" : same(rights, b.rs->RIGHTS()) ? "rights" : "?";
+      seen.push_back(std::string(pForm) + ":" + rwu::rightPicture(pForm, pID) + ":" + catalogue);
+      rwu::press(pButton);
+    };
+  };
   forms::TestDriver d;
   d.whenModal(kEditor, [&](forms::Form&) { forms::TestDriver::click(std::string(kEditor) + ".but_TRights"); });
-  d.when([] { return true; }, [] { forms::TestDriver::click(std::string(kEditor) + ".but_TSettings"); });
-  d.when([] { return true; }, [] { forms::TestDriver::click(std::string(kEditor) + ".but_Settings"); });
-  d.when([] { return true; },
-         [&] {
-           EXPECT_EQ(editor().MousePointer(), 0);
-           rwu::press('a');
-         });
+  d.whenModal("frm_RSRightsView", look("frm_RSRightsView", "R", 'o'));
+  d.whenModal(kEditor, [](forms::Form&) { forms::TestDriver::click(std::string(kEditor) + ".but_TSettings"); });
+  d.whenModal("frm_RSRightsView", look("frm_RSRightsView", "S", 'o'));
+  d.whenModal(kEditor, [](forms::Form&) { forms::TestDriver::click(std::string(kEditor) + ".but_Settings"); });
+  d.whenModal("frm_RSRights", look("frm_RSRights", "S", 'a'));
+  d.whenModal(kEditor,
+              [&](forms::Form&) {
+                EXPECT_EQ(editor().MousePointer(), 0);
+                rwu::press('a');
+              });
   EXPECT_FALSE(group("G")->EDIT(0));
   EXPECT_TRUE(d.finished()) << d.failures();
-  EXPECT_EQ(seen, (std::vector<std::string>{"frm_RSRightsView:1:rights", "frm_RSRightsView:0:settings",
-                                            "frm_RSRights:-:settings"}));
+  // G takes R from Top (granted); its own settings hold no set for S.
+  EXPECT_EQ(seen, (std::vector<std::string>{"frm_RSRightsView:set:rights", "frm_RSRightsView:unset:settings",
+                                            "frm_RSRights:inherit:settings"}));
 }
 
 TEST_F(GroupEditor, PicturesOfTheThreeTabs) {

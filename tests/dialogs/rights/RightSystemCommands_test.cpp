@@ -353,22 +353,33 @@ TEST_F(RightSystemCommands, ElementsMoveRenameAndDeleteAndTheirChecks) {
 TEST_F(RightSystemCommands, TheOptionsOpenTheRightsEditorOnTheCataloguesAndDefaults) {
   RightsBuilder b;
   b.container("K");
+  // What the editor was given, and the editor answered with Abbruch or OK.
+  struct Given {
+    ObjectRef rights, sets;
+  };
+  Given settings, rights;
+  bool changedAfterAbort = true;
+  auto answer = [](Session& s, Given& pGiven, char pButton) {
+    return [&s, &pGiven, pButton] {
+      s.d.whenModal("frm_RSRights", [&pGiven, pButton](forms::Form& f) {
+        pGiven.rights = dispatch::get(f.self(), "vRights").toObject();
+        pGiven.sets = dispatch::get(f.self(), "vRightSets").toObject();
+        rwu::press(pButton);
+      });
+    };
+  };
   inWindow(b.rs, [&](Session& s) {
-    s.then([] { stavik::RightsFormStandIns::setAnswer(false); });
-    s.command("mnu_Options.mnu_OptionsSettings");
-    s.then([&] {
-      auto form = stavik::RightsFormStandIns::lastForm();
-      EXPECT_TRUE(same(form->vRights, b.rs->SETTINGS()));
-      EXPECT_TRUE(same(form->vRightSets, b.rs->SETTINGSDEF()));
-      b.rs->letCHANGED(false);
-      stavik::RightsFormStandIns::setAnswer(true);
-    });
-    s.command("mnu_Options.mnu_OptionsRights");
-    s.then([&] {
-      EXPECT_TRUE(same(stavik::RightsFormStandIns::lastForm()->vRights, b.rs->RIGHTS()));
-      EXPECT_TRUE(b.rs->CHANGED());
-    });
+    s.then([&] { b.rs->letCHANGED(false); });
+    s.command("mnu_Options.mnu_OptionsSettings", answer(s, settings, 'a'));
+    s.then([&] { changedAfterAbort = b.rs->CHANGED(); });
+    s.command("mnu_Options.mnu_OptionsRights", answer(s, rights, 'o'));
   });
+  EXPECT_TRUE(same(settings.rights, b.rs->SETTINGS()));
+  EXPECT_TRUE(same(settings.sets, b.rs->SETTINGSDEF()));
+  EXPECT_FALSE(changedAfterAbort);
+  EXPECT_TRUE(same(rights.rights, b.rs->RIGHTS()));
+  EXPECT_TRUE(same(rights.sets, b.rs->RIGHTSDEF()));
+  EXPECT_TRUE(b.rs->CHANGED());
 }
 
 TEST_F(RightSystemCommands, TheContextMenusShowTheirPropertiesItemBold) {

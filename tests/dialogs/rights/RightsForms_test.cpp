@@ -14,12 +14,14 @@
 #include "dialogs/rights/frm_RSGroupProperties.h"
 #include "dialogs/rights/frm_RSGroupRename.h"
 #include "dialogs/rights/frm_RSModuleProperties.h"
+#include "dialogs/rights/frm_RSRights.h"
+#include "dialogs/rights/frm_RSRightsView.h"
+#include "dialogs/rights/frm_RSSelection.h"
 #include "dialogs/rights/frm_RSUserClone.h"
 #include "dialogs/rights/frm_RSUserProperties.h"
 #include "dialogs/rights/frm_RSUserRename.h"
 #include "dialogs/rights/frm_RSUserTimes.h"
 #include "dialogs/rights/frm_RSValid.h"
-#include "dialogs/rights/frm_RSSelection.h"
 #include "dialogs/rights/frm_ResourceRightsystem.h"
 #include "platform/Dispatch.h"
 #include "platform/Error.h"
@@ -50,6 +52,8 @@ TEST_F(RightsForms, EachDescriptionRoundTripsToTheSameText) {
       {"frm_RSUserTimes", frm_RSUserTimes::design()},
       {"frm_RSValid", frm_RSValid::design()},
       {"frm_RSValidEdit", frm_RSValidEdit::design()},
+      {"frm_RSRights", frm_RSRights::design()},
+      {"frm_RSRightsView", frm_RSRightsView::design()},
   };
   for (const auto& [name, text] : designs) {
     SCOPED_TRACE(name);
@@ -72,7 +76,7 @@ TEST_F(RightsForms, TheFactoryMakesTheRealFormsAndTheirLoadHasNoProblems) {
   for (const char* name : {"frm_RightSystem", "frm_RSContainerSelect", "frm_RSSelection", "frm_RSContainerProperties",
                            "frm_RSGroupRename", "frm_RSGroupProperties", "frm_RSUserProperties",
                            "frm_RSModuleProperties", "frm_RSUserClone", "frm_RSUserRename", "frm_RSUserTimes",
-                           "frm_RSValid"}) {
+                           "frm_RSValid", "frm_RSRights", "frm_RSRightsView"}) {
     SCOPED_TRACE(name);
     Variant made = factory->Create(name);
     ASSERT_TRUE(made.isObject());
