@@ -121,4 +121,16 @@ inline std::string rightPicture(const std::string& pForm, const std::string& pID
   return item == nullptr ? "-" : item->SmallIcon().toString();
 }
 
+// Whether a window of that name showed modally while the watch lived (it is closed at once).
+struct ModalWatch {
+  explicit ModalWatch(const std::string& pForm) {
+    driver.whenModal(pForm, [this](forms::Form& f) {
+      shown = true;
+      f.unloadForm();
+    });
+  }
+  forms::TestDriver driver;
+  bool shown = false;
+};
+
 }  // namespace zrv::test::RightsWindowUser

@@ -9,7 +9,6 @@
 
 #include "classlib/Library.h"
 #include "classlib/data/mdl_ObjectServer.h"
-#include "classlib/rights/RightsFormStandIns.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/StdControls.h"
 #include "platform/forms/TestDriver.h"
@@ -238,7 +237,6 @@ TEST(Containers, WipeOutFindsItsContainerByExactIdOrByPosition) {
 
 TEST(Containers, TheChooserAndThePropertiesWindowWithoutARightSystem) {
   auto tree = treeOf({"A:a", "B<A:b"});
-  RightsFormStandIns::reset();
   forms::resetFormsForTests();
   struct Case {
     std::string title, preselect, click;
@@ -388,7 +386,6 @@ class ContainersInARightSystem : public ::testing::Test {
   void TearDown() override {
     DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
-    RightsFormStandIns::reset();
   }
 
   void build(std::initializer_list<const char*> containers, std::initializer_list<const char*> users,

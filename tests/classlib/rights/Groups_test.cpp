@@ -14,7 +14,6 @@
 
 #include "classlib/Library.h"
 #include "classlib/data/mdl_ObjectServer.h"
-#include "classlib/rights/RightsFormStandIns.h"
 #include "classlib/rights/cls_RSContainers.h"
 #include "classlib/rights/cls_RSGroups.h"
 #include "classlib/rights/cls_RSUsers.h"
@@ -193,14 +192,15 @@ TEST(Groups, WindowsAndInheritRefuseGroupsOutsideARightSystem) {
   auto free = groupNamed("Free");
   auto groups = groupsOf({"G"});
   auto inFreeList = groups->ITEM(Variant(int32_t{1}), true);
-  RightsFormStandIns::reset();
+  // None of the windows opens.
+  test::RightsWindowUser::ModalWatch editor("frm_RSGroupProperties"), rename("frm_RSGroupRename"), chooser("frm_RSSelection");
   for (const auto& g : {free, inFreeList}) {
     expect4000([&] { g->EDIT(); }, "CLS_RSGROUP", notMember);
     expect4000([&] { g->RENAME(); }, "CLS_RSGROUP", notMember);
     expect4000([&] { g->INHERIT(); }, "INHERIT", "Not member of a right system - inherit impossible");
   }
   expect4000([&] { groups->BROWSE(); }, "CLS_RSGROUPS", notMember);
-  EXPECT_TRUE(RightsFormStandIns::forms().empty());
+  EXPECT_FALSE(editor.shown || rename.shown || chooser.shown);
 }
 
 TEST(Groups, StoredRecordHoldsTheItemsInOrderAndLeavesTheTotalsOut) {
@@ -341,7 +341,6 @@ namespace {
 class GroupsInARightSystem : public ::testing::Test {
  protected:
   void SetUp() override {
-    RightsFormStandIns::reset();
     auto rights = rs->RIGHTS();
     rights->CREATE("R1", "p\\", "one", "", ID_RightState_Set, Variant("d1"));
     rights->CREATE("R2", "p\\", "two", "", ID_RightState_Unset, Variant("d2"));
@@ -352,7 +351,6 @@ class GroupsInARightSystem : public ::testing::Test {
     rs->RIGHTSDEF()->CREATE("R4", ID_RightState_Inherit, Variant("sys4"));
     rs->SETTINGSDEF()->CREATE("S1", ID_RightState_Set, Variant("sys"));
   }
-  void TearDown() override { RightsFormStandIns::reset(); }
 
   Ref<cls_RSGroup> group(const std::string& entry) {
     const size_t colon = entry.find(':');

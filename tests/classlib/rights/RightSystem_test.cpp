@@ -14,7 +14,6 @@
 #include "classlib/data/cls_Collection.h"
 #include "classlib/data/cls_File.h"
 #include "classlib/data/mdl_ObjectServer.h"
-#include "classlib/rights/RightsFormStandIns.h"
 #include "classlib/rights/cls_RSContainers.h"
 #include "classlib/rights/cls_RSGroups.h"
 #include "classlib/rights/cls_RSUsers.h"
@@ -641,7 +640,6 @@ TEST(RightSystem, BrowseGivesTheChosenIdsOrAnEmptyCollection) {
 
 // The collections' edits reach the root's CHANGED through their link back.
 TEST(RightSystem, EditsOfTheCollectionsMarkTheRootChanged) {
-  RightsFormStandIns::reset();
   struct Edit {
     const char* name;
     std::function<void(cls_RightSystem&)> run;
@@ -669,7 +667,6 @@ TEST(RightSystem, EditsOfTheCollectionsMarkTheRootChanged) {
     e.run(*rs);
     EXPECT_TRUE(rs->CHANGED());
   }
-  RightsFormStandIns::reset();
 }
 
 // Copying totals over totals (each INHERIT again) gives the same sets as a copy into a new

@@ -18,7 +18,6 @@
 #include "classlib/data/cls_Collection.h"
 #include "classlib/data/cls_File.h"
 #include "classlib/data/mdl_ObjectServer.h"
-#include "classlib/rights/RightsFormStandIns.h"
 #include "classlib/rights/cls_RSContainers.h"
 #include "classlib/rights/cls_RSGroups.h"
 #include "classlib/rights/cls_RightSystem.h"
@@ -146,12 +145,10 @@ void writeText(const std::string& path, const std::string& text) {
 class RightsForms : public ::testing::Test {
  protected:
   void SetUp() override {
-    RightsFormStandIns::reset();
     DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
   }
   void TearDown() override {
-    RightsFormStandIns::reset();
     DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
   }
@@ -730,16 +727,19 @@ TEST(UserList, SystemIsTheFirstSystemAccountHandedOutAsItIs) {
 }
 
 TEST_F(RightsForms, BrowseAsksTheChooserForOneUser) {
-  auto alone = make<cls_RSUsers>();
-  try {
-    alone->BROWSE();
-    ADD_FAILURE() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.number(), 4000);
-    EXPECT_EQ(e.source(), "CLS_RSUSERS");
-    EXPECT_EQ(e.description(), "This class is not a members of a right system.");
+  {
+    auto alone = make<cls_RSUsers>();
+    test::RightsWindowUser::ModalWatch chooser("frm_RSSelection");
+    try {
+      alone->BROWSE();
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), 4000);
+      EXPECT_EQ(e.source(), "CLS_RSUSERS");
+      EXPECT_EQ(e.description(), "This class is not a members of a right system.");
+    }
+    EXPECT_FALSE(chooser.shown);
   }
-  EXPECT_EQ(RightsFormStandIns::lastForm(), nullptr) << "nothing shown";
 
   forms::resetFormsForTests();
   auto root = make<cls_RightSystem>();

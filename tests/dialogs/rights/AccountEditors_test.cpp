@@ -217,9 +217,6 @@ TEST_F(AccountEditors, AbortAfterPasswordRightsGridAndPeriodEditsRestoresTheWhol
     SCOPED_TRACE(viaCloseBox);
     people::reset();
     people::answerMessages(1);
-    stavik::RightsFormStandIns::setUserAction([](stavik::frm_RSStandIn& f) {
-      std::static_pointer_cast<stavik::cls_RSRightSets>(f.vRightSets)->CREATE("R", stavik::ID_RightState_Set);
-    });
     std::string passwordWhileOpen;
     forms::TestDriver d;
     std::vector<std::string> prompts;
@@ -227,7 +224,10 @@ TEST_F(AccountEditors, AbortAfterPasswordRightsGridAndPeriodEditsRestoresTheWhol
     // The button's handler, run in the step itself so that the next step sees its end.
     d.whenModal(kUserEditor, [](forms::Form& f) { dynamic_cast<frm_RSUserProperties&>(f).changePassword(); });
     d.when(editorOnTop, [] { forms::TestDriver::click(std::string(kUserEditor) + ".but_Rights"); });
-    d.when([] { return true; },
+    // The rights editor on the account's own sets: R granted (a new set) and confirmed.
+    d.whenModal("frm_RSRights", [](forms::Form&) { rwu::clickRight("frm_RSRights", "R"); });
+    d.when([] { return true; }, [] { rwu::press('o'); });
+    d.when([] { return forms::TestDriver::form("frm_RSRights") == nullptr; },
            [&] {
              passwordWhileOpen = u->ACCOUNT()->PASSWORD;
              // What the grid and the period windows change in place.
@@ -255,10 +255,6 @@ TEST_F(AccountEditors, OkAfterAnOwnRightsEditRecomputesTheEffectiveSets) {
   u->RIGHTS()->CREATE("R", stavik::ID_RightState_Set);
   b.rs->INHERIT();
   ASSERT_EQ(u->TRIGHTS()->ITEM(Variant("R"))->STATE, stavik::ID_RightState_Set);
-  stavik::RightsFormStandIns::setUserAction([](stavik::frm_RSStandIn& f) {
-    std::static_pointer_cast<stavik::cls_RSRightSets>(f.vRightSets)->ITEM(Variant("R"))->STATE =
-        stavik::ID_RightState_Unset;
-  });
   for (const char* form : {kUserEditor, "frm_RSModuleProperties"}) {
     SCOPED_TRACE(form);
     u->SORT = std::string(form) == kUserEditor ? 0 : 1;
@@ -266,7 +262,10 @@ TEST_F(AccountEditors, OkAfterAnOwnRightsEditRecomputesTheEffectiveSets) {
     b.rs->INHERIT();
     forms::TestDriver d;
     d.whenModal(form, [form](forms::Form&) { forms::TestDriver::click(std::string(form) + ".but_Rights"); });
+    // The rights editor: R's state stepped from granted to denied, and confirmed.
+    d.whenModal("frm_RSRights", [](forms::Form&) { rwu::clickRight("frm_RSRights", "R"); });
     d.when([] { return true; }, [] { rwu::press('o'); });
+    d.when([] { return forms::TestDriver::form("frm_RSRights") == nullptr; }, [] { rwu::press('o'); });
     EXPECT_TRUE(u->EDIT());
     EXPECT_TRUE(d.finished()) << d.failures();
     EXPECT_EQ(u->TRIGHTS()->ITEM(Variant("R"))->STATE, stavik::ID_RightState_Unset) << "the revoked right stops counting";
@@ -280,6 +279,7 @@ TEST_F(AccountEditors, WithoutARightsSystemTheRightsButtonsAreHiddenAndDoNothing
     alone->SORT = sort;
     const char* form = sort == 0 ? kUserEditor : "frm_RSModuleProperties";
     std::vector<bool> visible;
+    rwu::ModalWatch editor("frm_RSRights"), viewer("frm_RSRightsView");
     forms::TestDriver d;
     d.whenModal(form, [&](forms::Form& f) {
       for (const char* n : {"but_Rights", "but_TRights", "but_Settings", "but_TSettings"})
@@ -291,7 +291,7 @@ TEST_F(AccountEditors, WithoutARightsSystemTheRightsButtonsAreHiddenAndDoNothing
     EXPECT_TRUE(alone->EDIT());
     EXPECT_TRUE(d.finished()) << d.failures();
     EXPECT_EQ(visible, (std::vector<bool>{false, false, false, false}));
-    EXPECT_TRUE(stavik::RightsFormStandIns::forms().empty()) << "no rights window opened";
+    EXPECT_FALSE(editor.shown || viewer.shown) << "no rights window opened";
   }
 }
 
@@ -356,13 +356,14 @@ TEST_F(AccountEditors, TheAccountEditorsAbortAfterARightsEditRestoresTheSets) {
   auto u = anna();
   u->SORT = 2;
   const std::string before = package(*u);
-  stavik::RightsFormStandIns::setUserAction([](stavik::frm_RSStandIn& f) {
-    std::static_pointer_cast<stavik::cls_RSRightSets>(f.vRightSets)->CREATE("R", stavik::ID_RightState_Set);
-  });
   forms::TestDriver d;
   d.whenModal("frm_RSModuleProperties",
               [](forms::Form&) { forms::TestDriver::click("frm_RSModuleProperties.but_Rights"); });
-  d.when([] { return true; }, [] { forms::TestDriver::keys("{ESC}"); });
+  // R granted in the rights editor (a new set) and confirmed; then the account editor is left.
+  d.whenModal("frm_RSRights", [](forms::Form&) { rwu::clickRight("frm_RSRights", "R"); });
+  d.when([] { return true; }, [] { rwu::press('o'); });
+  d.when([] { return forms::TestDriver::form("frm_RSRights") == nullptr; },
+         [] { forms::TestDriver::keys("{ESC}"); });
   EXPECT_FALSE(u->EDIT());
   EXPECT_TRUE(d.finished()) << d.failures();
   EXPECT_FALSE(u->RIGHTS()->EXISTS(Variant("R")));

@@ -119,7 +119,6 @@ TEST_F(RightSystemDragDrop, ElementsMoveOrCopyOntoANodeOrTheList) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    stavik::RightsFormStandIns::reset();
     RightsBuilder b;
     b.container("K");
     b.container("Z");

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "classlib/data/cls_Collection.h"
-#include "classlib/rights/RightsFormStandIns.h"
 #include "classlib/rights/cls_RSContainers.h"
 #include "classlib/rights/cls_RSGroups.h"
 #include "classlib/rights/cls_RSUsers.h"
@@ -71,10 +70,8 @@ class RightsWindowTest : public DialogTest {
     people::reset();
     // A message box nobody answers in a step is confirmed (a driver waiting keeps it open else).
     people::answerMessages(1);
-    stavik::RightsFormStandIns::reset();
   }
   void TearDown() override {
-    stavik::RightsFormStandIns::reset();
     people::reset();
     DialogTest::TearDown();
   }
