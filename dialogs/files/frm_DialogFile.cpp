@@ -203,7 +203,14 @@ std::string hFileDialogDesign() {
   d += fdBox(1, "ZRV_Kavrin.ctl_ReEvent", "ctl_ReEvent", 480, 0, 420, 420);
   d += "  Begin Timer tmr_Unload\n    Interval = 100\n    Enabled = False\n  End\n"
        "  Begin Timer tmr_IconLoad\n    Interval = 20\n    Enabled = False\n  End\nEnd\n";
-  return d;
+  // Lines end as the description writer ends them, so that the text saves back unchanged.
+  std::string out;
+  out.reserve(d.size() + d.size() / 16);
+  for (char ch : d) {
+    if (ch == '\n') out += '\r';
+    out += ch;
+  }
+  return out;
 }
 
 // ---- the form -----------------------------------------------------------------------------------
@@ -771,7 +778,10 @@ void frm_DialogFile::hOK() {
     const std::string key = row->Key();
     if (equalsNoCase(name, row->Text()) && !key.empty() && key.back() == '\\') {
       fdQuietly([&] { txt_Filename().setText(""); });
-      hGoFolder(key);
+      // The key is the path upper-cased; the tag, where the row has one, is the same place as the
+      // folder spells it, which a case-sensitive file system needs.
+      const std::string tag = row->Tag().toString();
+      hGoFolder(!tag.empty() && upper(tag) == key ? tag : key);
       return;
     }
   }
