@@ -114,7 +114,10 @@ std::string fdLabel(int depth, const std::string& name, int left, int top, int w
 std::string fdFrame(const std::string& name, int left, int top, int width, int height, const std::string& text,
                     const std::string& icon, const std::string& inner) {
   return fdBox(1, "ZRV_Kavrin.ctl_Frame", name, left, top, width, height,
-               fdBag("    ", {{"Text", Variant(text)}, {"PictureIcon", Variant(icon)}}), inner);
+               fdBag("    ", {{"Text", Variant(text)},
+                              {"PictureIcon", Variant(icon)},
+                              {"FrameMode", Variant(int32_t{kavrin::ID_FrameMode_Titlebar})}}),
+               inner);
 }
 
 struct FdTool {
@@ -146,9 +149,9 @@ std::string hFileDialogDesign() {
   std::string tools;
   int left = 0;
   for (const FdTool& t : kFdTools) {
-    tools += fdBox(3, "ZRV_Kavrin.ctl_Button", t.name, left, 0, 375, 375,
-                   fdLine(3, "ToolTipText = " + fdQuoted(t.tip)) +
-                       fdBag("        ", {{"Text", Variant(std::string())}, {"PictureIcon", Variant(std::string(t.icon))}}));
+    // The buttons start from the control's own defaults; their pictures are set as the window
+    // loads.
+    tools += fdBox(3, "ZRV_Kavrin.ctl_Button", t.name, left, 0, 375, 375, fdLine(3, "ToolTipText = " + fdQuoted(t.tip)));
     left += 375;
   }
   std::string columns;
@@ -158,7 +161,8 @@ std::string hFileDialogDesign() {
   const std::string folderInner =
       fdLabel(2, "Label1", 120, 420, 900, "Suche in:|Search in:") +
       fdBox(2, "MSComctlLib.ImageCombo", "lst_Folder", 1080, 360, 2340, 315) +
-      fdBox(2, "PictureBox", "frm_Buttons", 3480, 330, left, 375, fdLine(2, "BorderStyle = 1"), tools) +
+      fdBox(2, "PictureBox", "frm_Buttons", 3480, 330, left, 375,
+            fdLine(2, "BorderStyle = 1") + fdLine(2, "BackColor = &H8000000F&"), tools) +
       fdLabel(2, "lab_SearchFor", 120, 840, 900, "&Suche nach:|Search for:") +
       fdBox(2, "ComboBox", "txt_SearchFor", 1080, 780, 4635, 315, fdLine(2, "Style = 1")) +
       fdBox(2, "ListView", "lst_Files", 120, 1200, 5595, 3960,
@@ -377,6 +381,14 @@ void frm_DialogFile::Form_Load() {
   view_.german = localText("1", "0") == "1";
   steps({
       [&] { tmr_Unload().setEnabled(false); },  // 1.
+      [&] {
+        for (const FdTool& t : kFdTools)
+          fdQuietly([&] {
+            auto& button = control<kavrin::ctl_Button>(t.name);
+            button.letTEXT("");
+            button.letPICTUREICON(t.icon);
+          });
+      },
       [&] { localizeForm(); },
       [&] { hLoadFavorites(); },
       [&] {

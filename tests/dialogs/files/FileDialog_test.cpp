@@ -309,20 +309,32 @@ TEST_F(FileDialog, OkNavigatesOrChoosesByWhatWasTyped) {
       {"*.doc", d("Data\\"), "", "*.doc"},
       {"OLD.TXT", d("Data\\"), d("Data\\old.txt"), ""},  // item 1 already, in another case
   };
+  // The roads that only navigate share one window, each from D:\Data\ again.
+  auto stays = block(stavik::ID_DialogMode_Load, {d("Data\\old.txt")});
+  EXPECT_TRUE(run(window(stays), [&](frm_DialogFile& w) {
+    for (const Case& c : cases) {
+      if (!c.chosen.empty()) continue;
+      SCOPED_TRACE(c.typed);
+      w.hGoFolder(d("Data\\"));
+      typeAndOk(w, c.typed);
+      EXPECT_EQ(w.vFolder(), c.folderAfter);
+      EXPECT_EQ(w.txt_Filename().Text(), c.boxAfter);
+      EXPECT_FALSE(w.tmr_Unload().Enabled());
+    }
+  }, true));
+  EXPECT_EQ(stays->DIALOG()->CHOICE, 2);
   for (const Case& c : cases) {
+    if (c.chosen.empty()) continue;
     SCOPED_TRACE(c.typed);
     auto b = block(stavik::ID_DialogMode_Load, {d("Data\\old.txt")});
-    auto f = window(b);
-    std::string folderAfter, boxAfter;
-    EXPECT_TRUE(run(f, [&](frm_DialogFile& w) {
+    std::string folderAfter;
+    EXPECT_TRUE(run(window(b), [&](frm_DialogFile& w) {
       typeAndOk(w, c.typed);
       folderAfter = w.vFolder();
-      boxAfter = w.txt_Filename().Text();
-    }, true));
+    }));
     EXPECT_EQ(folderAfter, c.folderAfter);
-    EXPECT_EQ(b->DIALOG()->CHOICE, c.chosen.empty() ? 2 : 1);
-    if (!c.chosen.empty()) EXPECT_EQ(b->FILE()->ITEMS()->ITEM(1), c.chosen);
-    if (c.chosen.empty()) EXPECT_EQ(boxAfter, c.boxAfter);
+    EXPECT_EQ(b->DIALOG()->CHOICE, 1);
+    EXPECT_EQ(b->FILE()->ITEMS()->ITEM(1), c.chosen);
   }
 }
 
@@ -617,6 +629,37 @@ TEST_F(FileDialog, EnglishTextsAndTheDescriptionsRoundTrip) {
   const std::string design = hFileDialogDesign();
   const std::string written = forms::writeFormDescription(forms::readFormDescription(design));
   EXPECT_EQ(written, design);
+}
+
+TEST_F(FileDialog, PicturesOfItsViews) {
+  dir("Data/Projekte");
+  dir("Data/Archiv");
+  for (const char* n : {"Brief.txt", "Tabelle.csv", "notiz", ".versteckt"}) fileTouch(tmp.path() / "Data" / n);
+  auto b = block(stavik::ID_DialogMode_Load, {d("Data\\Brief.txt")}, {"Alle Dateien", "*.*", "Texte", "*.txt"}, 1);
+  EXPECT_TRUE(run(window(b), [&](frm_DialogFile& w) {
+    w.viewChoice("VIEW.LIST");
+    pump();
+    picture(w, "file-dialog-folder-list.png");
+    w.viewChoice("VIEW.DETAILS");
+    pump();
+    picture(w, "file-dialog-folder-details.png");
+    w.hGoFolder("WORKSTATION:\\");
+    pump();
+    picture(w, "file-dialog-computer-details.png");
+    w.viewChoice("VIEW.LARGE");
+    w.hGoFolder("DESKTOP:\\");
+    pump();
+    picture(w, "file-dialog-desktop-large.png");
+    pressBar(w, "ABORT");
+  }));
+  english();
+  auto save = block(stavik::ID_DialogMode_Save, {d("Data\\Brief.txt")}, {"Text files", "*.txt"}, 1);
+  EXPECT_TRUE(run(window(save), [&](frm_DialogFile& w) {
+    w.viewChoice("VIEW.LIST");
+    pump();
+    picture(w, "file-dialog-english-save.png");
+    pressBar(w, "ABORT");
+  }));
 }
 
 }  // namespace
