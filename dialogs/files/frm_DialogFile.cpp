@@ -1,5 +1,6 @@
 #include "dialogs/files/frm_DialogFile.h"
 
+#include <cctype>
 #include <vector>
 
 #include "classlib/app/cls_AppFolders.h"
@@ -215,6 +216,78 @@ std::string hFileDialogDesign() {
     out += ch;
   }
   return out;
+}
+
+TypedRoute hRouteTyped(const std::string& pBase, const std::string& pName,
+                       const std::function<bool(const std::string&)>& pIsFolder) {
+  TypedRoute route;
+  // Only a letter and a colon name a drive; what else resolves to "x:\\" is no place.
+  auto placed = [&](const std::string& path) {
+    const bool drivePath = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+                           path[2] == '\\';
+    // Below a network folder, its relative names stay on the network.
+    const bool networkPath = pBase.rfind("\\\\", 0) == 0 && path.rfind("\\\\", 0) == 0;
+    return (drivePath || networkPath) && pIsFolder(path);
+  };
+  std::string name = pName;
+  for (char& ch : name)
+    if (ch == '/') ch = '\\';
+  // 4. Drive, folder and file parts. A drive without a folder ("C:report.txt") names the drive's
+  // root, and its file part is what follows the colon.
+  std::string drive = URL::drive(name);
+  if (drive.size() != 2 || !std::isalpha(static_cast<unsigned char>(drive[0]))) drive.clear();
+  std::string folderPart = URL::path(name);
+  std::string filePart = URL::file(name);
+  if (folderPart.empty() && !drive.empty()) {
+    folderPart = drive + "\\";
+    if (filePart.rfind(drive, 0) == 0) filePart = filePart.substr(drive.size());
+  }
+  // "." names the folder it stands in; left in, it would become a folder name of its own.
+  {
+    std::string kept;
+    size_t from = 0;
+    while (from < folderPart.size()) {
+      const size_t cut = folderPart.find('\\', from);
+      const std::string piece = folderPart.substr(from, cut == std::string::npos ? std::string::npos : cut - from);
+      if (piece != ".") kept += piece + (cut == std::string::npos ? "" : "\\");
+      if (cut == std::string::npos) break;
+      from = cut + 1;
+    }
+    if (kept.empty() && !folderPart.empty()) kept = ".\\";
+    folderPart = kept == ".\\" ? std::string() : kept;
+  }
+  std::string base = pBase;
+  // 5. A folder part that names a folder is gone to first; one that names none is left out.
+  if (!folderPart.empty()) {
+    const std::string target = URL::trace(base, folderPart);
+    if (placed(target)) {
+      route.firstFolder = target;
+      base = target;
+    }
+  }
+  // 6.
+  if (filePart.empty() || filePart == "." || filePart == "..") {
+    // ".." above the folder reached is a folder of its own, unless the folder is a root.
+    if (filePart == "..") {
+      const std::string up = URL::trace(base, "..\\");
+      if (placed(up) && upper(up) != upper(base)) {
+        route.kind = TypedRoute::Folder;
+        route.target = up;
+      }
+    }
+    return route;
+  }
+  // 7. The name of a folder in the folder reached.
+  const std::string asFolder = URL::trace(base, filePart + "\\");
+  if (placed(asFolder) && upper(asFolder) != upper(base)) {
+    route.kind = TypedRoute::Folder;
+    route.target = asFolder;
+    return route;
+  }
+  // 8. A pattern.
+  route.kind = FolderView::hHasWildcard(filePart) ? TypedRoute::Pattern : TypedRoute::File;
+  route.target = filePart;
+  return route;
 }
 
 // ---- the form -----------------------------------------------------------------------------------
@@ -803,47 +876,31 @@ void frm_DialogFile::hOK() {
     fdQuietly([&] { txt_Filename().setText(""); });
     return;
   }
-  // 4. Drive, folder and file parts. A drive without a folder ("C:report.txt") names the drive's
-  // root, and its file part is what follows the colon.
-  const std::string drive = URL::drive(name);
-  std::string folderPart = URL::path(name);
-  std::string filePart = URL::file(name);
-  if (folderPart.empty() && !drive.empty()) {
-    folderPart = drive + "\\";
-    if (filePart.rfind(drive, 0) == 0) filePart = filePart.substr(drive.size());
-  }
+  // 4. - 8.
   const Ref<stavik::cls_FileTool> files = mdl_CoreDevWrapper::hFile();
-  const Ref<stavik::cls_StringURL> url = mdl_CoreDevWrapper::hString()->URL();
   auto isFolder = [&](const std::string& path) {
     bool yes = false;
     fdQuietly([&] { yes = !path.empty() && files->ISPATH(path); });
     return yes;
   };
   // Relative parts are read against the folder the location stands for.
-  auto base = [&] {
-    const std::string behind = folderBehind();
-    return behind.empty() ? vFolder() : behind;
-  };
-  // 5.
-  if (!folderPart.empty()) {
-    const std::string target = url->TRACE(base(), folderPart);
-    if (isFolder(target)) hGoFolder(target);
+  const std::string behind = folderBehind();
+  const TypedRoute route = hRouteTyped(behind.empty() ? vFolder() : behind, name, isFolder);
+  if (!route.firstFolder.empty()) hGoFolder(route.firstFolder);
+  switch (route.kind) {
+    case TypedRoute::Nothing:
+      return;
+    case TypedRoute::Folder:
+      hGoFolder(route.target);
+      return;
+    case TypedRoute::Pattern:
+      view_.filePattern = route.target;
+      hUpdateFolder(false);
+      return;
+    case TypedRoute::File:
+      break;
   }
-  // 6.
-  if (filePart.empty() || filePart == ".") return;
-  // 7.
-  const std::string asFolder = url->TRACE(base(), filePart + "\\");
-  if (isFolder(asFolder) && upper(asFolder) != upper(base())) {
-    hGoFolder(asFolder);
-    return;
-  }
-  if (filePart == "..") return;  // above a root: nowhere to go, nothing to name
-  // 8. A pattern lists the folder with it.
-  if (hHasWildcard(filePart)) {
-    view_.filePattern = filePart;
-    hUpdateFolder(false);
-    return;
-  }
+  const std::string filePart = route.target;
   // The places without a folder of their own take no file.
   const std::string folder = folderBehind();
   if (folder.empty()) {

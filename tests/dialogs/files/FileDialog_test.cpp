@@ -308,6 +308,8 @@ TEST_F(FileDialog, OkNavigatesOrChoosesByWhatWasTyped) {
       {".", d("Data\\"), "", "."},
       {"*.doc", d("Data\\"), "", "*.doc"},
       {"OLD.TXT", d("Data\\"), d("Data\\old.txt"), ""},  // item 1 already, in another case
+      {"Sub/slash.txt", d("Data\\Sub\\"), d("Data\\Sub\\slash.txt"), ""},  // "/" separates as "\\" does
+      {".\\Sub\\.\\", d("Data\\Sub\\"), "", ".\\Sub\\.\\"},        // "." names the folder it stands in
   };
   // The roads that only navigate share one window, each from D:\Data\ again.
   auto stays = block(stavik::ID_DialogMode_Load, {d("Data\\old.txt")});
