@@ -10,6 +10,7 @@
 #include "classlib/data/PropertyBag.h"
 #include "classlib/menus/cls_Menu.h"
 #include "classlib/menus/cls_MenuTool.h"
+#include "classlib/resources/cls_Graphics.h"
 #include "classlib/resources/cls_Resource.h"
 #include "classlib/strings/cls_String.h"
 #include "classlib/system/cls_API.h"
@@ -575,6 +576,21 @@ void frm_DialogFile::startShared() {
   const Ref<frm_ResourceFile> shared = frm_ResourceFile::current();
   shared->hFillFixedKeys();
   shared->connect(view_);
+  // A program's own icon: counted, and its first icon drawn into both lists under its key.
+  view_.iconCount = [](const std::string& file) {
+    int count = 0;
+    fdQuietly([&] {
+      count = static_cast<int>(dispatch::invoke(mdl_CoreDevWrapper::hGraphics()->FILES(), "ICONCOUNT", file).toLong());
+    });
+    return count;
+  };
+  view_.addOwnIcon = [shared](const std::string& key, const std::string& file) {
+    fdQuietly([&] {
+      const Variant picture = dispatch::invoke(mdl_CoreDevWrapper::hGraphics()->FILES(), "ICONEXTRACT", file, int32_t{0}, true);
+      fdQuietly([&] { shared->img_Icon32().add(Variant::missing(), Variant(key), picture.toObject()); });
+      fdQuietly([&] { shared->img_Icon16().add(Variant::missing(), Variant(key), picture.toObject()); });
+    });
+  };
 }
 
 void frm_DialogFile::Form_QueryUnload(int16_t& /*Cancel*/, int16_t /*UnloadMode*/) {

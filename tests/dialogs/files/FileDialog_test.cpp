@@ -480,6 +480,37 @@ TEST_F(FileDialog, TheListsRowsClickDoubleClickAndKeys) {
   EXPECT_EQ(b->FILE()->ITEMS()->ITEM(1), d("Data\\a.txt"));
 }
 
+TEST_F(FileDialog, TheLocationBoxTheNameBoxsListAndTheColumnSort) {
+  dir("Data/Sub");
+  dir("Other");
+  for (const char* n : {"b.txt", "a.txt", "c.txt"}) fileTouch(tmp.path() / "Data" / n);
+  auto b = block(stavik::ID_DialogMode_Load, {d("Data\\b.txt"), d("Other\\old.txt")});
+  EXPECT_TRUE(run(window(b), [&](frm_DialogFile& w) {
+    // The box: the current path under its drive, the current folder selected; a choice goes there.
+    forms::ImageCombo& box = w.lst_Folder();
+    const auto chosen = std::dynamic_pointer_cast<forms::ComboItem>(box.SelectedItem());
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->Key(), upper(d("Data\\")));
+    EXPECT_EQ(chosen->Indentation(), 3);
+    box.item(Variant(std::string("WORKSTATION:\\")))->setSelected(true);
+    w.folderBoxClick();
+    EXPECT_EQ(w.vFolder(), "WORKSTATION:\\");
+    // A line of the name box's list: its folder, its name in the box.
+    w.txt_Filename().setText(d("Other\\old.txt"));
+    w.filenameClick();
+    EXPECT_EQ(w.vFolder(), d("Other\\"));
+    EXPECT_EQ(w.txt_Filename().Text(), "old.txt");
+    // Sorting by the name column: ascending, then reversed.
+    w.hGoFolder(d("Data\\"));
+    const auto name = w.lst_Files().ColumnHeadersObject()->Item(Variant(int32_t{1}));
+    w.lst_Files().ColumnClick.raise(name);
+    EXPECT_EQ(rowTexts(w), (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "Sub"}));
+    w.lst_Files().ColumnClick.raise(name);
+    EXPECT_EQ(rowTexts(w), (std::vector<std::string>{"Sub", "c.txt", "b.txt", "a.txt"}));
+    pressBar(w, "ABORT");
+  }));
+}
+
 TEST_F(FileDialog, TheSearchBoxFiltersAndListsAgainOnAShorterText) {
   dir("Data");
   for (const char* n : {"alpha.txt", "beta.txt", "Gamma.doc", "delta.txt"}) fileTouch(tmp.path() / "Data" / n);
