@@ -634,6 +634,9 @@ TEST_F(FileDialog, HelpAndPreviewRunLaterAndTheirErrorsAreSwallowed) {
     EXPECT_TRUE(w.loaded());
     pressBar(w, "ABORT");
   }));
+  // The calls hold the window, which holds the block, which holds the handlers.
+  help->calls.clear();
+  preview->calls.clear();
 }
 
 TEST_F(FileDialog, CreatingAFolderGoesThere) {
