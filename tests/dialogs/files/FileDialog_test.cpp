@@ -682,8 +682,16 @@ TEST_F(FileDialog, PicturesOfItsViews) {
     w.hGoFolder("WORKSTATION:\\");
     pump();
     picture(w, "file-dialog-computer-details.png");
-    w.viewChoice("VIEW.LARGE");
+    w.viewChoice("VIEW.LIST");
+    pump();
+    picture(w, "file-dialog-computer-list.png");
     w.hGoFolder("DESKTOP:\\");
+    pump();
+    picture(w, "file-dialog-desktop-list.png");
+    w.viewChoice("VIEW.DETAILS");
+    pump();
+    picture(w, "file-dialog-desktop-details.png");
+    w.viewChoice("VIEW.LARGE");
     pump();
     picture(w, "file-dialog-desktop-large.png");
     pressBar(w, "ABORT");
