@@ -1,6 +1,5 @@
 // STAND-INS of the dialog library's forms that the dialog front opens through the dialog bridge
-// (docs/STANDINS.md): the file and folder forms, one class under their form names
-// ("frm_DialogFile", "frm_DialogFolder"), registered with mdl_Dialog::hRegisterStandIn.
+// (docs/STANDINS.md): the folder form, under its form name ("frm_DialogFolder"), registered with mdl_Dialog::hRegisterStandIn.
 //
 // Nothing is drawn. Each form has the members the front sets and reads (its own parameter block
 // CONNECT, vConnect, vPW) and keeps the protocol of the real forms: they set CHOICE 2 as they open.
@@ -25,7 +24,7 @@ class frm_DialogFrontStandIn : public Object {
   explicit frm_DialogFrontStandIn(std::string formName = std::string());
 
   Ref<cls_Connect> CONNECT() const { return connect_; }
-  // The caller's block of the file and folder forms.
+  // The caller's block of the folder form.
   ObjectRef vConnect() const { return vConnect_; }
   void setvConnect(const ObjectRef& pValue) { vConnect_ = pValue; }
   bool vPW = false;
@@ -37,7 +36,7 @@ class frm_DialogFrontStandIn : public Object {
   const std::string& name() const { return name_; }
   // The block the form works on: vConnect when given, else its own.
   Ref<cls_Connect> block() const;
-  // What the user does on the file and folder forms: picks the entry (inserted at position 1 of
+  // What the user does on the folder form: picks the entry (inserted at position 1 of
   // the block's ITEMS) and confirms.
   void choose(const std::string& pEntry);
   // The pointer that the screen showed while the form was up.
