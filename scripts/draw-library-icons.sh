@@ -436,3 +436,45 @@ both "$work/sw-generic.png" "Computer/Software/Generic.ico"
 sheet "$work/paper-sheet.png" -stroke '#5078B0' -strokewidth 8 -draw 'line 36,50 96,50 line 36,72 96,72 line 36,94 80,94'
 icon "$work/paper-sheet.png" 16 "$papers16/Sheet.ico"
 ls -l "$hardware16" "$hardware32" "$software16" "$software32" "$papers16"
+
+# The folder dialog's pictures: the category bar and the frame title (20 pixels) and the tool
+# buttons (16 pixels).
+#   Folders 20: Open, Desktop, user, users (as at 16 and 32), ok (a green tick on the folder),
+#               save (a blue disk on the folder)
+#   Hardware 20: Workstation, Nethood; Signs 20: Favorite (the star); Tools 20: Generic (a spanner)
+#   Signs 16: Previous, Next (the blue discs); Windows 16: Program Group (four small windows);
+#   overlay 16: new (the star of the 32-pixel overlay); arrows 20: black compact up
+folders20=resources/library/Core/Ico/20/Computer/Folders
+hardware20=resources/library/Core/Ico/20/Computer/Hardware
+tools20=resources/library/Core/Ico/20/Tools
+arrows20=resources/library/Core/Ico/20/abstract/arrows
+windows16=resources/library/Core/Ico/16/Computer/Windows
+overlay16=resources/library/Core/Ico/16/overlay
+mkdir -p "$folders20" "$hardware20" "$tools20" "$arrows20" "$windows16" "$overlay16" "$signs16"
+folder128 "$work/fd-ok.png" -fill none -stroke '#1E8A2E' -strokewidth 12 -draw 'polyline 40,80 58,98 92,62'
+folder128 "$work/fd-save.png" -fill '#2E5FB0' -stroke '#0B2F6E' -strokewidth 4 -draw 'rectangle 40,58 88,106' \
+  -fill '#E0E0E0' -stroke none -draw 'rectangle 50,62 78,78'
+convert -size 128x128 xc:none -fill '#808890' -stroke '#303438' -strokewidth 5 \
+  -draw 'polygon 22,96 70,48 80,58 32,106' -draw 'circle 86,42 86,14' -fill none -stroke none \
+  -fill white -draw 'polygon 80,20 96,20 96,40 80,40' "$work/tool-generic.png"
+convert -size 128x128 xc:none -fill '#202020' -stroke none -draw 'polygon 64,16 112,72 84,72 84,112 44,112 44,72 16,72' \
+  "$work/arrow-up.png"
+convert -size 128x128 xc:none -fill white -stroke '#404040' -strokewidth 5 \
+  -draw 'rectangle 8,8 58,58 rectangle 70,8 120,58 rectangle 8,70 58,120 rectangle 70,70 120,120' \
+  -fill '#1C5FC8' -stroke none -draw 'rectangle 10,10 56,22 rectangle 72,10 118,22 rectangle 10,72 56,84 rectangle 72,72 118,84' \
+  "$work/program-group.png"
+icon "$work/fd-open.png" 20 "$folders20/Open.ico"
+icon "$work/fd-desktop.png" 20 "$folders20/Desktop.ico"
+icon "$work/fd-user.png" 20 "$folders20/user.ico"
+icon "$work/fd-users.png" 20 "$folders20/users.ico"
+icon "$work/fd-ok.png" 20 "$folders20/ok.ico"
+icon "$work/fd-save.png" 20 "$folders20/save.ico"
+icon "$work/hw-workstation.png" 20 "$hardware20/Workstation.ico"
+icon "$work/hw-nethood.png" 20 "$hardware20/Nethood.ico"
+icon "$work/star.png" 20 "$signs20/Favorite.ico"
+icon "$work/tool-generic.png" 20 "$tools20/Generic.ico"
+icon "$work/arrow-up.png" 20 "$arrows20/black compact up.ico"
+icon "$work/previous.png" 16 "$signs16/Previous.ico"
+icon "$work/next.png" 16 "$signs16/Next.ico"
+icon "$work/program-group.png" 16 "$windows16/Program Group.ico"
+icon "$work/ov-new.png" 16 "$overlay16/new.ico"
