@@ -7,6 +7,7 @@
 
 #include "classlib/app/cls_AppFolders.h"
 #include "classlib/app/cls_Application.h"
+#include "classlib/core/Interfaces.h"
 #include "classlib/data/cls_Collection.h"
 #include "classlib/menus/cls_MenuTool.h"
 #include "classlib/system/cls_FileTool.h"
@@ -421,7 +422,10 @@ void frm_DialogFolder::help() {
   const ObjectRef handler = block()->CALLBACK()->HELP;
   if (!handler) return;
   folderform::quietly([&] {
-    dispatch::invoke(handler, "CALLBACK", self(), std::string("FILE.HELP"), Variant(), Variant(), ObjectRef());
+    if (auto* callback = dynamic_cast<stavik::tmp_Callback*>(handler.get()))
+      callback->CALLBACK(self(), "FILE.HELP", Variant(), Variant(), nullptr);
+    else
+      dispatch::invoke(handler, "CALLBACK", self(), std::string("FILE.HELP"), Variant(), Variant(), ObjectRef());
   });
 }
 

@@ -7,11 +7,15 @@
 // the description written back unchanged and pictures of the main views.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "classlib/core/Interfaces.h"
 #include "classlib/data/cls_Collection.h"
 #include "classlib/system/cls_APISystem.h"
 #include "classlib/system/cls_Registry.h"
@@ -35,6 +39,22 @@
 #include "tests/support/TempFolder.h"
 
 namespace zrv::gorvan::test {
+
+// A help handler that records its calls and then fails, as a careless host's handler might.
+class cls_FolderHelpRecorder : public Object, public stavik::tmp_Callback {
+  ZRV_OBJECT(cls_FolderHelpRecorder)
+ public:
+  Variant CALLBACK(const ObjectRef& pCaller, const std::string& pTopic, const Variant&, const Variant&,
+                   const ObjectRef&) override {
+    topics.push_back(pTopic);
+    callerWasForm = std::dynamic_pointer_cast<frm_DialogFolder>(pCaller) != nullptr;
+    throw std::runtime_error("the host's help failed");
+  }
+  std::vector<std::string> topics;
+  bool callerWasForm = false;
+};
+ZRV_CLASS(cls_FolderHelpRecorder, "ZRV_Test", ClassKind::NotCreatable, "") { c.implements("tmp_Callback"); }
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -191,6 +211,29 @@ TEST_F(DialogFolder, AbortTheCloseBoxAndTheDeferredHelp) {
   });
   EXPECT_FALSE(helpShown);
   EXPECT_EQ(queued, 0);
+
+  // With one the request runs deferred, once, with the form as caller; its error is swallowed.
+  const auto helper = make<cls_FolderHelpRecorder>();
+  block->CALLBACK()->HELP = helper;
+  size_t callsAtOnce = 99;
+  bool stillOpen = false;
+  run([&](frm_DialogFolder& w) {
+    helpShown = w.bar_Buttons().butHelp();
+    w.runCommand("Dialog.Help();");
+    callsAtOnce = helper->topics.size();
+    for (int i = 0; i < 200 && helper->topics.empty(); ++i) {
+      pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pump();
+    stillOpen = w.loaded();
+    press(w, "bar_Buttons", "ABORT");
+  });
+  EXPECT_TRUE(helpShown);
+  EXPECT_EQ(callsAtOnce, 0u);
+  EXPECT_EQ(helper->topics, (std::vector<std::string>{"FILE.HELP"}));
+  EXPECT_TRUE(helper->callerWasForm);
+  EXPECT_TRUE(stillOpen);
 }
 
 TEST_F(DialogFolder, PathBoxIndentationBackspaceAndTheFolderUpTable) {
