@@ -10,6 +10,7 @@
 #include "classlib/core/Interfaces.h"
 #include "classlib/data/cls_Collection.h"
 #include "classlib/menus/cls_MenuTool.h"
+#include "classlib/resources/cls_Resource.h"
 #include "classlib/system/cls_FileTool.h"
 #include "classlib/system/cls_Registry.h"
 #include "classlib/system/cls_RegistryRead.h"
