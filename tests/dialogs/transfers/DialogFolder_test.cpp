@@ -368,6 +368,8 @@ TEST_F(DialogFolder, FavouritesOfTheSharedStoresAndThePathBox) {
     for (int32_t i = 1; i <= c->count(); ++i) ids.push_back(c->ITEM(Variant(i), true)->ID());
     w.hOpenFolder("FAVORITES:\\");
     rows = rowTexts(w);
+    pump();
+    picture(w, "folder_favorites.png");
     const Ref<forms::ImageCombo> box = std::static_pointer_cast<forms::ImageCombo>(w.lst_Folder().self());
     for (int32_t i = 1; i <= box->count(); ++i)
       favouriteInBox = favouriteInBox || box->item(Variant(i))->Key() == "FAVORITES:\\D:\\Work\\";
