@@ -2,7 +2,8 @@
 // (rows with keys, texts, icon keys, type texts and sort keys, the count line with its hidden
 // files) and then three search keystrokes that each extend the last, beside plain C++ that reads
 // the folder once, builds the same row texts in a vector and filters them by substring (aim:
-// within 3 times).
+// within 3 times). The folder dialog's folders-only listing of 20,000 sub-folders stands beside
+// plain C++ that reads them once and builds the same rows (same aim).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -47,6 +48,28 @@ BenchFolder& folder() {
   return f;
 }
 
+// 20,000 sub-folders (and a few files the folders-only listing passes over) on drive F.
+struct BenchSubFolders {
+  std::filesystem::path root;
+  BenchSubFolders() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zrv-bench-subfolders-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    root = pattern;
+    for (int i = 0; i < kFiles; ++i) std::filesystem::create_directory(root / ("Project " + std::to_string(i)));
+    for (int i = 0; i < 10; ++i) std::ofstream(root / ("note " + std::to_string(i) + ".txt")) << "x";
+    path::setDrive('F', root.string());
+  }
+  ~BenchSubFolders() {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+};
+
+BenchSubFolders& subFolders() {
+  static BenchSubFolders f;
+  return f;
+}
+
 void BM_FolderViewListAndSearch(benchmark::State& state) {
   folder();
   gorvan::FolderView view;
@@ -88,5 +111,33 @@ void BM_PlainReadAndFilter(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlainReadAndFilter)->Unit(benchmark::kMillisecond);
+
+void BM_FolderViewFoldersOnly(benchmark::State& state) {
+  subFolders();
+  gorvan::FolderView view;
+  view.german = true;
+  view.foldersOnly = true;
+  for (auto _ : state) {
+    view.hGoFolder("F:\\");
+    benchmark::DoNotOptimize(view.rows().size());
+    view.hGoFolder("WORKSTATION:\\");
+  }
+}
+BENCHMARK(BM_FolderViewFoldersOnly)->Unit(benchmark::kMillisecond);
+
+void BM_PlainReadFolders(benchmark::State& state) {
+  subFolders();
+  for (auto _ : state) {
+    std::vector<PlainRow> rows;
+    for (const auto& entry : std::filesystem::directory_iterator(subFolders().root)) {
+      if (!entry.is_directory()) continue;
+      const std::string full = "F:\\" + fromUtf8(entry.path().filename().string()) + "\\";
+      rows.push_back({upper(full), fromUtf8(entry.path().filename().string()), "CLOSED", "Ordner", "A:" + full});
+    }
+    std::sort(rows.begin(), rows.end(), [](const PlainRow& a, const PlainRow& b) { return a.text < b.text; });
+    benchmark::DoNotOptimize(rows.size());
+  }
+}
+BENCHMARK(BM_PlainReadFolders)->Unit(benchmark::kMillisecond);
 
 }  // namespace

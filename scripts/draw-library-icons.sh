@@ -516,3 +516,22 @@ icon "$work/fd-tool.png" 20 "$tools20/Generic.ico"
 icon "$work/fd-open.png" 20 "$folders20/Open.ico"
 icon "$work/search.png" 20 "$signs20/Search.ico"
 ls -l "$windows16" "$overlay16" "$arrows20" "$tools20" "$folders20"
+# The folder dialog's pictures (the ones the file window's block above did not draw): the category
+# bar and the frame title (20 pixels).
+#   Folders 20: Desktop, user, users (as at 16 and 32), ok (a green tick on the folder),
+#               save (a blue disk on the folder)
+#   Hardware 20: Workstation, Nethood; Signs 20: Favorite (the star)
+folders20=resources/library/Core/Ico/20/Computer/Folders
+hardware20=resources/library/Core/Ico/20/Computer/Hardware
+mkdir -p "$folders20" "$hardware20"
+folder128 "$work/fd-ok.png" -fill none -stroke '#1E8A2E' -strokewidth 12 -draw 'polyline 40,80 58,98 92,62'
+folder128 "$work/fd-folder-save.png" -fill '#2E5FB0' -stroke '#0B2F6E' -strokewidth 4 -draw 'rectangle 40,58 88,106' \
+  -fill '#E0E0E0' -stroke none -draw 'rectangle 50,62 78,78'
+icon "$work/fd-desktop.png" 20 "$folders20/Desktop.ico"
+icon "$work/fd-user.png" 20 "$folders20/user.ico"
+icon "$work/fd-users.png" 20 "$folders20/users.ico"
+icon "$work/fd-ok.png" 20 "$folders20/ok.ico"
+icon "$work/fd-folder-save.png" 20 "$folders20/save.ico"
+icon "$work/hw-workstation.png" 20 "$hardware20/Workstation.ico"
+icon "$work/hw-nethood.png" 20 "$hardware20/Nethood.ico"
+icon "$work/star.png" 20 "$signs20/Favorite.ico"

@@ -251,19 +251,15 @@ void FolderView::hUpdateFolder(bool pKeepSearch) {
   parent_ = URL::pathExceptLast(folder_);
   if (folder_.size() == 3 && folder_.compare(1, 2, ":\\") == 0) parent_ = "WORKSTATION:\\";
   if (!userFolder.empty() && upper(folder_) == upper(userFolder)) parent_ = "DESKTOP:\\";
-  // Network folders get their parent and box entries with the network neighbourhood's levels.
+  // A network folder is placed under its domain and computer before it is listed as a folder.
+  if (folder_.compare(0, 2, "\\\\") == 0) placeNetworkFolder(rebuild);
+  if (rebuild && root != "NETHOOD:\\") selectBoxEntry();
 
   if (root == "WORKSTATION:\\") {
     parent_ = "DESKTOP:\\";
     listComputer();
   } else if (root == "NETHOOD:\\") {
-    // The neighbourhood's levels (domains, computers, shares) are listed by the network
-    // browsing; their parents lead back up through the levels.
-    std::string rest = folder_.substr(folder_.find(":\\") + 2);
-    if (!rest.empty() && rest.back() == '\\') rest.pop_back();
-    if (rest.empty()) parent_ = "DESKTOP:\\";
-    else if (rest.find('\\') == std::string::npos) parent_ = "NETHOOD:\\";
-    else parent_ = "NETHOOD:\\" + rest.substr(0, rest.find('\\')) + "\\";
+    listNeighbourhood(rebuild);
   } else if (root == "DESKTOP:\\") {
     parent_.clear();
     listDesktop();
@@ -311,10 +307,15 @@ void FolderView::hFillBox(const std::vector<std::string>& pPieces) {
     }
   }
   addBox("NETHOOD:\\", local("Netzwerk", "Network"), "NETHOOD", 1);
+}
 
+void FolderView::selectBoxEntry() {
+  // Folder keys are upper case already; a computer's or domain's key keeps the network's
+  // spelling, so the comparison does not care for case.
   const std::string selected = upper(folder_);
+  boxSelected_ = -1;
   for (size_t i = 0; i < box_.size(); ++i)
-    if (box_[i].key == selected) {
+    if (upper(box_[i].key) == selected) {
       boxSelected_ = static_cast<int>(i);
       break;
     }
@@ -448,7 +449,7 @@ bool FolderView::listRealFolder(const std::string& pFolder) {
     if (addRow(std::move(row))) ++subFolders;
   }
   for (const FvEntry& e : entries) {
-    if (e.folder) continue;
+    if (e.folder || foldersOnly) continue;
     ++files;
     if (!fvMatchesAny(e.name, masks)) continue;
     const std::string full = folder + e.name;
@@ -464,6 +465,7 @@ bool FolderView::listRealFolder(const std::string& pFolder) {
     if (addRow(std::move(row))) ++matching;
   }
 
+  if (foldersOnly) return true;  // the folder dialog has no count line
   const std::string fileWord = std::to_string(matching) + local(" Datei", " file") +
                                (matching == 1 ? std::string() : local("en", "s"));
   if (matching > 0 && subFolders > 0)

@@ -37,6 +37,7 @@ struct FolderRow {
   std::string smallIcon;  // small-icon key
   std::string tag;        // a location for rows that a double-click opens; empty for files
   std::string sub[4];
+  bool ghosted = false;   // shown dimmed: a share whose name holds "$"
 };
 
 // One entry of the location box.
@@ -45,6 +46,13 @@ struct FolderBoxEntry {
   std::string text;
   std::string image;
   int level = 0;
+};
+
+// A share of a computer as the network gives it: its name and its remark (the name when the
+// share has none).
+struct NetworkShare {
+  std::string name;
+  std::string remark;
 };
 
 // A folder favourite as the location box and the favourites view show it.
@@ -63,6 +71,14 @@ class FolderView {
   std::string userFolder, sharedFolder, samplesFolder, defaultFolder;
   std::string filePattern = "*.*";  // masks separated by ";"
   std::vector<FolderFavorite> appFavorites, userFavorites;
+  // The folder dialog's listing: sub-folders only, no files and no count line.
+  bool foldersOnly = false;
+
+  // The network's enumerations: the domains and workgroups, the computers of one, the shares of
+  // a computer (empty when it cannot be asked). Unset: the file service's network object.
+  std::function<std::vector<std::string>()> networkDomains;
+  std::function<std::vector<std::string>(const std::string& domain)> networkHosts;
+  std::function<std::vector<NetworkShare>(const std::string& computer)> networkShares;
 
   // Pictures of the 32-pixel image list: whether a key exists and the picture's tag (the type
   // description of an "EXT." picture). Unset: no picture at all.
@@ -124,6 +140,8 @@ class FolderView {
   int listings() const { return listings_; }
   int boxBuilds() const { return boxBuilds_; }
   const std::string& lastSearch() const { return lastSearch_; }
+  // The domain or workgroup shown last; a network folder takes the network's first when empty.
+  const std::string& domain() const { return domain_; }
 
   // --- Helpers the dialogs share --------------------------------------------------------------
   std::string local(const char* pGerman, const char* pEnglish) const { return german ? pGerman : pEnglish; }
@@ -157,11 +175,17 @@ class FolderView {
   void listDesktop();
   void listFavorites();
   void listComputer();
+  // The neighbourhood's three levels below "NETHOOD:\" (domains, computers, shares).
+  void listNeighbourhood(bool pRebuild);
+  // A network folder's place under its domain and computer: box entries and parent.
+  void placeNetworkFolder(bool pRebuild);
+  void selectBoxEntry();
+  std::vector<std::string> domains() const;
   // False when the folder was not ready (the engine has gone to the computer then).
   bool listRealFolder(const std::string& pFolder);
   void fileIcon(const std::string& pFull, bool pRegular, std::string& rKey, std::string& rType);
 
-  std::string folder_, drive_, parent_, lastFolder_, lastSearch_, countLine_;
+  std::string folder_, drive_, parent_, lastFolder_, lastSearch_, countLine_, domain_;
   std::vector<std::string> history_, forward_;
   std::vector<FolderRow> rows_;
   std::unordered_set<std::string> rowKeys_;

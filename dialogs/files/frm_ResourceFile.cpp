@@ -94,6 +94,24 @@ void frm_ResourceFile::hFillFixedKeys() {
   }
 }
 
+void frm_ResourceFile::hAddIcon(const std::string& pIcon) {
+  if (pIcon.empty()) return;
+  forms::ImageList& small = img_Icon16();
+  forms::ImageList& large = img_Icon32();
+  if (small.find(pIcon) != nullptr) return;
+  const Ref<stavik::cls_Resource> resource = mdl_CoreDevWrapper::hResource();
+  auto add = [&](forms::ImageList& list, const std::string& key, const std::string& path) {
+    rfQuietly([&] { list.add(Variant::missing(), Variant(key), resource->ITEM(path, 0, true, true).toObject()); });
+  };
+  add(small, pIcon, pIcon);
+  if (small.find(pIcon) == nullptr) add(small, pIcon, "Ico\\16\\Computer\\Signs\\abort.ico");
+  std::string largePath = pIcon;
+  for (size_t at = largePath.find("16\\"); at != std::string::npos; at = largePath.find("16\\", at + 3))
+    largePath.replace(at, 3, "32\\");
+  add(large, largePath, largePath);
+  if (large.find(largePath) == nullptr) add(large, largePath, "Ico\\32\\Computer\\Signs\\abort.ico");
+}
+
 void frm_ResourceFile::connect(FolderView& pView) {
   const Ref<frm_ResourceFile> me = std::static_pointer_cast<frm_ResourceFile>(self());
   pView.hasPicture = [me](const std::string& key) { return me->img_Icon32().find(key) != nullptr; };
@@ -101,6 +119,7 @@ void frm_ResourceFile::connect(FolderView& pView) {
     const Ref<forms::ListImage> image = me->img_Icon32().find(key);
     return image ? image->Tag().toString() : std::string();
   };
+  pView.addIcon = [me](const std::string& icon) { me->hAddIcon(icon); };
 }
 
 }  // namespace zrv::gorvan

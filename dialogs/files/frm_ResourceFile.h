@@ -33,6 +33,10 @@ class frm_ResourceFile : public forms::Form {
   // Lets a folder view ask these lists which pictures they hold and what type an "EXT." picture
   // describes (its Tag).
   void connect(FolderView& pView);
+  // Puts a library icon (a 16-pixel path such as a favourite's) into both lists: under its path in
+  // img_Icon16 and, with "16\" made "32\", in img_Icon32; a path already in img_Icon16 adds
+  // nothing. A picture that cannot be had is stored as the library's abort sign of that size.
+  void hAddIcon(const std::string& pIcon);
 };
 
 }  // namespace zrv::gorvan

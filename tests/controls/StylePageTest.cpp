@@ -19,6 +19,7 @@
 #include "platform/forms/PropertyPage.h"
 #include "platform/forms/TestDriver.h"
 #include "tests/controls/ControlFixture.h"
+#include "tests/support/FolderUser.h"
 #include "tests/support/TempFolder.h"
 
 namespace zrv::kavrin::test {
@@ -150,21 +151,21 @@ TEST_F(StylePage, TheFolderButtonChoosesWhereStylesAreKept) {
   pump();
   ASSERT_FALSE(page.lst_Styles().Visible());
   const std::string chosen = path::toWindows(folder.path().string()) + "\\";
-  stavik::DialogFrontStandIns::reset();
-  stavik::DialogFrontStandIns::answer([&](stavik::frm_DialogFrontStandIn& f) {
-    f.choose(chosen);
-    f.CONNECT()->FILE()->PATH = chosen;
-  });
+  // The folder dialog: the user goes to the folder and confirms it.
+  forms::TestDriver user;
+  // A last step waits for the dialog to close, so that it waits for the user meanwhile.
+  user.whenModal("frm_DialogFolder", [&](forms::Form& f) { zrv::test::FolderUser::choose(f, chosen); });
+  user.when([] { return forms::TestDriver::form("frm_DialogFolder") == nullptr; }, [] {});
   forms::TestDriver::click(host->Name() + "." + page.button("but_URL").Name());
   pump();
+  EXPECT_TRUE(user.finished()) << user.failures();
   const std::string kept = styleFolder();
   EXPECT_FALSE(kept.empty());
   EXPECT_TRUE(page.lst_Styles().Visible());
   EXPECT_TRUE(page.button("but_Save").Enabled());
   EXPECT_EQ(rows(page), (std::vector<std::string>{"Gruppe"}));
 
-  // Closed without a choice: the folder stays.
-  stavik::DialogFrontStandIns::answer([](stavik::frm_DialogFrontStandIn& f) { f.CONNECT()->DIALOG()->CHOICE = 2; });
+  // Closed without a choice (nobody answers it): the folder stays.
   page.folderClicked();
   EXPECT_EQ(styleFolder(), kept);
 }

@@ -11,13 +11,16 @@
 
 #include "classlib/ui/cls_Connect.h"
 #include "classlib/ui/DialogFrontStandIns.h"
+#include "classlib/ui/cls_Dialog.h"
 #include "platform/Error.h"
 #include "platform/EventLoop.h"
+#include "platform/PathMap.h"
 #include "platform/Registry.h"
 #include "platform/ServiceControl.h"
 #include "platform/forms/DriverScript.h"
 #include "platform/forms/TestDriver.h"
 #include "tests/support/DialogUser.h"
+#include "tests/support/FolderUser.h"
 #include "tests/support/ScratchRegistry.h"
 #include "tests/support/TempFolder.h"
 #include "tests/update/ServiceMarker.h"
@@ -73,7 +76,8 @@ void press(const std::string& path) {
 
 std::vector<std::string> messageTexts() {
   std::vector<std::string> texts;
-  for (const auto& f : zrv::test::DialogUser::shown()) texts.push_back(f.block->TEXT()->TEXT);
+  for (const auto& f : zrv::test::DialogUser::shown())
+    if (f.name != "frm_DialogFolder") texts.push_back(f.block->TEXT()->TEXT);
   return texts;
 }
 
@@ -172,13 +176,17 @@ TEST_F(AppWindows, AFolderModeWithoutItsFolderAsksForTheFolder) {
     front::reset();
     UpdateSettings::letMode(c.mode);
     auto w = mainWindow();
-    const std::string chosen = "C:\\Updates\\";
-    front::answer([&](stavik::frm_DialogFrontStandIn& f) { f.choose(chosen); });
+    zrv::test::TempFolder updates;
+    const std::string chosen = path::toWindows(updates.path().string()) + "\\";
+    // The message, then the folder dialog, where the user goes to the folder and confirms it.
+    zrv::test::DialogUser::choose(stavik::ID_MessageSel_OK);
+    zrv::test::DialogUser::answer(
+        [&](forms::Form& f, stavik::cls_Connect&) { zrv::test::FolderUser::choose(f, chosen); });
     press("frm_AppMain.but_Go");
     EXPECT_EQ(messageTexts(), std::vector<std::string>{c.error});
-    const Ref<stavik::frm_DialogFrontStandIn> folder = front::last("frm_DialogFolder");
+    const Ref<stavik::cls_Connect> folder = zrv::test::DialogUser::last("frm_DialogFolder");
     ASSERT_NE(folder, nullptr);
-    EXPECT_EQ(folder->block()->DIALOG()->TITLE, c.title);
+    EXPECT_EQ(folder->DIALOG()->TITLE, c.title);
     EXPECT_EQ(c.stored(), chosen);
     EXPECT_TRUE(w->loaded());  // the window stays
     EXPECT_EQ(ended, -1);

@@ -35,6 +35,7 @@
 
 #include "tests/support/ScratchRegistry.h"
 #include "tests/support/DialogUser.h"
+#include "tests/support/FolderUser.h"
 
 namespace zrv::stavik {
 
@@ -211,8 +212,7 @@ TEST_F(CoreInfo, CodebaseIsTheFirstStoredFolderThatExists) {
   EXPECT_EQ(dispatch::invoke(develop, "CODEBASE").toString(), "");
   std::vector<std::string> forms;
   for (const auto& f : zrv::test::DialogUser::shown()) forms.push_back(f.name);
-  for (const auto& f : DialogFrontStandIns::shown()) forms.push_back(f->name());
-  EXPECT_EQ(forms, (std::vector<std::string>{"frm_DialogMessage", "frm_DialogMessage", "frm_DialogFolder"}));
+  EXPECT_EQ(forms, (std::vector<std::string>{"frm_DialogMessage", "frm_DialogFolder", "frm_DialogMessage"}));
   DialogFrontStandIns::reset();
   zrv::test::DialogUser::reset();
 
@@ -225,17 +225,20 @@ TEST_F(CoreInfo, CodebaseIsTheFirstStoredFolderThatExists) {
   setValue(reg::LocalMachine, "Settings", "Codebase", missing);
   const std::string chosen = path::toWindows(userCode.string());
   std::string proposed;
-  // The messages (told, "go on without?" No, told again) and the folder dialogs (the proposal
-  // looked at, then a choice) answer from queues of their own.
+  // Told, the folder dialog (the proposal looked at, then left), "go on without?" No, told again,
+  // the folder dialog again (a folder chosen, answered with its final separator).
   zrv::test::DialogUser::choose(1);
+  zrv::test::DialogUser::answer([&](forms::Form& f, cls_Connect& block) {
+    proposed = block.FILE()->ITEMS()->ITEM(1);
+    zrv::test::FolderUser::press(f, 'A');
+  });
   zrv::test::DialogUser::choose(7);  // No
   zrv::test::DialogUser::choose(1);
-  DialogFrontStandIns::answer([&](frm_DialogFrontStandIn& f) { proposed = f.block()->FILE()->ITEMS()->ITEM(1); });
-  DialogFrontStandIns::answer([&](frm_DialogFrontStandIn& f) { f.choose(chosen); });
-  EXPECT_EQ(develop2->CODEBASE(), chosen);
+  zrv::test::DialogUser::answer(
+      [&](forms::Form& f, cls_Connect&) { zrv::test::FolderUser::choose(f, chosen); });
+  EXPECT_EQ(develop2->CODEBASE(), chosen + "\\");
   EXPECT_EQ(proposed, missing);
-  EXPECT_EQ(DialogFrontStandIns::shown().size(), 2u);
-  EXPECT_EQ(zrv::test::DialogUser::shown().size(), 3u);
+  EXPECT_EQ(zrv::test::DialogUser::shown().size(), 5u);
   DialogFrontStandIns::reset();
   zrv::test::DialogUser::reset();
   // An existing folder wins over a missing one stored earlier in the order.

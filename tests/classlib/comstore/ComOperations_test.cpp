@@ -15,12 +15,12 @@
 #include "tests/classlib/comstore/StoreFixture.h"
 #include "tests/classlib/system/VersionFixtures.h"
 #include "tests/support/DialogUser.h"
+#include "tests/support/FolderUser.h"
 
 namespace zrv::stavik::storetest {
 namespace {
 
 using forms::TestDriver;
-using Front = frm_DialogFrontStandIn;
 using Strings = std::vector<std::string>;
 
 // A message or question the user saw: its text and title.
@@ -74,10 +74,11 @@ class OperationsTest : public StoreFixture {
   }
   // The next folder choice picks this folder, or is cancelled.
   static void chooseFolder(const std::string& folder) {
-    DialogFrontStandIns::answer([folder](Front& f) { f.choose(folder); });
+    zrv::test::DialogUser::answer(
+        [folder](forms::Form& f, cls_Connect&) { zrv::test::FolderUser::choose(f, folder); });
   }
   static void cancelFolder() {
-    DialogFrontStandIns::answer([](Front&) {});
+    zrv::test::DialogUser::answer([](forms::Form& f, cls_Connect&) { zrv::test::FolderUser::press(f, 'A'); });
   }
   // Every message, question and notice shown, in order.
   // The properties windows shown (the dialog library's, closed unanswered).
@@ -221,10 +222,10 @@ TEST_F(OperationsTest, AnEmptySourceAsksForAFolderAndACancelledChoiceDoesNothing
     cancelFolder();
     RecordedProcess run;
     (ops.get()->*c.op)(run.process, "", true);
-    const Ref<Front> folder = DialogFrontStandIns::last("frm_DialogFolder");
+    const Ref<cls_Connect> folder = zrv::test::DialogUser::last("frm_DialogFolder");
     ASSERT_TRUE(folder);
-    EXPECT_EQ(folder->block()->DIALOG()->TITLE, c.title);
-    EXPECT_TRUE(folder->block()->FILE()->ITEMS()->EXISTS("c:\\")) << "starts at c:\\";
+    EXPECT_EQ(folder->DIALOG()->TITLE, c.title);
+    EXPECT_TRUE(folder->FILE()->ITEMS()->EXISTS("c:\\")) << "starts at c:\\";
     EXPECT_EQ(run.batch->steps, Strings{});
     EXPECT_EQ(filesIn(installQueue()), Strings{"waiting.WPU"}) << "the queue did not run";
     EXPECT_EQ(inspectorStarts(), 0) << "the cache was not refreshed";
@@ -255,11 +256,11 @@ TEST_F(OperationsTest, InstallTakesEveryOfferOfAFolderAndUpdateOnlyTheNewerOnes)
   putSized(offers(), "b.WPU", 20);
   putSized(offers(), "c.WPU", 30);
   writeText(offers() / "readme.txt", "not a component");
-  // Chosen by the user, without its final separator.
+  // Chosen by the user; the dialog answers with the final separator.
   const std::string source = win(offers());
   ASSERT_NE(source.back(), '\\');
 
-  chooseFolder(source);
+  chooseFolder(source + "\\");
   RecordedProcess update;
   ops->UPDATE(update.process, "", true);
   EXPECT_EQ(texts(), Strings{"Es wurde/n 2 Komponente/n gefunden. Klicken Sie auf 'OK' um die Dateien jetzt zu "

@@ -8,6 +8,8 @@
 #include "classlib/ui/cls_Dialog.h"
 #include "platform/forms/TestDriver.h"
 #include "tests/classlib/comstore/StoreFixture.h"
+#include "tests/support/DialogUser.h"
+#include "tests/support/FolderUser.h"
 #include "tests/support/HeldComponent.h"
 
 namespace zrv::stavik::storetest {
@@ -307,7 +309,8 @@ TEST_F(QueuesTest, UpdateFromAPickedFolderKeepsItsFiles) {
   folders->UPDATE.clear();
   const fs::path picked = root() / "picked";
   putComponent(picked, "a.WPU");
-  DialogFrontStandIns::answer([&](frm_DialogFrontStandIn& form) { form.choose(win(picked) + "\\"); });
+  zrv::test::DialogUser::answer(
+      [&](forms::Form& form, cls_Connect&) { zrv::test::FolderUser::choose(form, win(picked) + "\\"); });
   RecordedProcess run;
   centre->QUEUES()->UPDATE(run.process);
   EXPECT_EQ(filesIn(picked), std::vector<std::string>{"a.WPU"});

@@ -30,6 +30,7 @@
 #include "platform/forms/TestDriver.h"
 #include "tests/support/ScratchRegistry.h"
 #include "tests/support/DialogUser.h"
+#include "tests/support/FolderUser.h"
 #include "tests/support/TempFolder.h"
 
 namespace zrv::stavik {
@@ -347,12 +348,17 @@ TEST_F(DialogFront, RecentListsUnderTheCallersKey) {
 }
 
 TEST_F(DialogFront, CallersBlockKeepsTheResults) {
+  zrv::test::TempFolder tree;
+  std::filesystem::create_directories(tree.path() / "Daten");
+  path::setDrive('D', tree.path().string(), path::kFixed, "");
   auto block = make<cls_Connect>();
   block->POSITION()->MODE = ID_ConPos_Manual;
-  DialogFrontStandIns::answer([](Front& f) { f.choose("C:\\Daten\\"); });
-  EXPECT_EQ(front->FOLDER("Ordner", "C:\\", "", Variant(), "", true, nullptr, block), "C:\\Daten\\");
-  EXPECT_TRUE(same(DialogFrontStandIns::last("frm_DialogFolder")->vConnect(), block));
-  EXPECT_EQ(block->FILE()->ITEMS()->items(), (std::vector<std::string>{"C:\\Daten\\", "C:\\"}));
+  // The folder dialog itself, a user going to the folder and confirming it.
+  User::answer([](forms::Form& f, cls_Connect&) { zrv::test::FolderUser::choose(f, "D:\\Daten\\"); });
+  EXPECT_EQ(front->FOLDER("Ordner", "D:\\", "", Variant(), "", true, nullptr, block), "D:\\Daten\\");
+  path::resetDrives();
+  EXPECT_TRUE(same(User::last("frm_DialogFolder"), block));
+  EXPECT_EQ(block->FILE()->ITEMS()->items(), (std::vector<std::string>{"D:\\Daten\\", "D:\\"}));
   EXPECT_EQ(block->DIALOG()->CHOICE, ID_DialogChoice_OK);
   EXPECT_EQ(block->DIALOG()->MODE, ID_DialogMode_Load);
 }

@@ -21,6 +21,7 @@
 #include "platform/Registry.h"
 #include "platform/forms/TestDriver.h"
 #include "tests/support/DialogUser.h"
+#include "tests/support/FolderUser.h"
 #include "tests/support/ScratchRegistry.h"
 #include "tests/support/TempFolder.h"
 #include "tests/tools/ToolFiles.h"
@@ -169,6 +170,10 @@ class AssemblerRun : public ::testing::Test {
     answer([entry](Front& f) { f.choose(entry); });
   }
   static void chooseArchive(const std::string& file) { dialogUser::chooseFile(file); }
+  // The folder dialog: the user goes to the folder and confirms it.
+  static void chooseFolder(const std::string& folder) {
+    dialogUser::answer([folder](forms::Form& f, stavik::cls_Connect&) { zrv::test::FolderUser::choose(f, folder); });
+  }
   static void reply(int32_t choice) { dialogUser::choose(choice); }
 
   std::map<std::string, std::string> tree;
@@ -227,7 +232,7 @@ TEST_F(AssemblerRun, AppendKeepsTheOldEntriesAndTheDeleteSwitchInLowerCaseReplac
   ASSERT_GT(oldSize, 0);
 
   // Interactive, "No" to the overwrite question: appended, the size counted on from the old one.
-  choose(win("src"));
+  chooseFolder(win("src"));
   chooseArchive(arc);
   confirmWith("");
   reply(7);  // append
@@ -287,7 +292,7 @@ TEST_F(AssemblerRun, FilesThatCannotBeAddedAreListedAndTheExitCodeIsOne) {
   fs::create_directories(folder.path() / "src");
   writeFile(folder.path() / "src" / "x.txt", "x");
   writeFile(folder.path() / "src" / "y.txt", "y");
-  choose(win("src"));
+  chooseFolder(win("src"));
   chooseArchive(win("out2.zrv-arc"));
   confirmWith("");
   reply(6);
@@ -315,9 +320,9 @@ TEST_F(AssemblerRun, AWrongPasswordWritesNothing) {
 TEST_F(AssemblerRun, TheShortcutRebuildsTheArchiveAfterThePasswordQuestion) {
   const std::string arc = win("out.zrv-arc");
   std::string saveTitle;
-  answer([&](Front& f) {
-    EXPECT_EQ(f.block()->DIALOG()->TITLE, "Pfad w\xE4hlen");
-    f.choose(win("src"));
+  dialogUser::answer([&](forms::Form& f, stavik::cls_Connect& block) {
+    EXPECT_EQ(block.DIALOG()->TITLE, "Pfad w\xE4hlen");
+    zrv::test::FolderUser::choose(f, win("src"));
   });
   dialogUser::answerFile([&](forms::Form& f, stavik::cls_Connect& b) {
     saveTitle = b.DIALOG()->TITLE;

@@ -10,6 +10,7 @@
 #include "classlib/ui/DialogFrontStandIns.h"
 #include "platform/PathMap.h"
 #include "platform/Registry.h"
+#include "platform/forms/TestDriver.h"
 #include "platform/window/Backend.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/ScratchRegistry.h"
@@ -20,6 +21,7 @@
 // Last: Xlib's macros would clash with the names of the forms layer.
 #include "tests/tools/ServerPicture.h"
 #include "tests/support/DialogUser.h"
+#include "tests/support/FolderUser.h"
 
 namespace zrv::urvane {
 namespace {
@@ -42,7 +44,14 @@ int debuggerScenario() {
   reg::createKey(reg::CurrentUser, "Software\\Talvor\\Core\\Settings", key);
   reg::setString(key, "Basepath", chosen);
   reg::closeKey(key);
-  stavik::DialogFrontStandIns::answer([&](stavik::frm_DialogFrontStandIn& f) { f.choose(chosen); });
+  // The folder dialog, shown on the server's display, starts in the code base, the project's
+  // folder: the developer confirms it. The last step waits for it to close.
+  forms::TestDriver user;
+  user.whenModal("frm_DialogFolder", [](forms::Form& f) {
+    zrv::test::FolderUser::leaveList(f);
+    zrv::test::FolderUser::press(f, 'O');
+  });
+  user.when([] { return forms::TestDriver::form("frm_DialogFolder") == nullptr; }, [] {});
   fs::create_directories(ZRV_SOURCEDEBUGGER_SCREENSHOTS);
   const std::string png = (fs::path(ZRV_SOURCEDEBUGGER_SCREENSHOTS) / "sourcedebugger-sdl.png").string();
 

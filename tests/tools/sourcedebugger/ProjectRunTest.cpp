@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -20,15 +21,23 @@
 #include "tests/tools/ToolFiles.h"
 #include "tools/sourcedebugger/DebuggerForm.h"
 #include "tests/support/DialogUser.h"
+#include "tests/support/FolderUser.h"
 
 namespace zrv::urvane {
 namespace {
 
 namespace fs = std::filesystem;
-using stavik::DialogFrontStandIns::answer;
 using test::readFile;
 using test::writeFile;
-using Front = stavik::frm_DialogFrontStandIn;
+// What the developer does on the next folder dialog: looks at its block, then goes to the folder
+// and confirms it, or leaves the dialog when the folder is empty.
+void chooseFolder(const std::string& pFolder, std::function<void(stavik::cls_Connect&)> pLook = nullptr) {
+  zrv::test::DialogUser::answer([pFolder, pLook](forms::Form& f, stavik::cls_Connect& block) {
+    if (pLook) pLook(block);
+    if (pFolder.empty()) zrv::test::FolderUser::press(f, 'A');
+    else zrv::test::FolderUser::choose(f, pFolder);
+  });
+}
 
 class SourceDebuggerRun : public ::testing::Test {
  protected:
@@ -70,13 +79,10 @@ class SourceDebuggerRun : public ::testing::Test {
 
 TEST_F(SourceDebuggerRun, WritesTheDebugProjectByteForByte) {
   std::string preset;
-  answer([&](Front& f) {
-    preset = f.block()->FILE()->ITEMS()->ITEM(1);
-    f.choose(projectFolder());
-  });
+  chooseFolder(projectFolder(), [&](stavik::cls_Connect& block) { preset = block.FILE()->ITEMS()->ITEM(1); });
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(preset, path::toWindows(folder.path().string()) + "\\");
-  EXPECT_EQ(stavik::DialogFrontStandIns::last("frm_DialogFolder")->block()->DIALOG()->TITLE,
+  EXPECT_EQ(zrv::test::DialogUser::last("frm_DialogFolder")->DIALOG()->TITLE,
             "Ordner f\xFCr Konvertierung w\xE4hlen");
   EXPECT_EQ(boxes.take(), std::vector<std::string>{"Fertig!"});
   EXPECT_EQ(boxes.boxes.size(), 0u);
@@ -97,14 +103,14 @@ TEST_F(SourceDebuggerRun, WritesTheDebugProjectByteForByte) {
 
   // Converting the converted project again changes no procedure: each file only gains the empty
   // line that its final line end adds.
-  answer([&](Front& f) { f.choose(path::toWindows(converted.string()) + "\\"); });
+  chooseFolder(path::toWindows(converted.string()) + "\\");
   EXPECT_EQ(run(), 0);
   for (const char* name : {"frm_Main.frm", "mdl_Tools.bas", "mdl_Log_ERR.bas"})
     EXPECT_EQ(readFile(converted / "Converted" / name), readFile(converted / name) + "\r\n") << name;
 }
 
 TEST_F(SourceDebuggerRun, ACancelledDialogWritesNothing) {
-  answer([](Front&) {});
+  chooseFolder("");
   EXPECT_EQ(run(), 0);
   EXPECT_TRUE(boxes.take().empty());
   EXPECT_FALSE(fs::exists(project / "Converted"));
@@ -112,7 +118,7 @@ TEST_F(SourceDebuggerRun, ACancelledDialogWritesNothing) {
 
 TEST_F(SourceDebuggerRun, ABadHeaderStopsTheRunWithoutWritingTheFile) {
   writeFile(project / "mdl_Bad.bas", "Attribute VB_Name = \"mdl_Bad\"\r\nSub hBad())\r\nEnd Sub\r\n");
-  answer([&](Front& f) { f.choose(projectFolder()); });
+  chooseFolder(projectFolder());
   EXPECT_EQ(run(), 1);
   const std::vector<std::string> said = boxes.take();
   ASSERT_EQ(said.size(), 1u);
@@ -128,7 +134,7 @@ TEST_F(SourceDebuggerRun, AFileThatCannotBeWrittenIsReportedAndSkipped) {
   fs::create_directories(project / "Converted");
   writeFile(project / "Converted" / "mdl_Tools.bas", "old");
   fs::permissions(project / "Converted" / "mdl_Tools.bas", fs::perms::owner_read);
-  answer([&](Front& f) { f.choose(projectFolder()); });
+  chooseFolder(projectFolder());
   EXPECT_EQ(run(), 1);
   const std::vector<std::string> said = boxes.take();
   ASSERT_EQ(said.size(), 2u);
@@ -143,7 +149,7 @@ TEST_F(SourceDebuggerRun, AFileThatCannotBeWrittenIsReportedAndSkipped) {
 TEST_F(SourceDebuggerRun, AFileThatCannotBeCopiedIsReportedAndSkipped) {
   // A folder where the companion's copy should go.
   fs::create_directories(project / "Converted" / "frm_Main.frx");
-  answer([&](Front& f) { f.choose(projectFolder()); });
+  chooseFolder(projectFolder());
   EXPECT_EQ(run(), 1);
   const std::vector<std::string> said = boxes.take();
   ASSERT_EQ(said.size(), 2u);
@@ -158,7 +164,7 @@ TEST_F(SourceDebuggerRun, AFileThatCannotBeCopiedIsReportedAndSkipped) {
 TEST_F(SourceDebuggerRun, AFileThatCannotBeReadIsReportedAndSkipped) {
   // A module whose name leads nowhere.
   fs::create_symlink(project / "gone.txt", project / "mdl_Gone.bas");
-  answer([&](Front& f) { f.choose(projectFolder()); });
+  chooseFolder(projectFolder());
   EXPECT_EQ(run(), 1);
   const std::vector<std::string> said = boxes.take();
   ASSERT_EQ(said.size(), 2u);
@@ -169,7 +175,7 @@ TEST_F(SourceDebuggerRun, AFileThatCannotBeReadIsReportedAndSkipped) {
 }
 
 TEST_F(SourceDebuggerRun, HeadlessPictureDuringAConversion) {
-  answer([&](Front& f) { f.choose(projectFolder()); });
+  chooseFolder(projectFolder());
   fs::create_directories(ZRV_SOURCEDEBUGGER_SCREENSHOTS);
   const std::string png = (fs::path(ZRV_SOURCEDEBUGGER_SCREENSHOTS) / "sourcedebugger-headless.png").string();
   bool pictured = false;

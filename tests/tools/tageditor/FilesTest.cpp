@@ -14,6 +14,7 @@
 #include "classlib/system/cls_RegistryStore.h"
 #include "classlib/tools/mdl_Registry.h"
 #include "platform/forms/TestDriver.h"
+#include "tests/support/FolderUser.h"
 #include "tests/support/PublishedUpdate.h"
 #include "tests/tools/tageditor/TagEditorSupport.h"
 
@@ -481,16 +482,12 @@ TEST_F(FolderExport, TheMenuItemAsksForTheFolder) {
   start();
   showTemplate(win("tags\\t.xml"));
   form->vFile = win("tags\\t.zrv-udt");
-  std::string startFolder;
-  answer([&](Front& f) {
-    startFolder = f.block()->FILE()->PATH;
-    f.choose(win("tree"));
-  });
+  // The folder dialog, where the user goes to the folder and confirms it.
+  dialogUser::answer([&](forms::Form& f, stavik::cls_Connect&) { zrv::test::FolderUser::choose(f, win("tree")); });
   form->mnu_ExtraFolder_Click();
   EXPECT_EQ(shown()[0].title, "Ordner w\xE4hlen");
   EXPECT_TRUE(fs::exists(host("tags/t_x.xml")));
   EXPECT_EQ(messages(), std::vector<std::string>{"Es wurden 1 XML-Dateien erzeugt!"});
-  (void)startFolder;
 }
 
 }  // namespace
