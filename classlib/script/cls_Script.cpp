@@ -186,7 +186,7 @@ Ref<cls_ScriptVarspace> cls_Script::PARAMETERS() {
   if (!parameters_) parameters_ = make<cls_ScriptVarspace>();
   return parameters_;
 }
-Ref<cls_ScriptVarspace> cls_Script::CODE() {
+Ref<cls_ScriptVarspace> cls_Script::makeCODE() {
   if (!code_) code_ = make<cls_ScriptVarspace>();
   return code_;
 }
@@ -204,11 +204,11 @@ Ref<cls_ScriptVarspace> cls_Script::GLOBALS() {
   }
   return s->globals_;
 }
-Ref<cls_ScriptControl> cls_Script::CONTROL() {
+Ref<cls_ScriptControl> cls_Script::makeCONTROL() {
   if (!control_) control_ = make<cls_ScriptControl>();
   return control_;
 }
-Ref<cls_ScriptLibManager> cls_Script::LIBRARY() {
+Ref<cls_ScriptLibManager> cls_Script::makeLIBRARY() {
   if (!library_) library_ = mdl_Global::vLibManager();
   return library_;
 }
@@ -310,7 +310,7 @@ bool cls_Script::refillParameterVariables(std::span<Variant> args) {
     locals_->CLEAR();
     return false;
   }
-  for (size_t j = 0; j < n; ++j) static_cast<cls_ScriptVar*>(vars[j].get())->content() = args[j + 1].deref();
+  for (size_t j = 0; j < n; ++j) scriptSetValue(static_cast<cls_ScriptVar*>(vars[j].get())->content(), args[j + 1].deref());
   return true;
 }
 
@@ -352,8 +352,15 @@ cls_ScriptVar* cls_Script::findPlainVariable(std::string_view name) {
 }
 
 cls_ScriptVar* cls_Script::findVariable(const std::string& name, Ref<cls_ScriptVar>& hold) {
-  bool plain = true;
-  for (const char c : name) plain = plain && c != '.' && c != '[' && c != ']';
+  int plain = -1;
+  return findVariable(name, hold, plain);
+}
+
+cls_ScriptVar* cls_Script::findVariable(const std::string& name, Ref<cls_ScriptVar>& hold, int& plain) {
+  if (plain < 0) {
+    plain = 1;
+    for (const char c : name) plain = plain && c != '.' && c != '[' && c != ']' ? 1 : 0;
+  }
   if (plain) return findPlainVariable(name);
   hold = find(name);
   return hold.get();
