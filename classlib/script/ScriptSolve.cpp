@@ -1029,7 +1029,13 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
     // holds it. (bindBlock, written out on the path every block takes.)
     if (!(body->locals_ && body->locals_.use_count() == 1 && body->locals_->count() == 0))
       body->setLOCALS(make<cls_ScriptVarspace>());
-    content = Variant(ObjectRef(std::move(body)));
+    // Mostly still Empty here (a body takes the content's place): then made in place.
+    if (!content.isByRef() && content.isEmpty()) {
+      content.~Variant();
+      new (&content) Variant(ObjectRef(std::move(body)));
+    } else {
+      content = Variant(ObjectRef(std::move(body)));
+    }
   } else if (!step->emptyParamList) {
     if (sort != ID_VarSort_None) {
       DEFINE(sort, name, content);

@@ -283,7 +283,7 @@ bool cls_Script::keepParameterVariables() {
     ++v->revision_;
     // Numbers and texts own nothing that could own further scripts: they go at once.
     if (!v->plain_.isObject() && !v->plain_.isArray()) {
-      v->plain_ = Variant();
+      scriptSetValue(v->plain_, Variant());
       continue;
     }
     Variant gone = std::move(v->plain_);
@@ -489,7 +489,7 @@ Variant cls_Script::executeHeld(const Ref<cls_Script>& self, bool pOwnProcedure,
     ~Running() { s.running_ = outer; }
   } running{*this, running_};
   running_ = &self;
-  rResult = Variant();
+  scriptSetValue(rResult, Variant());
   if (cls_Script* p = parent_.peek()) {
     // REORDER without setting the parent it already has; links already shared stay untouched.
     globals_.reset();

@@ -372,14 +372,14 @@ bool cls_ScriptLibDefault::runFlow(cls_Script& pScript, int code, std::span<cons
   try {
     // The content holds the block; the run holds it through this copy, as libBlock's would.
     const Ref<cls_Script> block = std::static_pointer_cast<cls_Script>(pContent.deref().objectRef());
-    Variant r = block->execute(block, false);
+    const Variant r = block->execute(block, false);
     if (cmd != LibCmd::If) {
       if (control->BREAKS > 0)
         --control->BREAKS;
       else
         control->RERUN = true;
     }
-    rResult = std::move(r);
+    scriptSetValue(rResult, r);
   } catch (const Error& e) {
     rDone = false;
     pScript.CONTROL()->ERRORRAISE(ID_ScriptErrorLevel_Runtime, ID_ScriptError_ParameterNotOptional,
