@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "classlib/data/DataOwner.h"
+#include "classlib/script/ScriptDepth.h"
 #include "classlib/script/ScriptEnums.h"
 #include "platform/Declare.h"
 
@@ -33,6 +34,20 @@ class cls_ScriptVar;
 class cls_ScriptVarspace;
 class cls_ScriptLibManager;
 struct ScriptSolvePlan;
+
+class cls_Script;
+class cls_ScriptCurrent;
+
+namespace scriptcurrent {
+// The holder of the thread's current script and that script's address, in plain thread storage
+// that needs no construction or destruction: making the same script current again is only a
+// compare, inline at every statement.
+struct State {
+  cls_ScriptCurrent* holder;
+  const cls_Script* address;
+};
+extern ZRV_SCRIPT_THREAD_STATE thread_local State tState;
+}  // namespace scriptcurrent
 
 // What a call site of the runner keeps of the name it calls: the default library's number for it
 // (-2: not looked up yet) and whether it is a plain name, without ".", "[" and "]" (-1: not looked
@@ -130,7 +145,12 @@ class cls_Script : public Object, public DataOwner {
   Ref<cls_ScriptControl> makeCONTROL();
   Ref<cls_ScriptLibManager> makeLIBRARY();
   Variant executeHeld(const Ref<cls_Script>& self, bool pOwnProcedure, Variant& rResult);
-  void makeCurrent();
+  void makeCurrent() {
+    // The holder keeps the current script alive, so a script at its address is this script.
+    const scriptcurrent::State& t = scriptcurrent::tState;
+    if (t.address != this || !t.holder) makeOtherCurrent();
+  }
+  void makeOtherCurrent();
   void runStatement(int32_t i, Variant& rResult);
   void runStatementAt(int32_t i, Variant& rResult);
   // The call step: a variable is assigned, read or called; anything else goes to the libraries.
