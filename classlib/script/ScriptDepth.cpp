@@ -29,25 +29,22 @@ uintptr_t scriptStackLowEndOnce() {
 }
 
 // Plain thread values without a constructor, so that reading them needs no first-use check.
-ZRV_SCRIPT_THREAD_STATE thread_local uintptr_t tStackLowEnd = 0;
 ZRV_SCRIPT_THREAD_STATE thread_local int tCalls = 0;
 ZRV_SCRIPT_THREAD_STATE thread_local int tNesting = 0;
 
-uintptr_t scriptStackLowEnd() {
-  uintptr_t low = tStackLowEnd;
-  if (low == 0) [[unlikely]]
-    tStackLowEnd = low = scriptStackLowEndOnce();
-  return low;
-}
-
 }  // namespace
 
-bool stackLow() {
-  const uintptr_t low = scriptStackLowEnd();
-  if (low == 1) return false;
-  const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  return here < low + kScriptStackMargin;
+namespace detail {
+
+ZRV_SCRIPT_THREAD_STATE thread_local uintptr_t tStackGuard = 0;
+
+uintptr_t readStackGuard() {
+  const uintptr_t low = scriptStackLowEndOnce();
+  tStackGuard = low == 1 ? 1 : low + kScriptStackMargin;
+  return tStackGuard;
 }
+
+}  // namespace detail
 
 int& calls() { return tCalls; }
 

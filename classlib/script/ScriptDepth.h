@@ -20,8 +20,21 @@ inline constexpr int kMaxNesting = 256;
 // Scripts nested in copy, store, read and packages: a top-level script and its deepest bodies.
 inline constexpr int kMaxStoredNesting = kMaxNesting + 1;
 
+namespace detail {
+// The lowest address of the thread's stack plus the margin kept free below the deepest frame (1:
+// no bound known; 0: not read yet). Read at every statement: a plain thread value, inline.
+extern ZRV_SCRIPT_THREAD_STATE thread_local uintptr_t tStackGuard;
+uintptr_t readStackGuard();
+}  // namespace detail
+
 // Whether less than a safe margin of the calling thread's stack is left.
-bool stackLow();
+inline bool stackLow() {
+  uintptr_t guard = detail::tStackGuard;
+  if (guard == 0) [[unlikely]]
+    guard = detail::readStackGuard();
+  if (guard == 1) return false;
+  return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < guard;
+}
 
 // One level of a kind of nesting; ok() is False when the level is beyond the limit or the stack
 // is low. The level is counted whether or not it is ok, and given back on destruction.

@@ -155,6 +155,22 @@ inline double solveNumberValue(double d) {
   return solveRounded(d);
 }
 
+// v = Variant(d) without the general move: a value that holds no container is replaced in place.
+inline void solveSetNumber(Variant& v, double d) {
+  if (v.isByRef() || v.isArray() || v.isObject()) {
+    v = Variant(d);
+    return;
+  }
+  v.~Variant();
+  new (&v) Variant(d);
+}
+
+// solveNumberTok's value without the token.
+inline double solveNumberOf(double d) {
+  if (!std::isfinite(d)) throw SolveFailed{};
+  return solveRounded(d);
+}
+
 SolveTok solveNumberTok(double d) {
   if (!std::isfinite(d)) throw SolveFailed{};
   SolveTok t;
@@ -201,7 +217,7 @@ struct SolvePiece {
   // Made on first use: the scan of each trimmed argument, and the default library's number for
   // the name (-2 while not looked up).
   mutable std::vector<std::shared_ptr<const ScriptSolvePlan>> argPlans;
-  mutable int libCode = -2;
+  mutable ScriptCallSite site;
 };
 
 // One step of a term's numeric program (below).
@@ -424,8 +440,52 @@ bool solveMakeProgram(const ScriptSolvePlan& plan) {
   return t.empty() || t[0].num;
 }
 
+// A binary step's value, as the program computes it.
+inline double solveBinary(char op, double a, double b) {
+  double r = 0;
+  switch (op) {
+    case '+': r = a + b; break;
+    case '-': r = a - b; break;
+    case '*': r = a * b; break;
+    case '/': r = a / b; break;
+    case '^': r = std::pow(a, b); break;
+    case '%':
+    case '\\': {
+      const int32_t x = Variant(a).toLong(), y = Variant(b).toLong();
+      if (y == 0) throw SolveFailed{};
+      r = static_cast<double>(op == '%' ? int64_t{x} % y : int64_t{x} / y);
+      break;
+    }
+    case '&':
+    case '|': {
+      const int32_t x = Variant(a).toLong(), y = Variant(b).toLong();
+      r = static_cast<double>(std::llabs(op == '&' ? (x & y) : (x | y)));
+      break;
+    }
+    default: {
+      // Two numbers compare as compareValues compares them.
+      const int c = a < b ? -1 : (b < a ? 1 : 0);
+      const bool yes = op == '<' ? c < 0 : op == '>' ? c > 0 : op == '=' ? c == 0 : c != 0;
+      r = yes ? 1 : 0;
+      break;
+    }
+  }
+  return solveNumberValue(r);
+}
+
 // The steps of a program on the brackets' numbers; the last step's value is the term's.
 double solveRunProgram(const std::vector<SolveStep>& prog, const double* slots) {
+  // The usual term, one operator between a bracket or a number and another: no list of values.
+  if (prog.size() == 3 && prog[2].kind == SolveStep::Binary && prog[2].a == 0 && prog[2].b == 1 &&
+      prog[0].kind != SolveStep::Sign && prog[1].kind != SolveStep::Sign) {
+    const double a = prog[0].kind == SolveStep::Slot ? slots[prog[0].a] : prog[0].value;
+    const double b = prog[1].kind == SolveStep::Slot ? slots[prog[1].a] : prog[1].value;
+    try {
+      return solveBinary(prog[2].op, a, b);
+    } catch (const Error&) {
+      throw SolveFailed{};
+    }
+  }
   double stackValues[32];
   std::vector<double> heapValues;
   double* v = stackValues;
@@ -448,39 +508,9 @@ double solveRunProgram(const std::vector<SolveStep>& prog, const double* slots) 
         case SolveStep::Sign:
           v[i] = solveNumberValue(v[st.a] * st.value);
           break;
-        case SolveStep::Binary: {
-          const double a = v[st.a], b = v[st.b];
-          double r = 0;
-          switch (st.op) {
-            case '+': r = a + b; break;
-            case '-': r = a - b; break;
-            case '*': r = a * b; break;
-            case '/': r = a / b; break;
-            case '^': r = std::pow(a, b); break;
-            case '%':
-            case '\\': {
-              const int32_t x = Variant(a).toLong(), y = Variant(b).toLong();
-              if (y == 0) throw SolveFailed{};
-              r = static_cast<double>(st.op == '%' ? int64_t{x} % y : int64_t{x} / y);
-              break;
-            }
-            case '&':
-            case '|': {
-              const int32_t x = Variant(a).toLong(), y = Variant(b).toLong();
-              r = static_cast<double>(std::llabs(st.op == '&' ? (x & y) : (x | y)));
-              break;
-            }
-            default: {
-              // Two numbers compare as compareValues compares them.
-              const int c = a < b ? -1 : (b < a ? 1 : 0);
-              const bool yes = st.op == '<' ? c < 0 : st.op == '>' ? c > 0 : st.op == '=' ? c == 0 : c != 0;
-              r = yes ? 1 : 0;
-              break;
-            }
-          }
-          v[i] = solveNumberValue(r);
+        case SolveStep::Binary:
+          v[i] = solveBinary(st.op, v[st.a], v[st.b]);
           break;
-        }
       }
     }
   } catch (const Error&) {
@@ -564,7 +594,7 @@ bool cls_Script::solveReads(const ScriptSolvePlan& plan, Variant& rResult, bool 
     if (type != VarType::Double && type != VarType::Long && type != VarType::Integer) return false;
     slots[k] = solveNumberValue(d.toDouble());
   }
-  rResult = Variant(solveRunProgram(plan.program, slots));
+  solveSetNumber(rResult, solveRunProgram(plan.program, slots));
   return true;
 }
 
@@ -605,7 +635,7 @@ void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting, c
     Variant value;
     if (p.call) {
       Variant content{std::string()};
-      value = callCommand(ID_VarSort_None, p.name, values.span(), content, p.libCode);
+      value = callCommand(ID_VarSort_None, p.name, values.span(), content, p.site);
     } else if (values.size() > 1) {
       value = std::move(values[1]);
     }
@@ -620,11 +650,11 @@ void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting, c
       case VarType::Currency:
       case VarType::Decimal:
         out.num = true;
-        out.value = solveNumberTok(d.toDouble()).value;
+        out.value = solveNumberOf(d.toDouble());
         break;
       case VarType::Boolean:
         out.num = true;
-        out.value = solveNumberTok(d.toBool() ? 1 : 0).value;
+        out.value = solveNumberOf(d.toBool() ? 1 : 0);
         break;
       default:
         (void)solveTokOf(value);  // fails for a value that has no token
@@ -658,7 +688,7 @@ void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting, c
         sv = heapSlots.data();
       }
       for (size_t i = 0; i < plan.brackets; ++i) sv[i] = bv[i].value;
-      rResult = Variant(solveRunProgram(plan.program, sv));
+      solveSetNumber(rResult, solveRunProgram(plan.program, sv));
       return;
     }
   }
@@ -811,7 +841,7 @@ struct ScriptStepCache {
   std::shared_ptr<const ScriptSolvePlan> contentTerm;
   bool emptyParamList = false;
   bool contentEmptyText = false;
-  int libCode = -2;
+  ScriptCallSite site;
   // The statement appends a quoted text to the text variable it names ("s = s() + \"x\""): the
   // text without its quotes.
   bool appends = false;
@@ -969,8 +999,8 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
   // changed them.
   const int32_t sort = e->SORT();
   const std::string& name = e->name();
-  int otherCode = -2;
-  int& libCode = name == step->name ? step->libCode : otherCode;
+  ScriptCallSite otherSite;
+  ScriptCallSite& site = name == step->name ? step->site : otherSite;
   Ref<cls_Script> body = e->SUBSCRIPT();
   if (contentLeft && (!body || sort != ID_VarSort_None)) content = stored;
   if (body) {
@@ -989,7 +1019,7 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
     // A block bound to this script already runs for it alone.
     cls_Script* const bound = body->parent_.peek();
     if (bound != this && body->running_) [[unlikely]] {
-      runBlockOfOuterRun(std::move(body), sort, name, args.span(), libCode);
+      runBlockOfOuterRun(std::move(body), sort, name, args.span(), site);
       return;
     }
     body->letDEPTH(depth_ + 1);
@@ -999,7 +1029,13 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
     // holds it. (bindBlock, written out on the path every block takes.)
     if (!(body->locals_ && body->locals_.use_count() == 1 && body->locals_->count() == 0))
       body->setLOCALS(make<cls_ScriptVarspace>());
-    content = Variant(ObjectRef(std::move(body)));
+    // Mostly still Empty here (a body takes the content's place): then made in place.
+    if (!content.isByRef() && content.isEmpty()) {
+      content.~Variant();
+      new (&content) Variant(ObjectRef(std::move(body)));
+    } else {
+      content = Variant(ObjectRef(std::move(body)));
+    }
   } else if (!step->emptyParamList) {
     if (sort != ID_VarSort_None) {
       DEFINE(sort, name, content);
@@ -1011,7 +1047,7 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
       return;
     }
   }
-  callCommand(sort, name, args.span(), content, libCode);
+  callCommand(sort, name, args.span(), content, site);
 }
 
 void cls_Script::bindBlock(cls_Script& block) {
@@ -1025,7 +1061,7 @@ void cls_Script::bindBlock(cls_Script& block) {
 }
 
 void cls_Script::runBlockOfOuterRun(Ref<cls_Script> block, int32_t sort, const std::string& name,
-                                    std::span<Variant> args, int& libCode) {
+                                    std::span<Variant> args, ScriptCallSite& site) {
   struct Rebound {
     cls_Script& block;
     ParentLink parent;
@@ -1048,14 +1084,14 @@ void cls_Script::runBlockOfOuterRun(Ref<cls_Script> block, int32_t sort, const s
   const Rebound rebound(*hold);
   bindBlock(*hold);
   Variant content(ObjectRef(std::move(block)));
-  callCommand(sort, name, args, content, libCode);
+  callCommand(sort, name, args, content, site);
 }
 
 Variant cls_Script::callCommand(int32_t sort, const std::string& name, std::span<Variant> args, Variant& content,
-                                int& libCode) {
+                                ScriptCallSite& site) {
   makeCurrent();
   Ref<cls_ScriptVar> held;
-  if (cls_ScriptVar* v = findVariable(name, held)) {
+  if (cls_ScriptVar* v = findVariable(name, held, site.plain)) {
     if (content.isObject() || !solveIsEmptyText(content)) {
       assignVariable(*v, content);
       return Variant();
@@ -1071,6 +1107,7 @@ Variant cls_Script::callCommand(int32_t sort, const std::string& name, std::span
   bool taken = false;
   size_t firstOffered = 0;
   std::vector<Ref<tmp_ScriptLib>> offered;
+  int& libCode = site.libCode;
   if (libCode == -2) libCode = cls_ScriptLibDefault::commandCode(name);
   if (cls_ScriptLibDefault* direct = libCode >= 0 ? manager->directDefault() : nullptr) {
     // The default library stands first and nobody else hears its requests: it gets this one
@@ -1078,7 +1115,9 @@ Variant cls_Script::callCommand(int32_t sort, const std::string& name, std::span
     if (manager->count() > 1) offered = manager->libraries();
     const Ref<tmp_ScriptLib> hold = manager->libraries().front();
     try {
-      taken = direct->runDirect(me(), libCode, args, content, result);
+      // The flow commands of a library that stands alone run without the request's copies.
+      if (!(offered.empty() && direct->runFlow(*this, libCode, args, content, result, taken)))
+        taken = direct->runDirect(me(), libCode, args, content, result);
     } catch (const Error& e) {
       throw SolveLibraryFailure{e};
     }

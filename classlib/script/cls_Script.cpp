@@ -63,23 +63,15 @@ ZRV_SERVICE("SCRIPT.CURRENT", cls_ScriptCurrent);
 
 namespace {
 
-// The holder and the current script's address, in plain thread storage that needs no destruction:
-// making the same script current again is only a compare.
-struct ScriptCurrent {
-  cls_ScriptCurrent* holder = nullptr;
-  const cls_Script* address = nullptr;
-};
-ZRV_SCRIPT_THREAD_STATE thread_local ScriptCurrent tCurrent;
-
 cls_ScriptCurrent& currentHolder() {
-  if (!tCurrent.holder) Services::get<cls_ScriptCurrent>("SCRIPT.CURRENT");  // registers itself
-  return *tCurrent.holder;
+  if (!scriptcurrent::tState.holder) Services::get<cls_ScriptCurrent>("SCRIPT.CURRENT");  // registers itself
+  return *scriptcurrent::tState.holder;
 }
 
 void setCurrent(Ref<cls_Script> script) {
   cls_ScriptCurrent& h = currentHolder();
   Ref<cls_Script> previous = std::move(h.script);
-  tCurrent.address = script.get();
+  scriptcurrent::tState.address = script.get();
   h.script = std::move(script);
   // Only the last holder's release can run destructors; the holder is seldom the last.
   if (previous.use_count() == 1) releaseLater(std::move(previous));
@@ -87,15 +79,22 @@ void setCurrent(Ref<cls_Script> script) {
 
 }  // namespace
 
-cls_ScriptCurrent::cls_ScriptCurrent() { tCurrent.holder = this; }
+namespace scriptcurrent {
+ZRV_SCRIPT_THREAD_STATE thread_local State tState{};
+}  // namespace scriptcurrent
+
+cls_ScriptCurrent::cls_ScriptCurrent() { scriptcurrent::tState.holder = this; }
 
 cls_ScriptCurrent::~cls_ScriptCurrent() {
-  if (tCurrent.holder == this) tCurrent = ScriptCurrent{};
+  if (scriptcurrent::tState.holder == this) scriptcurrent::tState = scriptcurrent::State{};
   releaseLater(std::move(script));
 }
 
 namespace mdl_Global {
-Ref<cls_Script> vCurrentScript() { return tCurrent.holder ? tCurrent.holder->script : nullptr; }
+Ref<cls_Script> vCurrentScript() {
+  const scriptcurrent::State& t = scriptcurrent::tState;
+  return t.holder ? t.holder->script : nullptr;
+}
 void setCurrentScript(const Ref<cls_Script>& script) { setCurrent(script); }
 }  // namespace mdl_Global
 
@@ -186,7 +185,7 @@ Ref<cls_ScriptVarspace> cls_Script::PARAMETERS() {
   if (!parameters_) parameters_ = make<cls_ScriptVarspace>();
   return parameters_;
 }
-Ref<cls_ScriptVarspace> cls_Script::CODE() {
+Ref<cls_ScriptVarspace> cls_Script::makeCODE() {
   if (!code_) code_ = make<cls_ScriptVarspace>();
   return code_;
 }
@@ -204,24 +203,19 @@ Ref<cls_ScriptVarspace> cls_Script::GLOBALS() {
   }
   return s->globals_;
 }
-Ref<cls_ScriptControl> cls_Script::CONTROL() {
+Ref<cls_ScriptControl> cls_Script::makeCONTROL() {
   if (!control_) control_ = make<cls_ScriptControl>();
   return control_;
 }
-Ref<cls_ScriptLibManager> cls_Script::LIBRARY() {
+Ref<cls_ScriptLibManager> cls_Script::makeLIBRARY() {
   if (!library_) library_ = mdl_Global::vLibManager();
   return library_;
 }
 
-void cls_Script::makeCurrent() {
-  // The holder keeps the current script alive, so a script at its address is this script.
-  const ScriptCurrent& t = tCurrent;
-  if (t.address == this && t.holder) return;
-  setCurrent(running_ ? *running_ : me());
-}
+void cls_Script::makeOtherCurrent() { setCurrent(running_ ? *running_ : me()); }
 
 Ref<cls_Script> cls_Script::me() {
-  const ScriptCurrent& t = tCurrent;
+  const scriptcurrent::State& t = scriptcurrent::tState;
   if (t.address == this && t.holder) return t.holder->script;
   if (running_) return *running_;
   return std::static_pointer_cast<cls_Script>(shared_from_this());
@@ -241,7 +235,8 @@ Ref<cls_Script> cls_Script::takeFrame() {
 // variables go now, as they would have gone with the frame.
 void cls_Script::giveBackFrame(Ref<cls_Script>&& frame) {
   constexpr size_t kKeptFrames = 64;
-  const long holders = 1 + (tCurrent.address == frame.get() && tCurrent.holder ? 1 : 0);
+  const scriptcurrent::State& t = scriptcurrent::tState;
+  const long holders = 1 + (t.address == frame.get() && t.holder ? 1 : 0);
   if (frame.use_count() != holders || frame->data_ || frames_.size() >= kKeptFrames) return;
   // An error report that names the frame reads Nothing once the frame is gone; kept, it would not.
   if (frame->control_ && frame->control_->ERRORSCRIPT().get() == frame.get()) return;
@@ -283,7 +278,7 @@ bool cls_Script::keepParameterVariables() {
     ++v->revision_;
     // Numbers and texts own nothing that could own further scripts: they go at once.
     if (!v->plain_.isObject() && !v->plain_.isArray()) {
-      v->plain_ = Variant();
+      scriptSetValue(v->plain_, Variant());
       continue;
     }
     Variant gone = std::move(v->plain_);
@@ -310,7 +305,8 @@ bool cls_Script::refillParameterVariables(std::span<Variant> args) {
     locals_->CLEAR();
     return false;
   }
-  for (size_t j = 0; j < n; ++j) static_cast<cls_ScriptVar*>(vars[j].get())->content() = args[j + 1].deref();
+  for (size_t j = 0; j < n; ++j)
+    scriptSetValue(static_cast<cls_ScriptVar*>(vars[j].get())->content(), args[j + 1].deref());
   return true;
 }
 
@@ -352,8 +348,15 @@ cls_ScriptVar* cls_Script::findPlainVariable(std::string_view name) {
 }
 
 cls_ScriptVar* cls_Script::findVariable(const std::string& name, Ref<cls_ScriptVar>& hold) {
-  bool plain = true;
-  for (const char c : name) plain = plain && c != '.' && c != '[' && c != ']';
+  int plain = -1;
+  return findVariable(name, hold, plain);
+}
+
+cls_ScriptVar* cls_Script::findVariable(const std::string& name, Ref<cls_ScriptVar>& hold, int& plain) {
+  if (plain < 0) {
+    plain = 1;
+    for (const char c : name) plain = plain && c != '.' && c != '[' && c != ']' ? 1 : 0;
+  }
   if (plain) return findPlainVariable(name);
   hold = find(name);
   return hold.get();
@@ -482,7 +485,7 @@ Variant cls_Script::executeHeld(const Ref<cls_Script>& self, bool pOwnProcedure,
     ~Running() { s.running_ = outer; }
   } running{*this, running_};
   running_ = &self;
-  rResult = Variant();
+  scriptSetValue(rResult, Variant());
   if (cls_Script* p = parent_.peek()) {
     // REORDER without setting the parent it already has; links already shared stay untouched.
     globals_.reset();

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "classlib/data/DataOwner.h"
+#include "classlib/script/ScriptDepth.h"
 #include "classlib/script/ScriptEnums.h"
 #include "platform/Declare.h"
 
@@ -33,6 +34,28 @@ class cls_ScriptVar;
 class cls_ScriptVarspace;
 class cls_ScriptLibManager;
 struct ScriptSolvePlan;
+
+class cls_Script;
+class cls_ScriptCurrent;
+
+namespace scriptcurrent {
+// The holder of the thread's current script and that script's address, in plain thread storage
+// that needs no construction or destruction: making the same script current again is only a
+// compare, inline at every statement.
+struct State {
+  cls_ScriptCurrent* holder;
+  const cls_Script* address;
+};
+extern ZRV_SCRIPT_THREAD_STATE thread_local State tState;
+}  // namespace scriptcurrent
+
+// What a call site of the runner keeps of the name it calls: the default library's number for it
+// (-2: not looked up yet) and whether it is a plain name, without ".", "[" and "]" (-1: not looked
+// at yet).
+struct ScriptCallSite {
+  int libCode = -2;
+  int plain = -1;
+};
 
 class cls_Script : public Object, public DataOwner {
   ZRV_OBJECT(cls_Script)
@@ -50,14 +73,14 @@ class cls_Script : public Object, public DataOwner {
   void setLOCALS(const Ref<cls_ScriptVarspace>& pValue) { locals_ = pValue; }
   Ref<cls_ScriptVarspace> PARAMETERS();
   void setPARAMETERS(const Ref<cls_ScriptVarspace>& pValue) { parameters_ = pValue; }
-  Ref<cls_ScriptVarspace> CODE();
+  Ref<cls_ScriptVarspace> CODE() { return code_ ? code_ : makeCODE(); }
   void setCODE(const Ref<cls_ScriptVarspace>& pValue) { code_ = pValue; }
-  Ref<cls_ScriptControl> CONTROL();
+  Ref<cls_ScriptControl> CONTROL() { return control_ ? control_ : makeCONTROL(); }
   void setCONTROL(const Ref<cls_ScriptControl>& pValue) { control_ = pValue; }
   Ref<cls_ScriptVarspace> GLOBALS();
   // A sub-script's own space is used only while it has no living parent.
   void setGLOBALS(const Ref<cls_ScriptVarspace>& pValue) { globals_ = pValue; }
-  Ref<cls_ScriptLibManager> LIBRARY();
+  Ref<cls_ScriptLibManager> LIBRARY() { return library_ ? library_ : makeLIBRARY(); }
   void setLIBRARY(const Ref<cls_ScriptLibManager>& pValue) { library_ = pValue; }
 
   // Runs the statements; answers a copy of CONTROL.RESULT (empty after a jump to an unknown
@@ -98,6 +121,8 @@ class cls_Script : public Object, public DataOwner {
   cls_ScriptVar* findPlainVariable(std::string_view name);
   // find without a reference for a plain name; other names' variable is held in hold.
   cls_ScriptVar* findVariable(const std::string& name, Ref<cls_ScriptVar>& hold);
+  // findVariable with the name's plainness known (-1: not yet; set here).
+  cls_ScriptVar* findVariable(const std::string& name, Ref<cls_ScriptVar>& hold, int& plain);
   // cls_ScriptVarspace::assignTo on a variable found without a reference.
   static void assignVariable(cls_ScriptVar& v, const Variant& content);
 
@@ -115,15 +140,23 @@ class cls_Script : public Object, public DataOwner {
   // A reference to this script: a copy of one already held (the current script's holder, a run's
   // own) when there is one, since a copy costs less than making a reference from the weak self-link.
   Ref<cls_Script> me();
+  // CODE, CONTROL and LIBRARY when they are not made yet (read at every statement, so inline).
+  Ref<cls_ScriptVarspace> makeCODE();
+  Ref<cls_ScriptControl> makeCONTROL();
+  Ref<cls_ScriptLibManager> makeLIBRARY();
   Variant executeHeld(const Ref<cls_Script>& self, bool pOwnProcedure, Variant& rResult);
-  void makeCurrent();
+  void makeCurrent() {
+    // The holder keeps the current script alive, so a script at its address is this script.
+    const scriptcurrent::State& t = scriptcurrent::tState;
+    if (t.address != this || !t.holder) makeOtherCurrent();
+  }
+  void makeOtherCurrent();
   void runStatement(int32_t i, Variant& rResult);
   void runStatementAt(int32_t i, Variant& rResult);
   // The call step: a variable is assigned, read or called; anything else goes to the libraries.
-  // args[0] carries nothing; libCode keeps the default library's number for the name (-2: not
-  // looked up yet).
+  // args[0] carries nothing; site keeps what the call site learnt of the name.
   Variant callCommand(int32_t sort, const std::string& name, std::span<Variant> args, Variant& content,
-                      int& libCode);
+                      ScriptCallSite& site);
   // Binds a block to this script for a run: this script is its parent, and it gets a fresh space
   // of locals.
   void bindBlock(cls_Script& block);
@@ -132,7 +165,7 @@ class cls_Script : public Object, public DataOwner {
   // another call's statement runs it: that statement binds it to its own script and puts the
   // running call's binding back when it ends, before the outer run goes on.
   void runBlockOfOuterRun(Ref<cls_Script> block, int32_t sort, const std::string& name, std::span<Variant> args,
-                          int& libCode);
+                          ScriptCallSite& site);
   Variant callProcedure(const Ref<cls_Script>& body, std::span<Variant> args);
   Variant runFrame(const Ref<cls_Script>& frame, const Ref<cls_Script>& body, std::span<Variant> args);
   Ref<cls_Script> takeFrame();

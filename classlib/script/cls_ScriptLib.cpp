@@ -335,6 +335,59 @@ bool cls_ScriptLibDefault::runDirect(const Ref<cls_Script>& pScript, int code, s
   return done;
 }
 
+bool cls_ScriptLibDefault::runFlow(cls_Script& pScript, int code, std::span<const Variant> args, Variant& pContent,
+                                   Variant& rResult, bool& rDone) {
+  const auto cmd = static_cast<LibCmd>(code);
+  if (cmd != LibCmd::Return && cmd != LibCmd::If && cmd != LibCmd::Do && cmd != LibCmd::While) return false;
+  // The argument as run() takes it: the only entry, a plain value being its own copy.
+  const Variant* one = args.size() == 2 ? &args[1].deref() : nullptr;
+  if (one && (one->isArray() || one->isObject())) return false;
+  if (cmd != LibCmd::Return) {
+    // A truth that cannot fail, and a block that is a script itself.
+    if (cmd != LibCmd::Do && one) {
+      const VarType t = one->type();
+      if (t != VarType::Double && t != VarType::Long && t != VarType::Integer && t != VarType::Boolean &&
+          t != VarType::Empty)
+        return false;
+    }
+    const Variant& c = pContent.deref();
+    if (!c.isObject() || !c.objectRef()) return false;
+    const Object& o = *c.objectRef();
+    if (typeid(o) != typeid(cls_Script)) return false;
+  }
+  const Ref<cls_ScriptControl> control = pScript.CONTROL();
+  rDone = true;
+  if (cmd == LibCmd::Return) {
+    control->BREAKS = 1;
+    const Variant none;
+    scriptSetValue(control->RESULT, one ? *one : none);
+    scriptSetValue(rResult, one ? *one : none);
+    return true;
+  }
+  if (cmd != LibCmd::Do && !(one && one->toBool())) {
+    const Variant none;
+    scriptSetValue(rResult, one ? *one : none);
+    return true;
+  }
+  try {
+    // The content holds the block; the run holds it through this copy, as libBlock's would.
+    const Ref<cls_Script> block = std::static_pointer_cast<cls_Script>(pContent.deref().objectRef());
+    const Variant r = block->execute(block, false);
+    if (cmd != LibCmd::If) {
+      if (control->BREAKS > 0)
+        --control->BREAKS;
+      else
+        control->RERUN = true;
+    }
+    scriptSetValue(rResult, r);
+  } catch (const Error& e) {
+    rDone = false;
+    pScript.CONTROL()->ERRORRAISE(ID_ScriptErrorLevel_Runtime, ID_ScriptError_ParameterNotOptional,
+                                  "Error in Default Scripting Library: " + e.description());
+  }
+  return true;
+}
+
 void cls_ScriptLibDefault::run(const Ref<cls_Script>& pScript, int code, const Args& pArgs, Variant& pContent,
                                Variant& rResult, bool& rDone) {
   try {

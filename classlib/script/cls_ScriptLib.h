@@ -97,6 +97,12 @@ class cls_ScriptLibDefault : public Object, public tmp_ScriptLib {
   // command already looked up; answers rDone.
   bool runDirect(const Ref<cls_Script>& pScript, int code, std::span<const Variant> args, Variant& pContent,
                  Variant& rResult);
+  // runDirect for the flow commands RETURN, IF, DO and WHILE when their argument is a plain value
+  // (no array or object, and a number, a truth value or Empty where its truth is asked) and their
+  // block a script: the same run without the general request's copies. False when the request is
+  // not such a one; nothing has run then. rDone as runDirect answers it.
+  bool runFlow(cls_Script& pScript, int code, std::span<const Variant> args, Variant& pContent, Variant& rResult,
+               bool& rDone);
 
  private:
   friend class int_ScriptLib;

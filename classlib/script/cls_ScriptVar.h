@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,5 +125,19 @@ class cls_ScriptVar : public Object, public DataOwner {
 
 // The numeric reading of a text: the number it begins with, 0 when none.
 double scriptNumber(std::string_view text);
+
+// dst = src for the interpreter's hot paths: when neither is a reference, dst holds no array or
+// object (whose release could reach src) and src owns nothing that copying could fail on, dst is
+// made anew in place, without the general assignment's out-of-line copy and move.
+inline void scriptSetValue(Variant& dst, const Variant& src) {
+  // Neither is a reference, so each test below reads the value's own fields.
+  if (&dst != &src && !dst.isByRef() && !src.isByRef() && !dst.isArray() && !dst.isObject() && !src.isArray() &&
+      !src.isObject() && !src.isString()) {
+    dst.~Variant();
+    new (&dst) Variant(src);
+    return;
+  }
+  dst = src;
+}
 
 }  // namespace zrv::stavik

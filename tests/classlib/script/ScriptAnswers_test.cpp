@@ -207,6 +207,60 @@ TEST(ScriptAnswers, ClientCommandsAreLateBoundAndFollowTheLibraryList) {
   EXPECT_EQ(lib->calls, 5);
 }
 
+// A library that answers nothing: placed after the default library, it sends every command the
+// way a list of several libraries takes.
+class SilentLibrary : public tmp_ScriptLib {
+ public:
+  Ref<int_ScriptLib> LIB() override { return lib_; }
+
+ private:
+  Ref<int_ScriptLib> lib_ = make<int_ScriptLib>();
+};
+
+// The flow commands (RETURN, IF, DO, WHILE) run directly when the default library stands alone
+// and as a request when another library follows it: both give the same values, errors and
+// results, whatever the arguments and blocks are.
+TEST(ScriptAnswers, FlowCommandsAnswerAloneAsInALibraryList) {
+  const std::vector<std::string> sources = {
+      "long n = 0; WHILE(n() < 7) = (n = n() + 1;); long r = n();",
+      "long n = 0; WHILE(0) = (n = 1;); WHILE() = (n = 2;); WHILE(-0.5) = (n = n() + 3; BREAK;); long r = n();",
+      "long n = 0; DO = (n = n() + 1; IF(n() > 4) = (BREAK;);); long r = n();",
+      "long n = 0; long c = 0; WHILE(n() < 3) = (n = n() + 1; long j = 0; DO = (j = j() + 1; c = c() + 1; "
+      "IF(j() = 2) = (BREAK(2);););); long r = c() * 10 + n();",
+      "void f; f(long k) = (IF(k() < 2) = (RETURN(k());); RETURN(f(k() - 1) + f(k() - 2));); long r = f(9);",
+      "void f; f(long k) = (RETURN;); long r = 5; r = f(1);",
+      "void f; f(long k) = (RETURN(\"x\" + \"y\");); string r = f(1);",
+      "void f; f(long k) = (RETURN(k(); 2);); long r = f(3);",
+      "long r = 1; IF(\"1\") = (r = 2;); IF(\"\") = (r = r() + 10;);",
+      "long r = 1; IF(1; 1) = (r = 2;); IF(TRUE) = (r = r() + 4;);",
+      "long r = 1; IF(1); r = 3;",
+      "long r = 1; WHILE(1); r = 3;",
+      "long r = 0; IF(1) = (r = 1; NOSUCH(1); r = 2;); r = r() + 10;",
+      "long r = 0; IF(1) = (r = CHR(300);); r = r() + 1;",
+      "long r = 0; IF(1) = (END;); r = 5;",
+      "long r = 0; WHILE(r() < 3) = (r = r() + 1; GOTO(\"later\");); long later = 9;",
+  };
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source);
+    auto alone = make<cls_Script>();
+    auto listed = make<cls_Script>();
+    auto m = make<cls_ScriptLibManager>();
+    m->INCLUDE(std::make_shared<SilentLibrary>());
+    alone->setLIBRARY(make<cls_ScriptLibManager>());
+    listed->setLIBRARY(m);
+    Variant aloneValue, listedValue;
+    for (const auto& s : {alone, listed}) s->PARSE(source);
+    const Variant aloneResult = alone->EXECUTE(true, aloneValue);
+    const Variant listedResult = listed->EXECUTE(true, listedValue);
+    EXPECT_EQ(errorId(alone), errorId(listed));
+    EXPECT_EQ(alone->CONTROL()->ERRORLEVEL, listed->CONTROL()->ERRORLEVEL);
+    EXPECT_EQ(alone->CONTROL()->ERRORMESSAGE, listed->CONTROL()->ERRORMESSAGE);
+    EXPECT_TRUE(aloneResult.sameAs(listedResult)) << aloneResult.toString() << " / " << listedResult.toString();
+    EXPECT_TRUE(global(alone, "r").sameAs(global(listed, "r")))
+        << global(alone, "r").toString() << " / " << global(listed, "r").toString();
+  }
+}
+
 // A pointer at a procedure's local or parameter reads 0 once the call is over, also when the
 // procedure is called again.
 TEST(ScriptAnswers, PointerAtALocalReadsZeroAfterTheCall) {
