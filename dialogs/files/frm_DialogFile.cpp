@@ -48,7 +48,7 @@
 namespace zrv::gorvan {
 
 using stavik::cls_Collection;
-using URL = stavik::cls_StringURL;
+using FileURL = stavik::cls_StringURL;
 
 namespace {
 
@@ -235,10 +235,10 @@ TypedRoute hRouteTyped(const std::string& pBase, const std::string& pName,
     if (ch == '/') ch = '\\';
   // 4. Drive, folder and file parts. A drive without a folder ("C:report.txt") names the drive's
   // root, and its file part is what follows the colon.
-  std::string drive = URL::drive(name);
+  std::string drive = FileURL::drive(name);
   if (drive.size() != 2 || !std::isalpha(static_cast<unsigned char>(drive[0]))) drive.clear();
-  std::string folderPart = URL::path(name);
-  std::string filePart = URL::file(name);
+  std::string folderPart = FileURL::path(name);
+  std::string filePart = FileURL::file(name);
   if (folderPart.empty() && !drive.empty()) {
     folderPart = drive + "\\";
     if (filePart.rfind(drive, 0) == 0) filePart = filePart.substr(drive.size());
@@ -260,7 +260,7 @@ TypedRoute hRouteTyped(const std::string& pBase, const std::string& pName,
   std::string base = pBase;
   // 5. A folder part that names a folder is gone to first; one that names none is left out.
   if (!folderPart.empty()) {
-    const std::string target = URL::trace(base, folderPart);
+    const std::string target = FileURL::trace(base, folderPart);
     if (placed(target)) {
       route.firstFolder = target;
       base = target;
@@ -270,7 +270,7 @@ TypedRoute hRouteTyped(const std::string& pBase, const std::string& pName,
   if (filePart.empty() || filePart == "." || filePart == "..") {
     // ".." above the folder reached is a folder of its own, unless the folder is a root.
     if (filePart == "..") {
-      const std::string up = URL::trace(base, "..\\");
+      const std::string up = FileURL::trace(base, "..\\");
       if (placed(up) && upper(up) != upper(base)) {
         route.kind = TypedRoute::Folder;
         route.target = up;
@@ -279,7 +279,7 @@ TypedRoute hRouteTyped(const std::string& pBase, const std::string& pName,
     return route;
   }
   // 7. The name of a folder in the folder reached.
-  const std::string asFolder = URL::trace(base, filePart + "\\");
+  const std::string asFolder = FileURL::trace(base, filePart + "\\");
   if (placed(asFolder) && upper(asFolder) != upper(base)) {
     route.kind = TypedRoute::Folder;
     route.target = asFolder;
@@ -535,7 +535,7 @@ void frm_DialogFile::Form_Load() {
       [&] {  // 14. The start folder.
         forms::ComboBox& names = txt_Filename();
         const std::string first = names.ListCount() > 0 ? names.List(0) : b->FILE()->ITEMS()->ITEM(1);
-        std::string folder = URL::path(first);
+        std::string folder = FileURL::path(first);
         const Ref<stavik::cls_FileTool> files = mdl_CoreDevWrapper::hFile();
         if (folder.empty() || !files->ISPATH(folder)) folder = mdl_CoreDevWrapper::hAPI()->FOLDER()->MYFILES();
         view_.defaultFolder = folder;
@@ -554,7 +554,7 @@ void frm_DialogFile::Form_Load() {
       [&] { startShared(); },  // 17.
       [&] {
         const std::string desktop = mdl_CoreDevWrapper::hAPI()->FOLDER()->DESKTOP();
-        if (!desktop.empty() && fdTrimUpper(startFolder_) == fdTrimUpper(URL::pathNorm(desktop))) startFolder_ = "DESKTOP:\\";
+        if (!desktop.empty() && fdTrimUpper(startFolder_) == fdTrimUpper(FileURL::pathNorm(desktop))) startFolder_ = "DESKTOP:\\";
       },
       [&] { hGoFolder(startFolder_); },  // 19. The first listing.
       [&] {
@@ -564,9 +564,9 @@ void frm_DialogFile::Form_Load() {
       [&] {  // 21. The name box.
         const std::string item = b->FILE()->ITEMS()->ITEM(1);
         if (dialog->MODE == stavik::ID_DialogMode_Load) {
-          if (!item.empty() && mdl_CoreDevWrapper::hFile()->EXISTS(item)) txt_Filename().setText(URL::file(item));
+          if (!item.empty() && mdl_CoreDevWrapper::hFile()->EXISTS(item)) txt_Filename().setText(FileURL::file(item));
         } else {
-          txt_Filename().setText(URL::file(item));
+          txt_Filename().setText(FileURL::file(item));
         }
       },
   });
@@ -690,8 +690,8 @@ void frm_DialogFile::folderBoxClick() {
 void frm_DialogFile::filenameClick() {
   std::string text;
   fdQuietly([&] { text = txt_Filename().Text(); });
-  const std::string folder = URL::path(text);
-  const std::string file = URL::file(text);
+  const std::string folder = FileURL::path(text);
+  const std::string file = FileURL::file(text);
   if (!folder.empty()) hGoFolder(folder, false, file);
   else fdQuietly([&] { txt_Filename().setText(file); });
 }
@@ -850,7 +850,7 @@ std::string frm_DialogFile::folderBehind() const {
   const std::string u = upper(folder);
   if (u == "DESKTOP:\\") {
     std::string desktop;
-    fdQuietly([&] { desktop = URL::pathNorm(mdl_CoreDevWrapper::hAPI()->FOLDER()->DESKTOP()); });
+    fdQuietly([&] { desktop = FileURL::pathNorm(mdl_CoreDevWrapper::hAPI()->FOLDER()->DESKTOP()); });
     return desktop;
   }
   if (u == "USER:\\") return view_.userFolder;
@@ -888,7 +888,7 @@ void frm_DialogFile::hOK() {
   }
   // 3. A network path.
   if (name.rfind("\\\\", 0) == 0) {
-    hGoFolder(URL::pathNorm(name));
+    hGoFolder(FileURL::pathNorm(name));
     fdQuietly([&] { txt_Filename().setText(""); });
     return;
   }
@@ -933,7 +933,7 @@ void frm_DialogFile::hOK() {
   // 11. Saving.
   if (b->DIALOG()->MODE == stavik::ID_DialogMode_Save) {
     const std::string& defExt = b->FILE()->DEFEXT;
-    if (!defExt.empty() && URL::postfix(full).empty()) full += defExt.front() == '.' ? defExt : "." + defExt;
+    if (!defExt.empty() && FileURL::postfix(full).empty()) full += defExt.front() == '.' ? defExt : "." + defExt;
     bool exists = false;
     fdQuietly([&] { exists = files->EXISTS(full); });
     if (b->DIALOG()->WARNING && exists) {
