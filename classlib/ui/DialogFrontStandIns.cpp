@@ -42,8 +42,8 @@ FrontsiFrontStandInState& frontSiFrontStandIns() {
 }
 
 // The forms of the dialog library that the front asks for.
-constexpr std::array<const char*, 3> kFrontsiFrontForms = {
-    "frm_DialogFile", "frm_DialogFolder", "frm_DialogPath",
+constexpr std::array<const char*, 2> kFrontsiFrontForms = {
+    "frm_DialogFolder", "frm_DialogPath",
 };
 
 template <size_t I>
@@ -80,8 +80,7 @@ void frm_DialogFrontStandIn::SHOW(const Variant& /*pModal*/) {
   ++shows;
   state.shown.push_back(std::static_pointer_cast<frm_DialogFrontStandIn>(shared_from_this()));
   pointerWhileShown = forms::screenObject()->MousePointer();
-  if (name_ == "frm_DialogFile" || name_ == "frm_DialogFolder")
-    block()->DIALOG()->CHOICE = 2;
+  if (name_ == "frm_DialogFolder") block()->DIALOG()->CHOICE = 2;
   if (!state.actions.empty()) {
     DialogFrontStandIns::UserAction action = std::move(state.actions.front());
     state.actions.pop_front();

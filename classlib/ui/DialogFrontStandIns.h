@@ -1,12 +1,11 @@
 // STAND-INS of the dialog library's forms that the dialog front opens through the dialog bridge
-// (docs/STANDINS.md): the safety-question, file, folder and older path forms, all one class
-// under their form names ("frm_DialogCritical" ...), registered with
-// mdl_Dialog::hRegisterStandIn.
+// (docs/STANDINS.md): the folder and older path forms, one class under their form names
+// ("frm_DialogFolder", "frm_DialogPath"), registered with mdl_Dialog::hRegisterStandIn.
 //
 // Nothing is drawn. Each form has the members the front sets and reads (its own parameter block
-// CONNECT, vConnect of the file and folder forms, vPW, the safety
+// CONNECT, vConnect of the folder form, vPW, the safety
 // question's WAIT, TEXT, TITLE, CHOICES, Icons, OK, RESULT) and keeps the protocol of the real
-// form: the file and folder forms set CHOICE 2 as they open. SHOW runs what a test set as the
+// form: the folder form sets CHOICE 2 as it opens. SHOW runs what a test set as the
 // user (DialogFrontStandIns::answer); without one the form closes unconfirmed. Every form shown is
 // kept, in order, for the tests to read.
 #pragma once
@@ -29,7 +28,7 @@ class frm_DialogFrontStandIn : public Object {
   explicit frm_DialogFrontStandIn(std::string formName = std::string());
 
   Ref<cls_Connect> CONNECT() const { return connect_; }
-  // The caller's block of the file and folder forms.
+  // The caller's block of the folder form.
   ObjectRef vConnect() const { return vConnect_; }
   void setvConnect(const ObjectRef& pValue) { vConnect_ = pValue; }
   bool vPW = false;
@@ -48,7 +47,7 @@ class frm_DialogFrontStandIn : public Object {
   const std::string& name() const { return name_; }
   // The block the form works on: vConnect when given, else its own.
   Ref<cls_Connect> block() const;
-  // What the user does on the file and folder forms: picks the entry (inserted at position 1 of
+  // What the user does on the folder form: picks the entry (inserted at position 1 of
   // the block's ITEMS) and confirms.
   void choose(const std::string& pEntry);
   // The pointer that the screen showed while the form was up.

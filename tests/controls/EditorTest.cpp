@@ -9,14 +9,15 @@
 #include "classlib/script/cls_Report.h"
 #include "classlib/system/cls_API.h"
 #include "classlib/system/cls_APIGUI.h"
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "controls/foundation/frm_ControlsEditors.h"
 #include "controls/foundation/mdl_GlobalExtern.h"
 #include "controls/text/ctl_Editor.h"
 #include "platform/Dispatch.h"
 #include "platform/NativeLibrary.h"
+#include "platform/PathMap.h"
 #include "platform/draw/PictureObject.h"
 #include "platform/forms/Clipboard.h"
+#include "platform/forms/ListControls.h"
 #include "platform/forms/TestDriver.h"
 #include "platform/Text.h"
 #include "tests/controls/TextFixture.h"
@@ -40,7 +41,6 @@ ZRV_CLASS(ReportDialogProbe, "controls_tests", ClassKind::NotCreatable, "") {
 class EditorTest : public TextControlTest {
  protected:
   void TearDown() override {
-    stavik::DialogFrontStandIns::reset();
     TextControlTest::TearDown();
   }
   ctl_Editor& editor(const std::string& name = "edtTest",
@@ -229,17 +229,28 @@ TEST_F(EditorTest, APictureGoesInThroughThePasteAndTheClipboardKeepsItsText) {
   auto clipboard = forms::Clipboard::instance();
   clipboard->Clear();
   clipboard->SetText("vorher kopiert");
-  stavik::DialogFrontStandIns::answer([&](stavik::frm_DialogFrontStandIn& f) { f.choose(file); });
+  // The dialog library's file window: the user types the file's name and presses OK.
+  forms::TestDriver driver;
+  driver.whenModal("frm_DialogFile", [&](forms::Form& f) {
+    auto& name = dynamic_cast<forms::ComboBox&>(*f.findControl("txt_Filename"));
+    name.setText(path::toWindows(file));
+    forms::TestDriver::keys("%o");
+  });
   e.command("picture");
-  EXPECT_EQ(e.lastPicture(), file);
+  EXPECT_TRUE(driver.finished()) << driver.failures();
+  EXPECT_EQ(e.lastPicture(), path::toWindows(file));
   EXPECT_NE(e.TextRTF().find("\\pict"), std::string::npos);
   EXPECT_EQ(clipboard->GetText(), "vorher kopiert");
   EXPECT_FALSE(clipboard->GetFormat(forms::vbCFBitmap));
 
   // A cancelled dialog inserts nothing.
   const std::string before = e.TextRTF();
-  stavik::DialogFrontStandIns::answer([](stavik::frm_DialogFrontStandIn&) {});
+  driver.whenModal("frm_DialogFile", [&](forms::Form& f) {
+    f.SetFocus();
+    forms::TestDriver::keys("%a");
+  });
   e.command("picture");
+  EXPECT_TRUE(driver.finished()) << driver.failures();
   EXPECT_EQ(e.TextRTF(), before);
   EXPECT_EQ(e.lastPicture(), "");
 }

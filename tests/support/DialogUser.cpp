@@ -11,6 +11,7 @@
 #include "platform/Dispatch.h"
 #include "platform/EventLoop.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/ListControls.h"
 #include "platform/forms/StdControls.h"
 #include "platform/forms/TestDriver.h"
 
@@ -20,6 +21,7 @@ namespace {
 
 struct State {
   std::deque<Action> actions;
+  std::deque<Action> fileActions;
   int32_t messageAnswer = 0;
   std::vector<Shown> shown;
   std::vector<Shown> windows;
@@ -55,6 +57,13 @@ void seen(const ObjectRef& pForm) {
   s.shown.push_back({form->Name(), block, pForm});
   if (s.watcher) s.watcher(*form);
   if (!block) return;
+  if (form->Name() == "frm_DialogFile") {
+    if (s.fileActions.empty()) return;
+    Action action = std::move(s.fileActions.front());
+    s.fileActions.pop_front();
+    action(*form, *block);
+    return;
+  }
   if (!s.actions.empty()) {
     Action action = std::move(s.actions.front());
     s.actions.pop_front();
@@ -142,6 +151,42 @@ void pressAbort(forms::Form& pForm) {
   forms::TestDriver::keys("%a");
   for (int i = 0; i < 5 && EventLoop::current().yield(); ++i) {
   }
+}
+
+void answerFile(Action pAction) { state().fileActions.push_back(std::move(pAction)); }
+
+namespace {
+void pressBar(forms::Form& pForm, char pLetter) {
+  if (pForm.findControl("bar_Buttons") == nullptr) {
+    ADD_FAILURE() << pForm.Name() << " has no command bar";
+    return;
+  }
+  forms::TestDriver::keys("%" + std::string(1, pLetter));
+}
+}  // namespace
+
+void pickFile(forms::Form& pForm, const std::string& pFile) {
+  auto* box = dynamic_cast<forms::ComboBox*>(pForm.findControl("txt_Filename"));
+  if (box == nullptr) {
+    ADD_FAILURE() << pForm.Name() << " has no name box";
+    return;
+  }
+  box->SetFocus();
+  box->setText("");
+  forms::TestDriver::type(pForm.Name() + ".txt_Filename", pFile);
+  pressBar(pForm, 'o');
+}
+
+void abortFile(forms::Form& pForm) {
+  pForm.SetFocus();
+  pressBar(pForm, 'a');
+}
+
+void chooseFile(const std::string& pFile) {
+  answerFile([pFile](forms::Form& f, stavik::cls_Connect&) {
+    if (pFile.empty()) abortFile(f);
+    else pickFile(f, pFile);
+  });
 }
 
 void choose(int32_t pCode) {

@@ -69,6 +69,19 @@ void pressSidebar(forms::Form& pForm, char pLetter);
 // The progress window: the sidebar's abort command, by its access key.
 void pressAbort(forms::Form& pForm);
 
+// ---- the file window ------------------------------------------------------------------------
+// What the user does on the next file window ("frm_DialogFile") shown: a queue of its own, apart
+// from the actions above, which the file window never takes. A file window with nothing queued
+// here closes unanswered (no file chosen).
+void answerFile(Action pAction);
+// Types the name (a full name, or one the window reads against its folder) into the name box and
+// presses OK by its access key; the window takes it and closes.
+void pickFile(forms::Form& pForm, const std::string& pFile);
+// Presses Abort by its access key.
+void abortFile(forms::Form& pForm);
+// The same as queued answers: an empty name aborts.
+void chooseFile(const std::string& pFile);
+
 // The same as queued answers.
 void choose(int32_t pCode);
 void enter(const std::string& pText);

@@ -1,4 +1,5 @@
-// The dialog front through the dialog library's stand-in forms and the platform's own boxes:
+// The dialog front through the dialog library's forms (its stand-ins where the library has none
+// yet) and the platform's own boxes:
 // what each member puts into the form's parameter block, what it answers for each way the form
 // closes, the platform test's thresholds and fallbacks, and the recent lists in the registry.
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 
 #include "classlib/core/Services.h"
 #include "classlib/data/cls_Collection.h"
+#include "classlib/system/cls_API.h"
+#include "classlib/system/cls_APIFolder.h"
 #include "classlib/system/cls_APISystem.h"
 #include "classlib/system/cls_Registry.h"
 #include "classlib/system/cls_RegistryRead.h"
@@ -300,10 +303,15 @@ TEST_F(DialogFront, RecentListsUnderTheCallersKey) {
   // "A" is the first stored entry already: no second one.
   storeRecent(key, {"a", "b", "c"});
   std::vector<std::string> proposed;
-  DialogFrontStandIns::answer([&](Front& f) { proposed = f.block()->FILE()->ITEMS()->items(); });
+  // The dialog library's file window: the user looks at what it was given and leaves it.
+  const auto look = [&](forms::Form& f, cls_Connect& b) {
+    proposed = b.FILE()->ITEMS()->items();
+    User::abortFile(f);
+  };
+  User::answerFile(look);
   EXPECT_EQ(front->FILELOAD("A", "", "All|*.*", 1, key), "");
   EXPECT_EQ(proposed, (std::vector<std::string>{"a", "b", "c"}));
-  DialogFrontStandIns::answer([&](Front& f) { proposed = f.block()->FILE()->ITEMS()->items(); });
+  User::answerFile(look);
   front->FILELOAD("d", "", "All|*.*", 1, key);
   EXPECT_EQ(proposed, (std::vector<std::string>{"d", "a", "b", "c"}));
   EXPECT_EQ(recent(key), (std::vector<std::string>{"a", "b", "c"})) << "a cancel stores nothing";
@@ -312,17 +320,19 @@ TEST_F(DialogFront, RecentListsUnderTheCallersKey) {
   std::vector<std::string> many;
   for (int i = 1; i <= 25; ++i) many.push_back("f" + std::to_string(i));
   storeRecent(key, many);
-  DialogFrontStandIns::answer([&](Front& f) { proposed = f.block()->FILE()->ITEMS()->items(); });
+  User::answerFile(look);
   front->FILESAVE("", "", "All|*.*", 1, "", false, key);
   EXPECT_EQ(proposed.size(), 25u);
   EXPECT_EQ(recent(key).size(), 25u);
-  DialogFrontStandIns::answer([](Front& f) { f.choose("neu.txt"); });
-  EXPECT_EQ(front->FILESAVE("", "Speichern", "Text|*.txt|All|*.*", 2, "txt", true, key), "neu.txt");
+  const std::string chosen = mdl_Global::hAPI()->FOLDER()->MYFILES() + "neu.txt";
+  User::chooseFile(chosen);
+  EXPECT_EQ(front->FILESAVE("", "Speichern", "Text|*.txt|All|*.*", 2, "txt", true, key), chosen);
   const auto stored = recent(key);
   ASSERT_EQ(stored.size(), 20u);
-  EXPECT_EQ(stored.front(), "neu.txt");
+  EXPECT_EQ(stored.front(), chosen);
   EXPECT_EQ(stored.back(), "f19");
-  const auto save = DialogFrontStandIns::last("frm_DialogFile")->block();
+  const auto save = User::last("frm_DialogFile");
+  ASSERT_NE(save, nullptr);
   EXPECT_EQ(save->DIALOG()->MODE, ID_DialogMode_Save);
   EXPECT_TRUE(save->DIALOG()->WARNING);
   EXPECT_EQ(save->DIALOG()->TITLE, "Speichern");

@@ -163,9 +163,12 @@ class AssemblerRun : public ::testing::Test {
 
   // The input forms and the questions are the dialog library's own, answered as the user would.
   static void confirmWith(const std::string& text) { dialogUser::enter(text); }
+  // The folder question (the front's folder form) and the archive's save question (the library's
+  // file window).
   static void choose(const std::string& entry) {
     answer([entry](Front& f) { f.choose(entry); });
   }
+  static void chooseArchive(const std::string& file) { dialogUser::chooseFile(file); }
   static void reply(int32_t choice) { dialogUser::choose(choice); }
 
   std::map<std::string, std::string> tree;
@@ -225,7 +228,7 @@ TEST_F(AssemblerRun, AppendKeepsTheOldEntriesAndTheDeleteSwitchInLowerCaseReplac
 
   // Interactive, "No" to the overwrite question: appended, the size counted on from the old one.
   choose(win("src"));
-  choose(arc);
+  chooseArchive(arc);
   confirmWith("");
   reply(7);  // append
   reply(7);  // no shortcut
@@ -285,7 +288,7 @@ TEST_F(AssemblerRun, FilesThatCannotBeAddedAreListedAndTheExitCodeIsOne) {
   writeFile(folder.path() / "src" / "x.txt", "x");
   writeFile(folder.path() / "src" / "y.txt", "y");
   choose(win("src"));
-  choose(win("out2.zrv-arc"));
+  chooseArchive(win("out2.zrv-arc"));
   confirmWith("");
   reply(6);
   EXPECT_EQ(run("", [&](frm_Main&, int32_t i) {
@@ -316,9 +319,9 @@ TEST_F(AssemblerRun, TheShortcutRebuildsTheArchiveAfterThePasswordQuestion) {
     EXPECT_EQ(f.block()->DIALOG()->TITLE, "Pfad w\xE4hlen");
     f.choose(win("src"));
   });
-  answer([&](Front& f) {
-    saveTitle = f.block()->DIALOG()->TITLE;
-    f.choose(arc);
+  dialogUser::answerFile([&](forms::Form& f, stavik::cls_Connect& b) {
+    saveTitle = b.DIALOG()->TITLE;
+    dialogUser::pickFile(f, arc);
   });
   confirmWith("geheim");
   reply(6);  // overwrite

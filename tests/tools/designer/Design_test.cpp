@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "classlib/data/mdl_package.h"
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "platform/Error.h"
 #include "platform/PathMap.h"
 #include "platform/Registry.h"
+#include "tests/support/DialogUser.h"
 #include "tests/tools/designer/DesignerFixture.h"
 #include "tests/update/Nginx.h"
 #include "tools/designer/cls_Class.h"
@@ -259,27 +259,27 @@ TEST_F(DesignTest, LoadFromAnAddressFetchesTheFileFirst) {
 
 // The program's file questions are the dialog front's file dialog.
 TEST_F(DesignTest, WithoutAnAskerTheDialogFrontAsks) {
-  namespace front = stavik::DialogFrontStandIns;
-  front::reset();
+  namespace user = zrv::test::DialogUser;
+  user::reset();
   const std::string file = path::toWindows(folder_.file("asked.zrv-ctf"));
-  front::answer([&](stavik::frm_DialogFrontStandIn& f) { f.choose(file); });
+  user::chooseFile(file);
   auto d = fullDesign();
   EXPECT_TRUE(d->SAVE());
-  ASSERT_EQ(front::shown().size(), 1u);
-  EXPECT_EQ(front::shown()[0]->name(), "frm_DialogFile");
-  EXPECT_EQ(front::shown()[0]->block()->DIALOG()->TITLE, "Klassenvorlage speichern");
+  ASSERT_EQ(user::shown().size(), 1u);
+  EXPECT_EQ(user::shown()[0].name, "frm_DialogFile");
+  EXPECT_EQ(user::shown()[0].block->DIALOG()->TITLE, "Klassenvorlage speichern");
   EXPECT_EQ(designer().vDesignFile, file);
   // Cancelled: nothing read, nothing changed.
-  front::answer([](stavik::frm_DialogFrontStandIn&) {});
+  user::chooseFile("");
   auto other = make<cls_Class>();
   EXPECT_FALSE(other->LOAD());
-  ASSERT_EQ(front::shown().size(), 2u);
-  EXPECT_EQ(front::shown()[1]->block()->DIALOG()->TITLE, "Klassenvorlage laden");
+  ASSERT_EQ(user::shown().size(), 2u);
+  EXPECT_EQ(user::shown()[1].block->DIALOG()->TITLE, "Klassenvorlage laden");
   EXPECT_EQ(other->CLASSNAME, "cls_NoName");
-  front::answer([&](stavik::frm_DialogFrontStandIn& f) { f.choose(file); });
+  user::chooseFile(file);
   EXPECT_TRUE(other->LOAD());
   EXPECT_EQ(other->CLASSNAME, "cls_Order");
-  front::reset();
+  user::reset();
 }
 
 TEST_F(DesignTest, FileQuestionsAndTheOpenFileState) {

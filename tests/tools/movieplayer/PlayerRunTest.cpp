@@ -34,9 +34,7 @@ namespace zrv::wendry {
 namespace {
 
 namespace fs = std::filesystem;
-using stavik::DialogFrontStandIns::answer;
 using test::writeFile;
-using Front = stavik::frm_DialogFrontStandIn;
 using Positions = std::vector<std::pair<int32_t, int32_t>>;
 namespace dialogUser = zrv::test::DialogUser;
 
@@ -142,15 +140,15 @@ TEST_F(PlayerRun, TheOpenDialogWhenTheCommandLineIsEmpty) {
   const std::string chosen = path::toWindows(host("picked.tmv"));
   script("SIMPLE a.bmp none.wav 0\r\n", "picked.tmv");
   std::string title;
-  answer([&](Front& f) {
-    title = f.block()->DIALOG()->TITLE;
-    f.choose(chosen);
+  dialogUser::answerFile([&](forms::Form& f, stavik::cls_Connect& b) {
+    title = b.DIALOG()->TITLE;
+    dialogUser::pickFile(f, chosen);
   });
   EXPECT_EQ(run(""), 0);
   EXPECT_EQ(title, "Talvor Movie Player");
   EXPECT_EQ(upper(form->vPicture), upper(path::toWindows(host("a.bmp"))));
 
-  answer([](Front&) {});  // cancelled
+  dialogUser::chooseFile("");  // cancelled
   EXPECT_EQ(run(""), 0);
   EXPECT_TRUE(form->vPicture.empty());
   EXPECT_TRUE(messages().empty());

@@ -30,10 +30,9 @@ namespace zrv::tambrel {
 namespace {
 
 namespace fs = std::filesystem;
-using stavik::DialogFrontStandIns::answer;
+namespace user = zrv::test::DialogUser;
 using test::readFile;
 using test::writeFile;
-using Front = stavik::frm_DialogFrontStandIn;
 
 constexpr const char* kScript =
     "// sample\r\nfunction hTwice(pValue) {\r\n    return pValue * 2; /* double */\r\n}\r\n"
@@ -126,7 +125,7 @@ TEST_F(ScramblerRun, ShellVerbsAreWrittenUnderTheTypeNamesAtEveryStart) {
   setTypeName(".JSX", "JSXFile");
   setTypeName(".JS", "JSFile");
   for (int start = 0; start < 2; ++start) {
-    answer([](Front&) {});  // the file dialog, cancelled
+    user::chooseFile("");  // the file dialog, cancelled
     EXPECT_EQ(run(""), 0);
     const std::string program = "\"C:\\Programme\\Talvor\\ZRV_Tambrel.exe\"";
     EXPECT_EQ(classesValue("JSXFile\\Shell\\Scramble\\"), "&Scramblen");
@@ -145,7 +144,7 @@ TEST_F(ScramblerRun, ShellVerbsAreWrittenUnderTheTypeNamesAtEveryStart) {
 }
 
 TEST_F(ScramblerRun, NoVerbsWithoutTypeNames) {
-  answer([](Front&) {});
+  user::chooseFile("");
   EXPECT_EQ(run(""), 0);
   EXPECT_TRUE(keyExists(".JSX"));  // reading the type name makes the extension's key
   EXPECT_FALSE(keyExists("Shell"));
@@ -190,9 +189,9 @@ TEST_F(ScramblerRun, AQuotedPathWithBlanksIsOneToken) {
 TEST_F(ScramblerRun, TheFileDialogWhenNoFileIsNamed) {
   // A token without a dot is no file: the dialog asks.
   std::string title;
-  answer([&](Front& f) {
-    title = f.block()->DIALOG()->TITLE;
-    f.choose(path::toWindows(host("a.jsx")));
+  user::answerFile([&](forms::Form& f, stavik::cls_Connect& b) {
+    title = b.DIALOG()->TITLE;
+    user::pickFile(f, path::toWindows(host("a.jsx")));
   });
   EXPECT_EQ(run("/SCRAMBLE nofile"), 0);
   EXPECT_EQ(title, "JS/X Datei scramblen");
@@ -203,7 +202,7 @@ TEST_F(ScramblerRun, TheFileDialogWhenNoFileIsNamed) {
   EXPECT_EQ(recent->ITEM(1), path::toWindows(host("a.jsx")));
 
   // Cancelled: nothing written.
-  answer([](Front&) {});
+  user::chooseFile("");
   fs::remove(folder.path() / "a.js");
   EXPECT_EQ(run(""), 0);
   EXPECT_FALSE(fs::exists(folder.path() / "a.js"));

@@ -216,10 +216,11 @@ TEST_F(FilesTest, TheImportAndExportDialogs) {
     const std::string before = form->vTag->XMLDATA();
     std::vector<std::string> filter;
     std::string preset, extension;
-    answer([&](Front& f) {
-      filter = f.block()->DIALOG()->FILTER()->items();
-      preset = f.block()->FILE()->ITEMS()->ITEM(1);
-      extension = f.block()->FILE()->DEFEXT;
+    dialogUser::answerFile([&](forms::Form& f, stavik::cls_Connect& b) {
+      filter = b.DIALOG()->FILTER()->items();
+      preset = b.FILE()->ITEMS()->ITEM(1);
+      extension = b.FILE()->DEFEXT;
+      dialogUser::abortFile(f);
     });
     (form.get()->*c.command)();
     ASSERT_EQ(shown().size(), 1u);

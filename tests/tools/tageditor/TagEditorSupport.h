@@ -167,12 +167,9 @@ class TagEditorTest : public ::testing::Test {
   }
   // The user answers the next message with this button (6 Yes, 7 No, 2 Cancel).
   static void answerMessage(int32_t button) { dialogUser::choose(button); }
-  static void chooseFile(const std::string& file) {
-    answer([file](Front& f) { f.choose(file); });
-  }
-  static void cancelDialog() {
-    answer([](Front&) {});
-  }
+  // The file window: the name typed and OK, or Abort.
+  static void chooseFile(const std::string& file) { dialogUser::chooseFile(file); }
+  static void cancelDialog() { dialogUser::chooseFile(""); }
 
   zrv::test::ScratchRegistry registry;
   zrv::test::TempFolder folder;
