@@ -198,7 +198,7 @@ std::string hFileDialogDesign() {
                folderInner);
   d += fdFrame("frm_File", 7170, 60, 3855, 2520, "Gew\xE4hlte Datei|Selected file", "Ico\\20\\Computer\\Signs\\New.ico",
                fileInner);
-  d += fdFrame("frm_Preview", 7170, 2640, 3855, 3060, "Vorschau|Preview", "Ico\\20\\Computer\\Signs\\Search.ico",
+  d += fdFrame("frm_Preview", 7170, 60, 3855, 3060, "Vorschau|Preview", "Ico\\20\\Computer\\Signs\\Search.ico",
                previewInner);
   d += fdBox(1, "ZRV_Kavrin.ctl_Executor", "ctl_Executor", 0, 0, 420, 420);
   d += fdBox(1, "ZRV_Kavrin.ctl_ReEvent", "ctl_ReEvent", 480, 0, 420, 420);

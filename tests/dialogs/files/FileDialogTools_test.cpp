@@ -200,6 +200,7 @@ TEST_F(FileDialogTools, TheLoaderFillsTheListFromTheWindowsTimer) {
     w.hGoFolder("D:\\Work\\");
     w.tmr_IconLoad().setEnabled(false);
     loading = rowsShown(w);
+    pump();  // the timer is off: this only paints
     picture(w, "filedialog-loading.png");
     int ticks = 0;
     while (w.loader().running() && ticks < 100) {
@@ -208,6 +209,7 @@ TEST_F(FileDialogTools, TheLoaderFillsTheListFromTheWindowsTimer) {
     }
     EXPECT_EQ(ticks, 4);  // N + 1 for N files
     done = rowsShown(w);
+    pump();
     picture(w, "filedialog-done.png");
     forms::TestDriver::close(w.Name());
   }));
