@@ -1,6 +1,6 @@
 // The file dialog's icon loader over a listed folder of 20,000 files of 50 types: every tick run
 // back to back on the runtime's clock replaced by one advancing 10 ms per reading (one pass per
-// tick: 20,001 ticks, each row sized and dated by the file tool, each type looked up once in the
+// tick: 20,001 ticks, each row sized and dated by one look at the file, each type looked up once in the
 // registry and the desktop's type data, the pictures kept in a hash map), beside plain C++ that
 // stats the same files, formats size and date and looks their types up in a hash map (aim:
 // within 3 times).

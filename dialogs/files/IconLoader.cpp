@@ -1,8 +1,13 @@
 #include "dialogs/files/IconLoader.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 
 #include "classlib/resources/cls_Graphics.h"
@@ -13,7 +18,7 @@
 #include "classlib/tools/mdl_Tools.h"
 #include "dialogs/common/mdl_CoreDevWrapper.h"
 #include "platform/Clock.h"
-#include "platform/DateTime.h"
+#include "platform/PathMap.h"
 #include "platform/Text.h"
 
 namespace zrv::gorvan {
@@ -87,17 +92,23 @@ std::string IconLoader::extensionOf(const std::string& pKey) {
 }
 
 IconLoader::FileFacts IconLoader::hFileFacts(const std::string& pPath) {
+  // The file tool's EXISTS, SIZE and DATETIME in one look at the file: a name without wildcards
+  // exists when it is no folder; the size is held to 32 bits; the date is the local day of the
+  // last write.
   FileFacts facts;
-  const Ref<stavik::cls_FileTool> files = mdl_CoreDevWrapper::hFile();
-  if (!files->EXISTS(pPath)) return facts;
+  if (pPath.empty() || FolderView::hHasWildcard(pPath)) return facts;
+  const std::string host = path::toHost(pPath);
+  struct stat st {};
+  if (host.empty() || ::stat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return facts;
   facts.exists = true;
-  facts.size = files->SIZEFORMAT(files->SIZE(pPath));
-  ilQuietly([&] {
-    const datetime::Parts p = datetime::toParts(files->DATETIME(pPath, true));
+  facts.size = mdl_CoreDevWrapper::hFile()->SIZEFORMAT(static_cast<double>(st.st_size > INT32_MAX ? INT32_MAX : st.st_size));
+  std::tm local{};
+  const time_t written = st.st_mtim.tv_sec;
+  if (localtime_r(&written, &local)) {
     char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", p.year, p.month, p.day);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     facts.date = text;
-  });
+  }
   return facts;
 }
 
@@ -157,14 +168,15 @@ bool IconLoader::pass(bool& pMore) {
   std::vector<FolderRow>& list = *rows;
   // Types first: every waiting row lies before the size cursor, in list order.
   bool lookedUp = false;
-  std::vector<size_t> still;
-  for (const size_t i : waiting_) {
+  size_t kept = 0;
+  for (size_t w = 0; w < waiting_.size(); ++w) {
+    const size_t i = waiting_[w];
     if (i >= list.size()) continue;
     bool done = false;
     resolveType(i, lookedUp, pMore, done);
-    if (!done) still.push_back(i);
+    if (!done) waiting_[kept++] = i;
   }
-  waiting_.swap(still);
+  waiting_.resize(kept);
   // Then the first row without a size.
   while (sizeCursor_ < list.size() && !list[sizeCursor_].sub[0].empty()) ++sizeCursor_;
   if (sizeCursor_ >= list.size()) return false;
