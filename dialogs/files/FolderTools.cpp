@@ -341,7 +341,7 @@ void FolderTools::hDeleteSelected() {
     return;
   }
   if (!files->ACCESS(path)) {
-    error("Sie k\xF6nnen nur echte Dateie l\xF6schen!");
+    error("Sie k\xF6nnen nur echte Dateien l\xF6schen!");
     return;
   }
   if (confirm("Sind sie sicher, da\xDF Sie die Datei '" + path + "' endg\xFCltig l\xF6schen wollen?",

@@ -270,7 +270,7 @@ void frm_DialogNetworkAdd::hConnect() {
   }
   if (!done) {
     mdl_CoreDevWrapper::hDialog()->ERRMSG(
-        "Die Verbindung konnte nicht hergestellt werden. \xDC""brpf\xFC""fen Sie den Netzwerkpfad und ob Sie "
+        "Die Verbindung konnte nicht hergestellt werden. \xDC""berpr\xFC""fen Sie den Netzwerkpfad und ob Sie "
         "\xFC""ber die Berechtigungen verf\xFCgen, darauf zuzugreifen.",
         "", nullptr, nullptr);
     return;
@@ -361,7 +361,7 @@ void frm_DialogNetworkBrowse::Form_Load() {
   netQuietly([&] {
     auto& t = control<kavrin::ctl_Title>("ttl_Title");
     t.letPICTUREICON("Ico\\32\\Computer\\Hardware\\Nethood.ico#ico\\32\\overlay\\search.ico");
-    t.letTitle("Netwerzk");
+    t.letTitle("Netzwerk");
     t.letTEXT("W\xE4hlen Sie " + hModeName(SELECTMODE) + " aus der Netzwerk\xFC" "bersicht aus");
   });
   netQuietly([&] {

@@ -109,7 +109,7 @@ TEST_F(NetworkDialogs, TheConnectDialogOffersFreeLettersAndConnectsOnlyWhereAFol
   EXPECT_EQ(letters.front(), "E:");  // C (the host's root) and D are in the drive table
   EXPECT_EQ(letters.back(), "Z:");
   EXPECT_EQ(messages(), (std::vector<std::string>{
-                            "Die Verbindung konnte nicht hergestellt werden. \xDC" "brpf\xFC" "fen Sie den Netzwerkpfad "
+                            "Die Verbindung konnte nicht hergestellt werden. \xDC" "berpr\xFC" "fen Sie den Netzwerkpfad "
                             "und ob Sie \xFC" "ber die Berechtigungen verf\xFCgen, darauf zuzugreifen."}));
   EXPECT_TRUE(f->OK);
   EXPECT_EQ(f->DRIVE, "Z:\\");
