@@ -467,3 +467,40 @@ icon "$work/abort.png" 16 "$signs16/Abort.ico"
 icon "$work/ov-remove.png" 20 "$overlay20/remove.ico"
 icon "$work/ov-new.png" 20 "$overlay20/new.ico"
 icon "$work/ov-search.png" 32 "$overlay32/search.ico"
+
+# The file window's own buttons, frames and window icons:
+#   Signs 16: Previous / Next (the blue discs with arrows), Load (a sheet with an arrow into it),
+#            Save (a diskette)
+#   Windows\Program Group (a window with four tiles), overlay\new (the star of the 32-pixel one),
+#   abstract\arrows\black compact up (a black arrow up, 20 pixels), Tools\Generic (a spanner,
+#   20), Folders\Open and Signs\Search at 20
+windows16=resources/library/Core/Ico/16/Computer/Windows
+overlay16=resources/library/Core/Ico/16/overlay
+arrows20=resources/library/Core/Ico/20/abstract/arrows
+tools20=resources/library/Core/Ico/20/Tools
+folders20=resources/library/Core/Ico/20/Computer/Folders
+mkdir -p "$windows16" "$overlay16" "$arrows20" "$tools20" "$folders20"
+icon "$work/previous.png" 16 "$signs16/Previous.ico"
+icon "$work/next.png" 16 "$signs16/Next.ico"
+icon "$work/import.png" 16 "$signs16/Load.ico"
+convert -size 128x128 xc:none -fill '#2E4FA0' -stroke '#10204A' -strokewidth 6 \
+  -draw 'polygon 10,10 104,10 118,24 118,118 10,118' -fill '#E8E8E8' -stroke none -draw 'rectangle 30,10 90,50' \
+  -fill '#10204A' -draw 'rectangle 70,16 82,44' -fill white -draw 'rectangle 26,70 102,118' "$work/fd-save.png"
+icon "$work/fd-save.png" 16 "$signs16/Save.ico"
+convert -size 128x128 xc:none -fill white -stroke '#404040' -strokewidth 5 -draw 'rectangle 6,12 122,116' \
+  -fill '#1C5FC8' -draw 'rectangle 6,12 122,34' -fill '#E8B830' -stroke '#8A6410' -strokewidth 4 \
+  -draw 'rectangle 20,46 58,74 rectangle 70,46 108,74 rectangle 20,84 58,108 rectangle 70,84 108,108' \
+  "$work/fd-group.png"
+icon "$work/fd-group.png" 16 "$windows16/Program Group.ico"
+icon "$work/ov-new.png" 16 "$overlay16/new.ico"
+convert -size 128x128 xc:none -fill black -stroke none \
+  -draw 'polygon 64,14 112,70 82,70 82,116 46,116 46,70 16,70' "$work/fd-up.png"
+icon "$work/fd-up.png" 20 "$arrows20/black compact up.ico"
+convert -size 128x128 xc:none -fill '#8A8A9A' -stroke '#303040' -strokewidth 5 \
+  -draw 'polygon 26,116 12,102 74,40 88,54' -draw 'circle 90,38 90,10' \
+  -fill none -stroke none -draw 'rectangle 0,0 0,0' -fill '#FFFFFF' -stroke '#303040' -strokewidth 4 \
+  -draw 'polygon 90,38 104,10 118,24' "$work/fd-tool.png"
+icon "$work/fd-tool.png" 20 "$tools20/Generic.ico"
+icon "$work/fd-open.png" 20 "$folders20/Open.ico"
+icon "$work/search.png" 20 "$signs20/Search.ico"
+ls -l "$windows16" "$overlay16" "$arrows20" "$tools20" "$folders20"

@@ -1,5 +1,6 @@
 #include "dialogs/files/frm_DialogFile.h"
 
+#include <cctype>
 #include <optional>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "classlib/data/PropertyBag.h"
 #include "classlib/menus/cls_Menu.h"
 #include "classlib/menus/cls_MenuTool.h"
+#include "classlib/resources/cls_Graphics.h"
 #include "classlib/resources/cls_Resource.h"
 #include "classlib/strings/cls_String.h"
 #include "classlib/system/cls_API.h"
@@ -115,7 +117,10 @@ std::string fdLabel(int depth, const std::string& name, int left, int top, int w
 std::string fdFrame(const std::string& name, int left, int top, int width, int height, const std::string& text,
                     const std::string& icon, const std::string& inner) {
   return fdBox(1, "ZRV_Kavrin.ctl_Frame", name, left, top, width, height,
-               fdBag("    ", {{"Text", Variant(text)}, {"PictureIcon", Variant(icon)}}), inner);
+               fdBag("    ", {{"Text", Variant(text)},
+                              {"PictureIcon", Variant(icon)},
+                              {"FrameMode", Variant(int32_t{kavrin::ID_FrameMode_Titlebar})}}),
+               inner);
 }
 
 struct FdTool {
@@ -147,9 +152,9 @@ std::string hFileDialogDesign() {
   std::string tools;
   int left = 0;
   for (const FdTool& t : kFdTools) {
-    tools += fdBox(3, "ZRV_Kavrin.ctl_Button", t.name, left, 0, 375, 375,
-                   fdLine(3, "ToolTipText = " + fdQuoted(t.tip)) +
-                       fdBag("        ", {{"Text", Variant(std::string())}, {"PictureIcon", Variant(std::string(t.icon))}}));
+    // The buttons start from the control's own defaults; their pictures are set as the window
+    // loads.
+    tools += fdBox(3, "ZRV_Kavrin.ctl_Button", t.name, left, 0, 375, 375, fdLine(3, "ToolTipText = " + fdQuoted(t.tip)));
     left += 375;
   }
   std::string columns;
@@ -159,7 +164,8 @@ std::string hFileDialogDesign() {
   const std::string folderInner =
       fdLabel(2, "Label1", 120, 420, 900, "Suche in:|Search in:") +
       fdBox(2, "MSComctlLib.ImageCombo", "lst_Folder", 1080, 360, 2340, 315) +
-      fdBox(2, "PictureBox", "frm_Buttons", 3480, 330, left, 375, fdLine(2, "BorderStyle = 1"), tools) +
+      fdBox(2, "PictureBox", "frm_Buttons", 3480, 330, left, 375,
+            fdLine(2, "BorderStyle = 1") + fdLine(2, "BackColor = &H8000000F&"), tools) +
       fdLabel(2, "lab_SearchFor", 120, 840, 900, "&Suche nach:|Search for:") +
       fdBox(2, "ComboBox", "txt_SearchFor", 1080, 780, 4635, 315, fdLine(2, "Style = 1")) +
       fdBox(2, "ListView", "lst_Files", 120, 1200, 5595, 3960,
@@ -212,6 +218,78 @@ std::string hFileDialogDesign() {
     out += ch;
   }
   return out;
+}
+
+TypedRoute hRouteTyped(const std::string& pBase, const std::string& pName,
+                       const std::function<bool(const std::string&)>& pIsFolder) {
+  TypedRoute route;
+  // Only a letter and a colon name a drive; what else resolves to "x:\\" is no place.
+  auto placed = [&](const std::string& path) {
+    const bool drivePath = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+                           path[2] == '\\';
+    // Below a network folder, its relative names stay on the network.
+    const bool networkPath = pBase.rfind("\\\\", 0) == 0 && path.rfind("\\\\", 0) == 0;
+    return (drivePath || networkPath) && pIsFolder(path);
+  };
+  std::string name = pName;
+  for (char& ch : name)
+    if (ch == '/') ch = '\\';
+  // 4. Drive, folder and file parts. A drive without a folder ("C:report.txt") names the drive's
+  // root, and its file part is what follows the colon.
+  std::string drive = FdURL::drive(name);
+  if (drive.size() != 2 || !std::isalpha(static_cast<unsigned char>(drive[0]))) drive.clear();
+  std::string folderPart = FdURL::path(name);
+  std::string filePart = FdURL::file(name);
+  if (folderPart.empty() && !drive.empty()) {
+    folderPart = drive + "\\";
+    if (filePart.rfind(drive, 0) == 0) filePart = filePart.substr(drive.size());
+  }
+  // "." names the folder it stands in; left in, it would become a folder name of its own.
+  {
+    std::string kept;
+    size_t from = 0;
+    while (from < folderPart.size()) {
+      const size_t cut = folderPart.find('\\', from);
+      const std::string piece = folderPart.substr(from, cut == std::string::npos ? std::string::npos : cut - from);
+      if (piece != ".") kept += piece + (cut == std::string::npos ? "" : "\\");
+      if (cut == std::string::npos) break;
+      from = cut + 1;
+    }
+    if (kept.empty() && !folderPart.empty()) kept = ".\\";
+    folderPart = kept == ".\\" ? std::string() : kept;
+  }
+  std::string base = pBase;
+  // 5. A folder part that names a folder is gone to first; one that names none is left out.
+  if (!folderPart.empty()) {
+    const std::string target = FdURL::trace(base, folderPart);
+    if (placed(target)) {
+      route.firstFolder = target;
+      base = target;
+    }
+  }
+  // 6.
+  if (filePart.empty() || filePart == "." || filePart == "..") {
+    // ".." above the folder reached is a folder of its own, unless the folder is a root.
+    if (filePart == "..") {
+      const std::string up = FdURL::trace(base, "..\\");
+      if (placed(up) && upper(up) != upper(base)) {
+        route.kind = TypedRoute::Folder;
+        route.target = up;
+      }
+    }
+    return route;
+  }
+  // 7. The name of a folder in the folder reached.
+  const std::string asFolder = FdURL::trace(base, filePart + "\\");
+  if (placed(asFolder) && upper(asFolder) != upper(base)) {
+    route.kind = TypedRoute::Folder;
+    route.target = asFolder;
+    return route;
+  }
+  // 8. A pattern.
+  route.kind = FolderView::hHasWildcard(filePart) ? TypedRoute::Pattern : TypedRoute::File;
+  route.target = filePart;
+  return route;
 }
 
 // ---- the form -----------------------------------------------------------------------------------
@@ -378,6 +456,14 @@ void frm_DialogFile::Form_Load() {
   view_.german = localText("1", "0") == "1";
   steps({
       [&] { tmr_Unload().setEnabled(false); },  // 1.
+      [&] {
+        for (const FdTool& t : kFdTools)
+          fdQuietly([&] {
+            auto& button = control<kavrin::ctl_Button>(t.name);
+            button.letTEXT("");
+            button.letPICTUREICON(t.icon);
+          });
+      },
       [&] { localizeForm(); },
       [&] { hLoadFavorites(); },
       [&] {
@@ -491,6 +577,21 @@ void frm_DialogFile::startShared() {
   const Ref<frm_ResourceFile> shared = frm_ResourceFile::current();
   shared->hFillFixedKeys();
   shared->connect(view_);
+  // A program's own icon: counted, and its first icon drawn into both lists under its key.
+  view_.iconCount = [](const std::string& file) {
+    int count = 0;
+    fdQuietly([&] {
+      count = static_cast<int>(dispatch::invoke(mdl_CoreDevWrapper::hGraphics()->FILES(), "ICONCOUNT", file).toLong());
+    });
+    return count;
+  };
+  view_.addOwnIcon = [shared](const std::string& key, const std::string& file) {
+    fdQuietly([&] {
+      const Variant picture = dispatch::invoke(mdl_CoreDevWrapper::hGraphics()->FILES(), "ICONEXTRACT", file, int32_t{0}, true);
+      fdQuietly([&] { shared->img_Icon32().add(Variant::missing(), Variant(key), picture.toObject()); });
+      fdQuietly([&] { shared->img_Icon16().add(Variant::missing(), Variant(key), picture.toObject()); });
+    });
+  };
 }
 
 void frm_DialogFile::Form_QueryUnload(int16_t& /*Cancel*/, int16_t /*UnloadMode*/) {
@@ -793,47 +894,31 @@ void frm_DialogFile::hOK() {
     fdQuietly([&] { txt_Filename().setText(""); });
     return;
   }
-  // 4. Drive, folder and file parts. A drive without a folder ("C:report.txt") names the drive's
-  // root, and its file part is what follows the colon.
-  const std::string drive = FdURL::drive(name);
-  std::string folderPart = FdURL::path(name);
-  std::string filePart = FdURL::file(name);
-  if (folderPart.empty() && !drive.empty()) {
-    folderPart = drive + "\\";
-    if (filePart.rfind(drive, 0) == 0) filePart = filePart.substr(drive.size());
-  }
+  // 4. - 8.
   const Ref<stavik::cls_FileTool> files = mdl_CoreDevWrapper::hFile();
-  const Ref<stavik::cls_StringURL> url = mdl_CoreDevWrapper::hString()->URL();
   auto isFolder = [&](const std::string& path) {
     bool yes = false;
     fdQuietly([&] { yes = !path.empty() && files->ISPATH(path); });
     return yes;
   };
   // Relative parts are read against the folder the location stands for.
-  auto base = [&] {
-    const std::string behind = folderBehind();
-    return behind.empty() ? vFolder() : behind;
-  };
-  // 5.
-  if (!folderPart.empty()) {
-    const std::string target = url->TRACE(base(), folderPart);
-    if (isFolder(target)) hGoFolder(target);
+  const std::string behind = folderBehind();
+  const TypedRoute route = hRouteTyped(behind.empty() ? vFolder() : behind, name, isFolder);
+  if (!route.firstFolder.empty()) hGoFolder(route.firstFolder);
+  switch (route.kind) {
+    case TypedRoute::Nothing:
+      return;
+    case TypedRoute::Folder:
+      hGoFolder(route.target);
+      return;
+    case TypedRoute::Pattern:
+      view_.filePattern = route.target;
+      hUpdateFolder(false);
+      return;
+    case TypedRoute::File:
+      break;
   }
-  // 6.
-  if (filePart.empty() || filePart == ".") return;
-  // 7.
-  const std::string asFolder = url->TRACE(base(), filePart + "\\");
-  if (isFolder(asFolder) && upper(asFolder) != upper(base())) {
-    hGoFolder(asFolder);
-    return;
-  }
-  if (filePart == "..") return;  // above a root: nowhere to go, nothing to name
-  // 8. A pattern lists the folder with it.
-  if (hHasWildcard(filePart)) {
-    view_.filePattern = filePart;
-    hUpdateFolder(false);
-    return;
-  }
+  const std::string filePart = route.target;
   // The places without a folder of their own take no file.
   const std::string folder = folderBehind();
   if (folder.empty()) {

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <vector>
@@ -61,6 +62,21 @@ namespace zrv::gorvan {
 
 // The window's description as the factory's forms are built from it.
 std::string hFileDialogDesign();
+
+// Where a typed name leads, once folder captions and network paths are ruled out: the folder gone
+// to first (its folder part, when that names a folder), then either nothing more, a folder to go
+// to, a pattern to list with, or a file name to take in the folder reached.
+struct TypedRoute {
+  enum Kind { Nothing, Folder, Pattern, File };
+  std::string firstFolder;
+  Kind kind = Nothing;
+  std::string target;  // the folder, the pattern or the file name
+};
+// Reads pName against the folder pBase (a real folder ending in "\"): "/" counts as "\", a drive
+// alone or with a name ("C:", "C:x.txt") means that drive's root, folder parts are resolved as
+// paths are ("..", "\" and drives), a folder part naming no folder is left out.
+TypedRoute hRouteTyped(const std::string& pBase, const std::string& pName,
+                       const std::function<bool(const std::string&)>& pIsFolder);
 
 class frm_DialogFile : public DialogForm {
   ZRV_OBJECT(frm_DialogFile)

@@ -308,21 +308,35 @@ TEST_F(FileDialog, OkNavigatesOrChoosesByWhatWasTyped) {
       {".", d("Data\\"), "", "."},
       {"*.doc", d("Data\\"), "", "*.doc"},
       {"OLD.TXT", d("Data\\"), d("Data\\old.txt"), ""},  // item 1 already, in another case
+      {"Sub/slash.txt", d("Data\\Sub\\"), d("Data\\Sub\\slash.txt"), ""},  // "/" separates as "\\" does
+      {".\\Sub\\.\\", d("Data\\Sub\\"), "", ".\\Sub\\.\\"},        // "." names the folder it stands in
   };
+  // The roads that only navigate share one window, each from D:\Data\ again.
+  auto stays = block(stavik::ID_DialogMode_Load, {d("Data\\old.txt")});
+  EXPECT_TRUE(run(window(stays), [&](frm_DialogFile& w) {
+    for (const Case& c : cases) {
+      if (!c.chosen.empty()) continue;
+      SCOPED_TRACE(c.typed);
+      w.hGoFolder(d("Data\\"));
+      typeAndOk(w, c.typed);
+      EXPECT_EQ(w.vFolder(), c.folderAfter);
+      EXPECT_EQ(w.txt_Filename().Text(), c.boxAfter);
+      EXPECT_FALSE(w.tmr_Unload().Enabled());
+    }
+  }, true));
+  EXPECT_EQ(stays->DIALOG()->CHOICE, 2);
   for (const Case& c : cases) {
+    if (c.chosen.empty()) continue;
     SCOPED_TRACE(c.typed);
     auto b = block(stavik::ID_DialogMode_Load, {d("Data\\old.txt")});
-    auto f = window(b);
-    std::string folderAfter, boxAfter;
-    EXPECT_TRUE(run(f, [&](frm_DialogFile& w) {
+    std::string folderAfter;
+    EXPECT_TRUE(run(window(b), [&](frm_DialogFile& w) {
       typeAndOk(w, c.typed);
       folderAfter = w.vFolder();
-      boxAfter = w.txt_Filename().Text();
-    }, true));
+    }));
     EXPECT_EQ(folderAfter, c.folderAfter);
-    EXPECT_EQ(b->DIALOG()->CHOICE, c.chosen.empty() ? 2 : 1);
-    if (!c.chosen.empty()) EXPECT_EQ(b->FILE()->ITEMS()->ITEM(1), c.chosen);
-    if (c.chosen.empty()) EXPECT_EQ(boxAfter, c.boxAfter);
+    EXPECT_EQ(b->DIALOG()->CHOICE, 1);
+    EXPECT_EQ(b->FILE()->ITEMS()->ITEM(1), c.chosen);
   }
 }
 
@@ -466,6 +480,37 @@ TEST_F(FileDialog, TheListsRowsClickDoubleClickAndKeys) {
   EXPECT_EQ(b->FILE()->ITEMS()->ITEM(1), d("Data\\a.txt"));
 }
 
+TEST_F(FileDialog, TheLocationBoxTheNameBoxsListAndTheColumnSort) {
+  dir("Data/Sub");
+  dir("Other");
+  for (const char* n : {"b.txt", "a.txt", "c.txt"}) fileTouch(tmp.path() / "Data" / n);
+  auto b = block(stavik::ID_DialogMode_Load, {d("Data\\b.txt"), d("Other\\old.txt")});
+  EXPECT_TRUE(run(window(b), [&](frm_DialogFile& w) {
+    // The box: the current path under its drive, the current folder selected; a choice goes there.
+    forms::ImageCombo& box = w.lst_Folder();
+    const auto chosen = std::dynamic_pointer_cast<forms::ComboItem>(box.SelectedItem());
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->Key(), upper(d("Data\\")));
+    EXPECT_EQ(chosen->Indentation(), 3);
+    box.item(Variant(std::string("WORKSTATION:\\")))->setSelected(true);
+    w.folderBoxClick();
+    EXPECT_EQ(w.vFolder(), "WORKSTATION:\\");
+    // A line of the name box's list: its folder, its name in the box.
+    w.txt_Filename().setText(d("Other\\old.txt"));
+    w.filenameClick();
+    EXPECT_EQ(w.vFolder(), d("Other\\"));
+    EXPECT_EQ(w.txt_Filename().Text(), "old.txt");
+    // Sorting by the name column: ascending, then reversed.
+    w.hGoFolder(d("Data\\"));
+    const auto name = w.lst_Files().ColumnHeadersObject()->Item(Variant(int32_t{1}));
+    w.lst_Files().ColumnClick.raise(name);
+    EXPECT_EQ(rowTexts(w), (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "Sub"}));
+    w.lst_Files().ColumnClick.raise(name);
+    EXPECT_EQ(rowTexts(w), (std::vector<std::string>{"Sub", "c.txt", "b.txt", "a.txt"}));
+    pressBar(w, "ABORT");
+  }));
+}
+
 TEST_F(FileDialog, TheSearchBoxFiltersAndListsAgainOnAShorterText) {
   dir("Data");
   for (const char* n : {"alpha.txt", "beta.txt", "Gamma.doc", "delta.txt"}) fileTouch(tmp.path() / "Data" / n);
@@ -589,6 +634,9 @@ TEST_F(FileDialog, HelpAndPreviewRunLaterAndTheirErrorsAreSwallowed) {
     EXPECT_TRUE(w.loaded());
     pressBar(w, "ABORT");
   }));
+  // The calls hold the window, which holds the block, which holds the handlers.
+  help->calls.clear();
+  preview->calls.clear();
 }
 
 TEST_F(FileDialog, CreatingAFolderGoesThere) {
@@ -617,6 +665,45 @@ TEST_F(FileDialog, EnglishTextsAndTheDescriptionsRoundTrip) {
   const std::string design = hFileDialogDesign();
   const std::string written = forms::writeFormDescription(forms::readFormDescription(design));
   EXPECT_EQ(written, design);
+}
+
+TEST_F(FileDialog, PicturesOfItsViews) {
+  dir("Data/Projekte");
+  dir("Data/Archiv");
+  for (const char* n : {"Brief.txt", "Tabelle.csv", "notiz", ".versteckt"}) fileTouch(tmp.path() / "Data" / n);
+  auto b = block(stavik::ID_DialogMode_Load, {d("Data\\Brief.txt")}, {"Alle Dateien", "*.*", "Texte", "*.txt"}, 1);
+  EXPECT_TRUE(run(window(b), [&](frm_DialogFile& w) {
+    w.viewChoice("VIEW.LIST");
+    pump();
+    picture(w, "file-dialog-folder-list.png");
+    w.viewChoice("VIEW.DETAILS");
+    pump();
+    picture(w, "file-dialog-folder-details.png");
+    w.hGoFolder("WORKSTATION:\\");
+    pump();
+    picture(w, "file-dialog-computer-details.png");
+    w.viewChoice("VIEW.LIST");
+    pump();
+    picture(w, "file-dialog-computer-list.png");
+    w.hGoFolder("DESKTOP:\\");
+    pump();
+    picture(w, "file-dialog-desktop-list.png");
+    w.viewChoice("VIEW.DETAILS");
+    pump();
+    picture(w, "file-dialog-desktop-details.png");
+    w.viewChoice("VIEW.LARGE");
+    pump();
+    picture(w, "file-dialog-desktop-large.png");
+    pressBar(w, "ABORT");
+  }));
+  english();
+  auto save = block(stavik::ID_DialogMode_Save, {d("Data\\Brief.txt")}, {"Text files", "*.txt"}, 1);
+  EXPECT_TRUE(run(window(save), [&](frm_DialogFile& w) {
+    w.viewChoice("VIEW.LIST");
+    pump();
+    picture(w, "file-dialog-english-save.png");
+    pressBar(w, "ABORT");
+  }));
 }
 
 }  // namespace
