@@ -6,6 +6,7 @@
 // the preview frame at both sizes, the tool menu open.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -189,9 +190,18 @@ class FileDialogTools : public DialogTest {
 TEST_F(FileDialogTools, TheLoaderFillsTheListFromTheWindowsTimer) {
   fs::create_directories(tmp.path() / "Work");
   for (const char* n : {"a.q71", "b.q71", "c.q72"}) std::ofstream(tmp.path() / "Work" / n) << "12345";
-  uint64_t now = 1000;
+  // The runtime's clock follows the host's, except that while the test ticks the loader itself
+  // every reading moves it on by 10 ms (so timers set meanwhile are not put far ahead).
+  const uint64_t start = clock::tickCount64();
+  const auto began = std::chrono::steady_clock::now();
+  uint64_t offset = 0;
+  bool stepping = false;
   clock::Source source;
-  source.ticks = [&now] { return now += 10; };
+  source.ticks = [&] {
+    if (stepping) offset += 10;
+    const auto gone = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    return start + static_cast<uint64_t>(gone.count()) + offset;
+  };
   clock::setSource(source);
   auto f = window("D:\\");
   std::vector<std::string> loading, done;
@@ -203,10 +213,12 @@ TEST_F(FileDialogTools, TheLoaderFillsTheListFromTheWindowsTimer) {
     pump();  // the timer is off: this only paints
     picture(w, "filedialog-loading.png");
     int ticks = 0;
+    stepping = true;
     while (w.loader().running() && ticks < 100) {
       w.hIconLoad();
       ++ticks;
     }
+    stepping = false;
     EXPECT_EQ(ticks, 4);  // N + 1 for N files
     done = rowsShown(w);
     pump();

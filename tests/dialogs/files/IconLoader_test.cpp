@@ -67,8 +67,10 @@ class IconLoaderTest : public DialogTest {
     path::resetDrives();
     DialogTest::TearDown();
   }
-  // The clock advances by pStep milliseconds at every reading (0: it stands).
+  // The clock advances by pStep milliseconds at every reading (0: it stands), from the host's
+  // time as the test began, so timers the runtime sets meanwhile stay near the host's time.
   void stepping(uint64_t pStep) {
+    if (now == 0) now = clock::tickCount64();
     clock::Source source;
     source.ticks = [this, pStep] { return now += pStep; };
     clock::setSource(source);
