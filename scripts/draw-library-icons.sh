@@ -480,6 +480,37 @@ icon "$work/users.png" 20 "$admin20/Users.ico"
 icon "$work/ov-new.png" 20 "$overlay20/new.ico"
 icon "$work/ov-delete.png" 20 "$overlay20/delete.ico"
 ls -l "$folders20" "$security20" "$admin20" "$overlay20"
+# The file dialogs' tools: the location bar and the tool menu at 20 pixels, the network dialogs.
+#   Folders: Nethood (a globe on the folder, 16/20/32), ok (a tick on the folder), save (a diskette
+#            on the folder) and the 20-pixel Closed, Desktop, User, Users, Favorite
+#   Hardware: the 20-pixel Workstation and Nethood;  Signs: the 20-pixel Favorite and Delete, the
+#            16-pixel Abort;  overlay: remove (a red bar) at 20, new at 20, search at 32
+folders20=resources/library/Core/Ico/20/Computer/Folders
+mkdir -p "$folders20" resources/library/Core/Ico/20/Computer/Hardware
+folder128 "$work/fd-nethood.png" -fill '#3A8AD8' -stroke '#0B2F6E' -strokewidth 4 -draw 'circle 64,84 64,58' \
+  -fill none -stroke '#BFE0FF' -strokewidth 3 -draw 'ellipse 64,84 12,26 0,360 line 38,84 90,84'
+folder128 "$work/fd-ok.png" -fill none -stroke '#1E8A2E' -strokewidth 12 -draw 'polyline 40,82 58,100 92,64'
+folder128 "$work/fd-save.png" -fill '#3050A0' -stroke '#10204A' -strokewidth 4 -draw 'rectangle 40,60 90,108' \
+  -fill '#E0E0E0' -draw 'rectangle 50,60 80,76'
+quarter "$work/ov-remove.png" -fill '#C01818' -stroke '#600000' -strokewidth 4 -draw 'circle 32,32 32,4' \
+  -stroke none -fill white -draw 'rectangle 14,26 50,38'
+for size in 16 20 32; do icon "$work/fd-nethood.png" $size "resources/library/Core/Ico/$size/Computer/Folders/Nethood.ico"; done
+icon "$work/fd-ok.png" 20 "$folders20/ok.ico"
+icon "$work/fd-save.png" 20 "$folders20/save.ico"
+icon "$work/fd-closed.png" 20 "$folders20/Closed.ico"
+icon "$work/fd-desktop.png" 20 "$folders20/Desktop.ico"
+icon "$work/fd-user.png" 20 "$folders20/user.ico"
+icon "$work/fd-users.png" 20 "$folders20/users.ico"
+icon "$work/fd-favorite.png" 20 "$folders20/Favorite.ico"
+icon "$work/hw-workstation.png" 20 "resources/library/Core/Ico/20/Computer/Hardware/Workstation.ico"
+icon "$work/hw-nethood.png" 20 "resources/library/Core/Ico/20/Computer/Hardware/Nethood.ico"
+icon "$work/star.png" 20 "$signs20/Favorite.ico"
+icon "$work/no.png" 20 "$signs20/Delete.ico"
+icon "$work/abort.png" 16 "$signs16/Abort.ico"
+icon "$work/ov-remove.png" 20 "$overlay20/remove.ico"
+icon "$work/ov-new.png" 20 "$overlay20/new.ico"
+icon "$work/ov-search.png" 32 "$overlay32/search.ico"
+
 # The file window's own buttons, frames and window icons:
 #   Signs 16: Previous / Next (the blue discs with arrows), Load (a sheet with an arrow into it),
 #            Save (a diskette)
@@ -516,22 +547,3 @@ icon "$work/fd-tool.png" 20 "$tools20/Generic.ico"
 icon "$work/fd-open.png" 20 "$folders20/Open.ico"
 icon "$work/search.png" 20 "$signs20/Search.ico"
 ls -l "$windows16" "$overlay16" "$arrows20" "$tools20" "$folders20"
-# The folder dialog's pictures (the ones the file window's block above did not draw): the category
-# bar and the frame title (20 pixels).
-#   Folders 20: Desktop, user, users (as at 16 and 32), ok (a green tick on the folder),
-#               save (a blue disk on the folder)
-#   Hardware 20: Workstation, Nethood; Signs 20: Favorite (the star)
-folders20=resources/library/Core/Ico/20/Computer/Folders
-hardware20=resources/library/Core/Ico/20/Computer/Hardware
-mkdir -p "$folders20" "$hardware20"
-folder128 "$work/fd-ok.png" -fill none -stroke '#1E8A2E' -strokewidth 12 -draw 'polyline 40,80 58,98 92,62'
-folder128 "$work/fd-folder-save.png" -fill '#2E5FB0' -stroke '#0B2F6E' -strokewidth 4 -draw 'rectangle 40,58 88,106' \
-  -fill '#E0E0E0' -stroke none -draw 'rectangle 50,62 78,78'
-icon "$work/fd-desktop.png" 20 "$folders20/Desktop.ico"
-icon "$work/fd-user.png" 20 "$folders20/user.ico"
-icon "$work/fd-users.png" 20 "$folders20/users.ico"
-icon "$work/fd-ok.png" 20 "$folders20/ok.ico"
-icon "$work/fd-folder-save.png" 20 "$folders20/save.ico"
-icon "$work/hw-workstation.png" 20 "$hardware20/Workstation.ico"
-icon "$work/hw-nethood.png" 20 "$hardware20/Nethood.ico"
-icon "$work/star.png" 20 "$signs20/Favorite.ico"

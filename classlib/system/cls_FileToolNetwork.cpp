@@ -213,8 +213,27 @@ std::string cls_FileToolNetwork::uncOfHostFolder(const std::string& hostFolder) 
   return bestUnc;
 }
 
+namespace {
+std::optional<cls_FileToolNetwork::TestSource>& netTestSource() {
+  static std::optional<cls_FileToolNetwork::TestSource> source;
+  return source;
+}
+template <class M>
+const typename M::mapped_type* netListed(const M& map, const std::string& name) {
+  for (const auto& [key, value] : map)
+    if (equalsNoCase(key, name)) return &value;
+  return nullptr;
+}
+}  // namespace
+
+void cls_FileToolNetwork::setTestSource(std::optional<TestSource> pSource) { netTestSource() = std::move(pSource); }
+
 Ref<cls_Collection> cls_FileToolNetwork::DOMAINS() {
   auto result = make<cls_Collection>();
+  if (const auto& source = netTestSource()) {
+    for (const std::string& d : source->domains) result->add(d);
+    return result;
+  }
   std::vector<NetEntry> entries;
   if (!netList("smb://", entries)) return result;
   for (const NetEntry& e : entries) {
@@ -228,6 +247,11 @@ Ref<cls_Collection> cls_FileToolNetwork::HOSTS(const std::string& pDomain) {
   auto result = make<cls_Collection>();
   std::string domain = pDomain;
   if (domain.empty()) domain = DOMAINS()->ITEM(1);
+  if (const auto& source = netTestSource()) {
+    if (const auto* hosts = netListed(source->hosts, domain))
+      for (const std::string& h : *hosts) result->add(h);
+    return result;
+  }
   if (domain.empty() || !netSafeName(toUtf8(domain), false)) return result;
   std::vector<NetEntry> entries;
   if (!netList("smb://" + toUtf8(domain), entries)) return result;
@@ -241,6 +265,19 @@ Ref<cls_Collection> cls_FileToolNetwork::HOSTS(const std::string& pDomain) {
 }
 
 Ref<cls_CollectionValues> cls_FileToolNetwork::SHARES(const std::string& pServer) {
+  if (const auto& source = netTestSource()) {
+    if (const auto* shares = netListed(source->shares, pServer)) {
+      if (shares->empty()) return nullptr;
+      auto result = make<cls_CollectionValues>();
+      for (const auto& [name, remark] : *shares) {
+        const bool hidden = !name.empty() && name.back() == '$';
+        Variant values[] = {Variant(remark.empty() ? name : remark),
+                            Variant(hidden ? static_cast<int32_t>(0x80000000u) : int32_t{0})};
+        result->CREATE(name, values);
+      }
+      return result;
+    }
+  }
   const std::string server = toUtf8(pServer);
   if (!netSafeName(server, true)) return nullptr;
   std::vector<NetEntry> entries;

@@ -16,7 +16,11 @@
 // - CONNECTDIALOG has no platform dialog to show and answers "".
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Declare.h"
 
@@ -47,6 +51,17 @@ class cls_FileToolNetwork : public Object {
   // For C++ callers and tests: the UNC path ("\\srv\pub\sub") a host folder reaches, "" when none
   // (below the network root, or a CIFS/gvfs mount in the mount table).
   static std::string uncOfHostFolder(const std::string& hostFolder);
+
+  // Tests only: a network answered from lists, since a test machine has no workgroup browsing.
+  // DOMAINS gives `domains`, HOSTS the computers listed for a workgroup (by its name in any
+  // case), SHARES the shares (name, remark) listed for a computer; a computer without a list
+  // here is asked over SMB as usual, so a loopback server can answer for its shares.
+  struct TestSource {
+    std::vector<std::string> domains;
+    std::map<std::string, std::vector<std::string>> hosts;
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> shares;
+  };
+  static void setTestSource(std::optional<TestSource> pSource);
 };
 
 }  // namespace zrv::stavik

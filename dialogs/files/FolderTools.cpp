@@ -18,6 +18,8 @@
 #include "classlib/ui/cls_Dialog.h"
 #include "classlib/ui/cls_DialogFolderFavorite.h"
 #include "dialogs/common/mdl_CoreDevWrapper.h"
+#include "dialogs/files/frm_DialogFolderFavorite.h"
+#include "dialogs/files/frm_DialogNetwork.h"
 #include "platform/Error.h"
 #include "platform/Text.h"
 
@@ -57,7 +59,12 @@ int ftUncDepth(const std::string& pPath) {
 FolderTools::FolderTools()
     : german(stavik::mdl_Tools::hLocalText("1", "0") == "1"),
       app_(make<cls_DialogFolderFavorites>()),
-      user_(make<cls_DialogFolderFavorites>()) {}
+      user_(make<cls_DialogFolderFavorites>()) {
+  connectDrive = [] { return frm_DialogNetworkAdd::hConnectDrive(); };
+  editFavorite = [](const Ref<cls_DialogFolderFavorite>& pFavorite, bool& pUser) {
+    return frm_DialogFolderFavorite::hEdit(pFavorite, pUser);
+  };
+}
 
 // ---------------------------------------------------------------------------------------------
 // The stores
@@ -334,7 +341,7 @@ void FolderTools::hDeleteSelected() {
     return;
   }
   if (!files->ACCESS(path)) {
-    error("Sie k\xF6nnen nur echte Dateie l\xF6schen!");
+    error("Sie k\xF6nnen nur echte Dateien l\xF6schen!");
     return;
   }
   if (confirm("Sind sie sicher, da\xDF Sie die Datei '" + path + "' endg\xFCltig l\xF6schen wollen?",

@@ -1,6 +1,7 @@
 #include "dialogs/files/frm_DialogFile.h"
 
 #include <cctype>
+#include <optional>
 #include <vector>
 
 #include "classlib/app/cls_AppFolders.h"
@@ -48,7 +49,7 @@
 namespace zrv::gorvan {
 
 using stavik::cls_Collection;
-using FileURL = stavik::cls_StringURL;
+using FdURL = stavik::cls_StringURL;
 
 namespace {
 
@@ -203,7 +204,7 @@ std::string hFileDialogDesign() {
                folderInner);
   d += fdFrame("frm_File", 7170, 60, 3855, 2520, "Gew\xE4hlte Datei|Selected file", "Ico\\20\\Computer\\Signs\\New.ico",
                fileInner);
-  d += fdFrame("frm_Preview", 7170, 2640, 3855, 3060, "Vorschau|Preview", "Ico\\20\\Computer\\Signs\\Search.ico",
+  d += fdFrame("frm_Preview", 7170, 60, 3855, 3060, "Vorschau|Preview", "Ico\\20\\Computer\\Signs\\Search.ico",
                previewInner);
   d += fdBox(1, "ZRV_Kavrin.ctl_Executor", "ctl_Executor", 0, 0, 420, 420);
   d += fdBox(1, "ZRV_Kavrin.ctl_ReEvent", "ctl_ReEvent", 480, 0, 420, 420);
@@ -235,10 +236,10 @@ TypedRoute hRouteTyped(const std::string& pBase, const std::string& pName,
     if (ch == '/') ch = '\\';
   // 4. Drive, folder and file parts. A drive without a folder ("C:report.txt") names the drive's
   // root, and its file part is what follows the colon.
-  std::string drive = FileURL::drive(name);
+  std::string drive = FdURL::drive(name);
   if (drive.size() != 2 || !std::isalpha(static_cast<unsigned char>(drive[0]))) drive.clear();
-  std::string folderPart = FileURL::path(name);
-  std::string filePart = FileURL::file(name);
+  std::string folderPart = FdURL::path(name);
+  std::string filePart = FdURL::file(name);
   if (folderPart.empty() && !drive.empty()) {
     folderPart = drive + "\\";
     if (filePart.rfind(drive, 0) == 0) filePart = filePart.substr(drive.size());
@@ -260,7 +261,7 @@ TypedRoute hRouteTyped(const std::string& pBase, const std::string& pName,
   std::string base = pBase;
   // 5. A folder part that names a folder is gone to first; one that names none is left out.
   if (!folderPart.empty()) {
-    const std::string target = FileURL::trace(base, folderPart);
+    const std::string target = FdURL::trace(base, folderPart);
     if (placed(target)) {
       route.firstFolder = target;
       base = target;
@@ -270,7 +271,7 @@ TypedRoute hRouteTyped(const std::string& pBase, const std::string& pName,
   if (filePart.empty() || filePart == "." || filePart == "..") {
     // ".." above the folder reached is a folder of its own, unless the folder is a root.
     if (filePart == "..") {
-      const std::string up = FileURL::trace(base, "..\\");
+      const std::string up = FdURL::trace(base, "..\\");
       if (placed(up) && upper(up) != upper(base)) {
         route.kind = TypedRoute::Folder;
         route.target = up;
@@ -279,7 +280,7 @@ TypedRoute hRouteTyped(const std::string& pBase, const std::string& pName,
     return route;
   }
   // 7. The name of a folder in the folder reached.
-  const std::string asFolder = FileURL::trace(base, filePart + "\\");
+  const std::string asFolder = FdURL::trace(base, filePart + "\\");
   if (placed(asFolder) && upper(asFolder) != upper(base)) {
     route.kind = TypedRoute::Folder;
     route.target = asFolder;
@@ -535,7 +536,7 @@ void frm_DialogFile::Form_Load() {
       [&] {  // 14. The start folder.
         forms::ComboBox& names = txt_Filename();
         const std::string first = names.ListCount() > 0 ? names.List(0) : b->FILE()->ITEMS()->ITEM(1);
-        std::string folder = FileURL::path(first);
+        std::string folder = FdURL::path(first);
         const Ref<stavik::cls_FileTool> files = mdl_CoreDevWrapper::hFile();
         if (folder.empty() || !files->ISPATH(folder)) folder = mdl_CoreDevWrapper::hAPI()->FOLDER()->MYFILES();
         view_.defaultFolder = folder;
@@ -554,7 +555,7 @@ void frm_DialogFile::Form_Load() {
       [&] { startShared(); },  // 17.
       [&] {
         const std::string desktop = mdl_CoreDevWrapper::hAPI()->FOLDER()->DESKTOP();
-        if (!desktop.empty() && fdTrimUpper(startFolder_) == fdTrimUpper(FileURL::pathNorm(desktop))) startFolder_ = "DESKTOP:\\";
+        if (!desktop.empty() && fdTrimUpper(startFolder_) == fdTrimUpper(FdURL::pathNorm(desktop))) startFolder_ = "DESKTOP:\\";
       },
       [&] { hGoFolder(startFolder_); },  // 19. The first listing.
       [&] {
@@ -564,9 +565,9 @@ void frm_DialogFile::Form_Load() {
       [&] {  // 21. The name box.
         const std::string item = b->FILE()->ITEMS()->ITEM(1);
         if (dialog->MODE == stavik::ID_DialogMode_Load) {
-          if (!item.empty() && mdl_CoreDevWrapper::hFile()->EXISTS(item)) txt_Filename().setText(FileURL::file(item));
+          if (!item.empty() && mdl_CoreDevWrapper::hFile()->EXISTS(item)) txt_Filename().setText(FdURL::file(item));
         } else {
-          txt_Filename().setText(FileURL::file(item));
+          txt_Filename().setText(FdURL::file(item));
         }
       },
   });
@@ -641,7 +642,7 @@ void frm_DialogFile::showListing() {
   }
   showRows();
   fdQuietly([&] { lab_FileCount().letTEXT(view_.countLine()); });
-  fdQuietly([&] { tmr_IconLoad().setEnabled(true); });
+  fdQuietly([&] { restartLoader(); });
 }
 
 void frm_DialogFile::showRows() {
@@ -690,8 +691,8 @@ void frm_DialogFile::folderBoxClick() {
 void frm_DialogFile::filenameClick() {
   std::string text;
   fdQuietly([&] { text = txt_Filename().Text(); });
-  const std::string folder = FileURL::path(text);
-  const std::string file = FileURL::file(text);
+  const std::string folder = FdURL::path(text);
+  const std::string file = FdURL::file(text);
   if (!folder.empty()) hGoFolder(folder, false, file);
   else fdQuietly([&] { txt_Filename().setText(file); });
 }
@@ -707,6 +708,7 @@ void frm_DialogFile::searchChange() {
   else {
     showRows();
     fdQuietly([&] { lab_FileCount().letTEXT(view_.countLine()); });
+    fdQuietly([&] { restartLoader(); });
   }
   if (text.empty() || text == "**" || view_.rows().empty()) return;
   std::string pattern = text;
@@ -850,7 +852,7 @@ std::string frm_DialogFile::folderBehind() const {
   const std::string u = upper(folder);
   if (u == "DESKTOP:\\") {
     std::string desktop;
-    fdQuietly([&] { desktop = FileURL::pathNorm(mdl_CoreDevWrapper::hAPI()->FOLDER()->DESKTOP()); });
+    fdQuietly([&] { desktop = FdURL::pathNorm(mdl_CoreDevWrapper::hAPI()->FOLDER()->DESKTOP()); });
     return desktop;
   }
   if (u == "USER:\\") return view_.userFolder;
@@ -888,7 +890,7 @@ void frm_DialogFile::hOK() {
   }
   // 3. A network path.
   if (name.rfind("\\\\", 0) == 0) {
-    hGoFolder(FileURL::pathNorm(name));
+    hGoFolder(FdURL::pathNorm(name));
     fdQuietly([&] { txt_Filename().setText(""); });
     return;
   }
@@ -933,7 +935,7 @@ void frm_DialogFile::hOK() {
   // 11. Saving.
   if (b->DIALOG()->MODE == stavik::ID_DialogMode_Save) {
     const std::string& defExt = b->FILE()->DEFEXT;
-    if (!defExt.empty() && FileURL::postfix(full).empty()) full += defExt.front() == '.' ? defExt : "." + defExt;
+    if (!defExt.empty() && FdURL::postfix(full).empty()) full += defExt.front() == '.' ? defExt : "." + defExt;
     bool exists = false;
     fdQuietly([&] { exists = files->EXISTS(full); });
     if (b->DIALOG()->WARNING && exists) {
@@ -963,15 +965,198 @@ void frm_DialogFile::hAbort() {
 
 // ---- the file-dialog tools' procedures ----------------------------------------------------------
 
-void frm_DialogFile::hLoadFavorites() {}
-void frm_DialogFile::hBuildSidebar() {}
-void frm_DialogFile::hAddFavorite() {}
-void frm_DialogFile::hToolMenu(bool /*pOnItem*/) {}
-void frm_DialogFile::hToolCommand(const std::string& /*pCommand*/) {}
-void frm_DialogFile::hIconLoad() {
-  // Until the loader stands, the waiting pictures stay; the timer need not tick.
-  tmr_IconLoad().setEnabled(false);
+void frm_DialogFile::wireTools() {
+  if (toolsWired_) return;
+  toolsWired_ = true;
+  tools_.german = view_.german;
+  tools_.folder = [this] { return view_.folder(); };
+  tools_.parent = [this] { return view_.parent(); };
+  tools_.selectedRow = [this]() -> std::optional<FolderRow> {
+    std::optional<FolderRow> row;
+    fdQuietly([&] {
+      const Ref<forms::ListItem> item = std::dynamic_pointer_cast<forms::ListItem>(lst_Files().SelectedItem());
+      if (!item) return;
+      for (const FolderRow& r : view_.rows())
+        if (r.key == item->Key()) {
+          row = r;
+          return;
+        }
+      FolderRow r;
+      r.key = item->Key();
+      r.text = item->Text();
+      r.tag = item->Tag().toString();
+      for (int16_t i = 0; i < 4; ++i) r.sub[i] = item->SubItems(static_cast<int16_t>(i + 1));
+      row = r;
+    });
+    return row;
+  };
+  // Every navigation lists the favourites as the stores now hold them.
+  tools_.goFolder = [this](const std::string& location) {
+    tools_.copyFavoritesTo(view_);
+    hGoFolder(location);
+  };
+  tools_.updateFolder = [this] {
+    tools_.copyFavoritesTo(view_);
+    hUpdateFolder(false);
+  };
+  tools_.openSelected = [this] { openSelected(); };
+  tools_.createFolder = [this] { hCreateFolder(); };
+  tools_.rebuildSidebar = [this] { hBuildSidebar(); };
+  tools_.setBusy = [](bool busy) { fdQuietly([&] { forms::screenObject()->setMousePointer(busy ? 11 : 0); }); };
+
+  loader_.german = view_.german;
+  loader_.rows = &loaderRows_;
+  loader_.setTimer = [this](bool on) { fdQuietly([&] { tmr_IconLoad().setEnabled(on); }); };
+  loader_.rowChanged = [this](size_t index) {
+    try {
+      const FolderRow& r = loaderRows_.at(index);
+      const Ref<forms::ListItem> item =
+          std::dynamic_pointer_cast<forms::ListItem>(lst_Files().ListItemsObject()->Item(Variant(r.key)));
+      if (!item) return;
+      if (item->Icon().toString() != r.icon) {
+        item->setIcon(Variant(r.icon));
+        item->setSmallIcon(Variant(r.smallIcon));
+      }
+      for (int16_t i = 0; i < 3; ++i)
+        if (item->SubItems(static_cast<int16_t>(i + 1)) != r.sub[i]) item->setSubItems(static_cast<int16_t>(i + 1), r.sub[i]);
+    } catch (const std::exception&) {  // a row the list no longer holds
+    }
+  };
+  frm_ResourceFile::current()->connect(loader_);
 }
-void frm_DialogFile::hLayout() {}
+
+void frm_DialogFile::restartLoader() {
+  wireTools();
+  loaderRows_ = view_.rows();
+  loader_.start();
+}
+
+void frm_DialogFile::hLoadFavorites() {
+  wireTools();
+  tools_.hLoadFavorites();
+  tools_.copyFavoritesTo(view_);
+}
+
+void frm_DialogFile::hBuildSidebar() {
+  wireTools();
+  const Ref<stavik::cls_Connect> b = block();
+  vSidebar = make<stavik::cls_CmdBarButtons>();
+  tools_.fillSidebar(vSidebar, b ? b->FILE()->FOLDERS() : nullptr, view_.sharedFolder, view_.samplesFolder);
+  fdQuietly([&] {
+    kavrin::ctl_Steps& bar = cat_Folder();
+    const Ref<stavik::cls_CmdBarButtons> categories = bar.Categories();
+    while (categories->count() != 0) categories->REMOVE(Variant(int32_t{1}), true);
+    for (int32_t i = 1; i <= vSidebar->count(); ++i) {
+      const Ref<stavik::cls_CmdBarButton> entry = vSidebar->ITEM(Variant(i));
+      categories->add(entry, Variant(entry->ID()));
+    }
+    bar.CatUpdate();
+  });
+}
+
+void frm_DialogFile::hAddFavorite() {
+  wireTools();
+  tools_.hAddFavorite();
+  tools_.copyFavoritesTo(view_);
+}
+
+void frm_DialogFile::hToolMenu(bool pOnItem) {
+  wireTools();
+  tools_.hToolMenu(pOnItem);
+  tools_.copyFavoritesTo(view_);
+}
+
+void frm_DialogFile::hToolCommand(const std::string& pCommand) {
+  wireTools();
+  tools_.hRunCommand(pCommand);
+  tools_.copyFavoritesTo(view_);
+}
+
+void frm_DialogFile::hIconLoad() {
+  if (!loader_.running()) {
+    fdQuietly([&] { tmr_IconLoad().setEnabled(false); });
+    return;
+  }
+  loader_.tick();
+}
+
+void frm_DialogFile::hLayout() {
+  if (vLoading) return;
+  const Ref<stavik::cls_Connect> b = block();
+  const bool preview = b && b->CALLBACK()->PREVIEW != nullptr;
+  // 2. The smallest size; growing brings another pass.
+  float width = Width(), height = Height();
+  float unit = 15;
+  fdQuietly([&] { unit = forms::screenObject()->TwipsPerPixelX(); });
+  if (FileDialogLayout::tooSmall(width, height, preview, width, height, unit)) {
+    // Growing raises Resize again, and that pass lays the window out; a window that cannot grow
+    // (held by the screen) is laid out as it is.
+    static thread_local bool growing = false;
+    if (!growing) {
+      growing = true;
+      fdQuietly([&] {
+        if (width != Width()) setWidth(width);
+        else setHeight(height);
+      });
+      growing = false;
+      return;
+    }
+  }
+  FileDialogLayout l;
+  fdQuietly([&] {
+    l.scaleWidth = ScaleWidth();
+    l.scaleHeight = ScaleHeight();
+    l.twipsPerPixelX = forms::screenObject()->TwipsPerPixelX();
+    l.twipsPerPixelY = forms::screenObject()->TwipsPerPixelY();
+    l.barLeftWidth = cat_Folder().Width();
+    l.barRightWidth = bar_Buttons().Width();
+    l.statusHeight = control<forms::Control>("bar_Status").Height();
+    l.preview = preview;
+    l.folderTop = control<forms::Control>("frm_Folder").Top();
+    l.fileHeight = control<forms::Control>("frm_File").Height();
+    l.previewTop = frm_Preview().Top();
+    l.pictureLeft = pic_Preview().Left();
+    l.pictureTop = pic_Preview().Top();
+    l.buttonsWidth = control<forms::Control>("frm_Buttons").Width();
+    l.filesTop = lst_Files().Top();
+    l.fileFieldsLeft = txt_Filename().Left();
+    l.searchLabelWidth = control<forms::Control>("lab_SearchFor").Width();
+    l.countHeight = lab_FileCount().Height();
+  });
+  l.compute();
+  layout_ = l;
+  auto place = [](forms::Control& c, const FileDialogLayout::Rect& r) {
+    fdQuietly([&] { c.Move(r.left, Variant(r.top), Variant(r.width), Variant(r.height)); });
+  };
+  if (preview) {
+    place(frm_Preview(), l.previewFrame);
+    place(pic_Preview(), l.picture);
+  } else {
+    fdQuietly([&] { frm_Preview().setVisible(false); });
+  }
+  place(control<forms::Control>("frm_File"), l.fileFrame);
+  fdQuietly([&] { txt_Filename().setWidth(l.fileFieldWidth); });
+  fdQuietly([&] { lst_Filter().setWidth(l.fileFieldWidth); });
+  place(control<forms::Control>("frm_Folder"), l.folderFrame);
+  fdQuietly([&] { control<forms::Control>("frm_Buttons").setLeft(l.buttonsLeft); });
+  fdQuietly([&] { lst_Folder().setWidth(l.folderBoxWidth); });
+  fdQuietly([&] {
+    txt_SearchFor().setWidth(l.searchWidth);
+    txt_SearchFor().setLeft(l.searchLeft);
+  });
+  fdQuietly([&] { control<forms::Control>("lab_SearchFor").setLeft(l.searchLabelLeft); });
+  place(lst_Files(), l.files);
+  fdQuietly([&] {
+    // The count line sits under the list wherever it is placed: on the form, or in the frame.
+    forms::Control& count = lab_FileCount();
+    FileDialogLayout::Rect r = l.countLine;
+    if (count.containerControl() && count.containerControl()->Name() == "frm_Folder") {
+      r.left -= l.folderFrame.left;
+      r.top -= l.folderFrame.top;
+    }
+    count.Move(r.left, Variant(r.top), Variant(r.width), Variant(r.height));
+  });
+  fdQuietly([&] { hSizeColumns(); });
+}
 
 }  // namespace zrv::gorvan

@@ -27,8 +27,13 @@
 #include <functional>
 #include <string>
 
+#include <vector>
+
 #include "dialogs/common/DialogForm.h"
+#include "dialogs/files/FileDialogLayout.h"
+#include "dialogs/files/FolderTools.h"
 #include "dialogs/files/FolderView.h"
+#include "dialogs/files/IconLoader.h"
 
 namespace zrv::forms {
 class ComboBox;
@@ -106,6 +111,11 @@ class frm_DialogFile : public DialogForm {
 
   // ---- state -----------------------------------------------------------------------------------
   FolderView& view() { return view_; }
+  // The favourite stores, tool menu and deletion shared with the folder dialog; the icon loader
+  // over the rows of the last listing; the last layout pass.
+  FolderTools& tools() { return tools_; }
+  IconLoader& loader() { return loader_; }
+  const FileDialogLayout& lastLayout() const { return layout_; }
   const std::string& vFolder() const { return view_.folder(); }
   const std::string& vParent() const { return view_.parent(); }
   const std::string& vFilePattern() const { return view_.filePattern; }
@@ -174,7 +184,16 @@ class frm_DialogFile : public DialogForm {
   void startShared();
   std::string folderBehind() const;
 
+  void wireTools();
+  // The loader's rows follow the engine's after every listing and search.
+  void restartLoader();
+
   FolderView view_;
+  FolderTools tools_;
+  IconLoader loader_;
+  std::vector<FolderRow> loaderRows_;
+  FileDialogLayout layout_;
+  bool toolsWired_ = false;
   std::string startFolder_;
   ObjectRef vConnect_;
   int shownBoxBuilds_ = -1;

@@ -6,6 +6,7 @@
 #include "classlib/resources/cls_Resource.h"
 #include "dialogs/common/mdl_CoreDevWrapper.h"
 #include "dialogs/files/FolderView.h"
+#include "dialogs/files/IconLoader.h"
 
 namespace zrv::gorvan {
 
@@ -120,6 +121,36 @@ void frm_ResourceFile::connect(FolderView& pView) {
     return image ? image->Tag().toString() : std::string();
   };
   pView.addIcon = [me](const std::string& icon) { me->hAddIcon(icon); };
+}
+
+void frm_ResourceFile::connect(IconLoader& pLoader) {
+  const Ref<frm_ResourceFile> me = std::static_pointer_cast<frm_ResourceFile>(self());
+  pLoader.hasPicture = [me](const std::string& key) { return me->img_Icon32().find(key) != nullptr; };
+  pLoader.pictureTag = [me](const std::string& key) {
+    const Ref<forms::ListImage> image = me->img_Icon32().find(key);
+    return image ? image->Tag().toString() : std::string();
+  };
+  pLoader.addPicture = [me](const std::string& key, const ObjectRef& picture, const std::string& tag) {
+    rfQuietly([&] {
+      const Ref<forms::ListImage> large = me->img_Icon32().add(Variant::missing(), Variant(key), picture);
+      if (!large) return;
+      large->setTag(Variant(tag));
+      // The small list takes the picture as the large list stored it.
+      const Ref<forms::ListImage> small = me->img_Icon16().add(Variant::missing(), Variant(key), large->Picture());
+      if (small) small->setTag(Variant(tag));
+    });
+    return me->img_Icon32().find(key) != nullptr;
+  };
+  pLoader.addGenericPicture = [me](const std::string& key, const std::string& tag) {
+    for (forms::ImageList* list : {&me->img_Icon32(), &me->img_Icon16()})
+      rfQuietly([&] {
+        const Ref<forms::ListImage> generic = list->find("FILE");
+        if (!generic) return;
+        const Ref<forms::ListImage> added = list->add(Variant::missing(), Variant(key), generic->Picture());
+        if (added) added->setTag(Variant(tag));
+      });
+    return me->img_Icon32().find(key) != nullptr;
+  };
 }
 
 }  // namespace zrv::gorvan

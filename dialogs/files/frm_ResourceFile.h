@@ -13,6 +13,7 @@
 namespace zrv::gorvan {
 
 class FolderView;
+class IconLoader;
 
 class frm_ResourceFile : public forms::Form {
   ZRV_OBJECT(frm_ResourceFile)
@@ -37,6 +38,10 @@ class frm_ResourceFile : public forms::Form {
   // img_Icon16 and, with "16\" made "32\", in img_Icon32; a path already in img_Icon16 adds
   // nothing. A picture that cannot be had is stored as the library's abort sign of that size.
   void hAddIcon(const std::string& pIcon);
+  // Lets the icon loader ask and fill these lists: a new type's picture goes into img_Icon32 under
+  // its "EXT." key with the description as tag, and the picture stored there into img_Icon16 under
+  // the same key; a type without a picture takes the "FILE" pictures of both lists.
+  void connect(IconLoader& pLoader);
 };
 
 }  // namespace zrv::gorvan

@@ -1,7 +1,6 @@
-// A Samba server for one test, on loopback on a port of its choice, with a configuration of its
-// own in a temporary folder: guests allowed, no NetBIOS (so no workgroup is browsed), the shares
-// the test names, each a folder of its own holding "hello.txt". Tests ask it by its address
-// "127.0.0.1:port" as the computer; where smbd is missing or cannot start, why() says why.
+// A Samba server of a test's own on a loopback port of its choice: smbd with a configuration in a
+// temporary folder, guests allowed, no NetBIOS. Tests that need it skip (why() says why) where
+// smbd is missing or cannot run in the environment.
 #pragma once
 
 #include <arpa/inet.h>
@@ -14,7 +13,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,14 +25,8 @@ extern char** environ;
 
 namespace zrv::test {
 
-// One share: its name and its remark (none when empty).
-struct SambaShare {
-  std::string name;
-  std::string comment;
-};
-
 // A free loopback port: the kernel picks one for a socket that is then closed.
-inline int networkFreePort() {
+inline int freeLoopbackPort() {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -49,7 +41,7 @@ inline int networkFreePort() {
   return ntohs(a.sin_port);
 }
 
-inline bool networkAccepts(int port) {
+inline bool loopbackAccepts(int port) {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -60,45 +52,49 @@ inline bool networkAccepts(int port) {
   return ok;
 }
 
-// smbd with a configuration of its own in a temporary folder, on loopback only, guests allowed.
+// smbd with a configuration of its own in a temporary folder, on loopback only, guests allowed;
+// every share serves one folder of the server's own (holding "hello.txt"), writable unless asked.
 class SambaServer {
  public:
-  SambaServer() : SambaServer({{"pub", "Public files"}, {"plain", ""}}) {}
-  explicit SambaServer(const std::vector<SambaShare>& pShares) {
+  struct Share {
+    std::string name;
+    std::string comment;  // empty: none
+    bool readOnly = false;
+  };
+
+  explicit SambaServer(const std::vector<Share>& shares) {
     const char* smbd = "/usr/sbin/smbd";
     if (::access(smbd, X_OK) != 0) {
       why_ = "smbd is not installed";
       return;
     }
-    port_ = networkFreePort();
+    port_ = freeLoopbackPort();
     const std::filesystem::path root = dir_.path();
     for (const char* sub : {"share", "priv", "lock", "state", "cache", "pid", "log"})
       std::filesystem::create_directories(root / sub);
+    std::ofstream(root / "share" / "hello.txt") << "hello";
     const std::string r = root.string();
-    std::ofstream conf(root / "smb.conf");
-    conf << "[global]\n"
-         << "  smb ports = " << port_ << "\n"
-         << "  interfaces = 127.0.0.1\n  bind interfaces only = yes\n"
-         << "  private dir = " << r << "/priv\n  lock directory = " << r << "/lock\n"
-         << "  state directory = " << r << "/state\n  cache directory = " << r << "/cache\n"
-         << "  pid directory = " << r << "/pid\n  ncalrpc dir = " << r << "/state/rpc\n"
-         << "  log file = " << r << "/log/log.%m\n"
-         << "  disable netbios = yes\n  map to guest = Bad User\n"
-         << "  server role = standalone server\n  load printers = no\n"
-         << "  printcap name = /dev/null\n  disable spoolss = yes\n";
-    int n = 0;
-    for (const SambaShare& share : pShares) {
-      const std::filesystem::path folder = root / "share" / std::to_string(++n);
-      std::filesystem::create_directories(folder);
-      std::ofstream(folder / "hello.txt") << "hello";
-      conf << "[" << share.name << "]\n  path = " << folder.string() << "\n  guest ok = yes\n  read only = yes\n";
-      if (!share.comment.empty()) conf << "  comment = " << share.comment << "\n";
+    std::ofstream(root / "smb.conf") << "[global]\n"
+                                     << "  smb ports = " << port_ << "\n"
+                                     << "  interfaces = 127.0.0.1\n  bind interfaces only = yes\n"
+                                     << "  private dir = " << r << "/priv\n  lock directory = " << r << "/lock\n"
+                                     << "  state directory = " << r << "/state\n  cache directory = " << r << "/cache\n"
+                                     << "  pid directory = " << r << "/pid\n  ncalrpc dir = " << r << "/state/rpc\n"
+                                     << "  log file = " << r << "/log/log.%m\n"
+                                     << "  disable netbios = yes\n  map to guest = Bad User\n"
+                                     << "  server role = standalone server\n  load printers = no\n"
+                                     << "  printcap name = /dev/null\n  disable spoolss = yes\n";
+    std::ofstream list(root / "smb.conf", std::ios::app);
+    for (const Share& s : shares) {
+      list << "[" << s.name << "]\n  path = " << r << "/share\n  guest ok = yes\n"
+           << "  read only = " << (s.readOnly ? "yes" : "no") << "\n";
+      if (!s.comment.empty()) list << "  comment = " << s.comment << "\n";
     }
-    conf.close();
-    const std::string confFile = (root / "smb.conf").string();
+    list.close();
+    const std::string conf = (root / "smb.conf").string();
     // Without --no-process-group smbd makes a session of its own, so the signal it sends its
     // whole group when it ends does not reach the test.
-    std::vector<std::string> args{smbd, "--foreground", "-s", confFile};
+    std::vector<std::string> args{smbd, "--foreground", "-s", conf};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -116,7 +112,7 @@ class SambaServer {
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < deadline) {
-      if (networkAccepts(port_)) return;
+      if (loopbackAccepts(port_)) return;
       int status = 0;
       if (::waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = 0;

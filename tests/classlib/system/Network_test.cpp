@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "classlib/collections/cls_CollectionValue.h"
 #include "classlib/collections/cls_CollectionValues.h"
@@ -21,11 +23,9 @@ namespace zrv::stavik {
 namespace {
 
 namespace fs = std::filesystem;
-using test::networkFreePort;
-using test::SambaServer;
 
 TEST(NetworkShares, ListsTheSharesOfALoopbackSambaServer) {
-  SambaServer server;
+  test::SambaServer server({{"pub", "Public files", true}, {"plain", "", false}});
   if (!server.why().empty()) GTEST_SKIP() << server.why();
   const Ref<cls_CollectionValues> shares = make<cls_FileToolNetwork>()->SHARES(server.address());
   ASSERT_TRUE(shares);
@@ -47,7 +47,7 @@ TEST(NetworkShares, ListsTheSharesOfALoopbackSambaServer) {
 TEST(NetworkShares, FailureValuesWithoutANetwork) {
   const auto net = make<cls_FileToolNetwork>();
   // A server that cannot be reached, and names that would change what the request addresses.
-  const int closed = networkFreePort();
+  const int closed = test::freeLoopbackPort();
   for (const std::string& server : {"127.0.0.1:" + std::to_string(closed), std::string("no-such-host.invalid"),
                                     std::string("host/share"), std::string("user@host"), std::string("a;b"),
                                     std::string(""), std::string("host:port")}) {

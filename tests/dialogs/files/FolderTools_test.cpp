@@ -463,7 +463,7 @@ TEST_F(FolderToolsTest, TheDeleteGuard) {
       {"share root", folderRow("\\\\srv\\pub\\", "pub"), refused.c_str(), false},
       {"computer", folderRow("\\\\srv\\", "srv"), refused.c_str(), false},
       {"missing folder", folderRow("D:\\Weg\\", "Weg"), refused.c_str(), false},
-      {"read-only file", fileRow("D:\\Nur.txt", "Nur.txt"), "Sie k\xF6nnen nur echte Dateie l\xF6schen!", false},
+      {"read-only file", fileRow("D:\\Nur.txt", "Nur.txt"), "Sie k\xF6nnen nur echte Dateien l\xF6schen!", false},
       {"folder", folderRow("D:\\Alt\\", "Alt"),
        "Sind Sie sicher, da\xDF Sie den Ordner 'D:\\Alt\\' endg\xFCltig l\xF6schen wollen?", true},
       {"file", fileRow("D:\\Brief.txt", "Brief.txt"),
