@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "classlib/ui/cls_Connect.h"
@@ -41,11 +43,21 @@ class DialogTest : public kavrin::test::ControlTest {
       pump();
       user(form);
     });
-    d.when([&form] { return !form.loaded(); }, [] {}, 200);
+    // A form may close from a timer of its own (the file window unloads 100 ms after OK), and
+    // turns of the loop can pass far faster than that: the wait is bounded by the clock instead.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool closed = false;
+    d.when(
+        [&form, &closed, giveUp] {
+          closed = !form.loaded();
+          return closed || std::chrono::steady_clock::now() > giveUp;
+        },
+        [] {}, std::numeric_limits<int>::max());
     form.SHOW(Variant(int16_t{1}), Variant::missing());
     d.run(50);
     EXPECT_TRUE(d.finished()) << d.failures();
-    return d.finished();
+    EXPECT_TRUE(closed) << "the form was still open after the user's steps";
+    return d.finished() && closed;
   }
 
   // Writes the form's window as a PNG beside the test program.
