@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -70,12 +71,20 @@ class PublishedUpdate {
   // The user of the next update window: searches, then installs the application step.
   static void install() {
     DialogUser::answer([](forms::Form& form, stavik::cls_Connect&) {
-      for (const char* button : {"but_Search", "but_Update"}) {
-        if (!form.loaded()) return;
-        forms::TestDriver::click(form.Name() + "." + button);
-        for (int i = 0; i < 10 && EventLoop::current().yield(); ++i) {
-        }
-      }
+      // Each click is waited on by the clock, not by a count of loop turns: the search reaches the
+      // loopback server, and the update downloads and runs the installer, for as long as a loaded
+      // machine takes. The search ends with the update button shown; the update ends with the
+      // window closed. A window still open when the answer returns is closed unanswered.
+      const auto searched = [&form] {
+        const forms::Control* update = forms::TestDriver::find(form.Name() + ".but_Update");
+        return !form.loaded() || (update != nullptr && update->Visible());
+      };
+      const auto closed = [&form] { return !form.loaded(); };
+      forms::TestDriver::click(form.Name() + ".but_Search");
+      EventLoop::current().waitForTrue(searched, std::chrono::seconds(60));
+      if (!form.loaded()) return;
+      forms::TestDriver::click(form.Name() + ".but_Update");
+      EventLoop::current().waitForTrue(closed, std::chrono::seconds(60));
     });
   }
 
