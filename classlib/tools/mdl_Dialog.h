@@ -11,9 +11,8 @@
 // The bridge sits this low so that every subsystem can open forms without a registration step: it
 // needs nothing of the class library but the local-text rule.
 //
-// Until the dialog library's forms exist, stand-in forms of the class library register their
-// makers here (hRegisterStandIn) under the form names; the dialog library's factory asks for them
-// when it has no form of its own under that name.
+// A stand-in form may register its maker here (hRegisterStandIn) under a form name; the dialog
+// library's factory asks for it when it has no form of its own under that name.
 #pragma once
 
 #include <functional>

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_CmdBarButton.h"
 #include "classlib/ui/cls_Connect.h"
 #include "controls/buttons/ctl_CmdBar.h"
@@ -100,10 +99,8 @@ class Editors : public ControlTest {
  protected:
   void SetUp() override {
     ControlTest::SetUp();
-    stavik::DialogFrontStandIns::reset();
   }
   void TearDown() override {
-    stavik::DialogFrontStandIns::reset();
     ControlTest::TearDown();
   }
   template <class F>

@@ -10,7 +10,6 @@
 #include "controls/foundation/ControlStyles.h"
 #include "controls/foundation/ctl_Pannel.h"
 #include "controls/foundation/pag_Styles.h"
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "platform/Dispatch.h"
 #include "platform/NativeLibrary.h"

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "classlib/ui/cls_Connect.h"
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Dialog.h"
 #include "platform/Error.h"
 #include "platform/EventLoop.h"
@@ -35,7 +34,6 @@ namespace zrv::pellor {
 namespace {
 
 namespace fs = std::filesystem;
-namespace front = stavik::DialogFrontStandIns;
 using forms::TestDriver;
 
 // A service manager that answers from what the test set and records what it was asked.
@@ -96,7 +94,6 @@ std::string screenshot(const std::string& name) {
 class AppWindows : public ::testing::Test {
  protected:
   void SetUp() override {
-    front::reset();
     zrv::test::DialogUser::reset();
     auto m = std::make_unique<FakeManager>();
     manager = m.get();
@@ -111,7 +108,6 @@ class AppWindows : public ::testing::Test {
     core->onEnd = nullptr;
     core->trace = nullptr;
     svc::setServiceManager(nullptr);
-    front::reset();
     zrv::test::DialogUser::reset();
   }
   Ref<frm_AppMain> mainWindow() {
@@ -173,7 +169,6 @@ TEST_F(AppWindows, AFolderModeWithoutItsFolderAsksForTheFolder) {
   };
   for (const Case& c : cases) {
     zrv::test::DialogUser::reset();
-    front::reset();
     UpdateSettings::letMode(c.mode);
     auto w = mainWindow();
     zrv::test::TempFolder updates;

@@ -9,7 +9,6 @@
 
 #include "classlib/system/cls_RegistryStore.h"
 #include "classlib/tools/SzddPack.h"
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "classlib/ui/cls_Connect.h"
 #include "platform/ClassRegistry.h"
@@ -34,7 +33,6 @@ namespace zrv::pellor {
 namespace {
 
 namespace fs = std::filesystem;
-namespace front = stavik::DialogFrontStandIns;
 using test_files::kMachine;
 using test_files::put;
 using test_files::slurp;
@@ -81,7 +79,6 @@ TEST(CoreUpdateIcons, KeysSizesAndTheOkRule) {
 class CoreUpdate : public ::testing::Test {
  protected:
   void SetUp() override {
-    front::reset();
     zrv::test::DialogUser::reset();
     core = std::dynamic_pointer_cast<cls_CoreUpdate>(ClassRegistry::instance().create("ZRV_Pellor.cls_CoreUpdate"));
     ASSERT_NE(core, nullptr);
@@ -90,7 +87,6 @@ class CoreUpdate : public ::testing::Test {
   }
   void TearDown() override {
     core.reset();
-    front::reset();
     zrv::test::DialogUser::reset();
   }
   std::string png(const std::string& name) {
@@ -237,7 +233,6 @@ TEST_F(CoreUpdate, ErrorMessagePolicyThroughTheDialogFront) {
       {false, false, false, {}, 1},
   };
   for (const Case& c : cases) {
-    front::reset();
     zrv::test::DialogUser::reset();
     ended = -1;
     core->MANUAL = c.manual;
@@ -321,7 +316,6 @@ TEST_F(CoreUpdateServer, ManualRunShowsTheWindowAsksAndInstalls) {
   put(root_.file("core/notes.txt"), "old");
   fs::last_write_time(root_.file("core/notes.txt"), fs::file_time_type::clock::now() - std::chrono::hours(24 * 400));
   put(www_.file("corert/notes.tx_"), stavik::szdd::pack(std::string(30000, 'e'), 'x'));
-  front::reset();
   zrv::test::DialogUser::reset();
   bool failedShown = false;
   zrv::test::DialogUser::choose(6);

@@ -23,7 +23,6 @@
 #include "classlib/app/cls_Develop.h"
 #include "classlib/data/cls_Collection.h"
 #include "classlib/tools/mdl_Tools.h"
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "platform/AppInfo.h"
 #include "platform/ClassRegistry.h"
@@ -203,7 +202,6 @@ TEST_F(CoreInfo, ApplicationFoldersAndRegistryBaseAfterFill) {
 }
 
 TEST_F(CoreInfo, CodebaseIsTheFirstStoredFolderThatExists) {
-  DialogFrontStandIns::reset();
   zrv::test::DialogUser::reset();
   ObjectRef g = ClassRegistry::instance().create("ZRV_Stavik.sys_Global");
   ObjectRef develop = dispatch::get(g, "DEVELOP").toObject();
@@ -213,7 +211,6 @@ TEST_F(CoreInfo, CodebaseIsTheFirstStoredFolderThatExists) {
   std::vector<std::string> forms;
   for (const auto& f : zrv::test::DialogUser::shown()) forms.push_back(f.name);
   EXPECT_EQ(forms, (std::vector<std::string>{"frm_DialogMessage", "frm_DialogFolder", "frm_DialogMessage"}));
-  DialogFrontStandIns::reset();
   zrv::test::DialogUser::reset();
 
   const std::filesystem::path userBase = dir() / "userbase", userCode = dir() / "usercode", machine = dir() / "machine";
@@ -239,7 +236,6 @@ TEST_F(CoreInfo, CodebaseIsTheFirstStoredFolderThatExists) {
   EXPECT_EQ(develop2->CODEBASE(), chosen + "\\");
   EXPECT_EQ(proposed, missing);
   EXPECT_EQ(zrv::test::DialogUser::shown().size(), 5u);
-  DialogFrontStandIns::reset();
   zrv::test::DialogUser::reset();
   // An existing folder wins over a missing one stored earlier in the order.
   setValue(reg::LocalMachine, "Settings", "Basepath", path::toWindows(machine.string()));

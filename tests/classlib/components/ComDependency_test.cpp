@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "classlib/components/frm_COMDependency.h"
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "platform/Dispatch.h"
 #include "platform/EventLoop.h"
@@ -311,7 +310,6 @@ TEST_F(ComDependencyTest, CopyPutsTheReportOnTheClipboardOrSaysThereIsNone) {
   ASSERT_TRUE(message);
   EXPECT_EQ(message->TEXT()->TEXT, kNothing);
   EXPECT_EQ(clipboard->GetText(), "before");
-  DialogFrontStandIns::reset();
   zrv::test::DialogUser::reset();
   clickButton("but_Print");
   ASSERT_TRUE(zrv::test::DialogUser::last("frm_DialogMessage"));

@@ -5,7 +5,6 @@
 
 #include "classlib/app/cls_Process.h"
 #include "classlib/components/cls_COMCache.h"
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "platform/EventLoop.h"
 #include "platform/PathMap.h"
 #include "platform/forms/Form.h"
@@ -16,7 +15,6 @@ namespace zrv::stavik::comwin {
 
 void ComWindowStore::SetUp() {
   forms::resetFormsForTests();
-  DialogFrontStandIns::reset();
   zrv::test::DialogUser::reset();
   centre_ = make<cls_COMCenter>();
   centre_->FILL(win(temp_.path() / "store"));
@@ -25,7 +23,6 @@ void ComWindowStore::SetUp() {
 
 void ComWindowStore::TearDown() {
   forms::resetFormsForTests();
-  DialogFrontStandIns::reset();
   zrv::test::DialogUser::reset();
   path::resetDrives();
 }

@@ -23,7 +23,6 @@
 #include "classlib/data/cls_XMLTags.h"
 #include "classlib/system/VersionInfo.h"
 #include "classlib/tools/SzddPack.h"
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "platform/EventLoop.h"
 #include "platform/PathMap.h"
@@ -83,11 +82,9 @@ std::string mixedBytes(size_t n, uint32_t seed) {
 class FolderListingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
   }
   void TearDown() override {
-    DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
   }
   std::string w(const std::string& name) const { return path::toWindows(dir_.file(name)); }
@@ -308,7 +305,6 @@ TEST_F(FolderListingTest, InvalidFoldersAreReportedOrRaised) {
   EXPECT_EQ(messages().back(),
             "Sie m\xFCssen einen g\xFCltigen Quell-Ordner w\xE4hlen! Der Ordner '" + missing +
                 "' existiert nicht oder nicht mehr!");
-  DialogFrontStandIns::reset();
   zrv::test::DialogUser::reset();
   EXPECT_FALSE(tools_.DIRECTORY(""));
 
@@ -322,7 +318,6 @@ TEST_F(FolderListingTest, InvalidFoldersAreReportedOrRaised) {
   }
   EXPECT_EQ(messages().size(), 1u) << "only the empty source was shown";
 
-  DialogFrontStandIns::reset();
 
   zrv::test::DialogUser::reset();
   EXPECT_EQ(test::errorOf([&] { tools_.DIRECTORY(w("src") + "\\", missing, "*.*", false, true, false, true, true); }),

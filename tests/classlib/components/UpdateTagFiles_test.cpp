@@ -12,7 +12,6 @@
 #include "classlib/app/cls_CoreVersion.h"
 #include "classlib/components/cls_AppUpdateTag.h"
 #include "classlib/system/VersionInfo.h"
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "classlib/ui/cls_Dialog.h"
 #include "platform/DateTime.h"
@@ -300,13 +299,11 @@ TEST(UpdateTagApp, ReadsTheApplicationObjectByName) {
 class UpdateCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
     // Every question is answered No, so no test opens the maker's page on the desktop.
     zrv::test::DialogUser::answerMessages(ID_MessageSel_No);
   }
   void TearDown() override {
-    DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
   }
 
@@ -329,7 +326,7 @@ class UpdateCheckTest : public ::testing::Test {
   static Ref<cls_Connect> lastMessage() {
     return zrv::test::DialogUser::last("frm_DialogMessage");
   }
-  static bool nothingShown() { return DialogFrontStandIns::shown().empty() && zrv::test::DialogUser::shown().empty(); }
+  static bool nothingShown() { return zrv::test::DialogUser::shown().empty(); }
   static int16_t pointer() { return forms::screenObject()->MousePointer(); }
 
   testing::HttpServer server_;
@@ -422,7 +419,6 @@ TEST_F(UpdateCheckTest, TheAvailabilityCheckLeavesTheTagAsItWas) {
   ASSERT_TRUE(info);
   EXPECT_EQ(info->DIALOG()->TITLE, "Info");
   EXPECT_EQ(info->DIALOG()->BUTTONS, ID_Message_OK);
-  DialogFrontStandIns::reset();
   zrv::test::DialogUser::reset();
   zrv::test::DialogUser::answerMessages(ID_MessageSel_No);
   EXPECT_FALSE(t->GETAVAILABLE(false));

@@ -1,6 +1,6 @@
 // The operations a host offers on a store, run against a store of the test's own with the real
-// queues, registration program and verifier script; the dialog front's stand-in forms answer as
-// each test scripts the user.
+// queues, registration program and verifier script; the dialog library's forms answer as each
+// test scripts the user.
 #include <gtest/gtest.h>
 
 #include "classlib/components/cls_COMCache.h"
@@ -162,7 +162,6 @@ TEST_F(OperationsTest, GuardedOperationsNeedASelectionAndEndOnNo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Nothing selected: the error, then the manager window; no job is written.
-    DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
     select({});
     RecordedProcess none;
@@ -172,7 +171,6 @@ TEST_F(OperationsTest, GuardedOperationsNeedASelectionAndEndOnNo) {
     EXPECT_TRUE(ops->managerWindow()) << "the manager window opens for a choice";
 
     // Three selected, answered "no": the question, and nothing changes.
-    DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
     select({"a", "b", "c"});
     answerNo();
@@ -216,7 +214,6 @@ TEST_F(OperationsTest, AnEmptySourceAsksForAFolderAndACancelledChoiceDoesNothing
   for (const Case& c : {Case{"Komponenten hinzuf\xFCgen aus...", &cls_COMObjects::INSTALL},
                         Case{"Komponenten aktualisieren von...", &cls_COMObjects::UPDATE}}) {
     SCOPED_TRACE(c.title);
-    DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
     writeText(installQueue() / "waiting.WPU", "a job queued before");
     cancelFolder();
@@ -236,7 +233,6 @@ TEST_F(OperationsTest, AnEmptySourceAsksForAFolderAndACancelledChoiceDoesNothing
 TEST_F(OperationsTest, ASourceThatIsNeitherFolderNorFileIsRefused) {
   const std::string missing = win(offers() / "nothing-here");
   for (auto op : {&cls_COMObjects::INSTALL, &cls_COMObjects::UPDATE}) {
-    DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
     RecordedProcess run;
     (ops.get()->*op)(run.process, missing, true);
@@ -276,7 +272,6 @@ TEST_F(OperationsTest, InstallTakesEveryOfferOfAFolderAndUpdateOnlyTheNewerOnes)
   EXPECT_TRUE(update.batch->has("CHECK SEARCH"));
   EXPECT_FALSE(update.batch->has("add Kopiere a|COPY:" + source + "\\a.WPU"));
 
-  DialogFrontStandIns::reset();
 
   zrv::test::DialogUser::reset();
   const int inspected = inspectorStarts();

@@ -95,7 +95,6 @@ constexpr double kClockBase = 46000.0 + 10.0 / 24.0;  // a morning, 10:00:00
 
 void StoreFixture::SetUp() {
   forms::resetFormsForTests();
-  DialogFrontStandIns::reset();
   zrv::test::DialogUser::reset();
   shownReports().clear();
   useReportWindow(true);
@@ -116,7 +115,6 @@ void StoreFixture::SetUp() {
 void StoreFixture::TearDown() {
   clock::resetSource();
   useReportWindow(false);
-  DialogFrontStandIns::reset();
   zrv::test::DialogUser::reset();
   forms::resetFormsForTests();
 }

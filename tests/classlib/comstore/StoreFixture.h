@@ -22,7 +22,6 @@
 #include "classlib/components/cls_COMInfo.h"
 #include "classlib/components/cls_COMObjectTool.h"
 #include "classlib/components/cls_COMQueues.h"
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "platform/AppInfo.h"
 #include "platform/Clock.h"

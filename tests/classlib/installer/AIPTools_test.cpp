@@ -23,7 +23,6 @@
 #include "classlib/system/cls_Registry.h"
 #include "classlib/system/cls_RegistryStore.h"
 #include "classlib/tools/mdl_Registry.h"
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "platform/PathMap.h"
 #include "tests/support/Helpers.h"
@@ -47,7 +46,6 @@ class AIPToolsTest : public ::testing::Test {
     project_->FILE = "T:\\proj\\demo.aip";
     project_->INFO()->DATAPATH = "T:\\proj\\";
     tools_ = project_->TOOLS();
-    DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
   }
   void TearDown() override {

@@ -1,6 +1,6 @@
 // Whole FTP synchronisation runs on temporary trees against pyftpdlib (ftp_server.py: local-time
 // listings, names kept as bytes), through the dialog library's progress and confirmation windows,
-// steered as the user would, and the dialog front's stand-in forms. Remote file times are set by touching the served files directly.
+// steered as the user would. Remote file times are set by touching the served files directly.
 #include <gtest/gtest.h>
 
 #include <utime.h>
@@ -18,7 +18,6 @@
 #include "classlib/data/cls_Collection.h"
 #include "classlib/internet/cls_InternetFTP.h"
 #include "classlib/internet/cls_InternetFTPSyncBase.h"
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "classlib/ui/cls_Dialog.h"
 #include "platform/Clock.h"
@@ -46,7 +45,6 @@ const std::string kAlreadyEqual =
 class FtpSyncLive : public ::testing::Test {
  protected:
   void SetUp() override {
-    DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
     watch_ = std::make_unique<zrv::test::SyncWindowWatch>();
     fs::create_directories(served() / "site");
@@ -57,7 +55,6 @@ class FtpSyncLive : public ::testing::Test {
     client_.reset();
     server_.reset();
     watch_.reset();
-    DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
   }
   bool start(const std::string& user = "user", const std::string& password = "secret") {
@@ -278,7 +275,6 @@ TEST_F(FtpSyncLive, AFileChangedOnBothSidesIsLeftAloneWithOneRowInModeSkip) {
   put(site() / "c.txt", "there", 1);
   const double snapshotDate = base_->SYNCDATE.serial;
 
-  DialogFrontStandIns::reset();
 
   resetUser();
   ASSERT_TRUE(sync());
@@ -492,7 +488,6 @@ TEST_F(FtpSyncLive, AFolderTheServerWillNotListEndsTheRunBeforeAnyChange) {
     FTP_SYNC_START();
     put(local() / "new.txt", "n");
     opt_->SHOWERRORS = true;
-    DialogFrontStandIns::reset();
     resetUser();
     EXPECT_FALSE(sync());
     EXPECT_EQ(tree(local()), (std::set<std::string>{"a.txt", "docs/", "docs/b.txt", "new.txt"}));

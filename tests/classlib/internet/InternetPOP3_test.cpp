@@ -9,7 +9,6 @@
 
 #include "classlib/core/Services.h"
 #include "classlib/internet/cls_InternetPOP3.h"
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dispatch.h"
@@ -61,7 +60,6 @@ TEST_F(Pop3Peer, LoginSendsCrLfCommandsAndLogsNoPassword) {
             ">+OK ready\r\n\r\n< USER anna\r\n>+OK\r\n\r\n< PASS\r\n>+OK Logged in.\r\n\r\n< NOOP\r\n>+OK\r\n\r\n< QUIT");
 
   // DEBUGINFO shows that log through the dialog front.
-  DialogFrontStandIns::reset();
   zrv::test::DialogUser::reset();
   client_->DEBUGINFO();
   const auto shown = zrv::test::DialogUser::last("frm_DialogText");

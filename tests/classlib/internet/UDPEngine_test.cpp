@@ -15,7 +15,6 @@
 #include "classlib/core/Services.h"
 #include "classlib/internet/UDPDatagram.h"
 #include "classlib/internet/cls_UDP.h"
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "classlib/tools/cls_StringCode.h"
 #include "platform/Clock.h"
@@ -101,7 +100,6 @@ class UdpEngine : public ::testing::Test {
  protected:
   void SetUp() override {
     udp_settings::setPortBase(20000);
-    DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
     server = make<cls_UDP>();
     client = make<cls_UDP>();
@@ -125,7 +123,6 @@ class UdpEngine : public ::testing::Test {
     client->SHUTDOWN();
     handler->net.reset();
     clock::resetSource();
-    DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
     udp_settings::setPortBase(120);
   }

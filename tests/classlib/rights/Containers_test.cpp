@@ -17,7 +17,6 @@
 #include "classlib/rights/cls_RSGroups.h"
 #include "classlib/rights/cls_RSUsers.h"
 #include "classlib/rights/cls_RightSystem.h"
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "platform/ClassRegistry.h"
 #include "tests/support/MemoryStream.h"
@@ -156,7 +155,6 @@ TEST(Containers, MoveChangesTheParentUnlessTheDestinationLiesBelowBySomePath) {
   for (const Row& r : rows) {
     SCOPED_TRACE(std::string(r.source) + " -> " + r.dest);
     auto tree = treeOf({"A1:A", "B1<A1:B", "C1<B1:C", "A2:A", "B2<A2:B"});
-    DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
     EXPECT_EQ(tree->MOVE(r.source, r.dest, r.showInfo), r.want);
     EXPECT_EQ(layout(*tree), r.layoutAfter);
@@ -168,7 +166,6 @@ TEST(Containers, MoveChangesTheParentUnlessTheDestinationLiesBelowBySomePath) {
   EXPECT_THROW(tree->MOVE("nobody", ""), Error);
   EXPECT_THROW(tree->MOVE("A1", "nobody"), Error);
   EXPECT_EQ(layout(*tree), "A1");
-  DialogFrontStandIns::reset();
   zrv::test::DialogUser::reset();
 }
 
@@ -198,7 +195,6 @@ TEST(Containers, RemovalOutsideARightSystemTakesTheWholeSubtreeAndEndsOnCycles) 
       c->letID(s.substr(0, lt));
       tree->add(c);
     }
-    DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
     EXPECT_EQ(tree->REMOVE(r.key, r.force), r.want);
     EXPECT_EQ(layout(*tree), r.after);
@@ -380,11 +376,9 @@ namespace {
 class ContainersInARightSystem : public ::testing::Test {
  protected:
   void SetUp() override {
-    DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
   }
   void TearDown() override {
-    DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
   }
 
@@ -469,7 +463,6 @@ TEST_F(ContainersInARightSystem, RemovalMovesTheContentsToTheNearestSurvivingCon
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     rs = make<cls_RightSystem>();
-    DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
     build(r.tree, r.users, r.groups);
     EXPECT_TRUE(rs->CONTAINERS()->REMOVE(Variant(r.key)));

@@ -28,7 +28,6 @@
 #include "classlib/rights/cls_RSUsers.h"
 #include "classlib/rights/cls_RightSystem.h"
 #include "classlib/tools/mdl_Dialog.h"
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Dispatch.h"
@@ -145,11 +144,9 @@ void writeText(const std::string& path, const std::string& text) {
 class RightsForms : public ::testing::Test {
  protected:
   void SetUp() override {
-    DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
   }
   void TearDown() override {
-    DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
   }
 };

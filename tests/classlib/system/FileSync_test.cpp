@@ -22,7 +22,6 @@
 #include "classlib/system/cls_FileSyncOpt.h"
 #include "classlib/system/cls_FileTool.h"
 #include "classlib/tools/mdl_Tools.h"
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "classlib/ui/cls_Dialog.h"
 #include "platform/Dispatch.h"
@@ -193,7 +192,6 @@ TEST(FileSyncData, UnknownVersionLeavesEverythingAsItWas) {
 class FileSyncRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
     watch_ = std::make_unique<zrv::test::SyncWindowWatch>();
     fs::create_directories(left());
@@ -201,7 +199,6 @@ class FileSyncRun : public ::testing::Test {
   }
   void TearDown() override {
     watch_.reset();
-    DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
   }
 
@@ -567,7 +564,6 @@ TEST_F(FileSyncRun, MissingFoldersEndTheRunWithTheMessageWhenAsked) {
   EXPECT_FALSE(mdl_Global::hFile()->SYNC(local, rightW(), base_, opt_));
   EXPECT_EQ(lastMessage(), "ERRMSG " + cls_Dialog::localDefault("Fehler!", "Error!") + ": Der lokale Ordner ('" + local +
                                "') existiert nicht. Daher kann der Abgleich NICHT durchgef\xFC" "hrt werden!");
-  DialogFrontStandIns::reset();
   zrv::test::DialogUser::reset();
   opt_->letSHOWERRORS(false);
   EXPECT_FALSE(mdl_Global::hFile()->SYNC(leftW(), local, base_, opt_));

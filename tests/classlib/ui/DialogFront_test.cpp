@@ -1,5 +1,4 @@
-// The dialog front through the dialog library's forms (its stand-ins where the library has none
-// yet) and the platform's own boxes:
+// The dialog front through the dialog library's forms and the platform's own boxes:
 // what each member puts into the form's parameter block, what it answers for each way the form
 // closes, the platform test's thresholds and fallbacks, and the recent lists in the registry.
 #include <gtest/gtest.h>
@@ -17,7 +16,6 @@
 #include "classlib/system/cls_RegistryRead.h"
 #include "classlib/system/cls_RegistryStore.h"
 #include "classlib/tools/mdl_Registry.h"
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "classlib/ui/cls_Dialog.h"
 #include "classlib/ui/cls_DialogHelp.h"
@@ -37,18 +35,15 @@ namespace zrv::stavik {
 namespace {
 
 using forms::TestDriver;
-using Front = frm_DialogFrontStandIn;
 namespace User = zrv::test::DialogUser;
 
 class DialogFront : public ::testing::Test {
  protected:
   void SetUp() override {
     forms::resetFormsForTests();
-    DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
   }
   void TearDown() override {
-    DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
     forms::resetFormsForTests();
   }
@@ -65,10 +60,11 @@ class DialogFront : public ::testing::Test {
     for (const auto& e : entries) list->add(e);
     mdl_Global::hReg()->STORE()->COLLECTION(ID_RegKey_User, key, list);
   }
-  // The block of the last form of that name shown: the dialog library's, else a stand-in's.
+  // The dialog part of the block of the last form of that name shown.
   static Ref<cls_ConnectDialog> dialogOf(const char* form) {
-    if (const auto block = User::last(form)) return block->DIALOG();
-    return DialogFrontStandIns::last(form)->CONNECT()->DIALOG();
+    const auto block = User::last(form);
+    EXPECT_TRUE(block) << form << " was not shown";
+    return block ? block->DIALOG() : make<cls_ConnectDialog>();
   }
   // The user answers the next message with the button of that code, 0 closing the window.
   static void answerWith(int32_t code) {
@@ -132,7 +128,6 @@ TEST_F(DialogFront, PlatformTestPicksTheFormOrThePlainBox) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.ram << " MB, Force95 " << c.force95 << ", ForceNT " << c.forceNT);
-    DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
     setOverride(cls_APISystem::kRamKey, c.ram);
     setOverride(cls_APISystem::kForce95Key, c.force95 ? 1 : 0);

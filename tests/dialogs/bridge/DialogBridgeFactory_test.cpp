@@ -79,25 +79,6 @@ TEST(DialogBridgeFactory, NoFactoryGivesBoxAEachTimeARegisteredOneIsFoundThrough
   ASSERT_EQ(regsvr({"/s", app::hostFolder() + "/libZRV_Gorvan.so"}), 0);
   EXPECT_FALSE(component::registeredFile(mdl_Dialog::kFactoryProgId).empty());
 
-  // A name the library knows but has no form for (its stand-in away for the test): the factory
-  // says nothing, box B alone, with no error text, since nothing raised.
-  const mdl_Dialog::StandInMaker fileStandIn = mdl_Dialog::standInMaker("frm_DialogFile");
-  mdl_Dialog::hRegisterStandIn("frm_DialogFile", nullptr);
-  const Case registered[] = {
-      {"en-US", "frm_DialogFile", "DIALOG TYPE 'frm_DialogFile' COULD NOT BE CREATED! ", "CRITICAL ERROR"},
-      {"de-DE", "frm_DialogFile", "DIALOG VOM TYP 'frm_DialogFile' KONNTE NICHT ERZEUGT WERDEN! ", "KRITISCHER FEHLER"},
-  };
-  for (const Case& c : registered) {
-    test::LocaleScope lang(c.locale);
-    EXPECT_EQ(mdl_Dialog::hCreateDialog(c.name), nullptr) << c.locale;
-    ASSERT_EQ(boxes.boxes.size(), 1u) << c.locale;
-    EXPECT_EQ(boxes.boxes[0].text, c.prompt);
-    EXPECT_EQ(boxes.boxes[0].caption, c.caption);
-    EXPECT_EQ(boxes.boxes[0].type, 0x10u);
-    boxes.boxes.clear();
-  }
-  mdl_Dialog::hRegisterStandIn("frm_DialogFile", fileStandIn);
-
   const ObjectRef form = mdl_Dialog::hDialog("frm_DialogProcess");
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->typeName(), "frm_DialogProcess");

@@ -1,7 +1,8 @@
 // The dialog library's factory, its registration and the protocol its forms follow: the table of
-// names, the critical box for any other name, forms before stand-ins, and a probe form walked
-// through CONNECT, loading, a modal SHOW answered by the test driver (and one left unanswered),
-// and reading the answer back after the form has unloaded itself.
+// names, the critical box for any other name, forms before stand-ins, the bridge's box for a
+// known name that answers Empty, and a probe form walked through CONNECT, loading, a modal SHOW
+// answered by the test driver (and one left unanswered), and reading the answer back after the
+// form has unloaded itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,8 @@
 #include "platform/forms/MessageBox.h"
 #include "platform/forms/StdControls.h"
 #include "platform/forms/TestDriver.h"
+#include "tests/support/Helpers.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/ScratchRegistry.h"
 
 namespace zrv::gorvan {
@@ -146,6 +149,66 @@ TEST(CoreDialog, AFormThatCannotBeMadeAnswersEmptySilently) {
   EXPECT_TRUE(create("frm_RSUserTimes").isEmpty());
   registerForm("frm_RSUserTimes", before);
   EXPECT_TRUE(d.finished()) << d.failures();
+}
+
+// A known name whose form is away falls back to a maker the class library registered under it:
+// the stand-in's form is answered, and a stand-in that fails to make answers Empty without a word.
+TEST(CoreDialog, AKnownNameWithoutItsFormIsAnsweredByAStandInRegisteredUnderIt) {
+  const char* const name = "frm_RSUserTimes";
+  const FormMaker before = formMaker(name);
+  ASSERT_TRUE(registerForm(name, nullptr));
+  stavik::mdl_Dialog::hRegisterStandIn(name, &makeProbe);
+  const Variant made = create(name);
+  EXPECT_TRUE(made.isObject() && std::dynamic_pointer_cast<frmProbe>(made.toObject()) != nullptr);
+  stavik::mdl_Dialog::hRegisterStandIn(name, &failingForm);
+  {
+    forms::TestDriver d;  // nothing queued: a box would close unanswered and fail the check
+    EXPECT_TRUE(create(name).isEmpty());
+    EXPECT_TRUE(d.finished()) << d.failures();
+  }
+  stavik::mdl_Dialog::hRegisterStandIn(name, nullptr);
+  registerForm(name, before);
+  EXPECT_EQ(stavik::mdl_Dialog::standInMaker(name), nullptr);
+}
+
+ObjectRef noForm() { return nullptr; }
+
+// Through the dialog bridge: a known name that answers Empty (nothing made, or the making failed)
+// gets no word from the factory; the bridge tries once more with a new factory, then shows box B
+// alone in the user's language, with no error text, since nothing reached it.
+TEST(CoreDialog, TheBridgeShowsBoxBAloneForAKnownNameThatAnswersEmpty) {
+  const char* const name = "frm_RSUserTimes";
+  const FormMaker before = formMaker(name);
+  ASSERT_NE(before, nullptr);
+  struct Case {
+    const char* locale;
+    FormMaker maker;
+    const char* prompt;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {"en-US", &noForm, "DIALOG TYPE 'frm_RSUserTimes' COULD NOT BE CREATED! ", "CRITICAL ERROR"},
+      {"de-DE", &noForm, "DIALOG VOM TYP 'frm_RSUserTimes' KONNTE NICHT ERZEUGT WERDEN! ", "KRITISCHER FEHLER"},
+      {"en-US", &failingForm, "DIALOG TYPE 'frm_RSUserTimes' COULD NOT BE CREATED! ", "CRITICAL ERROR"},
+  };
+  zrv::test::MessageBoxRecorder boxes;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    zrv::test::LocaleScope lang(c.locale);
+    ASSERT_NE(stavik::mdl_Dialog::hCreateDialog("frm_DialogXMLInspector"), nullptr);
+    const ObjectRef factory = stavik::mdl_Dialog::currentFactory();
+    ASSERT_TRUE(registerForm(name, c.maker));
+    const ObjectRef form = stavik::mdl_Dialog::hCreateDialog(name);
+    registerForm(name, before);
+    EXPECT_EQ(form, nullptr);
+    EXPECT_FALSE(same(stavik::mdl_Dialog::currentFactory(), factory)) << "replaced for the second attempt";
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, c.prompt);
+    EXPECT_EQ(boxes.boxes[0].caption, c.caption);
+    EXPECT_EQ(boxes.boxes[0].type, 0x10u) << "OK button, stop icon";
+    boxes.boxes.clear();
+  }
+  stavik::mdl_Dialog::hReleaseConnection();
 }
 
 TEST(CoreDialog, ProtocolFromParametersToTheAnswerReadAfterUnloading) {

@@ -1,5 +1,5 @@
 // The archive assembler: its command line, batch and interactive runs through the window with the
-// dialogs (the folder and file forms stand-ins, the messages and input the dialog library's own),
+// dialogs (the dialog library's folder, file, message and input forms),
 // the archive read back with the archive class, failures and exit codes, and the desktop shortcut
 // whose command line rebuilds the archive.
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 #include "classlib/resources/cls_ArchiveHeader.h"
 #include "classlib/system/ShellLinkFile.h"
 #include "classlib/system/cls_FileTool.h"
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "platform/Error.h"
 #include "platform/PathMap.h"
@@ -31,10 +30,8 @@ namespace zrv::rastel {
 namespace {
 
 namespace fs = std::filesystem;
-using stavik::DialogFrontStandIns::answer;
 using test::readFile;
 using test::writeFile;
-using Front = stavik::frm_DialogFrontStandIn;
 namespace dialogUser = zrv::test::DialogUser;
 
 TEST(AssemblerCommand, WordsPasswordAndTheDeleteSwitch) {
@@ -93,7 +90,6 @@ TEST(AssemblerCommand, WordsPasswordAndTheDeleteSwitch) {
 class AssemblerRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    stavik::DialogFrontStandIns::reset();
     dialogUser::reset();
     fs::create_directories(folder.path() / "src" / "sub" / "deep");
     fs::create_directories(folder.path() / "desktop");
@@ -113,7 +109,6 @@ class AssemblerRun : public ::testing::Test {
   }
   void TearDown() override {
     unload();
-    stavik::DialogFrontStandIns::reset();
     dialogUser::reset();
   }
 
@@ -164,11 +159,7 @@ class AssemblerRun : public ::testing::Test {
 
   // The input forms and the questions are the dialog library's own, answered as the user would.
   static void confirmWith(const std::string& text) { dialogUser::enter(text); }
-  // The folder question (the front's folder form) and the archive's save question (the library's
-  // file window).
-  static void choose(const std::string& entry) {
-    answer([entry](Front& f) { f.choose(entry); });
-  }
+  // The archive's save question (the library's file window).
   static void chooseArchive(const std::string& file) { dialogUser::chooseFile(file); }
   // The folder dialog: the user goes to the folder and confirms it.
   static void chooseFolder(const std::string& folder) {
@@ -205,7 +196,6 @@ TEST_F(AssemblerRun, ABatchPacksTheTreeUnderRelativeNames) {
 
 TEST_F(AssemblerRun, UsageMessageForOneAndFiveWords) {
   for (const std::string& command : {std::string("\"") + win("src") + "\"", std::string("a b c d e")}) {
-    stavik::DialogFrontStandIns::reset();
     dialogUser::reset();
     EXPECT_EQ(run(command), 1);
     ASSERT_EQ(messages().size(), 1u);
@@ -345,14 +335,12 @@ TEST_F(AssemblerRun, TheShortcutRebuildsTheArchiveAfterThePasswordQuestion) {
 
   // The shortcut's command line: the password asked, the archive rebuilt.
   writeFile(folder.path() / "src" / "new.txt", "neu");
-  stavik::DialogFrontStandIns::reset();
   dialogUser::reset();
   confirmWith("geheim");
   EXPECT_EQ(run(link->arguments), 0);
   auto rebuilt = entries(arc, "geheim");
   EXPECT_EQ(rebuilt.size(), 5u);
   EXPECT_EQ(rebuilt["new.txt"], "neu");
-  EXPECT_TRUE(stavik::DialogFrontStandIns::shown().empty());
   ASSERT_EQ(dialogUser::shown().size(), 1u);
   EXPECT_EQ(dialogUser::shown()[0].name, "frm_DialogInput");
   EXPECT_EQ(dialogUser::shown()[0].block->DIALOG()->TITLE, "Passwort?");

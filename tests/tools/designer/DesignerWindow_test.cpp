@@ -1,7 +1,7 @@
 // The designer program through its windows: the start with the file type and the command line,
 // the main window's fields, file and member commands, the member dialog, and the three outputs.
-// The dialog front's messages are the dialog library's forms, answered by the headless user; its
-// text window is the stand-in form; the file questions are answered through the designer's asker.
+// The dialog front's messages and its text window are the dialog library's forms, answered by the
+// headless user; the file questions are answered through the designer's asker.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,7 +16,6 @@
 #include "classlib/system/cls_RegistryRead.h"
 #include "classlib/system/cls_SharedEvents.h"
 #include "classlib/tools/mdl_Registry.h"
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "platform/EventLoop.h"
 #include "platform/PathMap.h"
@@ -34,7 +33,6 @@ namespace zrv::oskaby::test {
 namespace {
 
 namespace fs = std::filesystem;
-namespace front = stavik::DialogFrontStandIns;
 namespace user = zrv::test::DialogUser;
 using zrv::test::readFile;
 using zrv::test::writeFile;
@@ -49,7 +47,6 @@ void paintNow() {
 class DesignerWindow : public DesignerTest {
  protected:
   void SetUp() override {
-    front::reset();
   user::reset();
     designer().askFile = [this](const FileQuestion& q) {
       asked.push_back(q);
@@ -64,7 +61,6 @@ class DesignerWindow : public DesignerTest {
       form->vEnded = true;  // no question at the end of a test
       form->unloadForm();
     }
-    front::reset();
   user::reset();
   }
 
@@ -223,7 +219,6 @@ TEST_F(DesignerWindow, TheDesktopToolsKnowTheType) {
 
 TEST_F(DesignerWindow, HelpOnTheCommandLineShowsTheSyntaxAndEnds) {
   for (const char* command : {"/?", "-?"}) {
-    front::reset();
   user::reset();
     start(command);
     EXPECT_EQ(code, 0) << command;
@@ -494,7 +489,6 @@ TEST_F(DesignerWindow, MembersAddedEditedAndRemovedThroughTheDialog) {
   EXPECT_EQ(rows.Item(Variant(3))->Tag().toString(), "3");
 
   // Edit and remove need a selected row.
-  front::reset();
   user::reset();
   form->hMemberEdit();
   form->hMemberRemove();
@@ -667,7 +661,6 @@ TEST_F(DesignerWindow, ClipboardAndViewCarryTheTextWithoutAttributes) {
   const std::string expected = hCompile(designer().design(), false);
   EXPECT_EQ(forms::Clipboard::instance()->GetText(), expected);
   EXPECT_EQ(expected.substr(0, 2), "'\x80");
-  EXPECT_TRUE(front::shown().empty());
   EXPECT_TRUE(user::shown().empty());
 
   // "Ansehen": onto the clipboard and into the text window titled with the class name.

@@ -10,7 +10,6 @@
 #include <iostream>
 #include <string>
 
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "platform/Process.h"
 #include "platform/window/Backend.h"
 #include "tests/support/ScratchRegistry.h"

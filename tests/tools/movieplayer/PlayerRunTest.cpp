@@ -1,5 +1,5 @@
 // The movie player's run through its window on the headless screen: the command line, the dialogs
-// (the open dialog a stand-in, the messages the dialog library's own), the full-screen window, the
+// (the open dialog and the messages the dialog library's own), the full-screen window, the
 // picture changes, the pointer glide with the clock set by the test, the question that ends the
 // show, and the sound through SDL's disk driver.
 #include <stdlib.h>
@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "platform/Clock.h"
 #include "platform/EventLoop.h"
@@ -53,7 +52,6 @@ const bool kDiskAudio = [] {
 class PlayerRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    stavik::DialogFrontStandIns::reset();
     dialogUser::reset();
     writeFile(folder.path() / "a.bmp", test::bitmap(64, 48, 0x3060C0));
     writeFile(folder.path() / "b.bmp", test::bitmap(32, 32, 0xE0A020));
@@ -62,7 +60,6 @@ class PlayerRun : public ::testing::Test {
   void TearDown() override {
     clock::resetSource();
     user::setMonitorLayout({});
-    stavik::DialogFrontStandIns::reset();
     dialogUser::reset();
   }
 
@@ -120,7 +117,6 @@ TEST_F(PlayerRun, TheCommandLineNamesOneScript) {
   EXPECT_EQ(scriptName(""), "");
 
   for (const char* help : {"HELP", "/help", "/?", "?"}) {
-    stavik::DialogFrontStandIns::reset();
     dialogUser::reset();
     EXPECT_EQ(run(help), 0) << help;
     ASSERT_EQ(messages().size(), 1u) << help;
@@ -129,7 +125,6 @@ TEST_F(PlayerRun, TheCommandLineNamesOneScript) {
     EXPECT_FALSE(form->Visible());
   }
 
-  stavik::DialogFrontStandIns::reset();
   dialogUser::reset();
   EXPECT_EQ(run("\"" + host("gone.zrv-mov") + "\""), 1);
   ASSERT_EQ(messages().size(), 1u);
@@ -238,7 +233,6 @@ TEST_F(PlayerRun, AClickOrAKeyAsksAndYesEndsTheShow) {
   EXPECT_EQ(messages()[0], std::make_pair(std::string("Wollen Sie die Vorf\xFChrung abbrechen?"), std::string("Ende?")));
 
   // Yes, on a click: the second step never comes.
-  stavik::DialogFrontStandIns::reset();
   dialogUser::reset();
   moves = 0;
   EXPECT_EQ(run(show,
@@ -250,7 +244,6 @@ TEST_F(PlayerRun, AClickOrAKeyAsksAndYesEndsTheShow) {
   EXPECT_EQ(upper(form->vPicture), upper(path::toWindows(host("a.bmp"))));
 
   // Yes, on a key that gives a character.
-  stavik::DialogFrontStandIns::reset();
   dialogUser::reset();
   moves = 0;
   EXPECT_EQ(run(show,

@@ -1,4 +1,4 @@
-// The scrambler's run through its window: shell verbs, command lines, the (stand-in) file dialog and
+// The scrambler's run through its window: shell verbs, command lines, the file dialog and the
 // messages, the files written and the exit code; and the window pictured during a stage.
 #include <gtest/gtest.h>
 
@@ -14,7 +14,6 @@
 #include "classlib/system/cls_Registry.h"
 #include "classlib/system/cls_RegistryRead.h"
 #include "classlib/tools/mdl_Registry.h"
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "platform/PathMap.h"
 #include "platform/Random.h"
@@ -59,13 +58,11 @@ std::string classesValue(const std::string& key) {
 class ScramblerRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    stavik::DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
     writeFile(folder.path() / "a.jsx", kScript);
     writeFile(folder.path() / "b.js", kScript);
   }
   void TearDown() override {
-    stavik::DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
   }
 
@@ -215,9 +212,8 @@ TEST_F(ScramblerRun, MissingAndUnreadableFiles) {
   auto said = messages();
   ASSERT_EQ(said.size(), 1u);
   EXPECT_EQ(said[0].first, "Sie m\xFCssen eine Datei als weiteren Parameter angeben!");
-  EXPECT_EQ(stavik::DialogFrontStandIns::shown().size() + zrv::test::DialogUser::shown().size(), 1u);
+  EXPECT_EQ(zrv::test::DialogUser::shown().size(), 1u);
 
-  stavik::DialogFrontStandIns::reset();
 
   zrv::test::DialogUser::reset();
   EXPECT_EQ(run(host("gone.js")), 1);

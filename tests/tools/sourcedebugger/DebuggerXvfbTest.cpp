@@ -7,7 +7,6 @@
 #include <iostream>
 #include <string>
 
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "platform/PathMap.h"
 #include "platform/Registry.h"
 #include "platform/forms/TestDriver.h"
@@ -67,7 +66,6 @@ int debuggerScenario() {
   form->loadForm();
   if (form->loaded()) form->unloadForm();
   user::useBackend("headless");
-  stavik::DialogFrontStandIns::reset();
   zrv::test::DialogUser::reset();
   if (!pictured) {
     std::fprintf(stderr, "source debugger under Xvfb: no picture of the window\n");

@@ -1,4 +1,4 @@
-// The source debugger run through its window: the folder chosen in the (stand-in) folder dialog,
+// The source debugger run through its window: the folder chosen in the folder dialog,
 // the files written into "Converted\", the messages and the exit code.
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include <string>
 
 #include "classlib/data/cls_Collection.h"
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "platform/PathMap.h"
 #include "platform/Registry.h"
@@ -42,7 +41,6 @@ void chooseFolder(const std::string& pFolder, std::function<void(stavik::cls_Con
 class SourceDebuggerRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    stavik::DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
     project = folder.path() / "Projekt";
     fs::copy(ZRV_SOURCEDEBUGGER_FIXTURES "/project", project, fs::copy_options::recursive);
@@ -54,7 +52,6 @@ class SourceDebuggerRun : public ::testing::Test {
     reg::closeKey(key);
   }
   void TearDown() override {
-    stavik::DialogFrontStandIns::reset();
     zrv::test::DialogUser::reset();
   }
 

@@ -1,5 +1,5 @@
 // The update-tag editor's test fixture: one window started with a command line, the dialogs it
-// showed (the file and text forms stand-ins, the messages and the progress window the dialog
+// showed (the file and text forms, the messages and the progress window, all the dialog
 // library's own), program files that carry a version block, tag files in each form.
 #pragma once
 
@@ -12,7 +12,6 @@
 
 #include "classlib/components/cls_AppUpdateTag.h"
 #include "classlib/system/VersionInfo.h"
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "platform/Dispatch.h"
 #include "platform/PathMap.h"
@@ -29,8 +28,6 @@
 namespace zrv::prelton::test {
 
 namespace fs = std::filesystem;
-using Front = stavik::frm_DialogFrontStandIn;
-using stavik::DialogFrontStandIns::answer;
 namespace dialogUser = zrv::test::DialogUser;
 
 // One dialog the editor showed: its form, text and title.
@@ -117,38 +114,14 @@ class TagEditorTest : public ::testing::Test {
     forms::TestDriver::click("frm_AppMain." + button);
   }
 
-  // Forgets the dialogs shown and the answers queued, of the stand-ins and of the dialog library's
-  // forms; from here on each of the library's forms notes how many stand-ins came before it, so
-  // that shown() keeps the order in which the user saw them.
-  static void resetDialogs() {
-    stavik::DialogFrontStandIns::reset();
-    dialogUser::reset();
-    standInsBefore().clear();
-    dialogUser::watch([](forms::Form&) { standInsBefore().push_back(stavik::DialogFrontStandIns::shown().size()); });
-  }
-  static std::vector<size_t>& standInsBefore() {
-    static std::vector<size_t> counts;
-    return counts;
-  }
+  // Forgets the dialogs shown and the answers queued.
+  static void resetDialogs() { dialogUser::reset(); }
   // Every dialog shown modally since the last reset, in order.
   static std::vector<Shown> shown() {
     std::vector<Shown> out;
-    const auto& standIns = stavik::DialogFrontStandIns::shown();
-    const auto& libraryForms = dialogUser::shown();
-    size_t next = 0;
-    auto standInsUpTo = [&](size_t count) {
-      for (; next < count && next < standIns.size(); ++next) {
-        auto block = standIns[next]->block();
-        out.push_back({standIns[next]->name(), block->TEXT()->TEXT, block->DIALOG()->TITLE});
-      }
-    };
-    for (size_t i = 0; i < libraryForms.size(); ++i) {
-      standInsUpTo(i < standInsBefore().size() ? standInsBefore()[i] : 0);
-      const auto& f = libraryForms[i];
+    for (const auto& f : dialogUser::shown())
       out.push_back({f.name, f.block ? f.block->TEXT()->TEXT : std::string(),
                      f.block ? f.block->DIALOG()->TITLE : std::string()});
-    }
-    standInsUpTo(standIns.size());
     return out;
   }
   // The bar of the progress window while it shows; -1 when none shows (reading a control of the

@@ -11,7 +11,6 @@
 
 #include "classlib/app/cls_CoreVersion.h"
 #include "classlib/system/cls_FileTool.h"
-#include "classlib/ui/DialogFrontStandIns.h"
 #include "classlib/ui/cls_Connect.h"
 #include "controls/buttons/ctl_CmdBar.h"
 #include "platform/PathMap.h"
@@ -44,7 +43,6 @@ void setMachineValue(const std::string& key, const std::string& name, const std:
 class Viewer : public ::testing::Test {
  protected:
   void SetUp() override {
-    stavik::DialogFrontStandIns::reset();
     dialogUser::reset();
     fs::create_directories(folder.path() / "system");
     fs::create_directories(folder.path() / "core");
@@ -61,7 +59,6 @@ class Viewer : public ::testing::Test {
   void TearDown() override {
     if (form && form->loaded()) form->unloadForm();
     folders::setHost(SpecialFolder::System, "");
-    stavik::DialogFrontStandIns::reset();
     dialogUser::reset();
   }
 
@@ -179,7 +176,6 @@ TEST_F(Viewer, CommandBarOkAndHelp) {
   ASSERT_NE(bar, nullptr);
   std::string help = "dialog.help();";
   bar->EXECUTE.raise(help);
-  EXPECT_TRUE(stavik::DialogFrontStandIns::shown().empty());
   const auto& shown = dialogUser::shown();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].name, "frm_DialogMessage");
