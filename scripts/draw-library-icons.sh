@@ -547,3 +547,54 @@ icon "$work/fd-tool.png" 20 "$tools20/Generic.ico"
 icon "$work/fd-open.png" 20 "$folders20/Open.ico"
 icon "$work/search.png" 20 "$signs20/Search.ico"
 ls -l "$windows16" "$overlay16" "$arrows20" "$tools20" "$folders20"
+
+# The rights windows' further pictures:
+#   Abstract\Security: Lock - Open (the brass padlock with its shackle lifted, 20), Key - gold (32)
+#   Abstract\Time: Calendar (a page with a red band on two rings, 20), which the validity buttons
+#            compose with the overlays add (a green plus) and edit (a pencil), lower right quarter
+#   Communication: Handshake (two hands clasped, 20)
+security20=resources/library/Core/Ico/20/Abstract/Security
+security32=resources/library/Core/Ico/32/Abstract/Security
+time20=resources/library/Core/Ico/20/Abstract/Time
+communication20=resources/library/Core/Ico/20/Communication
+overlay20=resources/library/Core/Ico/20/overlay
+mkdir -p "$security20" "$security32" "$time20" "$communication20" "$overlay20"
+# The closed lock's shackle, lifted, its left leg free above the body.
+convert -size 128x128 xc:none -fill none -stroke '#606060' -strokewidth 14 -draw 'arc 32,6 96,70 180,360' \
+  -draw 'line 32,38 32,44 line 96,38 96,64' \
+  -fill '#D8A830' -stroke '#7A5A10' -strokewidth 5 -draw 'roundrectangle 18,60 110,122 8,8' \
+  -fill '#3A2A08' -stroke none -draw 'circle 64,84 64,74' -draw 'rectangle 59,84 69,106' "$work/lock-open.png"
+convert -size 128x128 xc:none -fill white -stroke '#404040' -strokewidth 5 -draw 'roundrectangle 10,18 118,122 6,6' \
+  -fill '#C82828' -stroke '#404040' -draw 'rectangle 10,18 118,46' \
+  -fill '#505050' -stroke none \
+  -draw 'rectangle 20,58 36,70 rectangle 44,58 60,70 rectangle 68,58 84,70 rectangle 92,58 108,70' \
+  -draw 'rectangle 20,80 36,92 rectangle 44,80 60,92 rectangle 68,80 84,92 rectangle 92,80 108,92' \
+  -draw 'rectangle 20,102 36,112 rectangle 44,102 60,112' \
+  -fill '#D0D0D0' -stroke '#303030' -strokewidth 4 -draw 'roundrectangle 30,4 44,32 6,6 roundrectangle 84,4 98,32 6,6' \
+  "$work/calendar.png"
+quarter "$work/ov-add.png" -fill '#2EA02E' -stroke '#0E4A0E' -strokewidth 4 \
+  -draw 'polygon 22,4 42,4 42,22 60,22 60,42 42,42 42,60 22,60 22,42 4,42 4,22 22,22'
+quarter "$work/ov-edit.png" -stroke '#303030' -strokewidth 3 \
+  -fill '#F2C418' -draw 'polygon 56,24 40,8 10,38 26,54' \
+  -fill '#E89090' -draw 'polygon 56,24 40,8 46,2 62,18' \
+  -fill '#F0D0A0' -draw 'polygon 10,38 26,54 4,60' -fill '#303030' -draw 'polygon 7,50 14,57 4,60'
+# Two sleeves from either side, the right hand clasping the left one from above.
+convert -size 128x128 xc:none -stroke '#0B2F6E' -strokewidth 5 \
+  -fill '#2E6FD0' -draw 'polygon 2,40 30,30 44,68 8,86' \
+  -fill '#3A8A3A' -stroke '#14461A' -draw 'polygon 126,40 98,30 84,68 120,86' \
+  -fill '#E8B890' -stroke '#7A4A20' -draw 'polygon 30,34 62,28 94,50 90,66 58,88 42,70' \
+  -fill '#F0C8A0' -draw 'polygon 98,34 70,34 40,54 46,70 74,92 88,70' \
+  -fill none -strokewidth 4 -draw 'line 52,58 72,78 line 60,50 80,70 line 70,44 88,60' "$work/handshake.png"
+# A gold key: the ring with a hole cut through, the shaft and two teeth.
+convert -size 128x128 xc:none -fill '#E8B830' -stroke '#7A5A10' -strokewidth 5 \
+  -draw 'rectangle 56,54 122,72 rectangle 92,70 104,94 rectangle 110,70 122,88' -draw 'circle 36,64 36,30' \
+  \( -size 128x128 xc:none -fill white -draw 'circle 28,64 28,52' \) -compose DstOut -composite -compose Over \
+  -fill none -stroke '#7A5A10' -strokewidth 5 -draw 'circle 28,64 28,52' \
+  -stroke '#FFE890' -strokewidth 4 -draw 'line 62,60 118,60' -draw 'arc 10,38 62,90 200,280' "$work/key.png"
+icon "$work/lock-open.png" 20 "$security20/Lock - Open.ico"
+icon "$work/calendar.png" 20 "$time20/Calendar.ico"
+icon "$work/ov-add.png" 20 "$overlay20/add.ico"
+icon "$work/ov-edit.png" 20 "$overlay20/edit.ico"
+icon "$work/handshake.png" 20 "$communication20/Handshake.ico"
+icon "$work/key.png" 32 "$security32/Key - gold.ico"
+ls -l "$security20" "$security32" "$time20" "$communication20" "$overlay20"
