@@ -559,11 +559,11 @@ time20=resources/library/Core/Ico/20/Abstract/Time
 communication20=resources/library/Core/Ico/20/Communication
 overlay20=resources/library/Core/Ico/20/overlay
 mkdir -p "$security20" "$security32" "$time20" "$communication20" "$overlay20"
-# The closed lock's shackle, lifted, its left leg free above the body.
-convert -size 128x128 xc:none -fill none -stroke '#606060' -strokewidth 14 -draw 'arc 32,6 96,70 180,360' \
-  -draw 'line 32,38 32,44 line 96,38 96,64' \
-  -fill '#D8A830' -stroke '#7A5A10' -strokewidth 5 -draw 'roundrectangle 18,60 110,122 8,8' \
-  -fill '#3A2A08' -stroke none -draw 'circle 64,84 64,74' -draw 'rectangle 59,84 69,106' "$work/lock-open.png"
+# The closed lock's shackle, lifted well clear, its left leg free above a lower body.
+convert -size 128x128 xc:none -fill none -stroke '#606060' -strokewidth 12 -draw 'arc 34,6 94,66 180,360' \
+  -draw 'line 34,36 34,42 line 94,36 94,74' \
+  -fill '#D8A830' -stroke '#7A5A10' -strokewidth 5 -draw 'roundrectangle 18,70 110,124 8,8' \
+  -fill '#3A2A08' -stroke none -draw 'circle 64,90 64,80' -draw 'rectangle 59,90 69,112' "$work/lock-open.png"
 convert -size 128x128 xc:none -fill white -stroke '#404040' -strokewidth 5 -draw 'roundrectangle 10,18 118,122 6,6' \
   -fill '#C82828' -stroke '#404040' -draw 'rectangle 10,18 118,46' \
   -fill '#505050' -stroke none \
