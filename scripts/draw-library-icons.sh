@@ -559,11 +559,11 @@ time20=resources/library/Core/Ico/20/Abstract/Time
 communication20=resources/library/Core/Ico/20/Communication
 overlay20=resources/library/Core/Ico/20/overlay
 mkdir -p "$security20" "$security32" "$time20" "$communication20" "$overlay20"
-# The closed lock's shackle, lifted, its left leg free above the body.
-convert -size 128x128 xc:none -fill none -stroke '#606060' -strokewidth 14 -draw 'arc 32,6 96,70 180,360' \
-  -draw 'line 32,38 32,44 line 96,38 96,64' \
-  -fill '#D8A830' -stroke '#7A5A10' -strokewidth 5 -draw 'roundrectangle 18,60 110,122 8,8' \
-  -fill '#3A2A08' -stroke none -draw 'circle 64,84 64,74' -draw 'rectangle 59,84 69,106' "$work/lock-open.png"
+# The closed lock's shackle, lifted well clear, its left leg free above a lower body.
+convert -size 128x128 xc:none -fill none -stroke '#606060' -strokewidth 12 -draw 'arc 34,6 94,66 180,360' \
+  -draw 'line 34,36 34,42 line 94,36 94,74' \
+  -fill '#D8A830' -stroke '#7A5A10' -strokewidth 5 -draw 'roundrectangle 18,70 110,124 8,8' \
+  -fill '#3A2A08' -stroke none -draw 'circle 64,90 64,80' -draw 'rectangle 59,90 69,112' "$work/lock-open.png"
 convert -size 128x128 xc:none -fill white -stroke '#404040' -strokewidth 5 -draw 'roundrectangle 10,18 118,122 6,6' \
   -fill '#C82828' -stroke '#404040' -draw 'rectangle 10,18 118,46' \
   -fill '#505050' -stroke none \
@@ -578,13 +578,13 @@ quarter "$work/ov-edit.png" -stroke '#303030' -strokewidth 3 \
   -fill '#F2C418' -draw 'polygon 56,24 40,8 10,38 26,54' \
   -fill '#E89090' -draw 'polygon 56,24 40,8 46,2 62,18' \
   -fill '#F0D0A0' -draw 'polygon 10,38 26,54 4,60' -fill '#303030' -draw 'polygon 7,50 14,57 4,60'
-# Two sleeves from either side, the right hand clasping the left one from above.
+# Two sleeves from either side, the lighter right hand clasping the darker left one from above.
 convert -size 128x128 xc:none -stroke '#0B2F6E' -strokewidth 5 \
-  -fill '#2E6FD0' -draw 'polygon 2,40 30,30 44,68 8,86' \
-  -fill '#3A8A3A' -stroke '#14461A' -draw 'polygon 126,40 98,30 84,68 120,86' \
-  -fill '#E8B890' -stroke '#7A4A20' -draw 'polygon 30,34 62,28 94,50 90,66 58,88 42,70' \
-  -fill '#F0C8A0' -draw 'polygon 98,34 70,34 40,54 46,70 74,92 88,70' \
-  -fill none -strokewidth 4 -draw 'line 52,58 72,78 line 60,50 80,70 line 70,44 88,60' "$work/handshake.png"
+  -fill '#2E6FD0' -draw 'polygon 2,36 28,28 38,92 2,100' \
+  -fill '#3A8A3A' -stroke '#14461A' -draw 'polygon 126,36 100,28 90,92 126,100' \
+  -fill '#D89A70' -stroke '#6A3A10' -draw 'polygon 26,32 62,26 100,50 96,76 62,100 34,92' \
+  -fill '#F6D2AA' -draw 'polygon 102,32 70,30 28,58 34,78 70,104 96,92' \
+  -fill none -stroke '#6A3A10' -strokewidth 6 -draw 'line 44,62 64,86 line 58,52 78,76' "$work/handshake.png"
 # A gold key: the ring with a hole cut through, the shaft and two teeth.
 convert -size 128x128 xc:none -fill '#E8B830' -stroke '#7A5A10' -strokewidth 5 \
   -draw 'rectangle 56,54 122,72 rectangle 92,70 104,94 rectangle 110,70 122,88' -draw 'circle 36,64 36,30' \
