@@ -27,13 +27,11 @@ AccountForm::AccountForm(std::string_view designText) : RightsForm(designText) {
 
 ObjectRef AccountForm::vUserObject() { return vUser_; }
 void AccountForm::setvUser(const ObjectRef& pValue) {
-  vUser_ = std::dynamic_pointer_cast<stavik::cls_RSUser>(pValue);
-  if (pValue && !vUser_) raise(err::TypeMismatch, "vUser");
+  setMemberObject(vUser_, pValue, "vUser");
 }
 ObjectRef AccountForm::vRSObject() { return vRS_; }
 void AccountForm::setvRS(const ObjectRef& pValue) {
-  vRS_ = std::dynamic_pointer_cast<stavik::cls_RightSystem>(pValue);
-  if (pValue && !vRS_) raise(err::TypeMismatch, "vRS");
+  setMemberObject(vRS_, pValue, "vRS");
 }
 
 void AccountForm::beginAccount() {

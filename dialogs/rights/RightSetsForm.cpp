@@ -163,8 +163,7 @@ const Ref<stavik::cls_RSRightSets>& RightSetsForm::rightSets() {
 }
 ObjectRef RightSetsForm::vRightSetsObject() { return rightSets(); }
 void RightSetsForm::setvRightSets(const ObjectRef& pValue) {
-  vRightSets_ = std::dynamic_pointer_cast<stavik::cls_RSRightSets>(pValue);
-  if (pValue && !vRightSets_) raise(err::TypeMismatch, "vRightSets");
+  setMemberObject(vRightSets_, pValue, "vRightSets");
 }
 
 const Ref<stavik::cls_RSRights>& RightSetsForm::rights() {
@@ -173,8 +172,7 @@ const Ref<stavik::cls_RSRights>& RightSetsForm::rights() {
 }
 ObjectRef RightSetsForm::vRightsObject() { return rights(); }
 void RightSetsForm::setvRights(const ObjectRef& pValue) {
-  vRights_ = std::dynamic_pointer_cast<stavik::cls_RSRights>(pValue);
-  if (pValue && !vRights_) raise(err::TypeMismatch, "vRights");
+  setMemberObject(vRights_, pValue, "vRights");
 }
 
 forms::TreeView& RightSetsForm::trv_Groups() { return control<forms::TreeView>("trv_Groups"); }

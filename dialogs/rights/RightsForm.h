@@ -14,10 +14,12 @@
 // before saving what the window changed.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "dialogs/common/DialogForm.h"
+#include "platform/Error.h"
 
 namespace zrv::kavrin {
 class ctl_CmdBar;
@@ -64,6 +66,13 @@ class RightsForm : public DialogForm {
   // copied back on abort (which also undoes what windows opened from this one changed).
   void keepBackup(const ObjectRef& pEdited);
   void putBackBackup();
+  // A member object the caller sets: one of its class, or Nothing; any other object is refused with
+  // a type mismatch naming the member.
+  template <class T>
+  static void setMemberObject(Ref<T>& pSlot, const ObjectRef& pValue, const char* pMember) {
+    pSlot = std::dynamic_pointer_cast<T>(pValue);
+    if (pValue && !pSlot) raise(err::TypeMismatch, pMember);
+  }
 
  private:
   bool closing_ = false;

@@ -112,8 +112,7 @@ frm_RSContainerProperties::frm_RSContainerProperties() : RightsForm(kContainerPr
 ObjectRef frm_RSContainerProperties::vContainerObject() { return vContainer_; }
 
 void frm_RSContainerProperties::setvContainer(const ObjectRef& pValue) {
-  vContainer_ = std::dynamic_pointer_cast<stavik::cls_RSContainer>(pValue);
-  if (pValue && !vContainer_) raise(err::TypeMismatch, "vContainer");
+  setMemberObject(vContainer_, pValue, "vContainer");
 }
 
 void frm_RSContainerProperties::rightsLoad() {

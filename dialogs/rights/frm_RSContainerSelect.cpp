@@ -92,8 +92,7 @@ frm_RSContainerSelect::frm_RSContainerSelect() : RightsTreeForm(kContainerSelect
 ObjectRef frm_RSContainerSelect::vContainersObject() { return treeContainers(); }
 
 void frm_RSContainerSelect::setvContainers(const ObjectRef& pValue) {
-  vContainers_ = std::dynamic_pointer_cast<stavik::cls_RSContainers>(pValue);
-  if (pValue && !vContainers_) raise(err::TypeMismatch, "vContainers");
+  setMemberObject(vContainers_, pValue, "vContainers");
 }
 
 const Ref<stavik::cls_Collection>& frm_RSContainerSelect::vIDs() {
@@ -102,8 +101,7 @@ const Ref<stavik::cls_Collection>& frm_RSContainerSelect::vIDs() {
 }
 ObjectRef frm_RSContainerSelect::vIDsObject() { return vIDs(); }
 void frm_RSContainerSelect::setvIDs(const ObjectRef& pValue) {
-  vIDs_ = std::dynamic_pointer_cast<stavik::cls_Collection>(pValue);
-  if (pValue && !vIDs_) raise(err::TypeMismatch, "vIDs");
+  setMemberObject(vIDs_, pValue, "vIDs");
 }
 
 Ref<stavik::cls_RSContainers> frm_RSContainerSelect::treeContainers() {

@@ -234,13 +234,11 @@ frm_RSGroupProperties::frm_RSGroupProperties() : RightsForm(kGroupPropertiesDesi
 
 ObjectRef frm_RSGroupProperties::vGroupObject() { return vGroup_; }
 void frm_RSGroupProperties::setvGroup(const ObjectRef& pValue) {
-  vGroup_ = std::dynamic_pointer_cast<stavik::cls_RSGroup>(pValue);
-  if (pValue && !vGroup_) raise(err::TypeMismatch, "vGroup");
+  setMemberObject(vGroup_, pValue, "vGroup");
 }
 ObjectRef frm_RSGroupProperties::vRSObject() { return vRS_; }
 void frm_RSGroupProperties::setvRS(const ObjectRef& pValue) {
-  vRS_ = std::dynamic_pointer_cast<stavik::cls_RightSystem>(pValue);
-  if (pValue && !vRS_) raise(err::TypeMismatch, "vRS");
+  setMemberObject(vRS_, pValue, "vRS");
 }
 
 forms::ListView& frm_RSGroupProperties::lst_Members() { return control<forms::ListView>("lst_Members"); }

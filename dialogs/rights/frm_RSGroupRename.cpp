@@ -97,8 +97,7 @@ frm_RSGroupRename::frm_RSGroupRename() : RightsForm(kGroupRenameDesign) {}
 ObjectRef frm_RSGroupRename::vGroupObject() { return vGroup_; }
 
 void frm_RSGroupRename::setvGroup(const ObjectRef& pValue) {
-  vGroup_ = std::dynamic_pointer_cast<stavik::cls_RSGroup>(pValue);
-  if (pValue && !vGroup_) raise(err::TypeMismatch, "vGroup");
+  setMemberObject(vGroup_, pValue, "vGroup");
 }
 
 void frm_RSGroupRename::rightsLoad() {

@@ -113,8 +113,7 @@ Ref<stavik::cls_RightSystem> frm_RSSelection::vRS() {
 }
 ObjectRef frm_RSSelection::vRSObject() { return vRS(); }
 void frm_RSSelection::setvRS(const ObjectRef& pValue) {
-  vRS_ = std::dynamic_pointer_cast<stavik::cls_RightSystem>(pValue);
-  if (pValue && !vRS_) raise(err::TypeMismatch, "vRS");
+  setMemberObject(vRS_, pValue, "vRS");
 }
 
 const Ref<stavik::cls_Collection>& frm_RSSelection::vIDs() {
@@ -123,8 +122,7 @@ const Ref<stavik::cls_Collection>& frm_RSSelection::vIDs() {
 }
 ObjectRef frm_RSSelection::vIDsObject() { return vIDs(); }
 void frm_RSSelection::setvIDs(const ObjectRef& pValue) {
-  vIDs_ = std::dynamic_pointer_cast<stavik::cls_Collection>(pValue);
-  if (pValue && !vIDs_) raise(err::TypeMismatch, "vIDs");
+  setMemberObject(vIDs_, pValue, "vIDs");
 }
 
 forms::ListView& frm_RSSelection::lst_Element() { return control<forms::ListView>("lst_Element"); }

@@ -701,8 +701,7 @@ frm_RSUserTimes::frm_RSUserTimes() : RightsForm(kUserTimesDesign) {}
 
 ObjectRef frm_RSUserTimes::vTimesObject() { return vTimes_; }
 void frm_RSUserTimes::setvTimes(const ObjectRef& pValue) {
-  vTimes_ = std::dynamic_pointer_cast<stavik::cls_RSUserTimes>(pValue);
-  if (pValue && !vTimes_) raise(err::TypeMismatch, "vTimes");
+  setMemberObject(vTimes_, pValue, "vTimes");
 }
 
 forms::PictureBox& frm_RSUserTimes::pic_Plan() { return control<forms::PictureBox>("pic_Plan"); }

@@ -257,8 +257,7 @@ frm_RSValid::frm_RSValid() : RightsForm(kValidDesign) {}
 
 ObjectRef frm_RSValid::vValidObject() { return vValid_; }
 void frm_RSValid::setvValid(const ObjectRef& pValue) {
-  vValid_ = std::dynamic_pointer_cast<stavik::cls_RSUserValid>(pValue);
-  if (pValue && !vValid_) raise(err::TypeMismatch, "vValid");
+  setMemberObject(vValid_, pValue, "vValid");
 }
 
 forms::ListView& frm_RSValid::list_Valid() { return control<forms::ListView>("list_Valid"); }

@@ -192,8 +192,7 @@ Ref<stavik::cls_RightSystem> frm_RightSystem::vRS() {
 ObjectRef frm_RightSystem::vRSObject() { return vRS(); }
 
 void frm_RightSystem::setvRS(const ObjectRef& pValue) {
-  vRS_ = std::dynamic_pointer_cast<stavik::cls_RightSystem>(pValue);
-  if (pValue && !vRS_) raise(err::TypeMismatch, "vRS");
+  setMemberObject(vRS_, pValue, "vRS");
 }
 
 forms::ListView& frm_RightSystem::lst_Element() { return control<forms::ListView>("lst_Element"); }
