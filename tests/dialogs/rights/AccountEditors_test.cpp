@@ -534,10 +534,14 @@ TEST_F(AccountEditors, PicturesOfTheEditorsPages) {
   {
     u->SORT = 1;
     forms::TestDriver d;
-    d.whenModal("frm_RSModuleProperties", [](forms::Form& f) {
-      shot(f, "rights-account-editor");
-      rwu::press('a');
-    });
+    // As above, the page paints once the tab control has been refreshed.
+    d.whenModal("frm_RSModuleProperties",
+                [](forms::Form& f) { f.control<forms::SSTab>("tab_Register").Refresh(); });
+    d.when([] { return true; },
+           [] {
+             shot(*forms::TestDriver::form("frm_RSModuleProperties"), "rights-account-editor");
+             rwu::press('a');
+           });
     u->EDIT();
     u->SORT = 0;
     EXPECT_TRUE(d.finished()) << d.failures();
