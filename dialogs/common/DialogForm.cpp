@@ -6,6 +6,7 @@
 #include "classlib/collections/cls_CollectionValues.h"
 #include "classlib/tools/mdl_Dialog.h"
 #include "classlib/tools/mdl_Tools.h"
+#include "controls/buttons/ctl_CmdBar.h"
 #include "dialogs/common/mdl_Tools.h"
 #include "platform/EventLoop.h"
 #include "platform/forms/TestDriver.h"
@@ -70,6 +71,18 @@ void DialogForm::steps(std::initializer_list<std::function<void()>> pSteps) {
       // The step stays undone; the handler goes on with the next one.
     }
   }
+}
+
+void DialogForm::sidebarButtons(kavrin::ctl_CmdBar& pBar) {
+  steps({[&] {
+    pBar.letbutOk(true);
+    pBar.letbutAbort(true);
+    pBar.letbutHelp(true);
+    pBar.letbutPrev(false);
+    pBar.letbutNext(false);
+    pBar.letStyle(kavrin::ID_CmdBar_Sidebar);
+    pBar.letFixedSize(true);
+  }});
 }
 
 bool DialogForm::isCommand(std::string_view pGiven, std::string_view pUpperName) { return upper(pGiven) == pUpperName; }

@@ -25,6 +25,9 @@
 #include "platform/Declare.h"
 #include "platform/forms/Form.h"
 
+namespace zrv::kavrin {
+class ctl_CmdBar;
+}
 namespace zrv::stavik {
 class cls_CollectionValues;
 }
@@ -54,6 +57,8 @@ class DialogForm : public forms::Form {
   // ---- helpers for the forms' handlers ----------------------------------------------------------
   // Runs each step on its own: a step that fails is skipped and the next one runs.
   static void steps(std::initializer_list<std::function<void()>> pSteps);
+  // The command bar as the dialogs' side bar: OK, abort and help, no page buttons, fixed size.
+  static void sidebarButtons(kavrin::ctl_CmdBar& pBar);
   // Whether a command string or button name is the given one, compared upper-cased
   // ("dialog.ok();" is "DIALOG.OK();", "Ok" is "OK").
   static bool isCommand(std::string_view pGiven, std::string_view pUpperName);

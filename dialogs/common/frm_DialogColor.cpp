@@ -233,16 +233,7 @@ void frm_DialogColor::Form_Load() {
         p.letBorderFocus(false);
         p.letAllRefresh(false);
       },
-      [&] {
-        kavrin::ctl_CmdBar& bar = ctl_Sidebar();
-        bar.letbutOk(true);
-        bar.letbutAbort(true);
-        bar.letbutHelp(true);
-        bar.letbutPrev(false);
-        bar.letbutNext(false);
-        bar.letStyle(kavrin::ID_CmdBar_Sidebar);
-        bar.letFixedSize(true);
-      },
+      [&] { sidebarButtons(ctl_Sidebar()); },
       [&] { control<kavrin::ctl_StatusBar>("ctl_StatusBar1").letTEXT(""); },
   });
   // The starting colour stays until the user picks one: in the fields, the preview and the block,

@@ -171,16 +171,7 @@ void frm_DialogPassword::Form_Load() {
         pan_Holder().letBackColor(kPasswordWhite);
       },
       [&] { ctl_StatusBar1().letTEXT(""); },
-      [&] {
-        kavrin::ctl_CmdBar& bar = ctl_Sidebar();
-        bar.letbutOk(true);
-        bar.letbutAbort(true);
-        bar.letbutHelp(true);
-        bar.letbutPrev(false);
-        bar.letbutNext(false);
-        bar.letStyle(kavrin::ID_CmdBar_Sidebar);
-        bar.letFixedSize(true);
-      },
+      [&] { sidebarButtons(ctl_Sidebar()); },
       [&] { img_Icon().setPicture(hCheckMarkPicture()); },
       // 1. The caption.
       [&] { setCaption(d->TITLE); },

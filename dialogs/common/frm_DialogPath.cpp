@@ -204,16 +204,7 @@ void frm_DialogPath::Form_Load() {
         ctl_Pannel1().letBackColor(kPathWhite);
       },
       [&] { bar_Status().letTEXT(""); },
-      [&] {
-        kavrin::ctl_CmdBar& bar = bar_Sidebar();
-        bar.letbutOk(true);
-        bar.letbutAbort(true);
-        bar.letbutHelp(true);
-        bar.letbutPrev(false);
-        bar.letbutNext(false);
-        bar.letStyle(kavrin::ID_CmdBar_Sidebar);
-        bar.letFixedSize(true);
-      },
+      [&] { sidebarButtons(bar_Sidebar()); },
       // 1. The sidebar's own entry, first in its list.
       [&] {
         kavrin::ctl_CmdBar& bar = bar_Sidebar();

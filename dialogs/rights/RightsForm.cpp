@@ -57,18 +57,6 @@ void RightsForm::putBackBackup() {
   if (edited && backup_) edited->DATA()->COPY(backup_);
 }
 
-void RightsForm::sidebarButtons(kavrin::ctl_CmdBar& pBar) {
-  steps({[&] {
-    pBar.letbutOk(true);
-    pBar.letbutAbort(true);
-    pBar.letbutHelp(true);
-    pBar.letbutPrev(false);
-    pBar.letbutNext(false);
-    pBar.letStyle(kavrin::ID_CmdBar_Sidebar);
-    pBar.letFixedSize(true);
-  }});
-}
-
 void RightsForm::windowChrome() {
   steps({[&] { control<kavrin::ctl_StatusBar>("ctl_StatusBar1").letTEXT(""); },
          [&] { sidebarButtons(control<kavrin::ctl_CmdBar>("bar_Buttons")); }});

@@ -57,8 +57,6 @@ class RightsForm : public DialogForm {
   virtual void rightsLoad() {}
   // Connects the bar's EXECUTE to runCommand.
   void connectCommands(kavrin::ctl_CmdBar& pBar);
-  // The bar as the choosers show it: vertical OK, Abbruch, Hilfe at the right.
-  static void sidebarButtons(kavrin::ctl_CmdBar& pBar);
   // What every rights window shows the same way: an empty status strip "ctl_StatusBar1" and the
   // side bar "bar_Buttons" (each step skipped on its own when it fails).
   void windowChrome();
