@@ -568,12 +568,32 @@ class SolveBuffer {
   size_t n_;
 };
 
+}  // namespace
+
 // A bracket's value as the reduction sees it: a number, or the value itself.
-struct SolveBracketValue {
+struct ScriptBracketValue {
   bool num = false;
   double value = 0;
   Variant other;
 };
+
+namespace {
+
+// The numeric program of a term and, with it, whether its brackets are plain reads: made once per
+// scan, from the text alone.
+void solveEnsureProgram(const ScriptSolvePlan& plan) {
+  if (plan.programState != 0) return;
+  plan.programState = solveMakeProgram(plan) ? 1 : 2;
+  if (plan.programState != 1) return;
+  for (const SolvePiece& p : plan.pieces) {
+    if (!p.bracket) continue;
+    if (!p.call || p.any || p.name.empty() || p.name.find_first_of(".[]") != std::string::npos) {
+      plan.plainReads.clear();
+      break;
+    }
+    plan.plainReads.push_back(&p.name);
+  }
+}
 
 }  // namespace
 
@@ -610,8 +630,8 @@ void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting, c
 
   // The brackets' values, left to right as the scan met them; each is turned into its token at
   // once (a value that has none fails the term before the next bracket is asked).
-  SolveBuffer<SolveBracketValue, 4> bracketValues(plan.brackets);
-  SolveBracketValue* bv = bracketValues.data();
+  SolveBuffer<ScriptBracketValue, 4> bracketValues(plan.brackets);
+  ScriptBracketValue* bv = bracketValues.data();
   bool allNumbers = true;
   size_t slot = 0;
   for (const SolvePiece& p : plan.pieces) {
@@ -639,7 +659,7 @@ void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting, c
     } else if (values.size() > 1) {
       value = std::move(values[1]);
     }
-    SolveBracketValue& out = bv[slot++];
+    ScriptBracketValue& out = bv[slot++];
     const Variant& d = value.deref();
     switch (d.isArray() ? VarType::Empty : d.type()) {
       case VarType::Integer:
@@ -664,20 +684,13 @@ void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting, c
     }
   }
 
+  solveReduce(plan, bv, allNumbers, rResult, nesting);
+}
+
+void cls_Script::solveReduce(const ScriptSolvePlan& plan, ScriptBracketValue* bv, bool allNumbers, Variant& rResult,
+                             int nesting) {
   if (allNumbers) {
-    if (plan.programState == 0) {
-      plan.programState = solveMakeProgram(plan) ? 1 : 2;
-      if (plan.programState == 1) {
-        for (const SolvePiece& p : plan.pieces) {
-          if (!p.bracket) continue;
-          if (!p.call || p.any || p.name.empty() || p.name.find_first_of(".[]") != std::string::npos) {
-            plan.plainReads.clear();
-            break;
-          }
-          plan.plainReads.push_back(&p.name);
-        }
-      }
-    }
+    solveEnsureProgram(plan);
     if (plan.programState == 1) {
       if (plan.programEmpty) return;
       double slots[4];
@@ -696,14 +709,14 @@ void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting, c
   // The scan's tokens, each bracket replaced by its value.
   std::vector<SolveTok> t;
   t.reserve(plan.pieces.size());
-  slot = 0;
+  size_t slot = 0;
   for (const SolvePiece& p : plan.pieces) {
     SolveTok tok;
     if (!p.bracket) {
       if (p.tok.empty()) continue;
       tok = p.tok;
     } else {
-      SolveBracketValue& b = bv[slot++];
+      ScriptBracketValue& b = bv[slot++];
       if (b.num) {
         tok.num = true;
         tok.value = b.value;
@@ -995,14 +1008,19 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
     else
       content = stored;
   }
+  runStatementTail(*e, *step, args.span(), content, contentLeft, rResult);
+}
+
+void cls_Script::runStatementTail(cls_ScriptVar& e, ScriptStepCache& step, std::span<Variant> args, Variant& content,
+                                  bool contentLeft, Variant& rResult) {
   // Sort, name and body as the entry has them now: a term above may have run a command that
   // changed them.
-  const int32_t sort = e->SORT();
-  const std::string& name = e->name();
+  const int32_t sort = e.SORT();
+  const std::string& name = e.name();
   ScriptCallSite otherSite;
-  ScriptCallSite& site = name == step->name ? step->site : otherSite;
-  Ref<cls_Script> body = e->SUBSCRIPT();
-  if (contentLeft && (!body || sort != ID_VarSort_None)) content = stored;
+  ScriptCallSite& site = name == step.name ? step.site : otherSite;
+  Ref<cls_Script> body = e.SUBSCRIPT();
+  if (contentLeft && (!body || sort != ID_VarSort_None)) content = step.content;
   if (body) {
     if (sort != ID_VarSort_None) {
       if (sort == ID_VarSort_Class) {
@@ -1019,7 +1037,7 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
     // A block bound to this script already runs for it alone.
     cls_Script* const bound = body->parent_.peek();
     if (bound != this && body->running_) [[unlikely]] {
-      runBlockOfOuterRun(std::move(body), sort, name, args.span(), site);
+      runBlockOfOuterRun(std::move(body), sort, name, args, site);
       return;
     }
     body->letDEPTH(depth_ + 1);
@@ -1036,18 +1054,18 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
     } else {
       content = Variant(ObjectRef(std::move(body)));
     }
-  } else if (!step->emptyParamList) {
+  } else if (!step.emptyParamList) {
     if (sort != ID_VarSort_None) {
       DEFINE(sort, name, content);
       rResult = content;
       return;
     }
-    if (!step->contentEmptyText) {
+    if (!step.contentEmptyText) {
       ASSIGN(name, content);
       return;
     }
   }
-  callCommand(sort, name, args.span(), content, site);
+  callCommand(sort, name, args, content, site);
 }
 
 void cls_Script::bindBlock(cls_Script& block) {
@@ -1148,13 +1166,6 @@ Variant cls_Script::callCommand(int32_t sort, const std::string& name, std::span
   return result;
 }
 
-Variant cls_Script::callProcedure(const Ref<cls_Script>& body, std::span<Variant> args) {
-  Ref<cls_Script> s = body->takeFrame();
-  Variant result = runFrame(s, body, args);
-  body->giveBackFrame(std::move(s));
-  return result;
-}
-
 Variant cls_Script::runFrame(const Ref<cls_Script>& s, const Ref<cls_Script>& body, std::span<Variant> args) {
   s->depth_ = body->DEPTH();
   if (!s->locals_) s->locals_ = make<cls_ScriptVarspace>();  // a kept frame's space is empty
@@ -1183,6 +1194,659 @@ Variant cls_Script::runFrame(const Ref<cls_Script>& s, const Ref<cls_Script>& bo
     }
   }
   return s->execute(s, true);
+}
+
+
+// ---- compiled procedure bodies ----
+//
+// A procedure body is compiled at its first call: each statement keeps its parsed entry and step,
+// and each term its numeric program, with its brackets sorted into groups, reads of a parameter
+// (a place among the call's arguments) and other names (looked up when the bracket runs, through
+// the body's parents and globals, as the frame would look them up). A call then runs on the C++
+// stack: the parameters are the call's own arguments, procedures are called directly, and IF and
+// RETURN of a default library that answers alone run in place, with the same flags and results.
+//
+// The frame's script, its spaces and variables, and its blocks' binding are made only when
+// something needs them: a command that a library answers (it is handed the script), a name that a
+// variable answers at statement level, a jump, a bracket whose value is not a number, a statement
+// changed since the body was compiled, a nesting limit reached. They are then made as the general
+// runner would have made them by that point (the frame set up as runFrame and executeHeld set it,
+// its blocks bound as the runner binds them), and the call goes on the general way from there.
+struct ScriptProcTerm;
+
+struct ScriptProcBracket {
+  enum Kind : uint8_t { Group, Param, Name } kind = Group;
+  size_t slot = 0;  // Param: the parameter's place, from 0
+  const SolvePiece* piece = nullptr;
+  std::vector<std::unique_ptr<ScriptProcTerm>> args;  // one per argument when the bracket holds any
+};
+
+struct ScriptProcTerm {
+  std::shared_ptr<const ScriptSolvePlan> plan;
+  std::vector<ScriptProcBracket> brackets;
+};
+
+struct ScriptProcBlock;
+
+struct ScriptProcStatement {
+  enum Flow : uint8_t { Call, If, Return, Other };
+  Ref<cls_ScriptVar> entry;
+  uint64_t revision = 0;
+  const cls_Script* sub = nullptr;
+  std::shared_ptr<ScriptStepCache> step;
+  std::vector<std::unique_ptr<ScriptProcTerm>> params;  // index j: null for a constant
+  Flow flow = Call;
+  std::unique_ptr<ScriptProcBlock> block;
+};
+
+struct ScriptProcBlock {
+  Ref<cls_Script> script;  // the block; null for the body itself
+  Ref<cls_ScriptVarspace> code;
+  std::vector<ScriptProcStatement> statements;
+};
+
+struct ScriptProcPlan {
+  ScriptProcBlock body;
+  Ref<cls_ScriptVarspace> parameters;
+  std::vector<Ref<cls_ScriptVar>> params;
+  std::vector<uint64_t> paramRevisions;
+  std::vector<std::string> paramNames;
+};
+
+class ScriptProcRunner {
+ public:
+  // Runs a call of the body compiled; ran False (and nothing done) when the general runner must.
+  static Variant call(cls_Script& body, std::span<Variant> args, bool& ran);
+
+ private:
+  enum class Made { Yes, NotYet, Never };
+  // A block running for the call, innermost last; bound to the call's frame once one is made.
+  struct Level {
+    Level* outer = nullptr;
+    const ScriptProcBlock* block = nullptr;
+    Ref<cls_Script> ref;
+    const Ref<cls_Script>* outerRunning = nullptr;
+    bool bound = false;
+    bool rebound = false;
+    cls_Script::ParentLink parent;
+    Ref<cls_ScriptVarspace> locals;
+    int32_t depth = 0;
+    Variant ignored;
+    Level() = default;
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+    ~Level() {
+      if (!bound) return;
+      cls_Script& b = *ref;
+      b.running_ = outerRunning;
+      if (!rebound) return;
+      b.parent_ = parent;
+      b.depth_ = depth;
+      std::swap(b.locals_, locals);
+      if (locals && locals.use_count() == 1) releaseLater(std::move(locals));
+    }
+  };
+  struct Run {
+    cls_Script& body;
+    const ScriptProcPlan& plan;
+    std::span<Variant> args;
+    Ref<cls_ScriptControl> control;
+    Ref<cls_ScriptLibManager> library;
+    int32_t depth = 0;
+    Ref<cls_Script> frame;
+    const Ref<cls_Script>* outerRunning = nullptr;
+    Variant ignored;
+    Run(cls_Script& b, const ScriptProcPlan& p, std::span<Variant> a) : body(b), plan(p), args(a) {}
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+    ~Run() {
+      if (frame) frame->running_ = outerRunning;
+    }
+  };
+  struct Active {
+    cls_Script& body;
+    explicit Active(cls_Script& b) : body(b) { ++body.procActive_; }
+    ~Active() { --body.procActive_; }
+    Active(const Active&) = delete;
+    Active& operator=(const Active&) = delete;
+  };
+
+  static Made compile(cls_Script& body);
+  static bool compileBlock(cls_ScriptVarspace& code, const std::vector<std::string>& names, int depth,
+                           ScriptProcBlock& out);
+  static std::unique_ptr<ScriptProcTerm> compileTerm(const std::shared_ptr<const ScriptSolvePlan>& plan,
+                                                     const std::vector<std::string>& names, int depth);
+  static bool fits(cls_Script& body, std::span<Variant> args);
+  static bool runStatements(Run& r, const ScriptProcBlock& b, Level* lv, bool own);
+  static void runStatement(Run& r, const ScriptProcBlock& b, Level* lv, int32_t i);
+  static bool dispatch(Run& r, Level* lv, const ScriptProcStatement& st, std::span<Variant> args);
+  static void runBlock(Run& r, Level* lv, const ScriptProcBlock& b);
+  static void solveParam(Run& r, Level* lv, const ScriptProcTerm& t, const std::string& text, Variant& out);
+  static void solve(Run& r, Level* lv, const ScriptProcTerm& t, Variant& out, int nesting);
+  static void bracket(Run& r, Level* lv, const ScriptProcBracket& b, Variant& value, int nesting);
+  // The script the general runner would run the level's statements in, made and bound now.
+  static const Ref<cls_Script>& real(Run& r, Level* lv);
+  static void makeFrame(Run& r);
+  static void bind(const Ref<cls_Script>& owner, Level& lv);
+};
+
+namespace {
+
+// A value that the reduction takes as a number: its value as a bracket gives it; False for any
+// other value.
+inline bool procNumber(const Variant& value, double& out) {
+  const Variant& d = value.deref();
+  switch (d.isArray() ? VarType::Empty : d.type()) {
+    case VarType::Integer:
+    case VarType::Long:
+    case VarType::Byte:
+    case VarType::Single:
+    case VarType::Double:
+    case VarType::Currency:
+    case VarType::Decimal:
+      out = solveNumberOf(d.toDouble());
+      return true;
+    case VarType::Boolean:
+      out = solveNumberOf(d.toBool() ? 1 : 0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool procNamed(const std::vector<std::string>& names, const std::string& name) {
+  for (const std::string& n : names)
+    if (n == name) return true;
+  return false;
+}
+
+}  // namespace
+
+ScriptProcRunner::Made ScriptProcRunner::compile(cls_Script& body) {
+  if (!body.code_ || !body.parameters_ || !body.library_) return Made::NotYet;
+  auto plan = std::make_shared<ScriptProcPlan>();
+  plan->parameters = body.parameters_;
+  for (const ObjectRef& o : body.parameters_->vars()) {
+    auto v = std::static_pointer_cast<cls_ScriptVar>(o);
+    // A dotted name defines a member, and a name given twice one variable: the general way.
+    if (!v || v->name().empty() || v->name().find_first_of(".[]") != std::string::npos ||
+        procNamed(plan->paramNames, v->name()))
+      return Made::Never;
+    plan->paramNames.push_back(v->name());
+    plan->paramRevisions.push_back(v->revision());
+    plan->params.push_back(std::move(v));
+  }
+  plan->body.code = body.code_;
+  if (!compileBlock(*body.code_, plan->paramNames, 0, plan->body)) return Made::Never;
+  body.proc_ = std::move(plan);
+  return Made::Yes;
+}
+
+bool ScriptProcRunner::compileBlock(cls_ScriptVarspace& code, const std::vector<std::string>& names, int depth,
+                                    ScriptProcBlock& out) {
+  static const int kIf = cls_ScriptLibDefault::commandCode("IF");
+  static const int kReturn = cls_ScriptLibDefault::commandCode("RETURN");
+  if (depth > 32) return false;
+  for (const ObjectRef& o : code.vars()) {
+    auto e = std::static_pointer_cast<cls_ScriptVar>(o);
+    if (!e || e->handedOut()) return false;
+    // The runner's own view of the entry, as it makes it at the entry's first run.
+    if (ScriptStepCache* c = e->step_.get(); !c || !c->stable || c->revision != e->revision()) {
+      if (!c || !stepHolds(*c, *e))
+        e->step_ = stepMake(*e);
+      else
+        c->revision = e->revision();
+    }
+    std::shared_ptr<ScriptStepCache> step = e->step_;
+    // Definitions, assignments and appends change the frame's variables: the general way.
+    if (!step->stable || step->sort != ID_VarSort_None || step->emptyParamList || step->appends) return false;
+    const std::string& name = step->name;
+    if (name.empty() || name.find_first_of(".[]") != std::string::npos || procNamed(names, name)) return false;
+    ScriptProcStatement st;
+    st.entry = e;
+    st.revision = e->revision();
+    st.sub = e->sub_.get();
+    st.step = step;
+    st.params.resize(step->params.size());
+    for (size_t j = 1; j < step->params.size(); ++j) {
+      if (step->paramTerms[j]) {
+        st.params[j] = compileTerm(step->paramTerms[j], names, 0);
+        if (!st.params[j]) return false;
+      } else if (step->params[j].isObject() || step->params[j].isArray() || step->params[j].isByRef()) {
+        return false;
+      }
+    }
+    const int cmd = cls_ScriptLibDefault::commandCode(name);
+    if (e->sub_) {
+      const cls_Script& b = *e->sub_;
+      if (typeid(b) != typeid(cls_Script) || !b.code_ || step->content.isObject() || step->contentTerm) return false;
+      st.block = std::make_unique<ScriptProcBlock>();
+      st.block->script = e->sub_;
+      st.block->code = b.code_;
+      if (!compileBlock(*b.code_, names, depth + 1, *st.block)) return false;
+      st.flow = cmd == kIf ? ScriptProcStatement::If : ScriptProcStatement::Other;
+    } else {
+      if (!step->contentEmptyText || step->contentTerm) return false;
+      st.flow = cmd == kReturn ? ScriptProcStatement::Return : ScriptProcStatement::Call;
+    }
+    out.statements.push_back(std::move(st));
+  }
+  return true;
+}
+
+std::unique_ptr<ScriptProcTerm> ScriptProcRunner::compileTerm(const std::shared_ptr<const ScriptSolvePlan>& plan,
+                                                              const std::vector<std::string>& names, int depth) {
+  if (depth > 64) return nullptr;
+  solveEnsureProgram(*plan);
+  if (plan->programState != 1) return nullptr;
+  auto t = std::make_unique<ScriptProcTerm>();
+  t->plan = plan;
+  for (const SolvePiece& p : plan->pieces) {
+    if (!p.bracket) continue;
+    ScriptProcBracket b;
+    b.piece = &p;
+    if (p.call) {
+      if (p.name.empty() || p.name.find_first_of(".[]") != std::string::npos) return nullptr;
+      b.kind = ScriptProcBracket::Name;
+      for (size_t k = 0; k < names.size(); ++k)
+        if (names[k] == p.name) {
+          b.kind = ScriptProcBracket::Param;
+          b.slot = k;
+          break;
+        }
+    }
+    if (p.any) {
+      for (size_t a = 0; a < p.args.size(); ++a) {
+        if (!p.argPlans[a]) p.argPlans[a] = solvePlanFor(p.trimmed[a]);
+        std::unique_ptr<ScriptProcTerm> at = compileTerm(p.argPlans[a], names, depth + 1);
+        if (!at) return nullptr;
+        b.args.push_back(std::move(at));
+      }
+    }
+    t->brackets.push_back(std::move(b));
+  }
+  return t;
+}
+
+// Whether the body is the one compiled and the call one that the compiled form runs: every
+// argument given, none an array or an object (procedures among them, which the general way copies).
+bool ScriptProcRunner::fits(cls_Script& body, std::span<Variant> args) {
+  ScriptProcPlan& plan = *body.proc_;
+  const size_t n = plan.params.size();
+  const std::vector<ObjectRef>& declared = plan.parameters->vars();
+  if (declared.size() != n) return false;
+  for (size_t j = 0; j < n; ++j) {
+    cls_ScriptVar* p = plan.params[j].get();
+    if (declared[j].get() != p) return false;
+    if (p->revision() != plan.paramRevisions[j]) {
+      // Reading a default moves the revision; only the name counts here.
+      if (p->name() != plan.paramNames[j]) return false;
+      plan.paramRevisions[j] = p->revision();
+    }
+  }
+  if (args.size() <= n) return false;
+  for (size_t j = 1; j <= n; ++j) {
+    const Variant& a = args[j].deref();
+    if (a.isArray() || a.isObject()) return false;
+  }
+  return true;
+}
+
+Variant ScriptProcRunner::call(cls_Script& body, std::span<Variant> args, bool& ran) {
+  ran = false;
+  if (body.procState_ == 0) {
+    if (body.procActive_ != 0) return Variant();
+    const Made m = compile(body);
+    if (m == Made::NotYet) return Variant();
+    body.procState_ = m == Made::Yes ? 1 : 2;
+    if (m == Made::Never) return Variant();
+  }
+  const ScriptProcPlan& plan = *body.proc_;
+  if (body.code_ != plan.body.code || body.parameters_ != plan.parameters || !body.library_ || !fits(body, args)) {
+    // Changed since it was compiled: made anew at a call when none runs it.
+    if (body.procActive_ == 0 && (body.code_ != plan.body.code || body.parameters_ != plan.parameters)) {
+      body.proc_.reset();
+      body.procState_ = 0;
+    }
+    return Variant();
+  }
+  cls_Script* p = body.parent_.peek();
+  // Without a parent the frame keeps spaces of its own; at the limits the general way reports.
+  if (!p || scriptdepth::calls() >= scriptdepth::kMaxCalls || scriptdepth::stackLow()) return Variant();
+  ran = true;
+  // What runFrame and executeHeld set up that others see: the parent's control and library.
+  if (!p->control_) p->control_ = make<cls_ScriptControl>();
+  if (!p->library_) p->library_ = mdl_Global::vLibManager();
+  const Active active(body);
+  Run r(body, plan, args);
+  r.control = p->control_;
+  r.library = p->library_;
+  r.depth = p->depth_ + 1;
+  cls_ScriptControl& c = *r.control;
+  if (c.ERRORLEVEL != 0 && c.ERRORLEVEL != ID_ScriptErrorLevel_Runtime) c.ERRORCLEAR();
+  Variant result;
+  {
+    const scriptdepth::Guard g(scriptdepth::calls(), scriptdepth::kMaxCalls);
+    if (runStatements(r, plan.body, nullptr, true)) scriptSetValue(result, c.RESULT);
+  }
+  if (r.frame) {
+    r.frame->running_ = r.outerRunning;
+    body.giveBackFrame(std::move(r.frame));
+  }
+  return result;
+}
+
+bool ScriptProcRunner::runStatements(Run& r, const ScriptProcBlock& b, Level* lv, bool own) {
+  cls_ScriptControl& c = *r.control;
+  cls_ScriptVarspace& code = *b.code;
+  const int32_t n = code.count();
+  int32_t i = 1;
+  while (i <= n) {
+    runStatement(r, b, lv, i);
+    if (c.ERRORLEVEL != 0 && c.ERRORLEVEL != ID_ScriptErrorLevel_Runtime) break;
+    if (c.QUIT) break;
+    if (c.BREAKS > 0) {
+      if (own) --c.BREAKS;
+      break;
+    }
+    if (c.RERUN) {
+      c.RERUN = false;
+      continue;
+    }
+    if (c.JUMPTO.empty()) {
+      ++i;
+      continue;
+    }
+    cls_Script& s = *real(r, lv);
+    if (!(s.depth_ != 0 ? s.LOCALS() : s.GLOBALS())->EXISTS(Variant(c.JUMPTO))) return false;
+    int32_t target = 0;
+    for (int32_t k = 1; k <= n && target == 0; ++k)
+      if (code.entry(k)->name() == c.JUMPTO) target = k;
+    if (target != 0) {
+      c.JUMPTO.clear();
+      i = target;
+    } else {
+      ++i;
+    }
+  }
+  return true;
+}
+
+void ScriptProcRunner::runStatement(Run& r, const ScriptProcBlock& b, Level* lv, int32_t i) {
+  const size_t k = static_cast<size_t>(i - 1);
+  const std::vector<ObjectRef>& vars = b.code->vars();
+  const ScriptProcStatement* st = k < b.statements.size() && k < vars.size() ? &b.statements[k] : nullptr;
+  Variant& ignored = lv ? lv->ignored : r.ignored;
+  if (r.frame || !st || vars[k].get() != st->entry.get() || st->entry->revision() != st->revision ||
+      st->entry->handedOut() || st->entry->sub_.get() != st->sub) {
+    real(r, lv)->runStatement(i, ignored);
+    return;
+  }
+  cls_ScriptVar& e = *st->entry;
+  ScriptStepCache& step = *st->step;
+  // As runStatement: no failure of the interpreter's own leaves the statement.
+  try {
+    const std::vector<Variant>& params = step.params;
+    SolveBuffer<Variant, 4> args(params.size());
+    for (size_t j = 1; j < params.size(); ++j) {
+      if (const ScriptProcTerm* t = st->params[j].get())
+        solveParam(r, lv, *t, params[j].stringRef(), args[j]);
+      else
+        args[j] = params[j];
+    }
+    if (!r.frame && dispatch(r, lv, *st, args.span())) return;
+    Variant content;
+    if (!st->block) content = step.content;
+    real(r, lv)->runStatementTail(e, step, args.span(), content, st->block != nullptr, ignored);
+  } catch (const SolveLibraryFailure& f) {
+    throw f.error;
+  } catch (const Error& err) {
+    if (err.number() == 28) {
+      r.control->ERRORRAISE(ID_ScriptErrorLevel_Internal, ID_ScriptError_Unknown, "Scripts nest too deeply.");
+    } else {
+      const Ref<cls_ScriptVar> now = b.code->entry(i);
+      r.control->ERRORRAISE(ID_ScriptErrorLevel_Solver, ID_ScriptError_CouldNotSolve, now ? now->name() : std::string());
+    }
+  }
+}
+
+// The statement's command run in place: a procedure (or a variable read) named by a variable of
+// the parents, or IF and RETURN of a default library that answers alone. False when the general
+// way must run it (nothing has run then).
+bool ScriptProcRunner::dispatch(Run& r, Level* lv, const ScriptProcStatement& st, std::span<Variant> args) {
+  cls_Script* p = r.body.parent_.peek();
+  if (!p) return false;
+  const std::string& name = st.step->name;
+  if (cls_ScriptVar* v = p->findPlainVariable(name)) {
+    if (st.block) return false;
+    // callCommand's read of a variable, whose value the statement drops.
+    const Variant& value = v->content();
+    if (solveIsScript(value)) {
+      r.body.callProcedure(std::static_pointer_cast<cls_Script>(value.objectRef()), args);
+    } else if (value.isArray() || value.isObject()) {
+      (void)cls_VAR::copy(value);
+    }
+    return true;
+  }
+  if (st.flow != ScriptProcStatement::If && st.flow != ScriptProcStatement::Return) return false;
+  cls_ScriptLibManager& m = *r.library;
+  if (m.count() != 1 || !m.directDefault()) return false;
+  // runFlow, for a script that needs none of its own.
+  const Variant* one = args.size() == 2 ? &args[1].deref() : nullptr;
+  if (one && (one->isArray() || one->isObject())) return false;
+  cls_ScriptControl& c = *r.control;
+  if (st.flow == ScriptProcStatement::Return) {
+    c.BREAKS = 1;
+    const Variant none;
+    scriptSetValue(c.RESULT, one ? *one : none);
+    return true;
+  }
+  if (one) {
+    const VarType t = one->type();
+    if (t != VarType::Double && t != VarType::Long && t != VarType::Integer && t != VarType::Boolean &&
+        t != VarType::Empty)
+      return false;
+  }
+  const ScriptProcBlock& b = *st.block;
+  if (b.script->code_ != b.code) return false;
+  if (!(one && one->toBool())) return true;
+  try {
+    runBlock(r, lv, b);
+  } catch (const Error& e) {
+    // The library's failure, then the command counted as not taken.
+    const Ref<cls_Script>& s = real(r, lv);
+    c.ERRORRAISE(ID_ScriptErrorLevel_Runtime, ID_ScriptError_ParameterNotOptional,
+                 "Error in Default Scripting Library: " + e.description());
+    c.ERRORRAISE(ID_ScriptErrorLevel_Interpreter, ID_ScriptError_CommandOrVarUnknown, "Ung\xFCltiger Befehl: " + name,
+                 "", 0, "", s);
+  }
+  return true;
+}
+
+// The block's run as executeHeld runs a block (not its own procedure).
+void ScriptProcRunner::runBlock(Run& r, Level* lv, const ScriptProcBlock& b) {
+  Level inner;
+  inner.outer = lv;
+  inner.block = &b;
+  cls_ScriptControl& c = *r.control;
+  if (c.ERRORLEVEL != 0 && c.ERRORLEVEL != ID_ScriptErrorLevel_Runtime) c.ERRORCLEAR();
+  const scriptdepth::Guard g(scriptdepth::calls(), scriptdepth::kMaxCalls);
+  if (!g.ok()) {
+    real(r, &inner)->makeCurrent();
+    c.ERRORRAISE(ID_ScriptErrorLevel_Internal, ID_ScriptError_Unknown, "Scripts nest too deeply.");
+    return;
+  }
+  runStatements(r, b, &inner, false);
+}
+
+// solveTerm for a statement's parameter.
+void ScriptProcRunner::solveParam(Run& r, Level* lv, const ScriptProcTerm& t, const std::string& text, Variant& out) {
+  cls_ScriptControl& c = *r.control;
+  try {
+    solve(r, lv, t, out, 0);
+  } catch (const SolveTooDeep&) {
+    real(r, lv)->makeCurrent();
+    c.ERRORRAISE(ID_ScriptErrorLevel_Internal, ID_ScriptError_Unknown, "Scripts nest too deeply.");
+  } catch (const SolveFailed&) {
+    c.ERRORRAISE(ID_ScriptErrorLevel_Solver, ID_ScriptError_CouldNotSolve, text);
+  } catch (const SolveLibraryFailure& f) {
+    throw f.error;
+  } catch (const Error& e) {
+    if (e.number() == 28)
+      c.ERRORRAISE(ID_ScriptErrorLevel_Internal, ID_ScriptError_Unknown, "Scripts nest too deeply.");
+    else
+      c.ERRORRAISE(ID_ScriptErrorLevel_Solver, ID_ScriptError_CouldNotSolve, text);
+  }
+}
+
+// solveAt for a compiled term.
+void ScriptProcRunner::solve(Run& r, Level* lv, const ScriptProcTerm& t, Variant& out, int nesting) {
+  if (nesting > scriptdepth::kMaxNesting || scriptdepth::stackLow()) throw SolveTooDeep{};
+  const ScriptSolvePlan& plan = *t.plan;
+  const size_t n = t.brackets.size();
+  SolveBuffer<double, 4> numbers(n);
+  std::vector<ScriptBracketValue> bv;  // every bracket's value, once one is not a number
+  for (size_t k = 0; k < n; ++k) {
+    const ScriptProcBracket& b = t.brackets[k];
+    if (b.kind == ScriptProcBracket::Param && !b.piece->any && !r.frame && bv.empty() &&
+        procNumber(r.args[b.slot + 1], numbers[k]))
+      continue;
+    Variant value;
+    bracket(r, lv, b, value, nesting);
+    double d = 0;
+    const bool number = procNumber(value, d);
+    if (!number) (void)solveTokOf(value);  // fails for a value that has no token
+    if (bv.empty()) {
+      if (number) {
+        numbers[k] = d;
+        continue;
+      }
+      bv.resize(n);
+      for (size_t j = 0; j < k; ++j) {
+        bv[j].num = true;
+        bv[j].value = numbers[j];
+      }
+    }
+    bv[k].num = number;
+    bv[k].value = d;
+    if (!number) bv[k].other = std::move(value);
+  }
+  if (bv.empty()) {
+    if (plan.programEmpty) return;
+    solveSetNumber(out, solveRunProgram(plan.program, numbers.data()));
+    return;
+  }
+  real(r, lv)->solveReduce(plan, bv.data(), false, out, nesting);
+}
+
+void ScriptProcRunner::bracket(Run& r, Level* lv, const ScriptProcBracket& b, Variant& value, int nesting) {
+  const SolvePiece& p = *b.piece;
+  SolveBuffer<Variant, 4> values(p.any ? p.args.size() + 1 : 1);
+  if (p.any) {
+    for (size_t a = 0; a < p.args.size(); ++a) {
+      Variant& v = values[a + 1];
+      try {
+        solve(r, lv, *b.args[a], v, nesting + 1);
+      } catch (const SolveFailed&) {
+        // An argument that cannot be solved is recorded and passes as Empty.
+        r.control->ERRORRAISE(ID_ScriptErrorLevel_Solver, ID_ScriptError_CouldNotSolve, p.args[a]);
+        v = Variant();
+      }
+    }
+  }
+  if (b.kind == ScriptProcBracket::Group) {
+    if (values.size() > 1) value = std::move(values[1]);
+    return;
+  }
+  if (!r.frame) {
+    if (b.kind == ScriptProcBracket::Param) {
+      value = r.args[b.slot + 1].deref();
+      return;
+    }
+    if (cls_Script* parent = r.body.parent_.peek()) {
+      if (cls_ScriptVar* v = parent->findPlainVariable(p.name)) {
+        const Variant& got = v->content();
+        if (solveIsScript(got))
+          value = r.body.callProcedure(std::static_pointer_cast<cls_Script>(got.objectRef()), values.span());
+        else
+          value = !got.isArray() && !got.isObject() ? got.deref() : cls_VAR::copy(got);
+        return;
+      }
+    }
+  }
+  Variant content{std::string()};
+  value = real(r, lv)->callCommand(ID_VarSort_None, p.name, values.span(), content, p.site);
+}
+
+const Ref<cls_Script>& ScriptProcRunner::real(Run& r, Level* lv) {
+  if (!r.frame) makeFrame(r);
+  if (!lv) return r.frame;
+  if (!lv->bound) bind(real(r, lv->outer), *lv);
+  return lv->ref;
+}
+
+void ScriptProcRunner::makeFrame(Run& r) {
+  cls_Script& body = r.body;
+  r.frame = body.takeFrame();
+  cls_Script& s = *r.frame;
+  // runFrame's set-up, with what the call found when it began.
+  s.depth_ = body.depth_;
+  if (!s.locals_) s.locals_ = make<cls_ScriptVarspace>();
+  if (s.code_ != r.plan.body.code) s.code_ = r.plan.body.code;
+  s.globals_ = body.globals_;
+  s.parent_ = body.parent_;
+  if (s.parameters_ != r.plan.parameters) s.parameters_ = r.plan.parameters;
+  if (!(s.locals_->count() != 0 && s.refillParameterVariables(r.args))) {
+    const Ref<cls_ScriptVarspace> declared = s.parameters_;
+    for (int32_t j = 1; j <= declared->count(); ++j) {
+      const Ref<cls_ScriptVar> p = declared->entry(j);
+      s.locals_->DEFINE(p->SORT(), p->name(), r.args[static_cast<size_t>(j)]);
+    }
+  }
+  // executeHeld's.
+  r.outerRunning = s.running_;
+  s.running_ = &r.frame;
+  s.globals_.reset();
+  s.control_ = r.control;
+  s.library_ = r.library;
+  s.depth_ = r.depth;
+}
+
+// The level's block bound to its owner as the runner binds a block for a statement (taking it over
+// from an outer run that holds it, as runBlockOfOuterRun does), then set up as executeHeld sets up
+// a block.
+void ScriptProcRunner::bind(const Ref<cls_Script>& ownerRef, Level& lv) {
+  cls_Script& owner = *ownerRef;
+  lv.ref = lv.block->script;
+  cls_Script& b = *lv.ref;
+  if (b.parent_.peek() != &owner && b.running_) {
+    lv.rebound = true;
+    lv.parent = b.parent_;
+    lv.locals = std::move(b.locals_);
+    lv.depth = b.depth_;
+  }
+  owner.bindBlock(b);
+  lv.outerRunning = b.running_;
+  b.running_ = &lv.ref;
+  b.globals_.reset();
+  if (!owner.control_) owner.control_ = make<cls_ScriptControl>();
+  if (b.control_ != owner.control_) b.control_ = owner.control_;
+  if (!owner.library_) owner.library_ = mdl_Global::vLibManager();
+  if (b.library_ != owner.library_) b.library_ = owner.library_;
+  b.depth_ = owner.depth_ + 1;
+  lv.bound = true;
+}
+
+Variant cls_Script::callProcedure(const Ref<cls_Script>& body, std::span<Variant> args) {
+  if (body->procState_ != 2) {
+    bool ran = false;
+    Variant result = ScriptProcRunner::call(*body, args, ran);
+    if (ran) return result;
+  }
+  Ref<cls_Script> s = body->takeFrame();
+  Variant result = runFrame(s, body, args);
+  body->giveBackFrame(std::move(s));
+  return result;
 }
 
 }  // namespace zrv::stavik

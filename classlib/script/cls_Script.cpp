@@ -171,6 +171,9 @@ void scriptLetGo(Ref<cls_ScriptVarspace>& space) {
 }  // namespace
 
 cls_Script::~cls_Script() {
+  // The compiled form holds the statements as well: it goes first, so that the spaces' last
+  // holder is the script.
+  proc_.reset();
   scriptLetGo(code_);
   scriptLetGo(locals_);
   scriptLetGo(parameters_);

@@ -34,6 +34,10 @@ class cls_ScriptVar;
 class cls_ScriptVarspace;
 class cls_ScriptLibManager;
 struct ScriptSolvePlan;
+struct ScriptStepCache;
+struct ScriptBracketValue;
+struct ScriptProcPlan;
+class ScriptProcRunner;
 
 class cls_Script;
 class cls_ScriptCurrent;
@@ -137,6 +141,7 @@ class cls_Script : public Object, public DataOwner {
  private:
   friend class ScriptParser;
   friend class ScriptSolver;
+  friend class ScriptProcRunner;
   // A reference to this script: a copy of one already held (the current script's holder, a run's
   // own) when there is one, since a copy costs less than making a reference from the weak self-link.
   Ref<cls_Script> me();
@@ -153,6 +158,10 @@ class cls_Script : public Object, public DataOwner {
   void makeOtherCurrent();
   void runStatement(int32_t i, Variant& rResult);
   void runStatementAt(int32_t i, Variant& rResult);
+  // The statement once its parameters and content are solved: the body is bound and the command,
+  // the definition or the assignment runs.
+  void runStatementTail(cls_ScriptVar& e, ScriptStepCache& step, std::span<Variant> args, Variant& content,
+                        bool contentLeft, Variant& rResult);
   // The call step: a variable is assigned, read or called; anything else goes to the libraries.
   // args[0] carries nothing; site keeps what the call site learnt of the name.
   Variant callCommand(int32_t sort, const std::string& name, std::span<Variant> args, Variant& content,
@@ -178,6 +187,9 @@ class cls_Script : public Object, public DataOwner {
   // SOLVE with the term's scan at hand.
   void solveTerm(const std::string& term, const ScriptSolvePlan& plan, Variant& rResult);
   void solveAt(std::string_view term, Variant& rResult, int nesting, const ScriptSolvePlan* plan = nullptr);
+  // The rest of solveAt once the brackets have their values: the term reduced to its value.
+  void solveReduce(const ScriptSolvePlan& plan, ScriptBracketValue* bv, bool allNumbers, Variant& rResult,
+                   int nesting);
   // A term of variable reads and numbers solved directly; False when it needs the general way.
   // current: this script is the current one already.
   bool solveReads(const ScriptSolvePlan& plan, Variant& rResult, bool current = false);
@@ -217,6 +229,12 @@ class cls_Script : public Object, public DataOwner {
   std::vector<Ref<cls_Script>> frames_;
   // The reference the innermost run of this script holds it by, while one runs.
   const Ref<cls_Script>* running_ = nullptr;
+  // As a procedure body: its compiled form (ScriptProcRunner), whether one could be made (0: not
+  // tried yet, 1: made, 2: the body needs the general runner), and how many calls run it now (it
+  // is replaced only while none does).
+  std::shared_ptr<ScriptProcPlan> proc_;
+  int procState_ = 0;
+  int procActive_ = 0;
 };
 
 // A value as the solver writes it back into a term: numbers with "." and without exponent (15

@@ -26,6 +26,7 @@
 namespace zrv::stavik {
 
 class cls_Script;
+class ScriptProcRunner;
 struct ScriptStepCache;
 
 class cls_ScriptVar : public Object, public DataOwner {
@@ -111,6 +112,7 @@ class cls_ScriptVar : public Object, public DataOwner {
 
  private:
   friend class cls_Script;
+  friend class ScriptProcRunner;
   // What the runner made of this entry as a statement, kept while the entry's fields stay as they
   // were when it was made (the runner compares them each time).
   std::shared_ptr<ScriptStepCache> step_;
