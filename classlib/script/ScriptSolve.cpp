@@ -1224,6 +1224,14 @@ struct ScriptProcBracket {
 struct ScriptProcTerm {
   std::shared_ptr<const ScriptSolvePlan> plan;
   std::vector<ScriptProcBracket> brackets;
+  // The usual programs, run without the program's list: one bracket's number (Read), or one
+  // operator that cannot fail but on a number that is not finite between two operands, each a
+  // bracket's number or a constant (Binary).
+  enum Quick : uint8_t { None, Read, Binary } quick = None;
+  char op = 0;
+  bool aSlot = false, bSlot = false;
+  int a = 0, b = 0;
+  double aValue = 0, bValue = 0;
 };
 
 struct ScriptProcBlock;
@@ -1255,8 +1263,16 @@ struct ScriptProcPlan {
 
 class ScriptProcRunner {
  public:
+  // A value as terms read it: a number, or whatever else (number False).
+  struct Slot {
+    double value = 0;
+    bool number = false;
+  };
   // Runs a call of the body compiled; ran False (and nothing done) when the general runner must.
-  static Variant call(cls_Script& body, std::span<Variant> args, bool& ran);
+  // given: the arguments as numbers where the caller knows them (by argument, index 0 unused);
+  // answer: set to the call's value when it is a number that a term gave.
+  static Variant call(cls_Script& body, std::span<Variant> args, bool& ran, const Slot* given = nullptr,
+                      Slot* answer = nullptr);
 
  private:
   enum class Made { Yes, NotYet, Never };
@@ -1290,18 +1306,43 @@ class ScriptProcRunner {
     cls_Script& body;
     const ScriptProcPlan& plan;
     std::span<Variant> args;
-    Ref<cls_ScriptControl> control;
-    Ref<cls_ScriptLibManager> library;
+    const Slot* slots = nullptr;
+    cls_Script* parent = nullptr;
+    // The parent's control and library as the call found them. Held here, or by the enclosing
+    // compiled call of the same parent that found the same ones (it outlives this one).
+    cls_ScriptControl* control = nullptr;
+    cls_ScriptLibManager* library = nullptr;
+    Ref<cls_ScriptControl> controlHold;
+    Ref<cls_ScriptLibManager> libraryHold;
+    int* calls = nullptr;
     int32_t depth = 0;
     Ref<cls_Script> frame;
     const Ref<cls_Script>* outerRunning = nullptr;
+    Run* up = nullptr;
+    // The last statement was a RETURN of this number, run in place.
+    bool returned = false;
+    double returnedValue = 0;
     Variant ignored;
-    Run(cls_Script& b, const ScriptProcPlan& p, std::span<Variant> a) : body(b), plan(p), args(a) {}
+    Run(cls_Script& b, const ScriptProcPlan& p, std::span<Variant> a) : body(b), plan(p), args(a), up(tRun) {
+      tRun = this;
+    }
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
     ~Run() {
+      tRun = up;
       if (frame) frame->running_ = outerRunning;
     }
+  };
+  // The innermost compiled call running on this thread.
+  static ZRV_SCRIPT_THREAD_STATE thread_local Run* tRun;
+  // A level of the call counter, taken when it is below the limit and the stack is not low.
+  struct CallLevel {
+    int& calls;
+    bool ok;
+    explicit CallLevel(int& c) : calls(c) { ok = ++calls <= scriptdepth::kMaxCalls && !scriptdepth::stackLow(); }
+    ~CallLevel() { --calls; }
+    CallLevel(const CallLevel&) = delete;
+    CallLevel& operator=(const CallLevel&) = delete;
   };
   struct Active {
     cls_Script& body;
@@ -1319,18 +1360,46 @@ class ScriptProcRunner {
   static bool fits(cls_Script& body, std::span<Variant> args);
   static bool runStatements(Run& r, const ScriptProcBlock& b, Level* lv, bool own);
   static void runStatement(Run& r, const ScriptProcBlock& b, Level* lv, int32_t i);
-  static bool dispatch(Run& r, Level* lv, const ScriptProcStatement& st, std::span<Variant> args);
+  static bool dispatch(Run& r, Level* lv, const ScriptProcStatement& st, std::span<Variant> args, const Slot* numbers);
   static void runBlock(Run& r, Level* lv, const ScriptProcBlock& b);
-  static void solveParam(Run& r, Level* lv, const ScriptProcTerm& t, const std::string& text, Variant& out);
-  static void solve(Run& r, Level* lv, const ScriptProcTerm& t, Variant& out, int nesting);
-  static void bracket(Run& r, Level* lv, const ScriptProcBracket& b, Variant& value, int nesting);
+  // solveParam, solve and bracket answer whether the value they gave is the number in number.
+  static bool solveParam(Run& r, Level* lv, const ScriptProcTerm& t, const std::string& text, Variant& out,
+                         double& number);
+  static bool solve(Run& r, Level* lv, const ScriptProcTerm& t, Variant& out, int nesting, double& number);
+  static bool bracket(Run& r, Level* lv, const ScriptProcBracket& b, Variant& value, int nesting, double& number);
   // The script the general runner would run the level's statements in, made and bound now.
   static const Ref<cls_Script>& real(Run& r, Level* lv);
   static void makeFrame(Run& r);
   static void bind(const Ref<cls_Script>& owner, Level& lv);
+  // A call of the procedure a variable holds.
+  static Variant callHeld(Run& r, const Variant& held, std::span<Variant> args, const Slot* given, Slot* answer);
 };
 
+ZRV_SCRIPT_THREAD_STATE thread_local ScriptProcRunner::Run* ScriptProcRunner::tRun = nullptr;
+
 namespace {
+
+// A few numbers in place, more on the heap.
+template <class T>
+class ProcNumbers {
+ public:
+  explicit ProcNumbers(size_t n) {
+    if (n > kLocal) {
+      heap_ = std::make_unique<T[]>(n);
+      data_ = heap_.get();
+    }
+  }
+  ProcNumbers(const ProcNumbers&) = delete;
+  ProcNumbers& operator=(const ProcNumbers&) = delete;
+  T* data() { return data_; }
+  T& operator[](size_t i) { return data_[i]; }
+
+ private:
+  static constexpr size_t kLocal = 6;
+  T local_[kLocal];
+  std::unique_ptr<T[]> heap_;
+  T* data_ = local_;
+};
 
 // A value that the reduction takes as a number: its value as a bracket gives it; False for any
 // other value.
@@ -1441,6 +1510,23 @@ std::unique_ptr<ScriptProcTerm> ScriptProcRunner::compileTerm(const std::shared_
   if (plan->programState != 1) return nullptr;
   auto t = std::make_unique<ScriptProcTerm>();
   t->plan = plan;
+  const std::vector<SolveStep>& prog = plan->program;
+  if (prog.size() == 1 && prog[0].kind == SolveStep::Slot) {
+    t->quick = ScriptProcTerm::Read;
+    t->a = prog[0].a;
+  } else if (prog.size() == 3 && prog[2].kind == SolveStep::Binary && prog[2].a == 0 && prog[2].b == 1 &&
+             (prog[0].kind == SolveStep::Slot || prog[0].kind == SolveStep::Const) &&
+             (prog[1].kind == SolveStep::Slot || prog[1].kind == SolveStep::Const) &&
+             std::string_view("+-*/^<>=n").find(prog[2].op) != std::string_view::npos) {
+    t->quick = ScriptProcTerm::Binary;
+    t->op = prog[2].op;
+    t->aSlot = prog[0].kind == SolveStep::Slot;
+    t->bSlot = prog[1].kind == SolveStep::Slot;
+    t->a = prog[0].a;
+    t->b = prog[1].a;
+    t->aValue = prog[0].value;
+    t->bValue = prog[1].value;
+  }
   for (const SolvePiece& p : plan->pieces) {
     if (!p.bracket) continue;
     ScriptProcBracket b;
@@ -1492,7 +1578,8 @@ bool ScriptProcRunner::fits(cls_Script& body, std::span<Variant> args) {
   return true;
 }
 
-Variant ScriptProcRunner::call(cls_Script& body, std::span<Variant> args, bool& ran) {
+Variant ScriptProcRunner::call(cls_Script& body, std::span<Variant> args, bool& ran, const Slot* given,
+                               Slot* answer) {
   ran = false;
   if (body.procState_ == 0) {
     if (body.procActive_ != 0) return Variant();
@@ -1511,29 +1598,76 @@ Variant ScriptProcRunner::call(cls_Script& body, std::span<Variant> args, bool& 
     return Variant();
   }
   cls_Script* p = body.parent_.peek();
+  int& calls = scriptdepth::calls();
   // Without a parent the frame keeps spaces of its own; at the limits the general way reports.
-  if (!p || scriptdepth::calls() >= scriptdepth::kMaxCalls || scriptdepth::stackLow()) return Variant();
+  if (!p || calls >= scriptdepth::kMaxCalls || scriptdepth::stackLow()) return Variant();
   ran = true;
   // What runFrame and executeHeld set up that others see: the parent's control and library.
   if (!p->control_) p->control_ = make<cls_ScriptControl>();
   if (!p->library_) p->library_ = mdl_Global::vLibManager();
   const Active active(body);
   Run r(body, plan, args);
-  r.control = p->control_;
-  r.library = p->library_;
+  r.parent = p;
+  r.calls = &calls;
+  r.control = p->control_.get();
+  r.library = p->library_.get();
+  if (!(r.up && r.up->parent == p && r.up->control == r.control && r.up->library == r.library)) {
+    r.controlHold = p->control_;
+    r.libraryHold = p->library_;
+  }
   r.depth = p->depth_ + 1;
+  const size_t n = plan.params.size();
+  ProcNumbers<Slot> slots(n);
+  for (size_t j = 0; j < n; ++j) {
+    if (given && given[j + 1].number) {
+      slots[j] = given[j + 1];
+      continue;
+    }
+    try {
+      slots[j].number = procNumber(args[j + 1], slots[j].value);
+    } catch (const SolveFailed&) {
+      slots[j].number = false;  // read the general way, which fails where it is read
+    }
+  }
+  r.slots = slots.data();
   cls_ScriptControl& c = *r.control;
   if (c.ERRORLEVEL != 0 && c.ERRORLEVEL != ID_ScriptErrorLevel_Runtime) c.ERRORCLEAR();
   Variant result;
   {
-    const scriptdepth::Guard g(scriptdepth::calls(), scriptdepth::kMaxCalls);
-    if (runStatements(r, plan.body, nullptr, true)) scriptSetValue(result, c.RESULT);
+    const CallLevel level(calls);
+    if (runStatements(r, plan.body, nullptr, true)) {
+      scriptSetValue(result, c.RESULT);
+      // Nothing runs between a RETURN and the end of its call.
+      if (answer && r.returned && !r.frame) {
+        answer->number = true;
+        answer->value = r.returnedValue;
+      }
+    }
   }
   if (r.frame) {
     r.frame->running_ = r.outerRunning;
     body.giveBackFrame(std::move(r.frame));
   }
   return result;
+}
+
+Variant ScriptProcRunner::callHeld(Run& r, const Variant& held, std::span<Variant> args, const Slot* given,
+                                   Slot* answer) {
+  auto& callee = static_cast<cls_Script&>(*held.objectRef());
+  // A body that a compiled call runs already lives until that call is over (whoever called it
+  // holds it), so a call inside it needs no reference of its own.
+  if (callee.procActive_ > 0 && callee.procState_ == 1) {
+    bool ran = false;
+    Variant v = call(callee, args, ran, given, answer);
+    if (ran) return v;
+  }
+  const Ref<cls_Script> hold = std::static_pointer_cast<cls_Script>(held.objectRef());
+  if (callee.procState_ != 2) {
+    bool ran = false;
+    Variant v = call(callee, args, ran, given, answer);
+    if (ran) return v;
+  }
+  return r.body.callProcedure(hold, args);
 }
 
 bool ScriptProcRunner::runStatements(Run& r, const ScriptProcBlock& b, Level* lv, bool own) {
@@ -1577,6 +1711,7 @@ void ScriptProcRunner::runStatement(Run& r, const ScriptProcBlock& b, Level* lv,
   const std::vector<ObjectRef>& vars = b.code->vars();
   const ScriptProcStatement* st = k < b.statements.size() && k < vars.size() ? &b.statements[k] : nullptr;
   Variant& ignored = lv ? lv->ignored : r.ignored;
+  r.returned = false;
   if (r.frame || !st || vars[k].get() != st->entry.get() || st->entry->revision() != st->revision ||
       st->entry->handedOut() || st->entry->sub_.get() != st->sub) {
     real(r, lv)->runStatement(i, ignored);
@@ -1588,13 +1723,14 @@ void ScriptProcRunner::runStatement(Run& r, const ScriptProcBlock& b, Level* lv,
   try {
     const std::vector<Variant>& params = step.params;
     SolveBuffer<Variant, 4> args(params.size());
+    ProcNumbers<Slot> numbers(params.size());
     for (size_t j = 1; j < params.size(); ++j) {
       if (const ScriptProcTerm* t = st->params[j].get())
-        solveParam(r, lv, *t, params[j].stringRef(), args[j]);
+        numbers[j].number = solveParam(r, lv, *t, params[j].stringRef(), args[j], numbers[j].value);
       else
         args[j] = params[j];
     }
-    if (!r.frame && dispatch(r, lv, *st, args.span())) return;
+    if (!r.frame && dispatch(r, lv, *st, args.span(), numbers.data())) return;
     Variant content;
     if (!st->block) content = step.content;
     real(r, lv)->runStatementTail(e, step, args.span(), content, st->block != nullptr, ignored);
@@ -1613,7 +1749,8 @@ void ScriptProcRunner::runStatement(Run& r, const ScriptProcBlock& b, Level* lv,
 // The statement's command run in place: a procedure (or a variable read) named by a variable of
 // the parents, or IF and RETURN of a default library that answers alone. False when the general
 // way must run it (nothing has run then).
-bool ScriptProcRunner::dispatch(Run& r, Level* lv, const ScriptProcStatement& st, std::span<Variant> args) {
+bool ScriptProcRunner::dispatch(Run& r, Level* lv, const ScriptProcStatement& st, std::span<Variant> args,
+                               const Slot* numbers) {
   cls_Script* p = r.body.parent_.peek();
   if (!p) return false;
   const std::string& name = st.step->name;
@@ -1622,7 +1759,7 @@ bool ScriptProcRunner::dispatch(Run& r, Level* lv, const ScriptProcStatement& st
     // callCommand's read of a variable, whose value the statement drops.
     const Variant& value = v->content();
     if (solveIsScript(value)) {
-      r.body.callProcedure(std::static_pointer_cast<cls_Script>(value.objectRef()), args);
+      callHeld(r, value, args, numbers, nullptr);
     } else if (value.isArray() || value.isObject()) {
       (void)cls_VAR::copy(value);
     }
@@ -1639,9 +1776,13 @@ bool ScriptProcRunner::dispatch(Run& r, Level* lv, const ScriptProcStatement& st
     c.BREAKS = 1;
     const Variant none;
     scriptSetValue(c.RESULT, one ? *one : none);
+    r.returned = one && numbers[1].number;
+    r.returnedValue = numbers[1].value;
     return true;
   }
-  if (one) {
+  // A number that a term gave is a Double, true when it is not 0.
+  const bool number = one && numbers[1].number;
+  if (one && !number) {
     const VarType t = one->type();
     if (t != VarType::Double && t != VarType::Long && t != VarType::Integer && t != VarType::Boolean &&
         t != VarType::Empty)
@@ -1649,7 +1790,7 @@ bool ScriptProcRunner::dispatch(Run& r, Level* lv, const ScriptProcStatement& st
   }
   const ScriptProcBlock& b = *st.block;
   if (b.script->code_ != b.code) return false;
-  if (!(one && one->toBool())) return true;
+  if (!(number ? numbers[1].value != 0 : one && one->toBool())) return true;
   try {
     runBlock(r, lv, b);
   } catch (const Error& e) {
@@ -1670,8 +1811,8 @@ void ScriptProcRunner::runBlock(Run& r, Level* lv, const ScriptProcBlock& b) {
   inner.block = &b;
   cls_ScriptControl& c = *r.control;
   if (c.ERRORLEVEL != 0 && c.ERRORLEVEL != ID_ScriptErrorLevel_Runtime) c.ERRORCLEAR();
-  const scriptdepth::Guard g(scriptdepth::calls(), scriptdepth::kMaxCalls);
-  if (!g.ok()) {
+  const CallLevel level(*r.calls);
+  if (!level.ok) {
     real(r, &inner)->makeCurrent();
     c.ERRORRAISE(ID_ScriptErrorLevel_Internal, ID_ScriptError_Unknown, "Scripts nest too deeply.");
     return;
@@ -1680,10 +1821,11 @@ void ScriptProcRunner::runBlock(Run& r, Level* lv, const ScriptProcBlock& b) {
 }
 
 // solveTerm for a statement's parameter.
-void ScriptProcRunner::solveParam(Run& r, Level* lv, const ScriptProcTerm& t, const std::string& text, Variant& out) {
+bool ScriptProcRunner::solveParam(Run& r, Level* lv, const ScriptProcTerm& t, const std::string& text, Variant& out,
+                                  double& number) {
   cls_ScriptControl& c = *r.control;
   try {
-    solve(r, lv, t, out, 0);
+    return solve(r, lv, t, out, 0, number);
   } catch (const SolveTooDeep&) {
     real(r, lv)->makeCurrent();
     c.ERRORRAISE(ID_ScriptErrorLevel_Internal, ID_ScriptError_Unknown, "Scripts nest too deeply.");
@@ -1697,27 +1839,28 @@ void ScriptProcRunner::solveParam(Run& r, Level* lv, const ScriptProcTerm& t, co
     else
       c.ERRORRAISE(ID_ScriptErrorLevel_Solver, ID_ScriptError_CouldNotSolve, text);
   }
+  return false;
 }
 
 // solveAt for a compiled term.
-void ScriptProcRunner::solve(Run& r, Level* lv, const ScriptProcTerm& t, Variant& out, int nesting) {
+bool ScriptProcRunner::solve(Run& r, Level* lv, const ScriptProcTerm& t, Variant& out, int nesting, double& number) {
   if (nesting > scriptdepth::kMaxNesting || scriptdepth::stackLow()) throw SolveTooDeep{};
   const ScriptSolvePlan& plan = *t.plan;
   const size_t n = t.brackets.size();
-  SolveBuffer<double, 4> numbers(n);
+  ProcNumbers<double> numbers(n);
   std::vector<ScriptBracketValue> bv;  // every bracket's value, once one is not a number
   for (size_t k = 0; k < n; ++k) {
     const ScriptProcBracket& b = t.brackets[k];
-    if (b.kind == ScriptProcBracket::Param && !b.piece->any && !r.frame && bv.empty() &&
-        procNumber(r.args[b.slot + 1], numbers[k]))
+    if (b.kind == ScriptProcBracket::Param && !b.piece->any && !r.frame && bv.empty() && r.slots[b.slot].number) {
+      numbers[k] = r.slots[b.slot].value;
       continue;
+    }
     Variant value;
-    bracket(r, lv, b, value, nesting);
     double d = 0;
-    const bool number = procNumber(value, d);
-    if (!number) (void)solveTokOf(value);  // fails for a value that has no token
+    const bool isNumber = bracket(r, lv, b, value, nesting, d) || procNumber(value, d);
+    if (!isNumber) (void)solveTokOf(value);  // fails for a value that has no token
     if (bv.empty()) {
-      if (number) {
+      if (isNumber) {
         numbers[k] = d;
         continue;
       }
@@ -1727,26 +1870,38 @@ void ScriptProcRunner::solve(Run& r, Level* lv, const ScriptProcTerm& t, Variant
         bv[j].value = numbers[j];
       }
     }
-    bv[k].num = number;
+    bv[k].num = isNumber;
     bv[k].value = d;
-    if (!number) bv[k].other = std::move(value);
+    if (!isNumber) bv[k].other = std::move(value);
   }
   if (bv.empty()) {
-    if (plan.programEmpty) return;
-    solveSetNumber(out, solveRunProgram(plan.program, numbers.data()));
-    return;
+    if (plan.programEmpty) return false;
+    if (t.quick == ScriptProcTerm::Read) {
+      number = numbers[static_cast<size_t>(t.a)];
+    } else if (t.quick == ScriptProcTerm::Binary) {
+      number = solveBinary(t.op, t.aSlot ? numbers[static_cast<size_t>(t.a)] : t.aValue,
+                           t.bSlot ? numbers[static_cast<size_t>(t.b)] : t.bValue);
+    } else {
+      number = solveRunProgram(plan.program, numbers.data());
+    }
+    solveSetNumber(out, number);
+    return true;
   }
   real(r, lv)->solveReduce(plan, bv.data(), false, out, nesting);
+  return false;
 }
 
-void ScriptProcRunner::bracket(Run& r, Level* lv, const ScriptProcBracket& b, Variant& value, int nesting) {
+bool ScriptProcRunner::bracket(Run& r, Level* lv, const ScriptProcBracket& b, Variant& value, int nesting,
+                              double& number) {
   const SolvePiece& p = *b.piece;
-  SolveBuffer<Variant, 4> values(p.any ? p.args.size() + 1 : 1);
+  const size_t count = p.any ? p.args.size() + 1 : 1;
+  SolveBuffer<Variant, 4> values(count);
+  ProcNumbers<Slot> numbers(count);
   if (p.any) {
     for (size_t a = 0; a < p.args.size(); ++a) {
       Variant& v = values[a + 1];
       try {
-        solve(r, lv, *b.args[a], v, nesting + 1);
+        numbers[a + 1].number = solve(r, lv, *b.args[a], v, nesting + 1, numbers[a + 1].value);
       } catch (const SolveFailed&) {
         // An argument that cannot be solved is recorded and passes as Empty.
         r.control->ERRORRAISE(ID_ScriptErrorLevel_Solver, ID_ScriptError_CouldNotSolve, p.args[a]);
@@ -1755,27 +1910,33 @@ void ScriptProcRunner::bracket(Run& r, Level* lv, const ScriptProcBracket& b, Va
     }
   }
   if (b.kind == ScriptProcBracket::Group) {
-    if (values.size() > 1) value = std::move(values[1]);
-    return;
+    if (values.size() <= 1) return false;
+    value = std::move(values[1]);
+    number = numbers[1].value;
+    return numbers[1].number;
   }
   if (!r.frame) {
     if (b.kind == ScriptProcBracket::Param) {
       value = r.args[b.slot + 1].deref();
-      return;
+      return false;
     }
     if (cls_Script* parent = r.body.parent_.peek()) {
       if (cls_ScriptVar* v = parent->findPlainVariable(p.name)) {
         const Variant& got = v->content();
-        if (solveIsScript(got))
-          value = r.body.callProcedure(std::static_pointer_cast<cls_Script>(got.objectRef()), values.span());
-        else
-          value = !got.isArray() && !got.isObject() ? got.deref() : cls_VAR::copy(got);
-        return;
+        if (solveIsScript(got)) {
+          Slot answer;
+          value = callHeld(r, got, values.span(), numbers.data(), &answer);
+          number = answer.value;
+          return answer.number;
+        }
+        value = !got.isArray() && !got.isObject() ? got.deref() : cls_VAR::copy(got);
+        return false;
       }
     }
   }
   Variant content{std::string()};
   value = real(r, lv)->callCommand(ID_VarSort_None, p.name, values.span(), content, p.site);
+  return false;
 }
 
 const Ref<cls_Script>& ScriptProcRunner::real(Run& r, Level* lv) {
@@ -1807,8 +1968,8 @@ void ScriptProcRunner::makeFrame(Run& r) {
   r.outerRunning = s.running_;
   s.running_ = &r.frame;
   s.globals_.reset();
-  s.control_ = r.control;
-  s.library_ = r.library;
+  s.control_ = std::static_pointer_cast<cls_ScriptControl>(r.control->shared_from_this());
+  s.library_ = std::static_pointer_cast<cls_ScriptLibManager>(r.library->shared_from_this());
   s.depth_ = r.depth;
 }
 
