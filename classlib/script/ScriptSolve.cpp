@@ -1998,8 +1998,15 @@ void ScriptProcRunner::bind(const Ref<cls_Script>& ownerRef, Level& lv) {
   lv.bound = true;
 }
 
+namespace {
+ZRV_SCRIPT_THREAD_STATE thread_local bool tProcOff = false;
+}  // namespace
+
+bool scriptproc::enabled() { return !tProcOff; }
+void scriptproc::setEnabled(bool on) { tProcOff = !on; }
+
 Variant cls_Script::callProcedure(const Ref<cls_Script>& body, std::span<Variant> args) {
-  if (body->procState_ != 2) {
+  if (body->procState_ != 2 && !tProcOff) {
     bool ran = false;
     Variant result = ScriptProcRunner::call(*body, args, ran);
     if (ran) return result;

@@ -244,6 +244,13 @@ std::string scriptValueText(const Variant& v);
 // Records an error on the current script's control; nothing when no script is current.
 void scriptReport(int32_t level, int32_t id, const std::string& message = std::string());
 
+namespace scriptproc {
+// Whether procedure bodies run compiled on this thread (the default); off, every call takes the
+// general runner, so that both ways can be compared.
+bool enabled();
+void setEnabled(bool on);
+}  // namespace scriptproc
+
 namespace mdl_Global {
 // The script that runs now on this thread (the last one that made itself current while it lives).
 Ref<cls_Script> vCurrentScript();

@@ -261,6 +261,158 @@ TEST(ScriptAnswers, FlowCommandsAnswerAloneAsInALibraryList) {
   }
 }
 
+// Procedure bodies run compiled unless something needs the call's own script: the same scripts
+// run with compiling off give the same values, results and errors, with the default library alone
+// and with another library after it (which sends every flow command the general way).
+TEST(ScriptAnswers, CompiledCallsAnswerAsTheGeneralRunner) {
+  const std::string fib = "void f; f(long k) = (IF(k() < 2) = (RETURN(k());); RETURN(f(k() - 1) + f(k() - 2)););";
+  const std::vector<std::string> sources = {
+      fib + " long r = f(12);",
+      fib + " long r = f(7) * 10 + f(0) + f(1);",
+      "void f; f(long k) = (IF(k() < 2) = (RETURN(1);); RETURN(k() * f(k() - 1));); long r = f(9);",
+      // Texts and truth values read from parameters, a text condition, two values to RETURN.
+      "void f; f(string a, long k) = (IF(k() > 0) = (RETURN(f(a(); k() - 1));); RETURN(a());); string r = f(\"x\"; 3);",
+      "void f; f(long k) = (IF(\"1\") = (RETURN(k() + 1);); RETURN(0);); long r = f(4);",
+      "void f; f(long k) = (RETURN(k(); 2);); long r = 5; r = f(3);",
+      "void f; f(long k) = (IF(k() = k()) = (RETURN(TRUE);); RETURN(0);); long r = f(3);",
+      // Groups, nested calls and arguments that are calls.
+      "void f; f(long k) = (IF(k() < 1) = (RETURN(1);); RETURN((f(k() - 1) + 1) * 2);); long r = f(f(f(1)));",
+      "void g; g(long a, long b) = (RETURN(a() - b());); void f; f(long k) = (RETURN(g(k(); 1) + g(1; k()));); "
+      "long r = f(5);",
+      // A procedure that calls one the general way runs (it defines a local), and the other way round.
+      "void g; g(long a) = (long t = a() + 1; RETURN(f(t()));); void f; f(long k) = (IF(k() > 9) = (RETURN(k());); "
+      "RETURN(g(k()));); long r = f(1);",
+      // A procedure statement, a variable read as a statement, a block of another command.
+      "long c = 0; void bump; bump(long k) = (c = c() + k();); void f; f(long k) = (bump(k()); c(); RETURN(c());); "
+      "long r = f(2) + f(3);",
+      "void f; f(long k) = (WHILE(k() > 100) = (RETURN(0);); IF(k() < 2) = (RETURN(k());); "
+      "RETURN(f(k() - 1) + f(k() - 2));); long r = f(10);",
+      "void f; f(long k) = (DO = (IF(k() < 2) = (RETURN(k());); RETURN(f(k() - 1) + f(k() - 2));););"
+      "long r = f(8);",
+      // A parameter that hides a global, a default not needed and needed.
+      "long k = 100; void f; f(long k) = (IF(k() < 1) = (RETURN(k(););); RETURN(f(k() - 1) + 1);); long r = f(3) + k();",
+      "void f; f(long a, long b = 10) = (IF(a() < 1) = (RETURN(b());); RETURN(f(a() - 1; b() + 1));); "
+      "long r = f(3; 1) + f(2);",
+      // Errors deep in a recursion: the term that failed, an unknown command, an argument that
+      // cannot be solved, a jump to nowhere, a library command's failure in a block, END.
+      "void f; f(long k) = (IF(k() < 1) = (RETURN(1 / 0);); RETURN(f(k() - 1) + 1);); long r = 7; r = f(5);",
+      "void f; f(long k) = (IF(k() < 1) = (NOSUCH(k());); RETURN(f(k() - 1) + 1);); long r = 7; r = f(5);",
+      "void f; f(long k) = (IF(k() < 1) = (RETURN(0);); RETURN(f(1 / 0) + 1);); long r = 7; r = f(2);",
+      "void f; f(long k) = (IF(k() < 1) = (GOTO(\"nowhere\");); RETURN(f(k() - 1) + 1);); long r = 7; r = f(3);",
+      "void f; f(long k) = (IF(k() < 1) = (RETURN(CHR(300)););  RETURN(f(k() - 1) + 1);); long r = 7; r = f(3);",
+      "void f; f(long k) = (IF(k() < 1) = (END;); RETURN(f(k() - 1) + 1);); long r = 7; r = f(3); r = 8;",
+      "void f; f(long k) = (RETURN(f(k() + 1));); long r = 7; r = f(1);",
+      "void f; f(long k) = (IF(1) = (RETURN(f(k() + 1));););  long r = 7; r = f(1);",
+      "void f; f(long k) = (IF(k() < 1) = (RETURN(k() + UNKNOWN(1)););  RETURN(f(k() - 1));); long r = 7; r = f(2);",
+  };
+  struct Outcome {
+    int32_t id, level;
+    std::string message;
+    Variant result, r;
+    bool errorScript;
+  };
+  auto run = [](const std::string& source, bool compiled, bool listed) {
+    scriptproc::setEnabled(compiled);
+    auto s = make<cls_Script>();
+    auto m = make<cls_ScriptLibManager>();
+    if (listed) m->INCLUDE(std::make_shared<SilentLibrary>());
+    s->setLIBRARY(m);
+    s->PARSE(source);
+    Variant value;
+    const Variant result = s->EXECUTE(true, value);
+    scriptproc::setEnabled(true);
+    const Ref<cls_ScriptControl> c = s->CONTROL();
+    return Outcome{c->ERRORID, c->ERRORLEVEL, c->ERRORMESSAGE, result, global(s, "r"), c->ERRORSCRIPT() != nullptr};
+  };
+  for (const std::string& source : sources) {
+    for (const bool listed : {false, true}) {
+      SCOPED_TRACE(source + (listed ? " (listed)" : ""));
+      const Outcome general = run(source, false, listed);
+      const Outcome compiled = run(source, true, listed);
+      EXPECT_EQ(compiled.id, general.id);
+      EXPECT_EQ(compiled.level, general.level);
+      EXPECT_EQ(compiled.message, general.message);
+      EXPECT_EQ(compiled.errorScript, general.errorScript);
+      EXPECT_TRUE(compiled.result.sameAs(general.result)) << compiled.result.toString() << " / " << general.result.toString();
+      EXPECT_TRUE(compiled.r.sameAs(general.r)) << compiled.r.toString() << " / " << general.r.toString();
+    }
+  }
+  // The answers themselves, for the first scripts.
+  EXPECT_EQ(run(sources[0], true, false).r.toDouble(), 144);
+  EXPECT_EQ(run(sources[2], true, false).r.toDouble(), 362880);
+}
+
+// A body compiled at its first call hears a library included after it: the commands it hands to
+// libraries are looked up at each call. Each step gives what the general runner gives.
+TEST(ScriptAnswers, ACompiledBodyFollowsTheLibraryList) {
+  struct Step {
+    int32_t id;
+    Variant value;
+    int calls;
+  };
+  auto steps = [](bool compiled) {
+    scriptproc::setEnabled(compiled);
+    std::vector<Step> out;
+    auto s = make<cls_Script>();
+    auto m = make<cls_ScriptLibManager>();
+    s->setLIBRARY(m);
+    s->PARSE("void f; f(long a) = (IF(a() > 1) = (RETURN(f(a() - 1) + TWICE(a()));); RETURN(a()););");
+    s->execute(true);
+    auto lib = std::make_shared<ClientLibrary>();
+    auto solve = [&](const char* term) {
+      s->CONTROL()->ERRORCLEAR();
+      Variant v;
+      s->SOLVE(term, v);
+      out.push_back({errorId(s), v, lib->calls});
+    };
+    solve("f(3)");
+    m->INCLUDE(lib);
+    solve("f(3)");
+    solve("f(4)");
+    // Alone again, the default library answers the flow commands in place once more.
+    m->CLEAR();
+    m->INCLUDE(make<cls_ScriptLibDefault>());
+    solve("f(1)");
+    solve("f(2)");
+    scriptproc::setEnabled(true);
+    return out;
+  };
+  const std::vector<Step> general = steps(false);
+  const std::vector<Step> compiled = steps(true);
+  ASSERT_EQ(compiled.size(), general.size());
+  for (size_t k = 0; k < general.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(compiled[k].id, general[k].id);
+    EXPECT_TRUE(compiled[k].value.sameAs(general[k].value))
+        << compiled[k].value.toString() << " / " << general[k].value.toString();
+    EXPECT_EQ(compiled[k].calls, general[k].calls);
+  }
+  EXPECT_EQ(compiled[0].id, ID_ScriptError_CommandOrVarUnknown);
+  EXPECT_EQ(compiled[1].id, 0);
+  EXPECT_GT(compiled[2].calls, compiled[1].calls);
+  EXPECT_EQ(compiled[3].id, 0);
+  EXPECT_EQ(compiled[3].value.toDouble(), 1);
+  EXPECT_EQ(compiled[4].id, ID_ScriptError_CommandOrVarUnknown);
+}
+
+// A pointer at a parameter taken inside a recursion reaches that call's variable, and reads 0
+// once that call is over; the calls around it run compiled.
+TEST(ScriptAnswers, PointerAtAParameterInsideARecursion) {
+  auto lib = std::make_shared<ClientLibrary>();
+  auto m = make<cls_ScriptLibManager>();
+  m->INCLUDE(lib);
+  auto s = make<cls_Script>();
+  s->setLIBRARY(m);
+  s->PARSE(
+      "void f; f(long k) = (IF(k() = 2) = (POINT(\"k\");); IF(k() < 1) = (RETURN(0);); RETURN(k() + f(k() - 1)););"
+      "long r = f(4);");
+  s->execute(true);
+  ASSERT_EQ(errorId(s), 0) << s->CONTROL()->ERRORMESSAGE;
+  EXPECT_EQ(global(s, "r").toDouble(), 10);
+  mdl_Global::setCurrentScript(nullptr);
+  EXPECT_EQ(lib->pointer->CONTENT(), 0);
+}
+
 // A pointer at a procedure's local or parameter reads 0 once the call is over, also when the
 // procedure is called again.
 TEST(ScriptAnswers, PointerAtALocalReadsZeroAfterTheCall) {
