@@ -1228,6 +1228,8 @@ struct ScriptProcTerm {
   // operator that cannot fail but on a number that is not finite between two operands, each a
   // bracket's number or a constant (Binary).
   enum Quick : uint8_t { None, Read, Binary } quick = None;
+  // A quick program whose brackets are all parameters read without arguments.
+  bool reads = false;
   char op = 0;
   bool aSlot = false, bSlot = false;
   int a = 0, b = 0;
@@ -1366,6 +1368,8 @@ class ScriptProcRunner {
   static bool solveParam(Run& r, Level* lv, const ScriptProcTerm& t, const std::string& text, Variant& out,
                          double& number);
   static bool solve(Run& r, Level* lv, const ScriptProcTerm& t, Variant& out, int nesting, double& number);
+  // solve for a term that only reads parameters holding numbers; False when it is not such a one.
+  static bool reads(const Run& r, const ScriptProcTerm& t, Variant& out, double& number);
   static bool bracket(Run& r, Level* lv, const ScriptProcBracket& b, Variant& value, int nesting, double& number);
   // The script the general runner would run the level's statements in, made and bound now.
   static const Ref<cls_Script>& real(Run& r, Level* lv);
@@ -1395,10 +1399,33 @@ class ProcNumbers {
   T& operator[](size_t i) { return data_[i]; }
 
  private:
-  static constexpr size_t kLocal = 6;
+  static constexpr size_t kLocal = 4;
   T local_[kLocal];
   std::unique_ptr<T[]> heap_;
   T* data_ = local_;
+};
+
+// A few values in place, more on the heap, for a statement's or a bracket's arguments.
+class ProcValues {
+ public:
+  explicit ProcValues(size_t n) : n_(n) {
+    if (n > kLocal) {
+      heap_ = std::make_unique<Variant[]>(n);
+      data_ = heap_.get();
+    }
+  }
+  ProcValues(const ProcValues&) = delete;
+  ProcValues& operator=(const ProcValues&) = delete;
+  Variant& operator[](size_t i) { return data_[i]; }
+  std::span<Variant> span() { return {data_, n_}; }
+  size_t size() const { return n_; }
+
+ private:
+  static constexpr size_t kLocal = 3;
+  Variant local_[kLocal];
+  std::unique_ptr<Variant[]> heap_;
+  Variant* data_ = local_;
+  size_t n_;
 };
 
 // A value that the reduction takes as a number: its value as a bracket gives it; False for any
@@ -1551,6 +1578,9 @@ std::unique_ptr<ScriptProcTerm> ScriptProcRunner::compileTerm(const std::shared_
     }
     t->brackets.push_back(std::move(b));
   }
+  t->reads = t->quick != ScriptProcTerm::None && t->brackets.size() <= 2;
+  for (const ScriptProcBracket& b : t->brackets)
+    if (b.kind != ScriptProcBracket::Param || b.piece->any) t->reads = false;
   return t;
 }
 
@@ -1722,7 +1752,7 @@ void ScriptProcRunner::runStatement(Run& r, const ScriptProcBlock& b, Level* lv,
   // As runStatement: no failure of the interpreter's own leaves the statement.
   try {
     const std::vector<Variant>& params = step.params;
-    SolveBuffer<Variant, 4> args(params.size());
+    ProcValues args(params.size());
     ProcNumbers<Slot> numbers(params.size());
     for (size_t j = 1; j < params.size(); ++j) {
       if (const ScriptProcTerm* t = st->params[j].get())
@@ -1825,6 +1855,7 @@ bool ScriptProcRunner::solveParam(Run& r, Level* lv, const ScriptProcTerm& t, co
                                   double& number) {
   cls_ScriptControl& c = *r.control;
   try {
+    if (!scriptdepth::stackLow() && reads(r, t, out, number)) return true;
     return solve(r, lv, t, out, 0, number);
   } catch (const SolveTooDeep&) {
     real(r, lv)->makeCurrent();
@@ -1840,6 +1871,22 @@ bool ScriptProcRunner::solveParam(Run& r, Level* lv, const ScriptProcTerm& t, co
       c.ERRORRAISE(ID_ScriptErrorLevel_Solver, ID_ScriptError_CouldNotSolve, text);
   }
   return false;
+}
+
+bool ScriptProcRunner::reads(const Run& r, const ScriptProcTerm& t, Variant& out, double& number) {
+  if (!t.reads || r.frame) return false;
+  double x[2] = {0, 0};
+  for (size_t k = 0; k < t.brackets.size(); ++k) {
+    const Slot& s = r.slots[t.brackets[k].slot];
+    if (!s.number) return false;
+    x[k] = s.value;
+  }
+  if (t.quick == ScriptProcTerm::Read)
+    number = x[t.a];
+  else
+    number = solveBinary(t.op, t.aSlot ? x[t.a] : t.aValue, t.bSlot ? x[t.b] : t.bValue);
+  solveSetNumber(out, number);
+  return true;
 }
 
 // solveAt for a compiled term.
@@ -1895,13 +1942,18 @@ bool ScriptProcRunner::bracket(Run& r, Level* lv, const ScriptProcBracket& b, Va
                               double& number) {
   const SolvePiece& p = *b.piece;
   const size_t count = p.any ? p.args.size() + 1 : 1;
-  SolveBuffer<Variant, 4> values(count);
+  ProcValues values(count);
   ProcNumbers<Slot> numbers(count);
   if (p.any) {
     for (size_t a = 0; a < p.args.size(); ++a) {
       Variant& v = values[a + 1];
       try {
-        numbers[a + 1].number = solve(r, lv, *b.args[a], v, nesting + 1, numbers[a + 1].value);
+        const ScriptProcTerm& at = *b.args[a];
+        if (nesting + 1 <= scriptdepth::kMaxNesting && !scriptdepth::stackLow() &&
+            reads(r, at, v, numbers[a + 1].value))
+          numbers[a + 1].number = true;
+        else
+          numbers[a + 1].number = solve(r, lv, at, v, nesting + 1, numbers[a + 1].value);
       } catch (const SolveFailed&) {
         // An argument that cannot be solved is recorded and passes as Empty.
         r.control->ERRORRAISE(ID_ScriptErrorLevel_Solver, ID_ScriptError_CouldNotSolve, p.args[a]);
