@@ -1115,7 +1115,14 @@ Variant cls_Script::callCommand(int32_t sort, const std::string& name, std::span
       return Variant();
     }
     const Variant& value = v->content();
-    if (solveIsScript(value)) return callProcedure(std::static_pointer_cast<cls_Script>(value.objectRef()), args);
+    if (solveIsScript(value)) {
+      Variant result = callProcedure(std::static_pointer_cast<cls_Script>(value.objectRef()), args);
+      // The call's scripts made themselves current; the caller is again, so that what is reported
+      // next (a value of the wrong kind for the variable it is assigned to) reaches its control,
+      // not that of the call's finished frame.
+      makeCurrent();
+      return result;
+    }
     // Only arrays and objects are copied deeply; any other value is its own copy.
     if (!value.isArray() && !value.isObject()) return value.deref();
     return cls_VAR::copy(value);

@@ -64,6 +64,8 @@ TEST(ScriptAnswers, ScriptsGiveTheirKnownAnswers) {
       {"appending to an empty text", "string s = \"\"; s = s() + \"b\"; s = s() + \"c\";", "s", Variant("\"bc\"")},
       {"appending a text with spaces", "string s = \"a\"; s = s() + \" b c\";", "s", Variant("\"a b c\"")},
       {"appending to a number is refused", "long s = 5; s = s() + \"x\";", "s", Variant(5.0), ID_ScriptError_WrongType},
+      {"a procedure's text given to a number variable is refused",
+       "void f; f(long k) = (RETURN(\"x\");); long r = 5; r = f(1);", "r", Variant(5.0), ID_ScriptError_WrongType},
       {"missing argument", "void f; f(long a) = (RETURN(a());); long r = f(); long after = 1;", "after", Variant(),
        ID_ScriptError_ParameterNotOptional},
       {"a block that ends the procedure from inside a loop",
@@ -304,6 +306,8 @@ TEST(ScriptAnswers, CompiledCallsAnswerAsTheGeneralRunner) {
       "void f; f(long k) = (RETURN(f(k() + 1));); long r = 7; r = f(1);",
       "void f; f(long k) = (IF(1) = (RETURN(f(k() + 1));););  long r = 7; r = f(1);",
       "void f; f(long k) = (IF(k() < 1) = (RETURN(k() + UNKNOWN(1)););  RETURN(f(k() - 1));); long r = 7; r = f(2);",
+      // A text given to a number variable: reported to the script that assigns.
+      "void f; f(long k) = (RETURN(\"x\");); long r = 5; r = f(1);",
   };
   struct Outcome {
     int32_t id, level;
