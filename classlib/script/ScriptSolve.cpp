@@ -1011,8 +1011,10 @@ void cls_Script::runStatementAt(int32_t i, Variant& rResult) {
   runStatementTail(*e, *step, args.span(), content, contentLeft, rResult);
 }
 
-void cls_Script::runStatementTail(cls_ScriptVar& e, ScriptStepCache& step, std::span<Variant> args, Variant& content,
-                                  bool contentLeft, Variant& rResult) {
+// Inline in the statement runner, whose every statement runs it.
+__attribute__((always_inline)) inline void cls_Script::runStatementTail(cls_ScriptVar& e, ScriptStepCache& step,
+                                                                        std::span<Variant> args, Variant& content,
+                                                                        bool contentLeft, Variant& rResult) {
   // Sort, name and body as the entry has them now: a term above may have run a command that
   // changed them.
   const int32_t sort = e.SORT();
