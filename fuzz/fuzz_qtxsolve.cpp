@@ -1,5 +1,6 @@
 // The term solver on arbitrary terms, with the default library only: SOLVE records what it cannot
-// solve and never raises, however the brackets nest; dialogs are answered at once.
+// solve and never raises, however the brackets nest; dialogs are answered at once. The procedures
+// run compiled, and their recursion is bounded so that no term runs long.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto script = make<cls_Script>();
     script->PARSE(
         "long n = 3; string t = \"ab\"; class c = (long m = 1; long * 2;);"
-        "void f; f(long a, long b = 2) = (RETURN(a() * b()););");
+        "void f; f(long a, long b = 2) = (RETURN(a() * b()););"
+        "void g; g(long k) = (IF(k() > 12) = (RETURN(k());); IF(k() < 2) = (RETURN(k() + n());); "
+        "RETURN(g(k() - 1) + f(g(k() - 2); k())););");
     script->execute(true);
     return script;
   }();

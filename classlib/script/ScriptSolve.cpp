@@ -1816,7 +1816,7 @@ bool ScriptProcRunner::dispatch(Run& r, Level* lv, const ScriptProcStatement& st
     const Variant none;
     scriptSetValue(c.RESULT, one ? *one : none);
     r.returned = one && numbers[1].number;
-    r.returnedValue = numbers[1].value;
+    r.returnedValue = one ? numbers[1].value : 0;
     return true;
   }
   // A number that a term gave is a Double, true when it is not 0.
