@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script->PARSE(
         "long n = 3; string t = \"ab\"; class c = (long m = 1; long * 2;);"
         "void f; f(long a, long b = 2) = (RETURN(a() * b()););"
-        "void g; g(long k) = (IF(k() > 12) = (RETURN(k());); IF(k() < 2) = (RETURN(k() + n());); "
+        "void g; g(long k) = (IF(k() > 8) = (RETURN(k());); IF(k() < 2) = (RETURN(k() + n());); "
         "RETURN(g(k() - 1) + f(g(k() - 2); k())););");
     script->execute(true);
     return script;
