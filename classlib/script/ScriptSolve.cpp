@@ -618,6 +618,32 @@ bool cls_Script::solveReads(const ScriptSolvePlan& plan, Variant& rResult, bool 
   return true;
 }
 
+namespace {
+
+// A value that the reduction takes as a number: its value as a bracket gives it; False for any
+// other value.
+inline bool solveBracketNumber(const Variant& value, double& out) {
+  const Variant& d = value.deref();
+  switch (d.isArray() ? VarType::Empty : d.type()) {
+    case VarType::Integer:
+    case VarType::Long:
+    case VarType::Byte:
+    case VarType::Single:
+    case VarType::Double:
+    case VarType::Currency:
+    case VarType::Decimal:
+      out = solveNumberOf(d.toDouble());
+      return true;
+    case VarType::Boolean:
+      out = solveNumberOf(d.toBool() ? 1 : 0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting, const ScriptSolvePlan* given) {
   if (nesting > scriptdepth::kMaxNesting || scriptdepth::stackLow()) throw SolveTooDeep{};
   std::shared_ptr<const ScriptSolvePlan> held;
@@ -660,27 +686,12 @@ void cls_Script::solveAt(std::string_view term, Variant& rResult, int nesting, c
       value = std::move(values[1]);
     }
     ScriptBracketValue& out = bv[slot++];
-    const Variant& d = value.deref();
-    switch (d.isArray() ? VarType::Empty : d.type()) {
-      case VarType::Integer:
-      case VarType::Long:
-      case VarType::Byte:
-      case VarType::Single:
-      case VarType::Double:
-      case VarType::Currency:
-      case VarType::Decimal:
-        out.num = true;
-        out.value = solveNumberOf(d.toDouble());
-        break;
-      case VarType::Boolean:
-        out.num = true;
-        out.value = solveNumberOf(d.toBool() ? 1 : 0);
-        break;
-      default:
-        (void)solveTokOf(value);  // fails for a value that has no token
-        out.other = std::move(value);
-        allNumbers = false;
-        break;
+    if (solveBracketNumber(value, out.value)) {
+      out.num = true;
+    } else {
+      (void)solveTokOf(value);  // fails for a value that has no token
+      out.other = std::move(value);
+      allNumbers = false;
     }
   }
 
@@ -1437,28 +1448,6 @@ class ProcValues {
   size_t n_;
 };
 
-// A value that the reduction takes as a number: its value as a bracket gives it; False for any
-// other value.
-inline bool procNumber(const Variant& value, double& out) {
-  const Variant& d = value.deref();
-  switch (d.isArray() ? VarType::Empty : d.type()) {
-    case VarType::Integer:
-    case VarType::Long:
-    case VarType::Byte:
-    case VarType::Single:
-    case VarType::Double:
-    case VarType::Currency:
-    case VarType::Decimal:
-      out = solveNumberOf(d.toDouble());
-      return true;
-    case VarType::Boolean:
-      out = solveNumberOf(d.toBool() ? 1 : 0);
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool procNamed(const std::vector<std::string>& names, const std::string& name) {
   for (const std::string& n : names)
     if (n == name) return true;
@@ -1663,7 +1652,7 @@ Variant ScriptProcRunner::call(cls_Script& body, std::span<Variant> args, bool& 
       continue;
     }
     try {
-      slots[j].number = procNumber(args[j + 1], slots[j].value);
+      slots[j].number = solveBracketNumber(args[j + 1], slots[j].value);
     } catch (const SolveFailed&) {
       slots[j].number = false;  // read the general way, which fails where it is read
     }
@@ -1913,7 +1902,7 @@ bool ScriptProcRunner::solve(Run& r, Level* lv, const ScriptProcTerm& t, Variant
     }
     Variant value;
     double d = 0;
-    const bool isNumber = bracket(r, lv, b, value, nesting, d) || procNumber(value, d);
+    const bool isNumber = bracket(r, lv, b, value, nesting, d) || solveBracketNumber(value, d);
     if (!isNumber) (void)solveTokOf(value);  // fails for a value that has no token
     if (bv.empty()) {
       if (isNumber) {
