@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/Error.h"
 #include "platform/Registry.h"
@@ -111,6 +112,67 @@ bool exists(const std::string& hostPath) {
   struct stat st {};
   return ::lstat(hostPath.empty() ? "." : hostPath.c_str(), &st) == 0;
 }
+
+}  // namespace
+
+struct KeptListings::State {
+  // One kept folder: what identified it when its entries were last read or added to, and its
+  // entries that 1252 can spell, by name without regard to case (several host spellings may
+  // share one).
+  struct Folder {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec changed{};
+    std::unordered_map<std::string, std::vector<std::string>, NoCaseHash, NoCaseEqual> names;
+  };
+  static constexpr size_t kMostFolders = 64;
+  std::unordered_map<std::string, Folder> folders;
+
+  static bool same(const Folder& f, const struct stat& st) noexcept {
+    return f.device == st.st_dev && f.inode == st.st_ino && f.modified.tv_sec == st.st_mtim.tv_sec &&
+           f.modified.tv_nsec == st.st_mtim.tv_nsec && f.changed.tv_sec == st.st_ctim.tv_sec &&
+           f.changed.tv_nsec == st.st_ctim.tv_nsec;
+  }
+  static void identify(Folder& f, const struct stat& st) noexcept {
+    f.device = st.st_dev;
+    f.inode = st.st_ino;
+    f.modified = st.st_mtim;
+    f.changed = st.st_ctim;
+  }
+  static void note(Folder& f, std::string_view host) {
+    if (host == "." || host == "..") return;
+    std::string ansi = fromUtf8(host);
+    if (toUtf8(ansi) != host) return;
+    std::vector<std::string>& spellings = f.names[ansi];
+    for (const std::string& known : spellings)
+      if (known == host) return;
+    spellings.emplace_back(host);
+  }
+
+  // findNoCase over the kept listing of `folder`, whose lstat is `st`; read again when the folder
+  // is new here or looks changed.
+  std::optional<std::string> find(const std::string& folder, const struct stat& st, std::string_view name) {
+    auto at = folders.find(folder);
+    if (at == folders.end() || !same(at->second, st)) {
+      if (at == folders.end() && folders.size() >= kMostFolders) folders.clear();
+      Folder fresh;
+      std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.empty() ? "." : folder.c_str()), closedir);
+      if (!dir) {
+        folders.erase(folder);
+        return std::nullopt;
+      }
+      while (const dirent* entry = readdir(dir.get())) note(fresh, entry->d_name);
+      identify(fresh, st);
+      at = folders.insert_or_assign(folder, std::move(fresh)).first;
+    }
+    const auto match = at->second.names.find(name);
+    if (match == at->second.names.end() || match->second.size() != 1) return std::nullopt;
+    return match->second.front();
+  }
+};
+
+namespace {
 
 // The letter of the drive that holds the host's current folder, for rooted paths without a drive.
 int currentDrive() {
@@ -243,7 +305,10 @@ std::string networkRoot() {
   return t.network;
 }
 
-std::string toHost(std::string_view in) {
+namespace {
+
+std::string hostOf(std::string_view in, KeptListings::State* kept, KeptListings::Seen* seen) {
+  if (seen) *seen = {};
   in = in.substr(0, in.find('\0'));
   if (in.empty()) return {};
 
@@ -300,7 +365,12 @@ std::string toHost(std::string_view in) {
     written += toUtf8(parts[i]);
   }
   if (trailing) written += '/';
-  if (exists(written)) return written;
+  {
+    struct stat st {};
+    const bool there = ::lstat(written.c_str(), &st) == 0;
+    if (seen) *seen = {true, there, there && S_ISDIR(st.st_mode), there && S_ISLNK(st.st_mode)};
+    if (there) return written;
+  }
 
   // A missing last element in a folder that exists as written (a file about to be made): every
   // element above it exists with that spelling too, so only the last one needs the folder's
@@ -309,17 +379,21 @@ std::string toHost(std::string_view in) {
   for (std::string_view part : parts) dotDot = dotDot || part == "..";
   if (!dotDot) {
     std::string folder = written.substr(0, lastStart);
-    if (exists(folder)) {
+    struct stat folderStat {};
+    if (::lstat(folder.empty() ? "." : folder.c_str(), &folderStat) == 0) {
       const std::string name = toUtf8(parts.back());
       std::string out = folder;
       // With a closing separator the element itself may exist (as a file) though the whole did not.
       if (trailing && exists(folder + name)) {
         out += name;
-      } else if (auto match = findNoCase(folder, parts.back())) {
+      } else if (auto match = kept ? kept->find(folder, folderStat, parts.back()) : findNoCase(folder, parts.back())) {
         out += *match;
       } else {
         out += name;
+        if (trailing) out += '/';
+        return out;  // `written`, which was not there
       }
+      if (seen) *seen = {};
       if (trailing) out += '/';
       return out;
     }
@@ -328,6 +402,7 @@ std::string toHost(std::string_view in) {
   // Element by element: the host spelling where exactly one entry matches without regard to
   // case. Once an element is missing altogether, nothing below it can exist.
   std::string out = std::move(prefix);
+  if (seen) *seen = {};
   bool missing = false;
   for (size_t i = 0; i < parts.size(); ++i) {
     std::string name = toUtf8(parts[i]);
@@ -350,6 +425,33 @@ std::string toHost(std::string_view in) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string toHost(std::string_view windowsPath) { return hostOf(windowsPath, nullptr, nullptr); }
+
+KeptListings::KeptListings() : state_(std::make_unique<State>()) {}
+KeptListings::~KeptListings() = default;
+
+std::string KeptListings::toHost(std::string_view windowsPath, Seen* seen) {
+  return hostOf(windowsPath, state_.get(), seen);
+}
+
+void KeptListings::added(std::string_view hostPath) {
+  const size_t cut = hostPath.rfind('/');
+  const std::string folder(hostPath.substr(0, cut == std::string_view::npos ? 0 : cut + 1));
+  auto at = state_->folders.find(folder);
+  if (at == state_->folders.end()) return;
+  struct stat st {};
+  if (::lstat(folder.empty() ? "." : folder.c_str(), &st) != 0) {
+    state_->folders.erase(at);
+    return;
+  }
+  State::note(at->second, hostPath.substr(folder.size()));
+  State::identify(at->second, st);
+}
+
+void KeptListings::forget() noexcept { state_->folders.clear(); }
 
 std::string toWindows(std::string_view host) {
   host = host.substr(0, host.find('\0'));

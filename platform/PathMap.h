@@ -35,6 +35,7 @@
 // The drive table is process-wide and safe to use from several threads.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,6 +95,44 @@ std::string toHost(std::string_view windowsPath);
 // Host path (UTF-8) -> Windows path (1252). Relative host paths stay relative ("a/b" -> "a\b");
 // an absolute path outside every drive (and the network root) gives an empty text.
 std::string toWindows(std::string_view hostPath);
+
+// Folder listings kept across lookups, for a caller that looks up many names in the same few
+// folders while it writes into them (an installation putting thousands of files into a handful of
+// folders). toHost is the one above, except where the last element is missing in a folder that
+// exists: the folder's entries then come from the listing kept for it, as long as the folder looks
+// unchanged since (the same device, inode and modification and change times to the nanosecond; on
+// file systems with fine-grained times every change after a look at the folder gets a time of its
+// own, on others changes within one clock tick can go unseen). added tells of an entry the caller
+// has just made: the name joins the kept listing and the folder's times are taken again, so the
+// caller's own writes need no new listing; a change by others while the caller writes into the
+// folder goes unseen until the folder changes again. forget drops everything kept, for callers
+// that change folders by other ways. At most 64 folders are kept. Not shared between threads.
+class KeptListings {
+ public:
+  KeptListings();
+  ~KeptListings();
+  KeptListings(const KeptListings&) = delete;
+  KeptListings& operator=(const KeptListings&) = delete;
+
+  // What the lookup learnt of the host path it gave, when its last look was at that very path
+  // (lstat): whether it is there, and as what. A caller that needs the path's state can take it
+  // from here instead of asking again.
+  struct Seen {
+    bool looked = false;
+    bool there = false;
+    bool folder = false;
+    bool link = false;
+  };
+  std::string toHost(std::string_view windowsPath, Seen* seen = nullptr);
+  // hostPath as toHost gave it, once the entry exists there.
+  void added(std::string_view hostPath);
+  void forget() noexcept;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
 
 // Whether a name (1252) matches a mask the way the platform's directory search matches: "*" any
 // run, "?" one character, without regard to case (the 1252 table); "*" and "*.*" match every

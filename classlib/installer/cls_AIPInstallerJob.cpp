@@ -83,18 +83,27 @@ bool isProtectedRuntime(const std::string& destination) {
 int64_t jobSeconds(const Date& d) { return static_cast<int64_t>(std::floor(d.serial * 86400.0 + 0.0005)); }
 
 // The folder of a destination with its missing parents (MAKEDIR, errors off); a folder that is
-// there already needs no walk through its parents.
-void makeFolderOf(const std::string& destination) {
+// there already needs no walk through its parents. Looked up through the tools' kept listings
+// when there are tools. Returns whether it made one.
+bool makeFolderOf(const std::string& destination, cls_AIPTools* tools) {
   const std::string folder = cls_StringURL::path(destination);
   std::string host;
+  path::KeptListings::Seen seen;
   try {
-    host = path::toHost(folder);
+    host = tools ? tools->hKeptHost(folder, seen) : path::toHost(folder);
   } catch (...) {
     host.clear();
   }
-  struct stat st {};
-  if (!host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
+  if (!host.empty()) {
+    if (seen.looked && !seen.link) {
+      if (seen.there && seen.folder) return false;
+    } else {
+      struct stat st {};
+      if (::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+    }
+  }
   mdl_Global::hFile()->MAKEDIR(folder, false);
+  return true;
 }
 
 // Where a destination in use waits for its replacement: the name without its extension + ".NEW".
@@ -118,6 +127,19 @@ Ref<cls_AIPTools> cls_AIPInstallerJob::tools() const {
   return list->tools();
 }
 
+Ref<cls_AIPTools> cls_AIPInstallerJob::keptTools() const noexcept {
+  try {
+    if (Ref<cls_AIPInstallerJobs> list = parent_.get()) return list->tools();
+  } catch (...) {
+    // No project, no tools: nothing kept either.
+  }
+  return nullptr;
+}
+
+void cls_AIPInstallerJob::forgetKeptFolders() const noexcept {
+  if (Ref<cls_AIPTools> kept = keptTools()) kept->hForgetFolders();
+}
+
 bool cls_AIPInstallerJob::EXECUTE() {
   switch (SORT) {
     case ID_JobType_File:
@@ -134,10 +156,11 @@ bool cls_AIPInstallerJob::EXECUTE() {
 bool cls_AIPInstallerJob::executeFile() {
   if (isProtectedRuntime(DESTFILE)) return true;
   auto file = mdl_Global::hFile();
-  makeFolderOf(DESTFILE);
+  Ref<cls_AIPTools> kept = keptTools();
+  if (makeFolderOf(DESTFILE, kept.get()) && kept) kept->hForgetFolders();
   Ref<cls_AIPTools> t = tools();
   std::string newHost;  // the destination's host path while it does not exist
-  if (cls_AIPTools::hFileAt(DESTFILE, newHost)) {
+  if (t->hDestinationAt(DESTFILE, newHost)) {
     newHost.clear();
     if (hCompareTime(t->FILETIME(SOURCEFILE), DESTFILE) != -1) return true;
     if (!file->ACCESS(DESTFILE)) {
@@ -155,6 +178,7 @@ bool cls_AIPInstallerJob::executeFile() {
       } catch (const Error&) {
         return false;
       }
+      t->hForgetFolders();
       if (source.empty() || !cls_FileTool::copyFile(source, waiting)) return false;
       list->NEEDREBOOT = true;
       if (!list->REPLACES()->contains(DESTFILE)) list->REPLACES()->appendAsIs(DESTFILE);
@@ -177,6 +201,7 @@ bool cls_AIPInstallerJob::executeRegistry() {
 }
 
 bool cls_AIPInstallerJob::executeLink() {
+  forgetKeptFolders();
   auto file = mdl_Global::hFile();
   file->MAKEDIR(DIRECTORY, false);
   mdl_Global::hAPI()->LINK()->CREATE(DIRECTORY, VALUE, Target, ARGUMENTS);
@@ -185,6 +210,7 @@ bool cls_AIPInstallerJob::executeLink() {
 
 bool cls_AIPInstallerJob::UNEXECUTE() {
   if (SHAREDFILE) return true;
+  forgetKeptFolders();
   switch (SORT) {
     case ID_JobType_File:
       return unexecuteFile();

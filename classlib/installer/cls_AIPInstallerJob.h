@@ -75,6 +75,10 @@ class cls_AIPInstallerJob : public DataRecord<cls_AIPInstallerJob> {
 
  private:
   Ref<cls_AIPTools> tools() const;
+  // The tools when the job has them (nothing instead of error 91), for their kept listings.
+  Ref<cls_AIPTools> keptTools() const noexcept;
+  // Drops the tools' kept listings before a job changes folders in its own ways.
+  void forgetKeptFolders() const noexcept;
   bool executeFile();
   bool executeRegistry();
   bool executeLink();

@@ -181,9 +181,10 @@ bool cls_AIPTools::ARCHIVED() { return mdl_Global::hFile()->EXISTS(dataFolder() 
 bool cls_AIPTools::VALID() { return formOf(dataFolder()) != Form::None; }
 
 cls_AIPTools::Form cls_AIPTools::formOf(const std::string& pDataFolder) {
-  auto files = mdl_Global::hFile();
-  if (files->EXISTS(pDataFolder + RESOURCEFILE())) return Form::Archive;
-  if (files->EXISTS(pDataFolder + "package\\root.zrv-ini")) return Form::Folder;
+  // As the file toolbox's EXISTS answers, the package folder's listing kept between jobs.
+  std::string host;
+  if (keptFileAt(pDataFolder + RESOURCEFILE(), host)) return Form::Archive;
+  if (keptFileAt(pDataFolder + "package\\root.zrv-ini", host)) return Form::Folder;
   return Form::None;
 }
 
@@ -205,6 +206,26 @@ bool cls_AIPTools::hFileAt(const std::string& pName, std::string& rHost) {
   return !rHost.empty() && ::stat(rHost.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool cls_AIPTools::keptFileAt(const std::string& pName, std::string& rHost) {
+  rHost.clear();
+  const std::string name = pName.substr(0, pName.find('\0'));
+  const size_t cut = name.find_last_of("\\/");
+  if (filetool::hasWildcards(cut == std::string::npos ? std::string_view(name) : std::string_view(name).substr(cut + 1)))
+    return mdl_Global::hFile()->EXISTS(pName);
+  path::KeptListings::Seen seen;
+  try {
+    rHost = kept_.toHost(name, &seen);
+  } catch (...) {
+    rHost.clear();
+    return false;
+  }
+  if (rHost.empty()) return false;
+  // The lookup's own look at the path answers, unless it met a link, which stat follows.
+  if (seen.looked && !seen.link) return seen.there && !seen.folder;
+  struct stat st {};
+  return ::stat(rHost.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
 cls_AIPTools::Form cls_AIPTools::locate(const std::string& pFile, std::string& rRest, std::string& rDataFolder,
                                         std::string* rHost) {
   if (trimmedBlanks(pFile).empty()) return Form::None;
@@ -216,7 +237,7 @@ cls_AIPTools::Form cls_AIPTools::locate(const std::string& pFile, std::string& r
     return ARCHIVE()->EXISTS(rRest) ? Form::Archive : Form::None;
   }
   std::string host;
-  if (form == Form::Folder && hFileAt(rDataFolder + "package\\" + rRest, host)) {
+  if (form == Form::Folder && keptFileAt(rDataFolder + "package\\" + rRest, host)) {
     if (rHost) *rHost = std::move(host);
     return Form::Folder;
   }
@@ -283,6 +304,7 @@ void cls_AIPTools::hInstall(const std::string& pFile, const std::string& pDestin
           } else if (!pNewHost.empty()) {
             // An entry gone since the lookup writes nothing: the job must not count as done.
             if (!ARCHIVE()->hExtractNew(rest, pDestination, pNewHost)) raise(err::FileNotFound);
+            kept_.added(pNewHost);
             return;
           } else {
             ARCHIVE()->EXTRACT(rest, pDestination);
@@ -300,9 +322,15 @@ void cls_AIPTools::hInstall(const std::string& pFile, const std::string& pDestin
   if (source.empty()) raise(err::FileNotFound);
   // The package lookup has just found the folder form's file; other sources are looked at here.
   if (sourceHost.empty() && !files->EXISTS(source)) raise(err::FileNotFound);
-  const bool copied = !sourceHost.empty() && !pNewHost.empty() ? filetool::copyOver(sourceHost, pNewHost)
-                                                                : cls_FileTool::copyFile(source, pDestination);
-  if (!copied) raise(err::PathFileAccess);
+  if (!sourceHost.empty() && !pNewHost.empty()) {
+    if (!filetool::copyOver(sourceHost, pNewHost)) raise(err::PathFileAccess);
+    kept_.added(pNewHost);
+    return;
+  }
+  // The toolbox's copy finds its own way to the destination: what is kept of its folder may be out
+  // of date afterwards.
+  if (!pNewHost.empty()) kept_.forget();
+  if (!cls_FileTool::copyFile(source, pDestination)) raise(err::PathFileAccess);
 }
 
 Ref<cls_Collection> cls_AIPTools::CONTENT(const std::string& pPath, bool pCascade) {

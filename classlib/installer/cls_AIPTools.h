@@ -32,6 +32,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/Declare.h"
+#include "platform/PathMap.h"
 
 namespace zrv::stavik {
 
@@ -89,6 +90,17 @@ class cls_AIPTools : public Object {
   // name's host path (also for a missing file), or empty for a name with wildcards, whose answer
   // comes from the folder search.
   static bool hFileAt(const std::string& pName, std::string& rHost);
+  // hFileAt for the destination of a file job, through the folder listings this object keeps
+  // across jobs (path::KeptListings): the case-free lookup of a name that is not there yet reads
+  // the kept listing of its folder, and hInstall adds each file it puts at such a host path to
+  // it. The package lookups go through the same listings. hForgetFolders drops what is kept, for
+  // jobs that change folders in other ways (folders made, files waiting, links, undos).
+  bool hDestinationAt(const std::string& pName, std::string& rHost) { return keptFileAt(pName, rHost); }
+  // path::toHost through the kept listings, with what the lookup saw of the path.
+  std::string hKeptHost(const std::string& pName, path::KeptListings::Seen& rSeen) {
+    return kept_.toHost(pName, &rSeen);
+  }
+  void hForgetFolders() noexcept { kept_.forget(); }
 
   // The tools of a project (any object with a TOOLS member); error 91 when pProject is Nothing.
   static Ref<cls_AIPTools> hOf(const ObjectRef& pProject);
@@ -101,6 +113,8 @@ class cls_AIPTools : public Object {
   // the package root and the data folder, each found once.
   // In the folder form rHost is the package file's host path (see hFileAt).
   Form locate(const std::string& pFile, std::string& rRest, std::string& rDataFolder, std::string* rHost = nullptr);
+  // hFileAt through the kept listings.
+  bool keptFileAt(const std::string& pName, std::string& rHost);
   // The archived file extracted to the private extraction file, whose name is returned.
   std::string extracted(const std::string& pRest);
   ObjectRef project() const;
@@ -118,6 +132,7 @@ class cls_AIPTools : public Object {
   std::string resourceName_;    // RESOURCEFILE of the taken name base, once formed
   std::string extractHost_;     // the private extraction folder, once made (host form)
   std::string extractWindows_;
+  path::KeptListings kept_;  // folders of the package and of the jobs' destinations
 };
 
 }  // namespace zrv::stavik

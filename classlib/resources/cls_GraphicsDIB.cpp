@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #ifdef __SSE2__
@@ -110,29 +111,79 @@ void mixRow(const RowMix& m, const uint8_t* top, const uint8_t* bottom, float wT
 }
 
 #if defined(__x86_64__) && defined(__clang__)
-// Two pixels per step in the horizontal pass, one in each half of the wide registers: the same
-// lanes, operations and packs as four-lane pixels.
-__attribute__((target("avx2"))) void mixRowWide(const RowMix& m, const uint8_t* top, const uint8_t* bottom, float wTop,
-                                                float fy, float* v, uint8_t* target) {
-  mixVertical(m, top, bottom, wTop, fy, v);
+// The vertical values eight at a time: the same products and sum per lane, and the rounding to
+// the nearest whole number (halves to even) done by one rounding instruction, which gives what
+// nearestSmall gives for every value of its range.
+__attribute__((target("avx2"))) inline void mixEightWide(const uint8_t* top, const uint8_t* bottom, __m256 wt,
+                                                         __m256 wb, float* v) {
+  const __m256 t = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top))));
+  const __m256 b = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom))));
+  const __m256 sum = _mm256_add_ps(_mm256_mul_ps(wt, t), _mm256_mul_ps(wb, b));
+  _mm256_storeu_ps(v, _mm256_round_ps(sum, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+}
+
+__attribute__((target("avx2"))) inline void mixVerticalWide(const RowMix& m, const uint8_t* top,
+                                                            const uint8_t* bottom, float wTop, float fy, float* v) {
+  const __m256 wt = _mm256_set1_ps(wTop);
+  const __m256 wb = _mm256_set1_ps(fy);
+  size_t k = 0;
+  for (; k + 32 <= m.rowValues; k += 32) {
+    mixEightWide(top + k, bottom + k, wt, wb, v + k);
+    mixEightWide(top + k + 8, bottom + k + 8, wt, wb, v + k + 8);
+    mixEightWide(top + k + 16, bottom + k + 16, wt, wb, v + k + 16);
+    mixEightWide(top + k + 24, bottom + k + 24, wt, wb, v + k + 24);
+  }
+  for (; k + 8 <= m.rowValues; k += 8) mixEightWide(top + k, bottom + k, wt, wb, v + k);
+  for (; k < m.rowValues; ++k)
+    v[k] = nearestSmall(wTop * static_cast<float>(top[k]) + fy * static_cast<float>(bottom[k]));
+}
+
+// Four pixels per step in the horizontal pass, two in each wide register with one pixel in each
+// half: the same lanes, operations and packs as four-lane pixels. The weights come from per-lane
+// copies made once per call (WideWeights), and the four pixels' twelve bytes go out in one store
+// whose last four bytes the next step overwrites, so the last pixels of a row take the narrower
+// paths and the row's padding is never written.
+struct WideWeights {
+  std::vector<float> left, right;  // per target column, four copies each
+  explicit WideWeights(const RowMix& m) : left(static_cast<size_t>(m.width) * 4), right(left.size()) {
+    for (size_t j = 0; j < static_cast<size_t>(m.width); ++j)
+      for (size_t c = 0; c < 4; ++c) {
+        left[j * 4 + c] = m.leftWeight[j];
+        right[j * 4 + c] = m.rightWeight[j];
+      }
+  }
+};
+
+__attribute__((target("avx2"))) void mixRowWide(const RowMix& m, const WideWeights& w, const uint8_t* top,
+                                                const uint8_t* bottom, float wTop, float fy, float* v,
+                                                uint8_t* target) {
+  mixVerticalWide(m, top, bottom, wTop, fy, v);
+  const int32_t* offset = m.offset;
+  const float* lw = w.left.data();
+  const float* rw = w.right.data();
+  const int32_t width = m.width;
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0);
+  const __m128i squeeze = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
   int32_t j = 0;
-  const __m256i spread = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
-  for (; j + 2 < m.width; j += 2) {
-    const float* a0 = v + m.offset[j];
-    const float* a1 = v + m.offset[j + 1];
-    const __m256 left = _mm256_set_m128(_mm_loadu_ps(a1), _mm_loadu_ps(a0));
-    const __m256 right = _mm256_set_m128(_mm_loadu_ps(a1 + 3), _mm_loadu_ps(a0 + 3));
-    const __m256 lw = _mm256_permutevar8x32_ps(
-        _mm256_castps128_ps256(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(m.leftWeight + j)))), spread);
-    const __m256 rw = _mm256_permutevar8x32_ps(
-        _mm256_castps128_ps256(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(m.rightWeight + j)))), spread);
-    const __m256 sum = _mm256_add_ps(_mm256_mul_ps(lw, left), _mm256_mul_ps(rw, right));
-    const __m256i words = _mm256_packs_epi32(_mm256_cvtps_epi32(sum), _mm256_setzero_si256());
-    const __m256i bytes = _mm256_packus_epi16(words, words);
-    const int32_t p0 = _mm256_extract_epi32(bytes, 0);
-    const int32_t p1 = _mm256_extract_epi32(bytes, 4);
-    std::memcpy(target + static_cast<size_t>(j) * 3, &p0, 4);
-    std::memcpy(target + static_cast<size_t>(j) * 3 + 3, &p1, 4);
+  for (; j + 6 <= width; j += 4) {
+    const float* a0 = v + offset[j];
+    const float* a1 = v + offset[j + 1];
+    const float* a2 = v + offset[j + 2];
+    const float* a3 = v + offset[j + 3];
+    const __m256 left01 = _mm256_loadu2_m128(a1, a0);
+    const __m256 right01 = _mm256_loadu2_m128(a1 + 3, a0 + 3);
+    const __m256 left23 = _mm256_loadu2_m128(a3, a2);
+    const __m256 right23 = _mm256_loadu2_m128(a3 + 3, a2 + 3);
+    const size_t at = static_cast<size_t>(j) * 4;
+    const __m256 sum01 = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(lw + at), left01),
+                                       _mm256_mul_ps(_mm256_loadu_ps(rw + at), right01));
+    const __m256 sum23 = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(lw + at + 8), left23),
+                                       _mm256_mul_ps(_mm256_loadu_ps(rw + at + 8), right23));
+    // Per half: pixels 0 and 2 (low), 1 and 3 (high), as words, then as bytes.
+    const __m256i words = _mm256_packs_epi32(_mm256_cvtps_epi32(sum01), _mm256_cvtps_epi32(sum23));
+    const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words), order);
+    const __m128i pixels = _mm_shuffle_epi8(_mm256_castsi256_si128(bytes), squeeze);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + static_cast<size_t>(j) * 3), pixels);
   }
   mixHorizontal(m, v, target, j);
 }
@@ -292,6 +343,9 @@ Ref<cls_GraphicsDIB> cls_GraphicsDIB::Resample(int32_t pNewHeight, int32_t pNewW
   const size_t rowValues = static_cast<size_t>(lastColumn + 1) * 3;
   std::vector<float> vertical(wholeRow ? rowValues + 1 : 0);  // one more: four-lane loads of the last pixel
   const RowMix mix{offset.data(), leftWeight.data(), rightWeight.data(), nw, rowValues};
+#if defined(__x86_64__) && defined(__clang__)
+  std::optional<WideWeights> wide;
+#endif
   for (int32_t i = 0; i < nh; ++i) {
     const float sy = ys * static_cast<float>(i);
     const float y0f = std::floor(sy);
@@ -305,7 +359,8 @@ Ref<cls_GraphicsDIB> cls_GraphicsDIB::Resample(int32_t pNewHeight, int32_t pNewW
     if (wholeRow) {
 #if defined(__x86_64__) && defined(__clang__)
       if (kWideVectors) {
-        mixRowWide(mix, top, bottom, wTop, fy, vertical.data(), target);
+        if (!wide) wide.emplace(mix);
+        mixRowWide(mix, *wide, top, bottom, wTop, fy, vertical.data(), target);
         continue;
       }
 #endif

@@ -1,6 +1,7 @@
 #include "platform/PathMap.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -171,6 +172,67 @@ TEST_F(PathMapTest, NamesAreFoundWithoutRegardToCase) {
   EXPECT_EQ(toHost("docs"), "Docs");
   EXPECT_EQ(toHost("New.txt"), "New.txt");
   fs::current_path(saved);
+}
+
+// A folder's modification time set far back, to a time of its own per call: a change the kept
+// listing must see however coarse the file system's clock is.
+void ageFolder(const std::string& host) {
+  static time_t back = 1000000000;
+  back += 10;
+  const timespec times[2] = {{back, 0}, {back, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
+}
+
+TEST_F(PathMapTest, KeptListingsAnswerAsToHostWhileFoldersChange) {
+  touch("Docs/Report.TXT");
+  touch("Mixed/a.txt");
+  touch("Mixed/A.txt");
+  setDrive('T', root_);
+  const std::string r = root_ + "/";
+  KeptListings kept;
+  const char* lookups[] = {"T:\\docs\\REPORT.txt", "T:\\Docs\\report.txt", "T:\\mixed\\a.TXT", "T:\\Docs\\New.txt",
+                           "T:\\DOCS\\New.txt",    "T:\\Docs\\REPORT.txt\\", "T:\\nothere\\x.txt"};
+  // Twice: the second round answers from what the first one kept.
+  for (int round = 0; round < 2; ++round)
+    for (const char* p : lookups) EXPECT_EQ(kept.toHost(p), toHost(p)) << p << " round " << round;
+
+  // What the lookup saw of its answer.
+  KeptListings::Seen seen;
+  EXPECT_EQ(kept.toHost("T:\\Docs\\Report.TXT", &seen), r + "Docs/Report.TXT");
+  EXPECT_TRUE(seen.looked && seen.there && !seen.folder && !seen.link);
+  EXPECT_EQ(kept.toHost("T:\\Docs\\", &seen), r + "Docs/");
+  EXPECT_TRUE(seen.looked && seen.there && seen.folder);
+  EXPECT_EQ(kept.toHost("T:\\Docs\\New.txt", &seen), r + "Docs/New.txt");
+  EXPECT_TRUE(seen.looked && !seen.there);
+  EXPECT_EQ(kept.toHost("T:\\Docs\\report.txt", &seen), r + "Docs/Report.TXT");
+  EXPECT_FALSE(seen.looked);  // the match from the listing was not looked at
+
+  // The caller's own new file joins the kept listing.
+  touch("Docs/New.txt");
+  kept.added(r + "Docs/New.txt");
+  EXPECT_EQ(kept.toHost("T:\\docs\\NEW.TXT"), r + "Docs/New.txt");
+  // A second spelling of it, made by someone else: neither is chosen any more.
+  touch("Docs/NEW.txt");
+  ageFolder(r + "Docs/");
+  EXPECT_EQ(kept.toHost("T:\\Docs\\new.TXT"), r + "Docs/new.TXT");
+  EXPECT_EQ(toHost("T:\\Docs\\new.TXT"), r + "Docs/new.TXT");
+  // Files made and removed by others are seen once the folder has changed.
+  touch("Docs/Other.txt");
+  fs::remove(r + "Docs/Report.TXT");
+  ageFolder(r + "Docs/");
+  EXPECT_EQ(kept.toHost("T:\\Docs\\OTHER.TXT"), r + "Docs/Other.txt");
+  EXPECT_EQ(kept.toHost("T:\\Docs\\report.txt"), r + "Docs/report.txt");
+  // A folder removed and made again is read again, and so is everything after forget.
+  fs::remove_all(r + "Mixed");
+  touch("Mixed/Only.txt");
+  ageFolder(r + "Mixed/");
+  EXPECT_EQ(kept.toHost("T:\\Mixed\\only.TXT"), r + "Mixed/Only.txt");
+  touch("Mixed/Second.txt");
+  kept.forget();
+  EXPECT_EQ(kept.toHost("T:\\Mixed\\SECOND.txt"), r + "Mixed/Second.txt");
+  // Adding to a folder that is not kept, or is gone, changes nothing.
+  kept.added(r + "Elsewhere/x.txt");
+  EXPECT_EQ(kept.toHost("T:\\Elsewhere\\X.TXT"), r + "Elsewhere/X.TXT");
 }
 
 TEST_F(PathMapTest, SpecialFoldersFollowXdgAndEndInABackslash) {

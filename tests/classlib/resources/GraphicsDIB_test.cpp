@@ -270,7 +270,7 @@ std::vector<uint8_t> plainResample(const cls_GraphicsDIB& d, int nw, int nh) {
 
 TEST(GraphicsDIB, ResampleFastPathsAgreeWithThePlainReading) {
   auto d = patterned(41, 29);
-  const std::pair<int, int> sizes[] = {{100, 70}, {13, 9}, {42, 30}, {20, 60}, {2, 2}, {41, 3}, {7, 29}};
+  const std::pair<int, int> sizes[] = {{100, 70}, {13, 9}, {42, 30}, {20, 60}, {2, 2}, {41, 3}, {7, 29}, {21, 14}, {27, 40}};
   for (auto [nw, nh] : sizes) {
     auto r = d->Resample(nh, nw);
     ASSERT_NE(r, nullptr) << nw << "x" << nh;
