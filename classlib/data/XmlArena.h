@@ -5,10 +5,12 @@
 // the text. The scanner instead takes them from chunks of a few kilobytes, one after the other.
 // A tag stays an ordinary shared object: std::allocate_shared puts it with its counts into a
 // chunk, and its control block keeps the chunk's allocator, which gives the memory back when the
-// last reference to the tag goes. A chunk counts the objects still alive in it (plus one while
-// the scanner fills it) and is freed when that count falls to zero; so any tag that a caller keeps
-// after the rest of its document is gone keeps its chunk, and nothing more, alive. Counts are
-// atomic: tags may be released on any thread, as shared objects may.
+// last reference to the tag goes. A chunk counts the objects still alive in it (plus the
+// scanner's own hold while it fills it) and is freed when that count falls to zero; so any tag
+// that a caller keeps after the rest of its document is gone keeps its chunk, and nothing more,
+// alive. Releases are counted atomically, since tags may be released on any thread, as shared
+// objects may; the objects the scanner takes are counted in one step when it is done with the
+// chunk.
 //
 // Internal to the XML tree.
 #pragma once
@@ -33,7 +35,7 @@ namespace zrv::stavik {
 
 class XmlChunk {
  public:
-  // A chunk with room for about `bytes`, held once by its maker (see drop()).
+  // A chunk with room for about `bytes`, held by its maker until done().
   static XmlChunk* create(size_t bytes) {
     const size_t room = std::max<size_t>(bytes, kMin);
     void* memory = ::operator new(kHeader + room);
@@ -42,12 +44,14 @@ class XmlChunk {
 
   size_t room() const noexcept { return size_ - used_; }
 
-  // Memory for one object, or nullptr when the chunk has no room left for it.
+  // Memory for one object, or nullptr when the chunk has no room left for it. Only the maker
+  // takes, on its own thread, so it counts what it took without an atomic step and adds that to
+  // the holds when it is done (done()).
   void* take(size_t bytes, size_t align) noexcept {
     const size_t at = (used_ + align - 1) & ~(align - 1);
     if (align > alignof(std::max_align_t) || at + bytes > size_) return nullptr;
     used_ = at + bytes;
-    holds_.fetch_add(1, std::memory_order_relaxed);
+    ++taken_;
     return data() + at;
   }
   bool owns(const void* p) const noexcept {
@@ -55,10 +59,23 @@ class XmlChunk {
     return c >= data() && c < data() + size_;
   }
 
-  // Gives up one hold: an object made in the chunk is gone, or the maker is done with it. The
-  // last hold frees the chunk.
-  void drop() noexcept {
-    if (holds_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+  // Gives up one hold: an object made in the chunk is gone. The last hold frees the chunk.
+  void drop() noexcept { drop(1); }
+  // The maker is done with the chunk: its own hold goes, and those of the objects it took, which
+  // it had not counted yet, come in. While it fills the chunk, the holds stand at kFilling less
+  // the objects gone so far, which cannot reach zero.
+  void done() noexcept { drop(kFilling - taken_); }
+
+ private:
+  static constexpr size_t kMin = 1024;
+  static constexpr size_t kHeader = 32;
+  static constexpr size_t kFilling = SIZE_MAX / 2;
+  static_assert(kHeader % alignof(std::max_align_t) == 0);
+  explicit XmlChunk(size_t size) : size_(size) {}
+  ~XmlChunk() = default;
+
+  void drop(size_t holds) noexcept {
+    if (holds_.fetch_sub(holds, std::memory_order_acq_rel) == holds) {
 #ifdef ZRV_XML_ARENA_POISON
       ASAN_UNPOISON_MEMORY_REGION(data(), size_);
 #endif
@@ -67,16 +84,10 @@ class XmlChunk {
     }
   }
 
- private:
-  static constexpr size_t kMin = 1024;
-  static constexpr size_t kHeader = 32;
-  static_assert(kHeader % alignof(std::max_align_t) == 0);
-  explicit XmlChunk(size_t size) : size_(size) {}
-  ~XmlChunk() = default;
-
-  std::atomic<size_t> holds_{1};
+  std::atomic<size_t> holds_{kFilling};
   size_t size_;
   size_t used_ = 0;
+  size_t taken_ = 0;
   // The objects follow the counts, aligned as operator new aligns.
   unsigned char* data() noexcept { return reinterpret_cast<unsigned char*>(this) + kHeader; }
   const unsigned char* data() const noexcept { return reinterpret_cast<const unsigned char*>(this) + kHeader; }
@@ -130,7 +141,7 @@ class XmlArena {
   XmlArena(const XmlArena&) = delete;
   XmlArena& operator=(const XmlArena&) = delete;
   ~XmlArena() {
-    if (chunk_) chunk_->drop();
+    if (chunk_) chunk_->done();
   }
 
   // A new shared T in the arena; `rest` is the length of the text still to read.
@@ -142,7 +153,7 @@ class XmlArena {
       // Tags take about three times the text they are read from.
       const size_t size = std::clamp(rest * 3, kMinChunk, kMaxChunk);
       XmlChunk* fresh = XmlChunk::create(std::max(size, kNeed));
-      if (chunk_) chunk_->drop();
+      if (chunk_) chunk_->done();
       chunk_ = fresh;
     }
     return std::allocate_shared<T>(XmlChunkAllocator<T>(chunk_));

@@ -25,6 +25,10 @@
 #include <string_view>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "classlib/core/Services.h"
 #include "classlib/data/XmlArena.h"
 #include "classlib/data/XmlTree.h"
@@ -56,15 +60,19 @@ constexpr std::array<bool, 256> kTagSpecial = [] {
 }();
 constexpr bool isTagSpecial(char c) noexcept { return kTagSpecial[static_cast<unsigned char>(c)]; }
 
-// How many of the n characters at p are not white.
-size_t keptCount(const char* p, size_t n) noexcept {
-  size_t kept = 0;
-  for (size_t k = 0; k < n; ++k) {
-    const auto c = static_cast<unsigned char>(p[k]);
-    kept += static_cast<size_t>((c != ' ') & (c != '\r') & (c != '\n') & (c != '\t') & (c != '\b'));
-  }
-  return kept;
+#ifdef __SSE2__
+// Of the 16 characters at p: bit k of `white` is set where p[k] is white, bit k of `lt` where it
+// is "<".
+struct Marks16 {
+  unsigned white, lt;
+};
+inline Marks16 marks16(const char* p) noexcept {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  const __m128i white = _mm_or_si128(_mm_or_si128(_mm_or_si128(is(' '), is('\r')), _mm_or_si128(is('\n'), is('\t'))), is('\b'));
+  return {static_cast<unsigned>(_mm_movemask_epi8(white)), static_cast<unsigned>(_mm_movemask_epi8(is('<')))};
 }
+#endif
 
 constexpr bool isMarkup(char c) noexcept { return c == '&' || c == '<'; }
 
@@ -168,12 +176,58 @@ class XmlTree::Scanner {
   bool has(size_t i) const noexcept { return i < n_; }
   bool startsWith(size_t i, std::string_view s) const noexcept { return t_.substr(i).starts_with(s); }
 
-  // Whether t_[from, to) holds "&" or "<". Asked with ever larger positions, so the next of each
-  // is looked up once and kept.
-  bool hasMarkup(size_t from, size_t to) {
-    if (nextAmp_ < from) nextAmp_ = std::min(t_.find('&', from), n_);
-    if (nextLt_ < from) nextLt_ = std::min(t_.find('<', from), n_);
-    return nextAmp_ < to || nextLt_ < to;
+  // Whether t_[from, to) holds "&" or "<". Names and values are mostly short: sixteen
+  // characters are looked at in one step.
+  bool hasMarkup(size_t from, size_t to) const noexcept {
+#ifdef __SSE2__
+    for (; from < to && from + 16 <= n_; from += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t_.data() + from));
+      auto mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<')))));
+      if (to - from < 16) mask &= (1u << (to - from)) - 1;
+      if (mask) return true;
+    }
+#endif
+    for (; from < to; ++from)
+      if (isMarkup(t_[from])) return true;
+    return false;
+  }
+
+  // The index of the first character at or after from that has a rule of its own inside a tag
+  // (isTagSpecial), or n_.
+  size_t runEnd(size_t from) const noexcept {
+#ifdef __SSE2__
+    // All of them lie below 0x40: "<=>?" are the four that end in 0x3C-0x3F, BS and TAB 0x08 and
+    // 0x09, "&" and the apostrophe 0x26 and 0x27; LF, CR, blank, quote and "/" are compared one by one.
+    for (; from + 16 <= n_; from += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t_.data() + from));
+      auto is = [](__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
+      const __m128i or1 = _mm_or_si128(v, _mm_set1_epi8(1));
+      const __m128i pairs = _mm_or_si128(_mm_or_si128(is(_mm_or_si128(v, _mm_set1_epi8(3)), 0x3F), is(or1, 0x09)), is(or1, 0x27));
+      const __m128i single = _mm_or_si128(_mm_or_si128(is(v, '\n'), is(v, '\r')), _mm_or_si128(_mm_or_si128(is(v, ' '), is(v, '"')), is(v, '/')));
+      if (const auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(pairs, single))))
+        return from + static_cast<unsigned>(__builtin_ctz(m));
+    }
+#endif
+    while (from < n_ && !isTagSpecial(t_[from])) ++from;
+    return from;
+  }
+
+  // The index of the first c at or after from, or npos. Most searches end within a few
+  // characters (the ">" of a closing tag, the quote that ends a value): the first sixteen are
+  // looked at in place.
+  size_t findChar(char c, size_t from) const noexcept {
+#ifdef __SSE2__
+    if (from + 16 <= n_) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t_.data() + from));
+      if (const auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))))
+        return from + static_cast<unsigned>(__builtin_ctz(m));
+      from += 16;
+    }
+#endif
+    if (from >= n_) return kNotFound;
+    const void* found = std::memchr(t_.data() + from, c, n_ - from);
+    return found ? static_cast<size_t>(static_cast<const char*>(found) - t_.data()) : kNotFound;
   }
 
   // What may stand between tags without being one: "<!-- -->" anywhere, "<!DOCTYPE ...>" at the
@@ -246,7 +300,7 @@ class XmlTree::Scanner {
       const char c = t_[i];
       if (!isTagSpecial(c)) {
         const size_t from = i;
-        while (i + 1 < n_ && !isTagSpecial(t_[i + 1])) ++i;
+        i = runEnd(i + 1) - 1;
         name_.add(t_, from, i + 1, false);
         continue;
       }
@@ -311,7 +365,7 @@ class XmlTree::Scanner {
       const char c = t_[i];
       if (!isTagSpecial(c)) {
         const size_t from = i;
-        while (i + 1 < n_ && !isTagSpecial(t_[i + 1])) ++i;
+        i = runEnd(i + 1) - 1;
         if (at(i + 1) == '=' && token_.empty() && !havePending_) {
           // The common form, name="value" followed by a separator or the end of the tag, is read
           // at once: the closing quote is searched for, and the attribute set as the steps below
@@ -338,7 +392,7 @@ class XmlTree::Scanner {
       if ((c == '/' || c == '?') && has(i + 1) && t_[i + 1] == '>') continue;
       if (c == '"' || c == '\'') {
         // A quoted run: everything up to the same quote belongs to the token.
-        const size_t end = t_.find(c, i + 1);
+        const size_t end = findChar(c, i + 1);
         if (end == kNotFound) endOfText();
         token_.add(t_, i + 1, end, hasMarkup(i + 1, end));
         quoted_ = true;
@@ -374,9 +428,8 @@ class XmlTree::Scanner {
   // separator, ">", or "/>" and "?>"), the index of that quote; else npos.
   size_t quotedValueEnd(size_t q) const noexcept {
     if (q >= n_ || (t_[q] != '"' && t_[q] != '\'')) return kNotFound;
-    const void* found = std::memchr(t_.data() + q + 1, t_[q], n_ - q - 1);
-    if (!found) return kNotFound;
-    const size_t end = static_cast<size_t>(static_cast<const char*>(found) - t_.data());
+    const size_t end = findChar(t_[q], q + 1);
+    if (end == kNotFound) return kNotFound;
     const char after = at(end + 1);
     if (isSeparator(after) || after == '>' || ((after == '/' || after == '?') && at(end + 2) == '>')) return end;
     return kNotFound;
@@ -440,48 +493,73 @@ class XmlTree::Scanner {
     return isNew;
   }
 
+  // Content text from i up to the next "<" or the end of the text, appended to v without its
+  // white-space characters (entities stay as written); answers where it ended. Text between
+  // tags is mostly white space alone, which is only looked at.
+  size_t readText(std::string& v, size_t i) {
+    size_t kept = 0;  // characters kept in text_
+#ifdef __SSE2__
+    // Sixteen characters at a time, while the text holds 32 from the start of a block: each run
+    // of kept characters is moved by one copy of 16, read from inside those 32 and written where
+    // text_ has room for them.
+    const char* const base = t_.data();
+    while (i + 32 <= n_) {
+      const Marks16 m = marks16(base + i);
+      const unsigned length = m.lt ? static_cast<unsigned>(__builtin_ctz(m.lt)) : 16;
+      const unsigned all = (1u << length) - 1;
+      const unsigned white = m.white & all;
+      if (white != all) {
+        if (text_.size() < kept + 32) text_.resize(std::max<size_t>(kept + 32, 2 * text_.size()));
+        char* w = text_.data() + kept;
+        const char* const from = base + i;
+        unsigned start = 0;
+        for (unsigned rest = white; rest; rest &= rest - 1) {
+          const auto pos = static_cast<unsigned>(__builtin_ctz(rest));
+          std::memcpy(w, from + start, 16);
+          w += pos - start;
+          start = pos + 1;
+        }
+        std::memcpy(w, from + start, 16);
+        w += length - start;
+        kept = static_cast<size_t>(w - text_.data());
+      }
+      i += length;
+      if (m.lt) {
+        v.append(text_.data(), kept);
+        return i;
+      }
+    }
+#endif
+    for (; i < n_ && t_[i] != '<'; ++i) {
+      if (isWhite(t_[i])) continue;
+      if (text_.size() <= kept) text_.resize(std::max<size_t>(kept + 32, 2 * text_.size()));
+      text_[kept++] = t_[i];
+    }
+    v.append(text_.data(), kept);
+    return i;
+  }
+
   // The content of an element whose head ended just before i, with every nested element; returns
   // the top element's result (0 when the text ends inside the content).
   int32_t readContent(const Ref<cls_XMLTag>& element, size_t i) {
-    std::vector<Ref<cls_XMLTag>> open;  // the elements whose closing tag is still to come
+    // The elements whose closing tag is still to come, by the references that hold them: each
+    // but the first lies in the child list of the one before it, which gains no children while
+    // it is not the last.
+    std::vector<const Ref<cls_XMLTag>*> open;
+    open.reserve(16);
     if (element->tags_) element->tags_->clearItems();
-    open.push_back(element);
+    open.push_back(&element);
     for (;;) {
       if (!has(i)) return 0;  // the text ended inside an element: every open element answers 0
-      cls_XMLTag& tag = *open.back();
+      cls_XMLTag& tag = **open.back();
       const char c = t_[i];
       if (c != '<') {
-        // Content text: every white-space character is dropped, entities stay as written.
-        // The search for markup in attribute values may have found this "<" already.
-        const size_t lt = nextLt_ >= i ? (nextLt_ < n_ ? nextLt_ : kNotFound) : t_.find('<', i);
-        const size_t end = lt == kNotFound ? n_ : lt;
-        // Counted first (a loop the compiler runs on many characters at once), then written
-        // without a branch per character; the white space between tags is only counted, and a
-        // run without any is appended whole.
-        const size_t kept = keptCount(t_.data() + i, end - i);
-        if (kept == end - i) {
-          tag.value_.append(t_.data() + i, kept);
-        } else if (kept > 0) {
-          std::string& v = tag.value_;
-          const size_t before = v.size();
-          v.resize(before + kept);
-          char* w = v.data() + before;
-          char* const last = w + kept - 1;
-          for (; i < end; ++i) {
-            // Every character is stored, a white one overwritten by the next; the last kept one
-            // ends the writing, so nothing lands past the text.
-            const char ch = t_[i];
-            *w = ch;
-            if (w == last && !isWhite(ch)) break;
-            w += !isWhite(ch);
-          }
-        }
-        i = end;
+        i = readText(tag.value_, i);
         continue;
       }
       const char c1 = at(i + 1);
       if (c1 == '/' && has(i + 1)) {
-        const size_t gt = t_.find('>', i + 2);
+        const size_t gt = findChar('>', i + 2);
         if (gt == kNotFound) endOfText();
         open.pop_back();
         if (open.empty()) return position(gt);
@@ -508,9 +586,9 @@ class XmlTree::Scanner {
       if (open.size() >= static_cast<size_t>(cls_XMLTag::kMaxDepth)) parseError("Nesting too deep");
       if (!tag.tags_) tag.tags_ = arena_.make<cls_XMLTags>(n_ - i);
       const Ref<cls_XMLTag>& child = tag.tags_->items_.emplace_back(arena_.make<cls_XMLTag>(n_ - i));
-      child->parent_ = open.back();
+      child->parent_ = *open.back();
       const size_t close = readHead(*child, i);
-      if (child->sort_ == ID_Tag_Normal) open.push_back(child);
+      if (child->sort_ == ID_Tag_Normal) open.push_back(&child);
       i = close + 1;
     }
   }
@@ -518,10 +596,10 @@ class XmlTree::Scanner {
   std::string_view t_;
   size_t n_;
   Decoder decode_;
-  size_t nextAmp_ = 0, nextLt_ = 0;
   Slices name_, token_, pending_;
   std::string_view pendingName_;
   std::string decoded_, decodedName_;
+  std::string text_;  // content text without its white space, as it is read
   bool havePending_ = false, quoted_ = false;
   // The attributes of a tag that had none are packed into the first packedLength_ characters of
   // scratch_ (which only grows; see pack()); while distinct_, their names are all different,

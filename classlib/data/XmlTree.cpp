@@ -451,15 +451,21 @@ void XmlTree::releaseOwned(cls_XMLTag& dying) {
 }
 
 void XmlTree::releaseList(std::vector<TagRef>& items, std::vector<TagRef>& pending) {
-  // The last is taken first: the tags go in document order, the order in which the scanner
-  // allocated them, so a long list is walked through memory front to back.
-  if (pending.empty()) {
-    pending.swap(items);
-    std::reverse(pending.begin(), pending.end());
-  } else {
-    pending.insert(pending.end(), std::make_move_iterator(items.rbegin()), std::make_move_iterator(items.rend()));
+  // Most tags of a document have neither children nor a next tag: they go with the list, in
+  // document order (the order in which the scanner allocated them, so that a long list is walked
+  // through memory front to back), as their destructors release nothing further. The others,
+  // when nobody else holds them, are moved onto pending so that they come off it in list order.
+  // The list is empty before any tag goes, and each tag is looked at once: it goes, or it is
+  // kept for pending, while it is at hand.
+  std::vector<TagRef> dying, more;
+  dying.swap(items);
+  for (TagRef& t : dying) {
+    if (t && t->ownsMore() && t.use_count() == 1)
+      more.push_back(std::move(t));
+    else
+      t.reset();
   }
-  items.clear();
+  pending.insert(pending.end(), std::make_move_iterator(more.rbegin()), std::make_move_iterator(more.rend()));
 }
 
 void XmlTree::release(std::vector<TagRef>& pending) {

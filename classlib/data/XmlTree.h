@@ -54,7 +54,8 @@ struct XmlTree {
     releaseList(items, pending);
     release(pending);
   }
-  // Moves a list's tags onto pending so that they come off it in list order.
+  // Empties a list: its tags without children or next tag go at once, the others that only the
+  // list holds are moved onto pending so that they come off it in list order.
   static void releaseList(std::vector<Ref<cls_XMLTag>>& items, std::vector<Ref<cls_XMLTag>>& pending);
 
   // The walks behind the four above; a walk starts at a tag or at a list.

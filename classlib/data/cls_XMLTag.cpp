@@ -61,7 +61,9 @@ ObjectRef inspectorForm() { return mdl_Dialog::hDialog("frm_DialogXMLInspector")
 
 }  // namespace
 
-cls_XMLTag::~cls_XMLTag() { XmlTree::releaseOwned(*this); }
+cls_XMLTag::~cls_XMLTag() {
+  if (ownsMore()) XmlTree::releaseOwned(*this);
+}
 
 Ref<cls_Propertylist> cls_XMLTag::PROPERTIES() {
   if (!properties_) {

@@ -105,6 +105,9 @@ class cls_XMLTag : public Object, public DataOwner {
 
  private:
   friend struct XmlTree;
+  // Whether the tag holds children or a next tag, which are released without recursion before
+  // it goes.
+  bool ownsMore() const noexcept { return next_ || tags_; }
   void dataRead(const Ref<tmp_FileIO>& pFile) override;
   void dataStore(const Ref<tmp_FileIO>& pFile) override;
   void dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) override;
