@@ -379,30 +379,26 @@ bool cls_RSRightSets::takeSetsOf(cls_RSRightSets& pOther) {
   IdTable* theirs = pOther.liveTable();
   if (!theirs && pOther.size() >= kTableFrom) theirs = pOther.buildTable();
   std::vector<ObjectRef> sets;
-  std::vector<IdTable::Exposed> exposed;
   sets.reserve(pOther.stored().size());
   for (const ObjectRef& entry : pOther.stored()) {
     auto& set = static_cast<cls_RSRightSet&>(*entry);
-    if (set.handedOut_) {
+    // Only sets nobody else can reach are shared: one a caller holds (handed out, or brought in
+    // by the caller) may still change, and a copy must not change with it.
+    if (set.handedOut_ || !set.own_) {
       Ref<cls_RSRightSet> copy = copyOfSet(set);
       copy->own_ = true;
       sets.push_back(std::move(copy));
     } else {
       set.shared_ = true;
       sets.push_back(entry);
-      if (theirs && !set.own_) {
-        const Ref<int_Data> data = set.DATA();
-        const Variant& id = data->identifier();
-        exposed.push_back({static_cast<int32_t>(sets.size()), id.isString() ? id.stringRef() : std::string()});
-      }
     }
   }
   replaceAll(std::move(sets));
   table_.reset();
   if (theirs) {
+    // Every set here is this collection's own: none needs watching.
     auto table = std::make_unique<IdTable>();
     table->first = theirs->shareable();
-    table->exposed = std::move(exposed);
     table->version = entriesVersion();
     table->epoch = theirs->epoch;
     table_ = std::move(table);

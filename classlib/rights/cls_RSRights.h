@@ -84,8 +84,8 @@ class cls_RSRightSet : public DataRecord<cls_RSRightSet> {
   bool shared_ = false;
   // Handed out by a collection: callers may hold it, so a copy of the collection copies it too.
   bool handedOut_ = false;
-  // Made by the collections themselves and never handed out since: nobody else can reach it, so
-  // its ID changes only when they change it.
+  // Made by the collections themselves, not brought in by a caller: until it is handed out nobody
+  // else can reach it, so its ID changes only when they change it.
   bool own_ = false;
 };
 
@@ -120,8 +120,8 @@ class cls_RSRightSets : public RecordCollection<cls_RSRightSets, cls_RSRightSet>
   // says Inherit takes the default value and keeps saying Inherit.
   void BASIC(const Ref<cls_RSRights>& pRights);
   // This collection's sets become pOther's own sets, shared (each side copies a set before it
-  // changes it or hands it out); the identifier stays. False, with nothing changed, when pOther
-  // holds sets of a derived class.
+  // changes it or hands it out; sets a caller may hold are copied at once); the identifier stays.
+  // False, with nothing changed, when pOther holds sets of a derived class.
   bool takeSetsOf(cls_RSRightSets& pOther);
 
  protected:
