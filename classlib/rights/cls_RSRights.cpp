@@ -161,8 +161,8 @@ const std::shared_ptr<cls_RSRightSets::IdTable::Positions>& cls_RSRightSets::IdT
 }
 
 cls_RSRightSets::IdTable* cls_RSRightSets::liveTable() {
-  IdTable* table = table_.get();
-  if (!table) return nullptr;
+  if (!table_) return nullptr;
+  IdTable* table = &*table_;
   if (table->version != entriesVersion()) {
     table_.reset();
     return nullptr;
@@ -184,23 +184,23 @@ cls_RSRightSets::IdTable* cls_RSRightSets::liveTable() {
 
 cls_RSRightSets::IdTable* cls_RSRightSets::buildTable() {
   table_.reset();
-  auto table = std::make_unique<IdTable>();
-  table->first = std::make_shared<IdTable::Positions>();
+  IdTable table;
+  table.first = std::make_shared<IdTable::Positions>();
   const auto& all = stored();
-  table->first->reserve(all.size());
+  table.first->reserve(all.size());
   for (size_t i = 0; i < all.size(); ++i) {
     auto& set = static_cast<cls_RSRightSet&>(*all[i]);
     const Ref<int_Data> data = set.DATA();
     const Variant& id = data->identifier();
     if (!id.isString()) return nullptr;
     const auto position = static_cast<int32_t>(i + 1);
-    table->first->try_emplace(std::string(trimmedView(id.stringRef())), position);
-    if (set.handedOut_ || !set.own_) table->exposed.push_back({position, id.stringRef()});
+    table.first->try_emplace(std::string(trimmedView(id.stringRef())), position);
+    if (set.handedOut_ || !set.own_) table.exposed.push_back({position, id.stringRef()});
   }
-  table->version = entriesVersion();
-  table->epoch = identifierEpoch();
+  table.version = entriesVersion();
+  table.epoch = identifierEpoch();
   table_ = std::move(table);
-  return table_.get();
+  return &*table_;
 }
 
 Ref<cls_RSRightSet> cls_RSRightSets::appendIndexed(const std::string& pID, int32_t pState, const Variant& pValue) {
@@ -284,6 +284,10 @@ Ref<cls_RSRightSet> cls_RSRightSets::ITEM(const Variant& pID, bool pForceIndex) 
     if (pos > 0 && pos <= size()) {
       ObjectRef item;
       databaseItemObj(item, pos);
+      if (item) {
+        const Object& entry = *item;
+        if (typeid(entry) == typeid(cls_RSRightSet)) return std::static_pointer_cast<cls_RSRightSet>(std::move(item));
+      }
       if (auto found = std::dynamic_pointer_cast<cls_RSRightSet>(item)) return found;
     }
     return make<cls_RSRightSet>();
@@ -397,10 +401,10 @@ bool cls_RSRightSets::takeSetsOf(cls_RSRightSets& pOther) {
   table_.reset();
   if (theirs) {
     // Every set here is this collection's own: none needs watching.
-    auto table = std::make_unique<IdTable>();
-    table->first = theirs->shareable();
-    table->version = entriesVersion();
-    table->epoch = theirs->epoch;
+    IdTable table;
+    table.first = theirs->shareable();
+    table.version = entriesVersion();
+    table.epoch = theirs->epoch;
     table_ = std::move(table);
   }
   return true;

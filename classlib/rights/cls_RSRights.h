@@ -176,7 +176,7 @@ class cls_RSRightSets : public RecordCollection<cls_RSRightSets, cls_RSRightSet>
     return static_cast<cls_RSRightSet&>(*stored()[static_cast<size_t>(pPosition - 1)]);
   }
 
-  std::unique_ptr<IdTable> table_;
+  std::optional<IdTable> table_;
 };
 
 }  // namespace zrv::stavik

@@ -88,7 +88,8 @@ cls_RSUsers::Seen cls_RSUsers::seenNow() const {
 void cls_RSUsers::buildKeyIndex(const Seen& pSeen) {
   auto index = std::make_unique<KeyIndex>();
   const int32_t n = size();
-  index->names.reserve(static_cast<size_t>(n));
+  // Account names are often few (services, or none given): that table grows as it needs to, so a
+  // look-up of a name it lacks reads a short bucket list.
   index->ids.reserve(static_cast<size_t>(n));
   for (int32_t i = 1; i <= n; ++i) {
     auto user = usersAt(*this, i);
