@@ -119,6 +119,9 @@ class DataCollection : public DatabaseOwner {
   // Puts an equal entry (same identifier, same fields) in the place of the one at a position: the
   // collection reads as before, so searches and their index stay as they are.
   void replaceStored(int32_t position, ObjectRef entry) { items_[static_cast<size_t>(position - 1)] = std::move(entry); }
+  // Moves with every change of the list of entries (replaceStored, which keeps the list reading as
+  // before, leaves it): a class that keeps its own table of the entries knows it still holds.
+  uint64_t entriesVersion() const noexcept { return version_; }
   // Replaces every entry by entries already known to be data objects of the collection's class.
   void replaceAll(std::vector<ObjectRef> entries);
   // Called before the entry at a position (0: every entry) leaves the collection's hands: a class

@@ -289,7 +289,12 @@ class RecordCollection : public Object, public DataCollection {
   // The stored item itself (not a copy): pID is a position unless pForceIndex is False, then a
   // key first and a position second. Nothing when nothing is found.
   Ref<Item> ITEM(const Variant& pID, bool pForceIndex = true) {
-    return std::dynamic_pointer_cast<Item>(DATABASE()->DEFAULT(pID, pForceIndex));
+    ObjectRef item = DATABASE()->DEFAULT(pID, pForceIndex);
+    // Entries are nearly always of the entry class itself: that is checked without a cast search.
+    if (!item) return nullptr;
+    const Object& entry = *item;
+    if (typeid(entry) == typeid(Item)) return std::static_pointer_cast<Item>(std::move(item));
+    return std::dynamic_pointer_cast<Item>(item);
   }
   // A key only; a position is never taken.
   bool EXISTS(const Variant& pID) { return DATABASE()->EXISTS(pID); }

@@ -10,12 +10,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
+#include <vector>
 
 #include "classlib/data/DataRecord.h"
 #include "platform/Declare.h"
+#include "platform/Text.h"
 
 namespace zrv::stavik {
 
@@ -79,6 +84,9 @@ class cls_RSRightSet : public DataRecord<cls_RSRightSet> {
   bool shared_ = false;
   // Handed out by a collection: callers may hold it, so a copy of the collection copies it too.
   bool handedOut_ = false;
+  // Made by the collections themselves, not brought in by a caller: until it is handed out nobody
+  // else can reach it, so its ID changes only when they change it.
+  bool own_ = false;
 };
 
 class cls_RSRightSets : public RecordCollection<cls_RSRightSets, cls_RSRightSet> {
@@ -112,8 +120,8 @@ class cls_RSRightSets : public RecordCollection<cls_RSRightSets, cls_RSRightSet>
   // says Inherit takes the default value and keeps saying Inherit.
   void BASIC(const Ref<cls_RSRights>& pRights);
   // This collection's sets become pOther's own sets, shared (each side copies a set before it
-  // changes it or hands it out); the identifier stays. False, with nothing changed, when pOther
-  // holds sets of a derived class.
+  // changes it or hands it out; sets a caller may hold are copied at once); the identifier stays.
+  // False, with nothing changed, when pOther holds sets of a derived class.
   bool takeSetsOf(cls_RSRightSets& pOther);
 
  protected:
@@ -122,9 +130,41 @@ class cls_RSRightSets : public RecordCollection<cls_RSRightSets, cls_RSRightSet>
   // collection handed out are copied at once (their holders may change them).
   void dataCopy(const Ref<tmp_Data>& pOther, bool& pcDone) override;
   void entryHandedOut(int32_t pPosition) override;
+  // Text keys are answered from the table of IDs while it holds; everything else as any
+  // collection searches.
+  void databaseSearch(int32_t& rRet, const Variant& pID) override;
 
  private:
   class Index;
+  // The first position of every ID, trimmed and compared without regard to case, kept from one
+  // operation to the next and shared with the collections that took these sets (takeSetsOf). It
+  // holds while the list of entries stands as it did (entriesVersion) and no ID of a set changed.
+  // The collections' own sets change IDs only through them; the IDs of the sets that others may
+  // hold (handed out or brought in) are kept beside the table, and are compared whenever any ID
+  // anywhere has changed since the table was last found to hold.
+  struct IdTable {
+    using Positions = std::unordered_map<std::string, int32_t, NoCaseHash, NoCaseEqual>;
+    struct Exposed {
+      int32_t position;
+      std::string id;
+    };
+    std::shared_ptr<Positions> first;  // shared by every collection that holds the same sets
+    Positions added;                    // first positions of the sets appended since it was shared
+    std::vector<Exposed> exposed;
+    uint64_t version = 0;
+    uint64_t epoch = 0;
+    int32_t find(std::string_view pKey) const;
+    // The positions with the added ones folded in, for another collection to share.
+    const std::shared_ptr<Positions>& shareable();
+  };
+  // The table when it still holds (checking the exposed IDs if need be), else none.
+  IdTable* liveTable();
+  // Builds the table over the sets as they stand; none when an ID is no text.
+  IdTable* buildTable();
+  // appendNew, the new set entered in the table while the table holds.
+  Ref<cls_RSRightSet> appendIndexed(const std::string& pID, int32_t pState, const Variant& pValue);
+  // The search without the companion, while nobody has asked for it (nobody can listen to it).
+  int32_t searchDirect(const Variant& pID);
   // A new set stored as it is (the operations below make sets nobody else holds).
   Ref<cls_RSRightSet> appendNew(const std::string& pID, int32_t pState, const Variant& pValue);
   // The position a key resolves to, 0 for none.
@@ -135,6 +175,8 @@ class cls_RSRightSets : public RecordCollection<cls_RSRightSets, cls_RSRightSet>
   cls_RSRightSet& readable(int32_t pPosition) const {
     return static_cast<cls_RSRightSet&>(*stored()[static_cast<size_t>(pPosition - 1)]);
   }
+
+  std::optional<IdTable> table_;
 };
 
 }  // namespace zrv::stavik

@@ -36,14 +36,22 @@ ZRV_CLASS(cls_RSUsers, kLibrary, ClassKind::Creatable, "") {
 
 namespace {
 
-std::string usersTrimmed(const std::string& s) {
+std::string_view usersTrimmed(std::string_view s) {
   const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return std::string();
+  if (b == std::string_view::npos) return {};
   return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-// The form the key search and the account find compare: trimmed, in upper case.
+// The form the key search and the account find compare: trimmed, in upper case. The key index and
+// the walk compare the trimmed texts without regard to case in place, which is the same.
 std::string usersKeyForm(const std::string& s) { return upper(usersTrimmed(s)); }
+
+// The key as the comparison with an identifier that is no text takes it (in upper case), made at
+// the first such comparison of a search.
+const Variant& keyVariant(Variant& rMade, std::string_view pKey) {
+  if (rMade.isEmpty()) rMade = Variant(upper(pKey));
+  return rMade;
+}
 
 Ref<cls_RSUser> usersAt(const DataCollection& list, int32_t pIndex) {
   return std::static_pointer_cast<cls_RSUser>(list.at(pIndex));
@@ -59,12 +67,16 @@ Ref<cls_RSUser> cls_RSUsers::handOut(int32_t pIndex) {
   return user;
 }
 
-int32_t cls_RSUsers::scanSearch(const std::string& pKey) {
+int32_t cls_RSUsers::scanSearch(std::string_view pKey) {
   const int32_t n = size();
-  const Variant key(pKey);
+  Variant searched;
   for (int32_t i = 1; i <= n; ++i) {
     auto user = usersAt(*this, i);
-    if (usersKeyForm(user->ACCOUNT()->NAME()) == pKey || identifierMatches(key, user->DATA()->ID())) return i;
+    if (equalsNoCase(usersTrimmed(user->ACCOUNT()->NAME()), pKey)) return i;
+    const Ref<int_Data> data = user->DATA();
+    const Variant& id = data->identifier();
+    if (id.isString() ? equalsNoCase(usersTrimmed(id.stringRef()), pKey) : identifierMatches(keyVariant(searched, pKey), id))
+      return i;
   }
   return 0;
 }
@@ -76,14 +88,16 @@ cls_RSUsers::Seen cls_RSUsers::seenNow() const {
 void cls_RSUsers::buildKeyIndex(const Seen& pSeen) {
   auto index = std::make_unique<KeyIndex>();
   const int32_t n = size();
-  index->names.reserve(static_cast<size_t>(n));
+  // Account names are often few (services, or none given): that table grows as it needs to, so a
+  // look-up of a name it lacks reads a short bucket list.
   index->ids.reserve(static_cast<size_t>(n));
   for (int32_t i = 1; i <= n; ++i) {
     auto user = usersAt(*this, i);
-    index->names.try_emplace(usersKeyForm(user->ACCOUNT()->NAME()), i);
-    const Variant id = user->DATA()->ID();
+    index->names.try_emplace(std::string(usersTrimmed(user->ACCOUNT()->NAME())), i);
+    const Ref<int_Data> data = user->DATA();
+    const Variant& id = data->identifier();
     if (id.isString())
-      index->ids.try_emplace(usersKeyForm(id.stringRef()), i);
+      index->ids.try_emplace(std::string(usersTrimmed(id.stringRef())), i);
     else
       index->others.push_back(i);
   }
@@ -104,7 +118,7 @@ void cls_RSUsers::databaseSearch(int32_t& rRet, const Variant& pID) {
     }
     return;
   }
-  const std::string key = usersKeyForm(pID.stringRef());
+  const std::string_view key = usersTrimmed(pID.stringRef());
   // Small lists and a first search after a change walk the users; a second search with nothing
   // changed in between builds the index, and every further one until the next change of the list,
   // an identifier or an account name is a look-up.
@@ -120,12 +134,11 @@ void cls_RSUsers::databaseSearch(int32_t& rRet, const Variant& pID) {
   const KeyIndex& index = *index_;
   int32_t found = 0;
   if (auto hit = index.names.find(key); hit != index.names.end()) found = hit->second;
-  const std::string idKey = usersKeyForm(key);
-  if (auto hit = index.ids.find(idKey); hit != index.ids.end() && (!found || hit->second < found)) found = hit->second;
-  const Variant searched(key);
+  if (auto hit = index.ids.find(key); hit != index.ids.end() && (!found || hit->second < found)) found = hit->second;
+  Variant searched;
   for (int32_t pos : index.others) {
     if (found && pos > found) break;
-    if (identifierMatches(searched, usersAt(*this, pos)->DATA()->ID())) {
+    if (identifierMatches(keyVariant(searched, key), usersAt(*this, pos)->DATA()->ID())) {
       found = pos;
       break;
     }

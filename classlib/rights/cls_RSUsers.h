@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "classlib/data/DataRecord.h"
 #include "classlib/rights/cls_RSUser.h"
 #include "platform/Declare.h"
+#include "platform/Text.h"
 
 namespace zrv::stavik {
 
@@ -83,19 +85,21 @@ class cls_RSUsers : public RecordCollection<cls_RSUsers, cls_RSUser> {
   // The user at a position, its parent link set.
   Ref<cls_RSUser> handOut(int32_t pIndex);
 
-  // The first position of every account name and of every text identifier in the key form, and
-  // the positions whose identifier is no text, as they stood at one count of list changes,
-  // identifier changes and account-name changes.
+  // The first position of every account name and of every text identifier, trimmed (looked up
+  // without regard to case, so a search makes no key of its own), and the positions whose
+  // identifier is no text, as they stood at one count of list changes, identifier changes and
+  // account-name changes.
   struct KeyIndex {
+    using Positions = std::unordered_map<std::string, int32_t, NoCaseHash, NoCaseEqual>;
     std::tuple<uint64_t, uint64_t, uint64_t> seen;
     int32_t size = 0;
-    std::unordered_map<std::string, int32_t> names;
-    std::unordered_map<std::string, int32_t> ids;
+    Positions names;
+    Positions ids;
     std::vector<int32_t> others;
   };
   using Seen = std::tuple<uint64_t, uint64_t, uint64_t>;
   Seen seenNow() const;
-  int32_t scanSearch(const std::string& pKey);
+  int32_t scanSearch(std::string_view pKey);
   void buildKeyIndex(const Seen& pSeen);
   // Every change of the entries raises it (the collection's own count is not reachable here).
   void entriesChanged() { ++changes_; }
