@@ -158,8 +158,7 @@ RightSetsForm::RightSetsForm(std::string_view designText, bool pEditing)
     : RightsForm(designText), editing_(pEditing) {}
 
 const Ref<stavik::cls_RSRightSets>& RightSetsForm::rightSets() {
-  if (!vRightSets_) vRightSets_ = make<stavik::cls_RSRightSets>();
-  return vRightSets_;
+  return madeOnUse(vRightSets_);
 }
 ObjectRef RightSetsForm::vRightSetsObject() { return rightSets(); }
 void RightSetsForm::setvRightSets(const ObjectRef& pValue) {
@@ -167,8 +166,7 @@ void RightSetsForm::setvRightSets(const ObjectRef& pValue) {
 }
 
 const Ref<stavik::cls_RSRights>& RightSetsForm::rights() {
-  if (!vRights_) vRights_ = make<stavik::cls_RSRights>();
-  return vRights_;
+  return madeOnUse(vRights_);
 }
 ObjectRef RightSetsForm::vRightsObject() { return rights(); }
 void RightSetsForm::setvRights(const ObjectRef& pValue) {

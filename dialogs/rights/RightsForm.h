@@ -64,6 +64,12 @@ class RightsForm : public DialogForm {
   // copied back on abort (which also undoes what windows opened from this one changed).
   void keepBackup(const ObjectRef& pEdited);
   void putBackBackup();
+  // A member object the window makes empty on first use when the caller set none.
+  template <class T>
+  static const Ref<T>& madeOnUse(Ref<T>& pSlot) {
+    if (!pSlot) pSlot = make<T>();
+    return pSlot;
+  }
   // A member object the caller sets: one of its class, or Nothing; any other object is refused with
   // a type mismatch naming the member.
   template <class T>

@@ -96,8 +96,7 @@ void frm_RSContainerSelect::setvContainers(const ObjectRef& pValue) {
 }
 
 const Ref<stavik::cls_Collection>& frm_RSContainerSelect::vIDs() {
-  if (!vIDs_) vIDs_ = make<stavik::cls_Collection>();
-  return vIDs_;
+  return madeOnUse(vIDs_);
 }
 ObjectRef frm_RSContainerSelect::vIDsObject() { return vIDs(); }
 void frm_RSContainerSelect::setvIDs(const ObjectRef& pValue) {
@@ -105,8 +104,7 @@ void frm_RSContainerSelect::setvIDs(const ObjectRef& pValue) {
 }
 
 Ref<stavik::cls_RSContainers> frm_RSContainerSelect::treeContainers() {
-  if (!vContainers_) vContainers_ = make<stavik::cls_RSContainers>();
-  return vContainers_;
+  return madeOnUse(vContainers_);
 }
 
 void frm_RSContainerSelect::rightsLoad() {

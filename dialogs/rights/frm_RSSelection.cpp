@@ -108,8 +108,7 @@ const char* frm_RSSelection::design() { return kSelectionDesign; }
 frm_RSSelection::frm_RSSelection() : RightsTreeForm(kSelectionDesign) {}
 
 Ref<stavik::cls_RightSystem> frm_RSSelection::vRS() {
-  if (!vRS_) vRS_ = make<stavik::cls_RightSystem>();
-  return vRS_;
+  return madeOnUse(vRS_);
 }
 ObjectRef frm_RSSelection::vRSObject() { return vRS(); }
 void frm_RSSelection::setvRS(const ObjectRef& pValue) {
@@ -117,8 +116,7 @@ void frm_RSSelection::setvRS(const ObjectRef& pValue) {
 }
 
 const Ref<stavik::cls_Collection>& frm_RSSelection::vIDs() {
-  if (!vIDs_) vIDs_ = make<stavik::cls_Collection>();
-  return vIDs_;
+  return madeOnUse(vIDs_);
 }
 ObjectRef frm_RSSelection::vIDsObject() { return vIDs(); }
 void frm_RSSelection::setvIDs(const ObjectRef& pValue) {

@@ -185,8 +185,7 @@ const char* frm_RightSystem::design() {
 frm_RightSystem::frm_RightSystem() : RightsTreeForm(design()) {}
 
 Ref<stavik::cls_RightSystem> frm_RightSystem::vRS() {
-  if (!vRS_) vRS_ = make<stavik::cls_RightSystem>();
-  return vRS_;
+  return madeOnUse(vRS_);
 }
 
 ObjectRef frm_RightSystem::vRSObject() { return vRS(); }
