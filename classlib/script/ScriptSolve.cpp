@@ -1403,51 +1403,6 @@ ZRV_SCRIPT_THREAD_STATE thread_local ScriptProcRunner::Run* ScriptProcRunner::tR
 
 namespace {
 
-// A few numbers in place, more on the heap.
-template <class T>
-class ProcNumbers {
- public:
-  explicit ProcNumbers(size_t n) {
-    if (n > kLocal) {
-      heap_ = std::make_unique<T[]>(n);
-      data_ = heap_.get();
-    }
-  }
-  ProcNumbers(const ProcNumbers&) = delete;
-  ProcNumbers& operator=(const ProcNumbers&) = delete;
-  T* data() { return data_; }
-  T& operator[](size_t i) { return data_[i]; }
-
- private:
-  static constexpr size_t kLocal = 4;
-  T local_[kLocal];
-  std::unique_ptr<T[]> heap_;
-  T* data_ = local_;
-};
-
-// A few values in place, more on the heap, for a statement's or a bracket's arguments.
-class ProcValues {
- public:
-  explicit ProcValues(size_t n) : n_(n) {
-    if (n > kLocal) {
-      heap_ = std::make_unique<Variant[]>(n);
-      data_ = heap_.get();
-    }
-  }
-  ProcValues(const ProcValues&) = delete;
-  ProcValues& operator=(const ProcValues&) = delete;
-  Variant& operator[](size_t i) { return data_[i]; }
-  std::span<Variant> span() { return {data_, n_}; }
-  size_t size() const { return n_; }
-
- private:
-  static constexpr size_t kLocal = 3;
-  Variant local_[kLocal];
-  std::unique_ptr<Variant[]> heap_;
-  Variant* data_ = local_;
-  size_t n_;
-};
-
 bool procNamed(const std::vector<std::string>& names, const std::string& name) {
   for (const std::string& n : names)
     if (n == name) return true;
@@ -1645,7 +1600,7 @@ Variant ScriptProcRunner::call(cls_Script& body, std::span<Variant> args, bool& 
   }
   r.depth = p->depth_ + 1;
   const size_t n = plan.params.size();
-  ProcNumbers<Slot> slots(n);
+  SolveBuffer<Slot, 4> slots(n);
   for (size_t j = 0; j < n; ++j) {
     if (given && given[j + 1].number) {
       slots[j] = given[j + 1];
@@ -1750,8 +1705,8 @@ void ScriptProcRunner::runStatement(Run& r, const ScriptProcBlock& b, Level* lv,
   // As runStatement: no failure of the interpreter's own leaves the statement.
   try {
     const std::vector<Variant>& params = step.params;
-    ProcValues args(params.size());
-    ProcNumbers<Slot> numbers(params.size());
+    SolveBuffer<Variant, 3> args(params.size());
+    SolveBuffer<Slot, 4> numbers(params.size());
     for (size_t j = 1; j < params.size(); ++j) {
       if (const ScriptProcTerm* t = st->params[j].get())
         numbers[j].number = solveParam(r, lv, *t, params[j].stringRef(), args[j], numbers[j].value);
@@ -1892,7 +1847,7 @@ bool ScriptProcRunner::solve(Run& r, Level* lv, const ScriptProcTerm& t, Variant
   if (nesting > scriptdepth::kMaxNesting || scriptdepth::stackLow()) throw SolveTooDeep{};
   const ScriptSolvePlan& plan = *t.plan;
   const size_t n = t.brackets.size();
-  ProcNumbers<double> numbers(n);
+  SolveBuffer<double, 4> numbers(n);
   std::vector<ScriptBracketValue> bv;  // every bracket's value, once one is not a number
   for (size_t k = 0; k < n; ++k) {
     const ScriptProcBracket& b = t.brackets[k];
@@ -1940,8 +1895,8 @@ bool ScriptProcRunner::bracket(Run& r, Level* lv, const ScriptProcBracket& b, Va
                               double& number) {
   const SolvePiece& p = *b.piece;
   const size_t count = p.any ? p.args.size() + 1 : 1;
-  ProcValues values(count);
-  ProcNumbers<Slot> numbers(count);
+  SolveBuffer<Variant, 3> values(count);
+  SolveBuffer<Slot, 4> numbers(count);
   if (p.any) {
     for (size_t a = 0; a < p.args.size(); ++a) {
       Variant& v = values[a + 1];
