@@ -110,8 +110,11 @@ TEST_F(CriticalDialog, FlashHoldsEachColourTwoTicksOnEveryShowing) {
 TEST_F(CriticalDialog, DefaultsAndTheNoticeCountedDown) {
   auto f = make<C>();
   f->WAIT = 3;
-  // The test is the clock.
+  // The test is the clock: the window's own one-second timer is stopped first, and a tick it gave
+  // before the test got here (a loaded machine) is taken back.
   ASSERT_TRUE(showCritical(*f, [&](C& c) {
+    c.tmr_Wait().setEnabled(false);
+    c.WAIT = 3;
     EXPECT_EQ(c.Caption(), "Sicherheitsabfrage - ACHTUNG!");
     EXPECT_EQ(c.TITLE, "ACHTUNG!");
     EXPECT_EQ(c.TEXT, "Wollen Sie den ausgew\xE4hlten Vorgang wirklich durchf\xFChren?");
